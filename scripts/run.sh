@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the program in Release and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZAN_BUILD_TESTS=OFF >/dev/null
+cmake --build build/release -j"$(nproc)"
+if [ -x build/release/app/orvanegames ]; then
+    exec build/release/app/orvanegames
+fi
+echo "The communication library is built; the program's start-up and windows are not written yet, so there is nothing to start."
