@@ -133,7 +133,7 @@ Parse unpackBuffers(const char* cmd, uint32_t& pos, uint32_t end, uint16_t& coun
             continue;
         // One byte more than the size: a 0 after the bytes, so a text that
         // arrived without its NUL still ends in memory.
-        char* block = new (std::nothrow) char[size_t(size) + 1];
+        char* block = new (std::nothrow) char[size_t(size) ? size : 1];
         if (!block)
             return Parse::NoMemory;
         std::memcpy(block, cmd + pos, size);

@@ -467,7 +467,13 @@ void tst_Cmd::clearingAKind()
     QCOMPARE(cmd.GetNumLongs(), uint16_t(0));
     QCOMPARE(cmd.CalculateBufferSize(), 8u + 2 + 2);
 
+    // The counts answered follow the mask, whatever the record holds.
     QVERIFY(cmd.SetLongs(3, longs));
+    cmd.m_nMask &= uint16_t(~0x02);
+    QCOMPARE(cmd.GetNumLongs(), uint16_t(0));
+    cmd.m_nMask |= 0x02;
+    QCOMPARE(cmd.GetNumLongs(), uint16_t(3));
+
     QVERIFY(cmd.SetLongs(3, nullptr));
     QCOMPARE(cmd.m_nMask, uint16_t(0x01));
     QCOMPARE(cmd.GetNumLongs(), uint16_t(0));

@@ -1,0 +1,98 @@
+#include "transport.h"
+
+#include <QTcpSocket>
+
+Transport::~Transport() = default;
+
+TcpTransport::TcpTransport(QTcpSocket* socket)
+    : m_socket(socket)
+{
+}
+
+TcpTransport::~TcpTransport()
+{
+    close();
+    // Deleted directly: the socket's signals are not connected to anything
+    // that could be running while the slot lets go of it.
+    delete m_socket;
+}
+
+bool TcpTransport::isValid() const
+{
+    return m_socket && m_socket->isValid();
+}
+
+bool TcpTransport::isOpen() const
+{
+    return m_socket && m_socket->isOpen();
+}
+
+qint64 TcpTransport::bytesAvailable() const
+{
+    return isOpen() ? m_socket->bytesAvailable() : 0;
+}
+
+qint64 TcpTransport::peek(char* data, qint64 maxSize)
+{
+    if (!isOpen()) {
+        m_error = m_socket ? m_socket->error() : QAbstractSocket::UnknownSocketError;
+        return -1;
+    }
+    const qint64 n = m_socket->peek(data, maxSize);
+    if (n < 0)
+        m_error = m_socket->error();
+    return n;
+}
+
+qint64 TcpTransport::read(char* data, qint64 maxSize)
+{
+    if (!isOpen()) {
+        m_error = m_socket ? m_socket->error() : QAbstractSocket::UnknownSocketError;
+        return -1;
+    }
+    const qint64 n = m_socket->read(data, maxSize);
+    if (n < 0)
+        m_error = m_socket->error();
+    return n;
+}
+
+qint64 TcpTransport::write(const char* data, qint64 size)
+{
+    if (!isOpen() || m_socket->state() != QAbstractSocket::ConnectedState) {
+        m_error = m_socket ? m_socket->error() : QAbstractSocket::UnknownSocketError;
+        if (m_error == QAbstractSocket::UnknownSocketError || m_error == QAbstractSocket::TemporaryError)
+            m_error = QAbstractSocket::RemoteHostClosedError;
+        return -1;
+    }
+    // Hand what is already queued to the system first; flush never blocks.
+    m_socket->flush();
+    const qint64 room = kWriteBufferLimit - m_socket->bytesToWrite();
+    if (room <= 0) {
+        m_error = QAbstractSocket::TemporaryError;
+        return -1;
+    }
+    const qint64 n = m_socket->write(data, qMin(room, size));
+    if (n <= 0) {
+        m_error = m_socket->error();
+        return -1;
+    }
+    m_socket->flush();
+    return n;
+}
+
+QAbstractSocket::SocketError TcpTransport::error() const
+{
+    return m_error;
+}
+
+void TcpTransport::close()
+{
+    if (!m_socket)
+        return;
+    // What the toolkit still holds goes to the system first (a goodbye or a
+    // disconnect is often the last thing written); the system sends it after
+    // the descriptor is closed.
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->flush();
+    m_socket->abort();
+}

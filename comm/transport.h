@@ -1,0 +1,61 @@
+#pragma once
+
+// The byte pipe under SocketApi. The program uses the TCP one; tests give a
+// connection an in-memory pipe that delivers bytes in chunks, takes a few
+// bytes a call or refuses with would-block, without sockets or real time.
+
+#include <QAbstractSocket>
+#include <QtGlobal>
+
+class QTcpSocket;
+
+class Transport
+{
+public:
+    virtual ~Transport();
+
+    virtual bool isValid() const = 0;
+    virtual qint64 bytesAvailable() const = 0;
+    // Both answer the bytes copied (0 when none are there), -1 on failure.
+    virtual qint64 peek(char* data, qint64 maxSize) = 0;
+    virtual qint64 read(char* data, qint64 maxSize) = 0;
+    // Answers the bytes accepted, at least 1 for a nonempty write, or -1 with
+    // error() telling why; QAbstractSocket::TemporaryError means would-block.
+    virtual qint64 write(const char* data, qint64 size) = 0;
+    // The error of the last failed call.
+    virtual QAbstractSocket::SocketError error() const = 0;
+    virtual void close() = 0;
+};
+
+// The TCP pipe. Everything runs on the GUI thread and a poll never waits,
+// so only non-blocking calls are made.
+class TcpTransport : public Transport
+{
+public:
+    // Bytes the socket may hold unsent before a write answers would-block,
+    // as a non-blocking system socket does once its send buffer is full.
+    // Without a bound the toolkit would buffer without end and a stalled
+    // peer would never slow the sender down.
+    static constexpr qint64 kWriteBufferLimit = 64 * 1024;
+
+    // Takes ownership of the socket.
+    explicit TcpTransport(QTcpSocket* socket);
+    ~TcpTransport() override;
+
+    bool isValid() const override;
+    qint64 bytesAvailable() const override;
+    qint64 peek(char* data, qint64 maxSize) override;
+    qint64 read(char* data, qint64 maxSize) override;
+    qint64 write(const char* data, qint64 size) override;
+    QAbstractSocket::SocketError error() const override;
+    void close() override;
+
+    // For connecting and watching the connection state.
+    QTcpSocket* socket() const { return m_socket; }
+
+private:
+    bool isOpen() const;
+
+    QTcpSocket* m_socket;
+    QAbstractSocket::SocketError m_error = QAbstractSocket::UnknownSocketError;
+};

@@ -1,0 +1,144 @@
+#pragma once
+
+// One slot of an engine's connection table: the link to one peer. It turns
+// packets into sealed buffers and writes them, keeps what could not go yet,
+// keeps every sent data packet until the peer acknowledges it, and
+// reassembles incoming packets, checking the checksum chain.
+
+#include <cstdint>
+
+class Transport;
+class ZAN_Buffer;
+class ZAN_BufferPool;
+class ZAN_Comm_Api;
+class ZAN_Packet;
+class ZAN_PacketPool;
+
+// Packet numbers run from 1 to this value, then start again at 1.
+constexpr uint16_t ZAN_MaxPacketNumber = 65533;
+
+class ZAN_Conn
+{
+public:
+    ZAN_Conn();
+    ~ZAN_Conn();
+    ZAN_Conn(const ZAN_Conn&) = delete;
+    ZAN_Conn& operator=(const ZAN_Conn&) = delete;
+
+    void Reset();
+
+    // Sending.
+    int SendPacketHere(ZAN_Packet* packet);
+    int DoSendBuffer();
+    int DrainOutputQueue(double seconds);
+    int SavePacket(ZAN_Packet* packet);
+    void PreSendBuffer(ZAN_Buffer* buffer);
+    ZAN_Buffer* PostSendBuffer(ZAN_Buffer* buffer);
+    bool AddToPendBuf(ZAN_Buffer* buffer);
+    int RemovePendingPackets();
+    int PackAndEncrypt(ZAN_Packet* packet);
+    void AddBufferToAckQueue(ZAN_Buffer* buffer);
+    void HandlePacketsAcked(uint32_t signature);
+    // The peer asked for a resend (NACK): every unacknowledged packet goes
+    // again, in order, ahead of what waits in the send queue. Answers how many
+    // buffers were put up for resending; 0 means nothing was unacknowledged,
+    // and the peer is then answered with an acknowledgement instead.
+    int ResendUnacknowledged();
+    int HeartbeatSendAlive();
+
+    // Receiving.
+    int ReceiveBuffer(int64_t now);
+    int ReceivePackedPacket();
+    void ReceiveBufferHandled();
+
+    int CloseConnection(bool force);
+    void SendDisconnect(const char* title, const char* message);
+
+    bool HasPendingPacket() const;
+    int PendingPacketQueueSize() const;
+    int GetAckQueueSize() const;
+
+    // Id sets, unordered arrays in insertion order.
+    bool AddFriend(uint32_t id);
+    bool IsFriend(uint32_t id) const;
+    bool RemoveFriend(uint32_t id);
+    void RemoveAllFriends();
+    bool AddBlocked(uint32_t id);
+    bool IsBlocked(uint32_t id) const;
+    bool RemoveBlocked(uint32_t id);
+    void RemoveAllBlocked();
+    bool AddConvo(uint32_t id);
+    bool IsInConvo(uint32_t id) const;
+    bool RemoveConvo(uint32_t id);
+
+    uint16_t GetStatusTo(uint32_t id, const ZAN_Conn* asker) const;
+
+    // The process-wide pools, the same ones as ZAN_Pools::buffers and ::packets.
+    static ZAN_BufferPool*& m_pBufferPool;
+    static ZAN_PacketPool*& m_pPacketPool;
+
+    int32_t m_nState = 0;
+    uint16_t m_nSlot = 0xFFFF;
+    uint32_t m_nPeerId = 0;     // top bit set: a server
+    uint16_t m_nLevel = 0;      // 50 and above sees every status
+    // Stored from the login grant.
+    uint32_t m_nGrant = 0;
+    uint16_t m_nGrantWord2 = 0;
+    uint16_t m_nGrantWord3 = 0;
+    uint16_t m_nGrantMask = 0;
+    uint32_t m_nGrantLong = 0;
+    char* m_pPeerName = nullptr;
+    int16_t m_nVisibility = 0;  // negative: status shown to friends and level 50 only
+    uint32_t* m_pTables = nullptr;
+    uint32_t m_nNumTables = 0;
+    uint32_t* m_pFriends = nullptr;
+    uint32_t m_nNumFriends = 0;
+    uint32_t* m_pBlocked = nullptr;
+    uint32_t m_nNumBlocked = 0;
+    uint32_t* m_pConvos = nullptr;
+    uint32_t m_nNumConvos = 0;
+    int32_t m_nVersion = 8;     // negotiated protocol version
+    char* m_pPeerAddress = nullptr;
+    uint16_t m_nPeerPort = 0;
+    uint32_t m_nHelloWord = 0;
+    uint16_t m_nHelloCounter = 0;
+    uint8_t m_nFlags = 0;       // 0x10 sent something, 0x20 NACK outstanding, 0x40 receive failed
+    uint32_t m_nNackCount = 0;  // NACKs in a row without an intact packet between
+    uint8_t m_bHold = 0;        // nothing is sent while set
+    int64_t m_nLastHeard = 0;
+    bool m_bUpstream = false;
+    uint32_t m_nHeartbeatInterval = 10;
+    uint8_t m_nMissedHeartbeats = 0;
+    uint16_t m_nNextPacketNumber = 1;
+    uint16_t m_nLastSentChecksum = 0;
+    uint32_t m_nReceivedSignature = 0; // last data packet accepted from the peer
+    uint32_t m_nLastAcked = 0;         // last acknowledgement that released buffers
+    uint32_t m_nKey = 0;
+    ZAN_Packet* m_pHandshakePacket = nullptr;
+    ZAN_Packet* m_pPendingFirst = nullptr; // accepted for sending, not packed yet
+    ZAN_Packet* m_pPendingLast = nullptr;
+    ZAN_Buffer* m_pReceiveBuffer = nullptr;
+    ZAN_Buffer* m_pSendQueue = nullptr;    // sealed, not yet (fully) written
+    ZAN_Buffer* m_pResendFirst = nullptr;  // written, kept until acknowledged
+    ZAN_Buffer* m_pResendLast = nullptr;
+    Transport* m_pSocket = nullptr;        // owned
+    ZAN_Comm_Api* m_pOwner = nullptr;
+
+private:
+    bool socketValid() const;
+    bool isLost() const;
+    int sendPacked(ZAN_Packet* packet);
+    void queueControlPacket(ZAN_Packet* packet);
+    void sendNack();
+    void boot(const char* reason, unsigned int code);
+    void dropReceivedPacket();
+    void forgetSocket();
+    void freePending();
+    void releaseResendThrough(ZAN_Buffer* last);
+    int spliceResend();
+    static void advance(uint16_t* number);
+
+    // A resend was asked for while a buffer was half written: it goes as
+    // soon as that buffer is complete, since nothing may cut into it.
+    bool m_bResendDue = false;
+};
