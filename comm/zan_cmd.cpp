@@ -14,7 +14,7 @@ namespace {
 // before the old is released, so a kind can be set from its own items.
 template <class T, class RunT>
 bool setNumeric(uint16_t& mask, uint16_t bit, uint16_t& count, T*& items, T* inlineItems, uint16_t capacity,
-                const RunT* runs, int nRuns)
+    const RunT* runs, int nRuns)
 {
     uint64_t total = 0;
     for (int i = 0; i < nRuns; ++i)
@@ -74,12 +74,16 @@ uint32_t packNumeric(char* out, uint32_t pos, uint16_t count, const T* items, in
     return pos;
 }
 
-enum class Parse { Ok, Overrun, NoMemory };
+enum class Parse {
+    Ok,
+    Overrun,
+    NoMemory
+};
 
 // Reads one numeric section within [pos, end) of a command.
 template <class T>
 Parse unpackNumeric(const char* cmd, uint32_t& pos, uint32_t end, uint32_t itemSize, uint16_t& count, T*& items,
-                    T* inlineItems, uint16_t capacity, int (*read)(const char*, T*))
+    T* inlineItems, uint16_t capacity, int (*read)(const char*, T*))
 {
     if (end - pos < 2)
         return Parse::Overrun;
@@ -100,7 +104,7 @@ Parse unpackNumeric(const char* cmd, uint32_t& pos, uint32_t end, uint32_t itemS
 
 // Reads the buffers section within [pos, end) of a command.
 Parse unpackBuffers(const char* cmd, uint32_t& pos, uint32_t end, uint16_t& count, char**& data, uint32_t*& sizes,
-                    char** inlineData, uint32_t* inlineSizes, uint16_t capacity)
+    char** inlineData, uint32_t* inlineSizes, uint16_t capacity)
 {
     if (end - pos < 2)
         return Parse::Overrun;
@@ -133,7 +137,7 @@ Parse unpackBuffers(const char* cmd, uint32_t& pos, uint32_t end, uint16_t& coun
             continue;
         // One byte more than the size: a 0 after the bytes, so a text that
         // arrived without its NUL still ends in memory.
-        char* block = new (std::nothrow) char[size_t(size) ? size : 1];
+        char* block = new (std::nothrow) char[size_t(size) + 1];
         if (!block)
             return Parse::NoMemory;
         std::memcpy(block, cmd + pos, size);
@@ -154,18 +158,15 @@ int readLong64(const char* p, uint64_t* v) { return buftoint64(p, v); }
 
 void outOfRange(const char* word, uint16_t count, uint16_t index)
 {
-    ZAN_Comm_Errorf(0, "***??? Error - Requesting %s out of Range, have %d, requested %d.\n", word, int(count),
-                    int(index));
+    ZAN_Comm_Errorf(
+        0, "***??? Error - Requesting %s out of Range, have %d, requested %d.\n", word, int(count), int(index));
 }
 
 } // namespace
 
 ZAN_Cmd::ZAN_Cmd() = default;
 
-ZAN_Cmd::~ZAN_Cmd()
-{
-    Reset();
-}
+ZAN_Cmd::~ZAN_Cmd() { Reset(); }
 
 bool ZAN_Cmd::inDataArea(const char* p) const
 {
@@ -296,8 +297,8 @@ uint32_t ZAN_Cmd::Unpack(const char* data, uint32_t offset, uint32_t total)
     if (result == Parse::Ok && (m_nMask & kDoublesBit))
         result = unpackNumeric(cmd, pos, end, 8, m_nNumDoubles, m_pDoubles, m_aDoubles, kInlineDoubles, buftodouble);
     if (result == Parse::Ok && (m_nMask & kBuffersBit))
-        result = unpackBuffers(cmd, pos, end, m_nNumBuffers, m_pBufferData, m_pBufferSizes, m_aBufferData,
-                               m_aBufferSizes, kInlineBuffers);
+        result = unpackBuffers(
+            cmd, pos, end, m_nNumBuffers, m_pBufferData, m_pBufferSizes, m_aBufferData, m_aBufferSizes, kInlineBuffers);
 
     if (result == Parse::Overrun)
         ZAN_Comm_Error("***!!! Error - Failure Unpacking Command!!!\n", 0);
@@ -508,14 +509,13 @@ const char* ZAN_Cmd::GetBufferData(uint16_t i) const
 ZAN_CmdPool::ZAN_CmdPool(uint32_t maximum, uint32_t step)
     : m_nMark(maximum)
     , m_nStep(step)
-{
-}
+{ }
 
 ZAN_CmdPool::~ZAN_CmdPool()
 {
     if (m_nCount != 0)
-        ZAN_Comm_Errorf(0, "***Waring!!! Shutting down with %d Commands that were not freed. (Memory Leak?)\n",
-                        int(m_nCount));
+        ZAN_Comm_Errorf(
+            0, "***Waring!!! Shutting down with %d Commands that were not freed. (Memory Leak?)\n", int(m_nCount));
 }
 
 ZAN_Cmd* ZAN_CmdPool::new_command()
@@ -527,9 +527,9 @@ ZAN_Cmd* ZAN_CmdPool::new_command()
     if (m_nCount > m_nMark) {
         m_nMark += m_nStep;
         ZAN_Comm_Errorf(0,
-                        "***Warning!!! Number of Commands at new maximum - now have %d Commands. (Memory Leak or "
-                        "new Max Usage?)\n",
-                        int(m_nCount));
+            "***Warning!!! Number of Commands at new maximum - now have %d Commands. (Memory Leak or "
+            "new Max Usage?)\n",
+            int(m_nCount));
     }
     ZAN_Comm_Errorf(5, " Allocate Command          (0x%lx)  Count: %d \n", (unsigned long)cmd, int(m_nCount));
     cmd->m_nMarker = 0x1234;

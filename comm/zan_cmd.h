@@ -49,7 +49,9 @@ public:
     bool SetLong64s(uint16_t count, const uint64_t* items);
     bool SetFloats(uint16_t count, const float* items);
     bool SetDoubles(uint16_t count, const double* items);
-    // Strings travel with their NUL; a null string is a buffer of size 0.
+    // Strings travel with their NUL; a null string is a buffer of size 0. The
+    // buffers kind releases what it held first, so sources must lie outside
+    // this record.
     bool SetStrings(uint16_t count, const char* const* strings);
     bool SetBuffers(uint16_t count, const char* const* data, const uint32_t* sizes);
 
@@ -87,8 +89,10 @@ public:
     bool GetCommand_3L(uint16_t command, uint32_t* l1, uint32_t* l2, uint32_t* l3);
     bool SetCommand_5L(uint16_t command, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4, uint32_t l5);
     bool GetCommand_5L(uint16_t command, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint32_t* l4, uint32_t* l5);
-    bool SetCommand_8L(uint16_t command, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4, uint32_t l5, uint32_t l6, uint32_t l7, uint32_t l8);
-    bool GetCommand_8L(uint16_t command, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint32_t* l4, uint32_t* l5, uint32_t* l6, uint32_t* l7, uint32_t* l8);
+    bool SetCommand_8L(uint16_t command, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4, uint32_t l5, uint32_t l6,
+        uint32_t l7, uint32_t l8);
+    bool GetCommand_8L(uint16_t command, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint32_t* l4, uint32_t* l5,
+        uint32_t* l6, uint32_t* l7, uint32_t* l8);
     bool SetCommand_L2W(uint16_t command, uint32_t l, uint16_t w1, uint16_t w2);
     bool GetCommand_L2W(uint16_t command, uint32_t* l, uint16_t* w1, uint16_t* w2);
     bool SetCommand_L3W(uint16_t command, uint32_t l, uint16_t w1, uint16_t w2, uint16_t w3);
@@ -113,16 +117,24 @@ public:
     bool GetCommand_S2L(uint16_t command, char** s, uint32_t* l1, uint32_t* l2);
     bool SetCommand_S2LW(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint16_t w);
     bool GetCommand_S2LW(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint16_t* w);
-    bool SetCommand_S2L3W(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint16_t w1, uint16_t w2, uint16_t w3);
-    bool GetCommand_S2L3W(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint16_t* w1, uint16_t* w2, uint16_t* w3);
+    bool SetCommand_S2L3W(
+        uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint16_t w1, uint16_t w2, uint16_t w3);
+    bool GetCommand_S2L3W(
+        uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint16_t* w1, uint16_t* w2, uint16_t* w3);
     bool SetCommand_S3L(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint32_t l3);
     bool GetCommand_S3L(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint32_t* l3);
-    bool SetCommand_S3L2W(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2);
-    bool GetCommand_S3L2W(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2);
-    bool SetCommand_S3L3W(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2, uint16_t w3);
-    bool GetCommand_S3L3W(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2, uint16_t* w3);
-    bool SetCommand_S6LW(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4, uint32_t l5, uint32_t l6, uint16_t w);
-    bool GetCommand_S6LW(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint32_t* l4, uint32_t* l5, uint32_t* l6, uint16_t* w);
+    bool SetCommand_S3L2W(
+        uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2);
+    bool GetCommand_S3L2W(
+        uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2);
+    bool SetCommand_S3L3W(
+        uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2, uint16_t w3);
+    bool GetCommand_S3L3W(
+        uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2, uint16_t* w3);
+    bool SetCommand_S6LW(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4,
+        uint32_t l5, uint32_t l6, uint16_t w);
+    bool GetCommand_S6LW(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint32_t* l4,
+        uint32_t* l5, uint32_t* l6, uint16_t* w);
     bool SetCommand_SX(uint16_t command, const char* s, uint64_t x);
     bool GetCommand_SX(uint16_t command, char** s, uint64_t* x);
     bool SetCommand_SXL(uint16_t command, const char* s, uint64_t x, uint32_t l);
@@ -139,47 +151,73 @@ public:
     bool GetCommand_2SLW(uint16_t command, char** s1, char** s2, uint32_t* l, uint16_t* w);
     bool SetCommand_2SL2W(uint16_t command, const char* s1, const char* s2, uint32_t l, uint16_t w1, uint16_t w2);
     bool GetCommand_2SL2W(uint16_t command, char** s1, char** s2, uint32_t* l, uint16_t* w1, uint16_t* w2);
-    bool SetCommand_2SL3W(uint16_t command, const char* s1, const char* s2, uint32_t l, uint16_t w1, uint16_t w2, uint16_t w3);
-    bool GetCommand_2SL3W(uint16_t command, char** s1, char** s2, uint32_t* l, uint16_t* w1, uint16_t* w2, uint16_t* w3);
+    bool SetCommand_2SL3W(
+        uint16_t command, const char* s1, const char* s2, uint32_t l, uint16_t w1, uint16_t w2, uint16_t w3);
+    bool GetCommand_2SL3W(
+        uint16_t command, char** s1, char** s2, uint32_t* l, uint16_t* w1, uint16_t* w2, uint16_t* w3);
     bool SetCommand_3SL(uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l);
     bool GetCommand_3SL(uint16_t command, char** s1, char** s2, char** s3, uint32_t* l);
     bool SetCommand_3S2L(uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l1, uint32_t l2);
     bool GetCommand_3S2L(uint16_t command, char** s1, char** s2, char** s3, uint32_t* l1, uint32_t* l2);
     bool SetCommand_2S2L(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2);
     bool GetCommand_2S2L(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2);
-    bool SetCommand_2S2L2W(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint16_t w1, uint16_t w2);
-    bool GetCommand_2S2L2W(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint16_t* w1, uint16_t* w2);
+    bool SetCommand_2S2L2W(
+        uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint16_t w1, uint16_t w2);
+    bool GetCommand_2S2L2W(
+        uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint16_t* w1, uint16_t* w2);
     bool SetCommand_2S3L(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3);
     bool GetCommand_2S3L(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3);
-    bool SetCommand_2S3LW(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w);
-    bool GetCommand_2S3LW(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w);
-    bool SetCommand_2S3L2W(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2);
-    bool GetCommand_2S3L2W(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2);
-    bool SetCommand_2S3L3W(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2, uint16_t w3);
-    bool GetCommand_2S3L3W(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2, uint16_t* w3);
-    bool SetCommand_2S4L(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4);
-    bool GetCommand_2S4L(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint32_t* l4);
+    bool SetCommand_2S3LW(
+        uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w);
+    bool GetCommand_2S3LW(
+        uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w);
+    bool SetCommand_2S3L2W(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3,
+        uint16_t w1, uint16_t w2);
+    bool GetCommand_2S3L2W(
+        uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2);
+    bool SetCommand_2S3L3W(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3,
+        uint16_t w1, uint16_t w2, uint16_t w3);
+    bool GetCommand_2S3L3W(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3,
+        uint16_t* w1, uint16_t* w2, uint16_t* w3);
+    bool SetCommand_2S4L(
+        uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4);
+    bool GetCommand_2S4L(
+        uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint32_t* l4);
     bool SetCommand_2SXL(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l);
     bool GetCommand_2SXL(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l);
     bool SetCommand_2SXLW(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l, uint16_t w);
     bool GetCommand_2SXLW(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l, uint16_t* w);
     bool SetCommand_2SX2L(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l1, uint32_t l2);
     bool GetCommand_2SX2L(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l1, uint32_t* l2);
-    bool SetCommand_2SX2LW(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l1, uint32_t l2, uint16_t w);
-    bool GetCommand_2SX2LW(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l1, uint32_t* l2, uint16_t* w);
-    bool SetCommand_2SXL2W(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l, uint16_t w1, uint16_t w2);
-    bool GetCommand_2SXL2W(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l, uint16_t* w1, uint16_t* w2);
-    bool SetCommand_2SX2L2W(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l1, uint32_t l2, uint16_t w1, uint16_t w2);
-    bool GetCommand_2SX2L2W(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l1, uint32_t* l2, uint16_t* w1, uint16_t* w2);
-    bool SetCommand_2SX3L2W(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2);
-    bool GetCommand_2SX3L2W(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2);
-    bool SetCommand_3S3L3W(uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2, uint16_t w3);
-    bool GetCommand_3S3L3W(uint16_t command, char** s1, char** s2, char** s3, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2, uint16_t* w3);
-    bool SetCommand_2S3LX(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint64_t x);
-    bool GetCommand_2S3LX(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint64_t* x);
-    bool SetCommand_3S3L(uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l1, uint32_t l2, uint32_t l3);
+    bool SetCommand_2SX2LW(
+        uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l1, uint32_t l2, uint16_t w);
+    bool GetCommand_2SX2LW(
+        uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l1, uint32_t* l2, uint16_t* w);
+    bool SetCommand_2SXL2W(
+        uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l, uint16_t w1, uint16_t w2);
+    bool GetCommand_2SXL2W(
+        uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l, uint16_t* w1, uint16_t* w2);
+    bool SetCommand_2SX2L2W(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l1, uint32_t l2,
+        uint16_t w1, uint16_t w2);
+    bool GetCommand_2SX2L2W(
+        uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l1, uint32_t* l2, uint16_t* w1, uint16_t* w2);
+    bool SetCommand_2SX3L2W(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l1, uint32_t l2,
+        uint32_t l3, uint16_t w1, uint16_t w2);
+    bool GetCommand_2SX3L2W(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l1, uint32_t* l2,
+        uint32_t* l3, uint16_t* w1, uint16_t* w2);
+    bool SetCommand_3S3L3W(uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l1, uint32_t l2,
+        uint32_t l3, uint16_t w1, uint16_t w2, uint16_t w3);
+    bool GetCommand_3S3L3W(uint16_t command, char** s1, char** s2, char** s3, uint32_t* l1, uint32_t* l2, uint32_t* l3,
+        uint16_t* w1, uint16_t* w2, uint16_t* w3);
+    bool SetCommand_2S3LX(
+        uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint64_t x);
+    bool GetCommand_2S3LX(
+        uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint64_t* x);
+    bool SetCommand_3S3L(
+        uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l1, uint32_t l2, uint32_t l3);
     bool GetCommand_3S3L(uint16_t command, char** s1, char** s2, char** s3, uint32_t* l1, uint32_t* l2, uint32_t* l3);
-    bool SetCommand_3S2LX(uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l1, uint32_t l2, uint64_t x);
+    bool SetCommand_3S2LX(
+        uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l1, uint32_t l2, uint64_t x);
     bool GetCommand_3S2LX(uint16_t command, char** s1, char** s2, char** s3, uint32_t* l1, uint32_t* l2, uint64_t* x);
     // Arrays and sized buffers.
     bool SetCommand_AL(uint16_t command, uint16_t n, const uint32_t* a);
@@ -192,50 +230,49 @@ public:
     bool GetCommand_ALW(uint16_t command, uint16_t* n, uint32_t** a, uint16_t* w);
     bool SetCommand_AL2W(uint16_t command, uint16_t n, const uint32_t* a, uint16_t w1, uint16_t w2);
     bool GetCommand_AL2W(uint16_t command, uint16_t* n, uint32_t** a, uint16_t* w1, uint16_t* w2);
-    bool SetCommand_AL2WAW(uint16_t command, uint16_t n, const uint32_t* a, uint16_t w1, uint16_t w2, uint16_t m,
-                           const uint16_t* b);
-    bool GetCommand_AL2WAW(uint16_t command, uint16_t* n, uint32_t** a, uint16_t* w1, uint16_t* w2, uint16_t* m,
-                           uint16_t** b);
+    bool SetCommand_AL2WAW(
+        uint16_t command, uint16_t n, const uint32_t* a, uint16_t w1, uint16_t w2, uint16_t m, const uint16_t* b);
+    bool GetCommand_AL2WAW(
+        uint16_t command, uint16_t* n, uint32_t** a, uint16_t* w1, uint16_t* w2, uint16_t* m, uint16_t** b);
     bool SetCommand_SAS2L(uint16_t command, const char* s, uint16_t n, const char* const* a, uint32_t l1, uint32_t l2);
     bool GetCommand_SAS2L(uint16_t command, char** s, uint16_t* n, char*** a, uint32_t* l1, uint32_t* l2);
-    bool SetCommand_SASALW(uint16_t command, const char* s, uint16_t n, const char* const* a, uint16_t m,
-                           const uint32_t* b, uint16_t w);
-    bool GetCommand_SASALW(uint16_t command, char** s, uint16_t* n, char*** a, uint16_t* m, uint32_t** b,
-                           uint16_t* w);
+    bool SetCommand_SASALW(
+        uint16_t command, const char* s, uint16_t n, const char* const* a, uint16_t m, const uint32_t* b, uint16_t w);
+    bool GetCommand_SASALW(uint16_t command, char** s, uint16_t* n, char*** a, uint16_t* m, uint32_t** b, uint16_t* w);
     bool SetCommand_2SASAL3W(uint16_t command, const char* s1, const char* s2, uint16_t n, const char* const* a,
-                             uint16_t m, const uint32_t* b, uint16_t w1, uint16_t w2, uint16_t w3);
-    bool GetCommand_2SASAL3W(uint16_t command, char** s1, char** s2, uint16_t* n, char*** a, uint16_t* m,
-                             uint32_t** b, uint16_t* w1, uint16_t* w2, uint16_t* w3);
+        uint16_t m, const uint32_t* b, uint16_t w1, uint16_t w2, uint16_t w3);
+    bool GetCommand_2SASAL3W(uint16_t command, char** s1, char** s2, uint16_t* n, char*** a, uint16_t* m, uint32_t** b,
+        uint16_t* w1, uint16_t* w2, uint16_t* w3);
     // The two long arrays' counts travel as shorts 4 and 5.
     bool SetCommand_3SAS2AL5W(uint16_t command, const char* s1, const char* s2, const char* s3, uint16_t n,
-                              const char* const* a, uint16_t m1, const uint32_t* b1, uint16_t m2, const uint32_t* b2,
-                              uint16_t w1, uint16_t w2, uint16_t w3, uint16_t w4, uint16_t w5);
-    bool GetCommand_3SAS2AL5W(uint16_t command, char** s1, char** s2, char** s3, uint16_t* n, char*** a,
-                              uint16_t* m1, uint32_t** b1, uint16_t* m2, uint32_t** b2, uint16_t* w1, uint16_t* w2,
-                              uint16_t* w3, uint16_t* w4, uint16_t* w5);
+        const char* const* a, uint16_t m1, const uint32_t* b1, uint16_t m2, const uint32_t* b2, uint16_t w1,
+        uint16_t w2, uint16_t w3, uint16_t w4, uint16_t w5);
+    bool GetCommand_3SAS2AL5W(uint16_t command, char** s1, char** s2, char** s3, uint16_t* n, char*** a, uint16_t* m1,
+        uint32_t** b1, uint16_t* m2, uint32_t** b2, uint16_t* w1, uint16_t* w2, uint16_t* w3, uint16_t* w4,
+        uint16_t* w5);
     // The two long arrays' counts travel as shorts 0 and 1.
     bool SetCommand_ASL2AL(uint16_t command, uint16_t n, const char* const* a, uint32_t l, uint16_t m1,
-                           const uint32_t* b1, uint16_t m2, const uint32_t* b2);
+        const uint32_t* b1, uint16_t m2, const uint32_t* b2);
     bool GetCommand_ASL2AL(uint16_t command, uint16_t* n, char*** a, uint32_t* l, uint16_t* m1, uint32_t** b1,
-                           uint16_t* m2, uint32_t** b2);
+        uint16_t* m2, uint32_t** b2);
     bool SetCommand_B2LW(uint16_t command, uint32_t size, const char* data, uint32_t l1, uint32_t l2, uint16_t w);
     bool GetCommand_B2LW(uint16_t command, uint32_t* size, char** data, uint32_t* l1, uint32_t* l2, uint16_t* w);
-    bool SetCommand_BAL2W(uint16_t command, uint32_t size, const char* data, uint16_t n, const uint32_t* a,
-                          uint16_t w1, uint16_t w2);
-    bool GetCommand_BAL2W(uint16_t command, uint32_t* size, char** data, uint16_t* n, uint32_t** a, uint16_t* w1,
-                          uint16_t* w2);
-    bool SetCommand_BAL3W(uint16_t command, uint32_t size, const char* data, uint16_t n, const uint32_t* a,
-                          uint16_t w1, uint16_t w2, uint16_t w3);
+    bool SetCommand_BAL2W(
+        uint16_t command, uint32_t size, const char* data, uint16_t n, const uint32_t* a, uint16_t w1, uint16_t w2);
+    bool GetCommand_BAL2W(
+        uint16_t command, uint32_t* size, char** data, uint16_t* n, uint32_t** a, uint16_t* w1, uint16_t* w2);
+    bool SetCommand_BAL3W(uint16_t command, uint32_t size, const char* data, uint16_t n, const uint32_t* a, uint16_t w1,
+        uint16_t w2, uint16_t w3);
     bool GetCommand_BAL3W(uint16_t command, uint32_t* size, char** data, uint16_t* n, uint32_t** a, uint16_t* w1,
-                          uint16_t* w2, uint16_t* w3);
-    bool SetCommand_BS3L(uint16_t command, const char* s, const char* data, uint32_t size, uint32_t l1, uint32_t l2,
-                         uint32_t l3);
-    bool GetCommand_BS3L(uint16_t command, char** s, char** data, uint32_t* size, uint32_t* l1, uint32_t* l2,
-                         uint32_t* l3);
-    bool SetCommand_BS3L4W(uint16_t command, const char* s, const char* data, uint32_t size, uint32_t l1,
-                           uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2, uint16_t w3, uint16_t w4);
+        uint16_t* w2, uint16_t* w3);
+    bool SetCommand_BS3L(
+        uint16_t command, const char* s, const char* data, uint32_t size, uint32_t l1, uint32_t l2, uint32_t l3);
+    bool GetCommand_BS3L(
+        uint16_t command, char** s, char** data, uint32_t* size, uint32_t* l1, uint32_t* l2, uint32_t* l3);
+    bool SetCommand_BS3L4W(uint16_t command, const char* s, const char* data, uint32_t size, uint32_t l1, uint32_t l2,
+        uint32_t l3, uint16_t w1, uint16_t w2, uint16_t w3, uint16_t w4);
     bool GetCommand_BS3L4W(uint16_t command, char** s, char** data, uint32_t* size, uint32_t* l1, uint32_t* l2,
-                           uint32_t* l3, uint16_t* w1, uint16_t* w2, uint16_t* w3, uint16_t* w4);
+        uint32_t* l3, uint16_t* w1, uint16_t* w2, uint16_t* w3, uint16_t* w4);
 
     // File transfer: a piece (command 27) and the refusal of a file command (7).
     bool SetCommandReceiveFilePiece(const _Transfer_File* file);
@@ -302,7 +339,7 @@ private:
     char m_aData[kDataAreaSize];
 
 public:
-    ZAN_Cmd* m_pNext = nullptr; // the following command of the same packet
+    ZAN_Cmd* m_pNext = nullptr;  // the following command of the same packet
     uint32_t m_nMarker = 0x9876; // 0x1234 once a pool has handed the record out
 };
 

@@ -71,26 +71,53 @@ struct QuietShortOut // a trailing optional short: 0 without a message when abse
 template <class T>
 struct KindBit;
 template <>
-struct KindBit<uint16_t> { static constexpr uint8_t value = ZAN_Cmd::kShortsBit; };
+struct KindBit<uint16_t>
+{
+    static constexpr uint8_t value = ZAN_Cmd::kShortsBit;
+};
 template <>
-struct KindBit<uint32_t> { static constexpr uint8_t value = ZAN_Cmd::kLongsBit; };
+struct KindBit<uint32_t>
+{
+    static constexpr uint8_t value = ZAN_Cmd::kLongsBit;
+};
 template <>
-struct KindBit<uint64_t> { static constexpr uint8_t value = ZAN_Cmd::kLong64sBit; };
+struct KindBit<uint64_t>
+{
+    static constexpr uint8_t value = ZAN_Cmd::kLong64sBit;
+};
 template <>
-struct KindBit<char*> { static constexpr uint8_t value = ZAN_Cmd::kBuffersBit; };
+struct KindBit<char*>
+{
+    static constexpr uint8_t value = ZAN_Cmd::kBuffersBit;
+};
 
 template <class O>
 struct OutBit;
 template <class T>
-struct OutBit<T*> { static constexpr uint8_t value = KindBit<T>::value; };
+struct OutBit<T*>
+{
+    static constexpr uint8_t value = KindBit<T>::value;
+};
 template <class T>
-struct OutBit<ArrayOut<T>> { static constexpr uint8_t value = KindBit<T>::value; };
+struct OutBit<ArrayOut<T>>
+{
+    static constexpr uint8_t value = KindBit<T>::value;
+};
 template <class T>
-struct OutBit<CountedOut<T>> { static constexpr uint8_t value = KindBit<T>::value; };
+struct OutBit<CountedOut<T>>
+{
+    static constexpr uint8_t value = KindBit<T>::value;
+};
 template <>
-struct OutBit<SizedOut> { static constexpr uint8_t value = ZAN_Cmd::kBuffersBit; };
+struct OutBit<SizedOut>
+{
+    static constexpr uint8_t value = ZAN_Cmd::kBuffersBit;
+};
 template <>
-struct OutBit<QuietShortOut> { static constexpr uint8_t value = ZAN_Cmd::kShortsBit; };
+struct OutBit<QuietShortOut>
+{
+    static constexpr uint8_t value = ZAN_Cmd::kShortsBit;
+};
 
 template <class... Outs>
 constexpr uint8_t maskOf()
@@ -241,8 +268,10 @@ struct ZAN_CmdAccess
         static constexpr int kind(char**) { return 3; }
         uint16_t have(int k) const
         {
-            return k == 0 ? cmd.GetNumShorts() : k == 1 ? cmd.GetNumLongs() : k == 2 ? cmd.GetNumLong64s()
-                                                                                  : cmd.GetNumBuffers();
+            return k == 0 ? cmd.GetNumShorts()
+                : k == 1  ? cmd.GetNumLongs()
+                : k == 2  ? cmd.GetNumLong64s()
+                          : cmd.GetNumBuffers();
         }
         uint16_t* items(uint16_t*) const { return cmd.m_pShorts; }
         uint32_t* items(uint32_t*) const { return cmd.m_pLongs; }
@@ -306,8 +335,7 @@ struct ZAN_CmdAccess
             const uint16_t start = next[k];
             const uint16_t all = have(k);
             // A count carried in a short must not reach past the kind's items.
-            if (out.countShort >= cmd.GetNumShorts() || start > all
-                || cmd.m_pShorts[out.countShort] > all - start) {
+            if (out.countShort >= cmd.GetNumShorts() || start > all || cmd.m_pShorts[out.countShort] > all - start) {
                 ok = false;
                 return;
             }
@@ -332,8 +360,7 @@ struct ZAN_CmdAccess
         if (cmd.m_nCommand != expected)
             return false;
         switch (sig.test) {
-        case NumberOnly:
-            return true;
+        case NumberOnly: return true;
         case Equal:
             if ((cmd.m_nMask | sig.optional) != sig.mask)
                 return false;
@@ -343,8 +370,7 @@ struct ZAN_CmdAccess
                 return false;
             break;
         }
-        return cmd.GetNumBuffers() >= sig.buffers && cmd.GetNumLongs() >= sig.longs
-               && cmd.GetNumShorts() >= sig.shorts;
+        return cmd.GetNumBuffers() >= sig.buffers && cmd.GetNumLongs() >= sig.longs && cmd.GetNumShorts() >= sig.shorts;
     }
 
     static void mismatch(const ZAN_Cmd& cmd, const Signature& sig, uint16_t expected)
@@ -362,17 +388,17 @@ struct ZAN_CmdAccess
                 counts[n++] = cmd.GetNumShorts();
         }
         char format[192];
-        std::snprintf(format, sizeof format, "***??? Error - Command/Parm mismatch (Exp: %%x - %s), Cmd=%%x, Mask=%%x, %s",
-                      sig.tag, sig.tail);
+        std::snprintf(format, sizeof format,
+            "***??? Error - Command/Parm mismatch (Exp: %%x - %s), Cmd=%%x, Mask=%%x, %s", sig.tag, sig.tail);
         ZAN_Comm_Errorf(0, format, unsigned(expected), unsigned(cmd.m_nCommand), unsigned(cmd.m_nMask), counts[0],
-                        counts[1], counts[2], counts[3]);
+            counts[1], counts[2], counts[3]);
     }
 
     template <const Signature& S, class... Outs>
     static bool get(ZAN_Cmd& cmd, uint16_t expected, Outs... outs)
     {
         static_assert(S.test != Equal || S.optional != 0 || S.mask == maskOf<Outs...>(),
-                      "a signature's items must name exactly the kinds of its mask");
+            "a signature's items must name exactly the kinds of its mask");
         Walk check{cmd, false};
         if (matches(cmd, S, expected))
             (check.step(outs), ...);
@@ -396,19 +422,60 @@ bool ZAN_Cmd::GetCommand_L(uint16_t command, uint32_t* l) { return A::get<kL>(*t
 bool ZAN_Cmd::SetCommand_LW(uint16_t command, uint32_t l, uint16_t w) { return A::set(*this, command, l, w); }
 bool ZAN_Cmd::GetCommand_LW(uint16_t command, uint32_t* l, uint16_t* w) { return A::get<kLW>(*this, command, l, w); }
 bool ZAN_Cmd::SetCommand_2L(uint16_t command, uint32_t l1, uint32_t l2) { return A::set(*this, command, l1, l2); }
-bool ZAN_Cmd::GetCommand_2L(uint16_t command, uint32_t* l1, uint32_t* l2) { return A::get<k2L>(*this, command, l1, l2); }
-bool ZAN_Cmd::SetCommand_3L(uint16_t command, uint32_t l1, uint32_t l2, uint32_t l3) { return A::set(*this, command, l1, l2, l3); }
-bool ZAN_Cmd::GetCommand_3L(uint16_t command, uint32_t* l1, uint32_t* l2, uint32_t* l3) { return A::get<k3L>(*this, command, l1, l2, l3); }
-bool ZAN_Cmd::SetCommand_5L(uint16_t command, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4, uint32_t l5) { return A::set(*this, command, l1, l2, l3, l4, l5); }
-bool ZAN_Cmd::GetCommand_5L(uint16_t command, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint32_t* l4, uint32_t* l5) { return A::get<k5L>(*this, command, l1, l2, l3, l4, l5); }
-bool ZAN_Cmd::SetCommand_8L(uint16_t command, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4, uint32_t l5, uint32_t l6, uint32_t l7, uint32_t l8) { return A::set(*this, command, l1, l2, l3, l4, l5, l6, l7, l8); }
-bool ZAN_Cmd::GetCommand_8L(uint16_t command, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint32_t* l4, uint32_t* l5, uint32_t* l6, uint32_t* l7, uint32_t* l8) { return A::get<k8L>(*this, command, l1, l2, l3, l4, l5, l6, l7, l8); }
-bool ZAN_Cmd::SetCommand_L2W(uint16_t command, uint32_t l, uint16_t w1, uint16_t w2) { return A::set(*this, command, l, w1, w2); }
-bool ZAN_Cmd::GetCommand_L2W(uint16_t command, uint32_t* l, uint16_t* w1, uint16_t* w2) { return A::get<kL2W>(*this, command, l, w1, w2); }
-bool ZAN_Cmd::SetCommand_L3W(uint16_t command, uint32_t l, uint16_t w1, uint16_t w2, uint16_t w3) { return A::set(*this, command, l, w1, w2, w3); }
-bool ZAN_Cmd::GetCommand_L3W(uint16_t command, uint32_t* l, uint16_t* w1, uint16_t* w2, uint16_t* w3) { return A::get<kL3W>(*this, command, l, w1, w2, w3); }
-bool ZAN_Cmd::SetCommand_2LW(uint16_t command, uint32_t l1, uint32_t l2, uint16_t w) { return A::set(*this, command, l1, l2, w); }
-bool ZAN_Cmd::GetCommand_2LW(uint16_t command, uint32_t* l1, uint32_t* l2, uint16_t* w) { return A::get<k2LW>(*this, command, l1, l2, w); }
+bool ZAN_Cmd::GetCommand_2L(uint16_t command, uint32_t* l1, uint32_t* l2)
+{
+    return A::get<k2L>(*this, command, l1, l2);
+}
+bool ZAN_Cmd::SetCommand_3L(uint16_t command, uint32_t l1, uint32_t l2, uint32_t l3)
+{
+    return A::set(*this, command, l1, l2, l3);
+}
+bool ZAN_Cmd::GetCommand_3L(uint16_t command, uint32_t* l1, uint32_t* l2, uint32_t* l3)
+{
+    return A::get<k3L>(*this, command, l1, l2, l3);
+}
+bool ZAN_Cmd::SetCommand_5L(uint16_t command, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4, uint32_t l5)
+{
+    return A::set(*this, command, l1, l2, l3, l4, l5);
+}
+bool ZAN_Cmd::GetCommand_5L(uint16_t command, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint32_t* l4, uint32_t* l5)
+{
+    return A::get<k5L>(*this, command, l1, l2, l3, l4, l5);
+}
+bool ZAN_Cmd::SetCommand_8L(uint16_t command, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4, uint32_t l5,
+    uint32_t l6, uint32_t l7, uint32_t l8)
+{
+    return A::set(*this, command, l1, l2, l3, l4, l5, l6, l7, l8);
+}
+bool ZAN_Cmd::GetCommand_8L(uint16_t command, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint32_t* l4, uint32_t* l5,
+    uint32_t* l6, uint32_t* l7, uint32_t* l8)
+{
+    return A::get<k8L>(*this, command, l1, l2, l3, l4, l5, l6, l7, l8);
+}
+bool ZAN_Cmd::SetCommand_L2W(uint16_t command, uint32_t l, uint16_t w1, uint16_t w2)
+{
+    return A::set(*this, command, l, w1, w2);
+}
+bool ZAN_Cmd::GetCommand_L2W(uint16_t command, uint32_t* l, uint16_t* w1, uint16_t* w2)
+{
+    return A::get<kL2W>(*this, command, l, w1, w2);
+}
+bool ZAN_Cmd::SetCommand_L3W(uint16_t command, uint32_t l, uint16_t w1, uint16_t w2, uint16_t w3)
+{
+    return A::set(*this, command, l, w1, w2, w3);
+}
+bool ZAN_Cmd::GetCommand_L3W(uint16_t command, uint32_t* l, uint16_t* w1, uint16_t* w2, uint16_t* w3)
+{
+    return A::get<kL3W>(*this, command, l, w1, w2, w3);
+}
+bool ZAN_Cmd::SetCommand_2LW(uint16_t command, uint32_t l1, uint32_t l2, uint16_t w)
+{
+    return A::set(*this, command, l1, l2, w);
+}
+bool ZAN_Cmd::GetCommand_2LW(uint16_t command, uint32_t* l1, uint32_t* l2, uint16_t* w)
+{
+    return A::get<k2LW>(*this, command, l1, l2, w);
+}
 bool ZAN_Cmd::SetCommand_XL(uint16_t command, uint64_t x, uint32_t l) { return A::set(*this, command, x, l); }
 bool ZAN_Cmd::GetCommand_XL(uint16_t command, uint64_t* x, uint32_t* l) { return A::get<kXL>(*this, command, x, l); }
 bool ZAN_Cmd::SetCommand_S(uint16_t command, const char* s) { return A::set(*this, command, s); }
@@ -417,118 +484,498 @@ bool ZAN_Cmd::SetCommand_SW(uint16_t command, const char* s, uint16_t w) { retur
 bool ZAN_Cmd::GetCommand_SW(uint16_t command, char** s, uint16_t* w) { return A::get<kSW>(*this, command, s, w); }
 bool ZAN_Cmd::SetCommand_SL(uint16_t command, const char* s, uint32_t l) { return A::set(*this, command, s, l); }
 bool ZAN_Cmd::GetCommand_SL(uint16_t command, char** s, uint32_t* l) { return A::get<kSL>(*this, command, s, l); }
-bool ZAN_Cmd::SetCommand_SLW(uint16_t command, const char* s, uint32_t l, uint16_t w) { return A::set(*this, command, s, l, w); }
-bool ZAN_Cmd::GetCommand_SLW(uint16_t command, char** s, uint32_t* l, uint16_t* w) { return A::get<kSLW>(*this, command, s, l, w); }
-bool ZAN_Cmd::SetCommand_SL2W(uint16_t command, const char* s, uint32_t l, uint16_t w1, uint16_t w2) { return A::set(*this, command, s, l, w1, w2); }
-bool ZAN_Cmd::GetCommand_SL2W(uint16_t command, char** s, uint32_t* l, uint16_t* w1, uint16_t* w2) { return A::get<kSL2W>(*this, command, s, l, w1, w2); }
-bool ZAN_Cmd::SetCommand_SL3W(uint16_t command, const char* s, uint32_t l, uint16_t w1, uint16_t w2, uint16_t w3) { return A::set(*this, command, s, l, w1, w2, w3); }
-bool ZAN_Cmd::GetCommand_SL3W(uint16_t command, char** s, uint32_t* l, uint16_t* w1, uint16_t* w2, uint16_t* w3) { return A::get<kSL3W>(*this, command, s, l, w1, w2, w3); }
-bool ZAN_Cmd::SetCommand_S2L(uint16_t command, const char* s, uint32_t l1, uint32_t l2) { return A::set(*this, command, s, l1, l2); }
-bool ZAN_Cmd::GetCommand_S2L(uint16_t command, char** s, uint32_t* l1, uint32_t* l2) { return A::get<kS2L>(*this, command, s, l1, l2); }
-bool ZAN_Cmd::SetCommand_S2LW(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint16_t w) { return A::set(*this, command, s, l1, l2, w); }
-bool ZAN_Cmd::GetCommand_S2LW(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint16_t* w) { return A::get<kS2LW>(*this, command, s, l1, l2, w); }
-bool ZAN_Cmd::SetCommand_S2L3W(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint16_t w1, uint16_t w2, uint16_t w3) { return A::set(*this, command, s, l1, l2, w1, w2, w3); }
-bool ZAN_Cmd::GetCommand_S2L3W(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint16_t* w1, uint16_t* w2, uint16_t* w3) { return A::get<kS2L3W>(*this, command, s, l1, l2, w1, w2, w3); }
-bool ZAN_Cmd::SetCommand_S3L(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint32_t l3) { return A::set(*this, command, s, l1, l2, l3); }
-bool ZAN_Cmd::GetCommand_S3L(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint32_t* l3) { return A::get<kS3L>(*this, command, s, l1, l2, l3); }
-bool ZAN_Cmd::SetCommand_S3L2W(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2) { return A::set(*this, command, s, l1, l2, l3, w1, w2); }
-bool ZAN_Cmd::GetCommand_S3L2W(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2) { return A::get<kS3L2W>(*this, command, s, l1, l2, l3, w1, w2); }
-bool ZAN_Cmd::SetCommand_S3L3W(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2, uint16_t w3) { return A::set(*this, command, s, l1, l2, l3, w1, w2, w3); }
-bool ZAN_Cmd::GetCommand_S3L3W(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2, uint16_t* w3) { return A::get<kS3L3W>(*this, command, s, l1, l2, l3, w1, w2, w3); }
-bool ZAN_Cmd::SetCommand_S6LW(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4, uint32_t l5, uint32_t l6, uint16_t w) { return A::set(*this, command, s, l1, l2, l3, l4, l5, l6, w); }
-bool ZAN_Cmd::GetCommand_S6LW(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint32_t* l4, uint32_t* l5, uint32_t* l6, uint16_t* w) { return A::get<kS6LW>(*this, command, s, l1, l2, l3, l4, l5, l6, w); }
+bool ZAN_Cmd::SetCommand_SLW(uint16_t command, const char* s, uint32_t l, uint16_t w)
+{
+    return A::set(*this, command, s, l, w);
+}
+bool ZAN_Cmd::GetCommand_SLW(uint16_t command, char** s, uint32_t* l, uint16_t* w)
+{
+    return A::get<kSLW>(*this, command, s, l, w);
+}
+bool ZAN_Cmd::SetCommand_SL2W(uint16_t command, const char* s, uint32_t l, uint16_t w1, uint16_t w2)
+{
+    return A::set(*this, command, s, l, w1, w2);
+}
+bool ZAN_Cmd::GetCommand_SL2W(uint16_t command, char** s, uint32_t* l, uint16_t* w1, uint16_t* w2)
+{
+    return A::get<kSL2W>(*this, command, s, l, w1, w2);
+}
+bool ZAN_Cmd::SetCommand_SL3W(uint16_t command, const char* s, uint32_t l, uint16_t w1, uint16_t w2, uint16_t w3)
+{
+    return A::set(*this, command, s, l, w1, w2, w3);
+}
+bool ZAN_Cmd::GetCommand_SL3W(uint16_t command, char** s, uint32_t* l, uint16_t* w1, uint16_t* w2, uint16_t* w3)
+{
+    return A::get<kSL3W>(*this, command, s, l, w1, w2, w3);
+}
+bool ZAN_Cmd::SetCommand_S2L(uint16_t command, const char* s, uint32_t l1, uint32_t l2)
+{
+    return A::set(*this, command, s, l1, l2);
+}
+bool ZAN_Cmd::GetCommand_S2L(uint16_t command, char** s, uint32_t* l1, uint32_t* l2)
+{
+    return A::get<kS2L>(*this, command, s, l1, l2);
+}
+bool ZAN_Cmd::SetCommand_S2LW(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint16_t w)
+{
+    return A::set(*this, command, s, l1, l2, w);
+}
+bool ZAN_Cmd::GetCommand_S2LW(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint16_t* w)
+{
+    return A::get<kS2LW>(*this, command, s, l1, l2, w);
+}
+bool ZAN_Cmd::SetCommand_S2L3W(
+    uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint16_t w1, uint16_t w2, uint16_t w3)
+{
+    return A::set(*this, command, s, l1, l2, w1, w2, w3);
+}
+bool ZAN_Cmd::GetCommand_S2L3W(
+    uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint16_t* w1, uint16_t* w2, uint16_t* w3)
+{
+    return A::get<kS2L3W>(*this, command, s, l1, l2, w1, w2, w3);
+}
+bool ZAN_Cmd::SetCommand_S3L(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint32_t l3)
+{
+    return A::set(*this, command, s, l1, l2, l3);
+}
+bool ZAN_Cmd::GetCommand_S3L(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint32_t* l3)
+{
+    return A::get<kS3L>(*this, command, s, l1, l2, l3);
+}
+bool ZAN_Cmd::SetCommand_S3L2W(
+    uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2)
+{
+    return A::set(*this, command, s, l1, l2, l3, w1, w2);
+}
+bool ZAN_Cmd::GetCommand_S3L2W(
+    uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2)
+{
+    return A::get<kS3L2W>(*this, command, s, l1, l2, l3, w1, w2);
+}
+bool ZAN_Cmd::SetCommand_S3L3W(
+    uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2, uint16_t w3)
+{
+    return A::set(*this, command, s, l1, l2, l3, w1, w2, w3);
+}
+bool ZAN_Cmd::GetCommand_S3L3W(
+    uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2, uint16_t* w3)
+{
+    return A::get<kS3L3W>(*this, command, s, l1, l2, l3, w1, w2, w3);
+}
+bool ZAN_Cmd::SetCommand_S6LW(uint16_t command, const char* s, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4,
+    uint32_t l5, uint32_t l6, uint16_t w)
+{
+    return A::set(*this, command, s, l1, l2, l3, l4, l5, l6, w);
+}
+bool ZAN_Cmd::GetCommand_S6LW(uint16_t command, char** s, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint32_t* l4,
+    uint32_t* l5, uint32_t* l6, uint16_t* w)
+{
+    return A::get<kS6LW>(*this, command, s, l1, l2, l3, l4, l5, l6, w);
+}
 bool ZAN_Cmd::SetCommand_SX(uint16_t command, const char* s, uint64_t x) { return A::set(*this, command, s, x); }
 bool ZAN_Cmd::GetCommand_SX(uint16_t command, char** s, uint64_t* x) { return A::get<kSX>(*this, command, s, x); }
-bool ZAN_Cmd::SetCommand_SXL(uint16_t command, const char* s, uint64_t x, uint32_t l) { return A::set(*this, command, s, x, l); }
-bool ZAN_Cmd::GetCommand_SXL(uint16_t command, char** s, uint64_t* x, uint32_t* l) { return A::get<kSXL>(*this, command, s, x, l); }
-bool ZAN_Cmd::SetCommand_SXLW(uint16_t command, const char* s, uint64_t x, uint32_t l, uint16_t w) { return A::set(*this, command, s, x, l, w); }
-bool ZAN_Cmd::GetCommand_SXLW(uint16_t command, char** s, uint64_t* x, uint32_t* l, uint16_t* w) { return A::get<kSXLW>(*this, command, s, x, l, w); }
+bool ZAN_Cmd::SetCommand_SXL(uint16_t command, const char* s, uint64_t x, uint32_t l)
+{
+    return A::set(*this, command, s, x, l);
+}
+bool ZAN_Cmd::GetCommand_SXL(uint16_t command, char** s, uint64_t* x, uint32_t* l)
+{
+    return A::get<kSXL>(*this, command, s, x, l);
+}
+bool ZAN_Cmd::SetCommand_SXLW(uint16_t command, const char* s, uint64_t x, uint32_t l, uint16_t w)
+{
+    return A::set(*this, command, s, x, l, w);
+}
+bool ZAN_Cmd::GetCommand_SXLW(uint16_t command, char** s, uint64_t* x, uint32_t* l, uint16_t* w)
+{
+    return A::get<kSXLW>(*this, command, s, x, l, w);
+}
 bool ZAN_Cmd::SetCommand_2S(uint16_t command, const char* s1, const char* s2) { return A::set(*this, command, s1, s2); }
 bool ZAN_Cmd::GetCommand_2S(uint16_t command, char** s1, char** s2) { return A::get<k2S>(*this, command, s1, s2); }
-bool ZAN_Cmd::SetCommand_2SW(uint16_t command, const char* s1, const char* s2, uint16_t w) { return A::set(*this, command, s1, s2, w); }
-bool ZAN_Cmd::GetCommand_2SW(uint16_t command, char** s1, char** s2, uint16_t* w) { return A::get<k2SW>(*this, command, s1, s2, w); }
-bool ZAN_Cmd::SetCommand_2SL(uint16_t command, const char* s1, const char* s2, uint32_t l) { return A::set(*this, command, s1, s2, l); }
-bool ZAN_Cmd::GetCommand_2SL(uint16_t command, char** s1, char** s2, uint32_t* l) { return A::get<k2SL>(*this, command, s1, s2, l); }
-bool ZAN_Cmd::SetCommand_2SLW(uint16_t command, const char* s1, const char* s2, uint32_t l, uint16_t w) { return A::set(*this, command, s1, s2, l, w); }
-bool ZAN_Cmd::GetCommand_2SLW(uint16_t command, char** s1, char** s2, uint32_t* l, uint16_t* w) { return A::get<k2SLW>(*this, command, s1, s2, l, w); }
-bool ZAN_Cmd::SetCommand_2SL2W(uint16_t command, const char* s1, const char* s2, uint32_t l, uint16_t w1, uint16_t w2) { return A::set(*this, command, s1, s2, l, w1, w2); }
-bool ZAN_Cmd::GetCommand_2SL2W(uint16_t command, char** s1, char** s2, uint32_t* l, uint16_t* w1, uint16_t* w2) { return A::get<k2SL2W>(*this, command, s1, s2, l, w1, w2); }
-bool ZAN_Cmd::SetCommand_2SL3W(uint16_t command, const char* s1, const char* s2, uint32_t l, uint16_t w1, uint16_t w2, uint16_t w3) { return A::set(*this, command, s1, s2, l, w1, w2, w3); }
-bool ZAN_Cmd::GetCommand_2SL3W(uint16_t command, char** s1, char** s2, uint32_t* l, uint16_t* w1, uint16_t* w2, uint16_t* w3) { return A::get<k2SL3W>(*this, command, s1, s2, l, w1, w2, w3); }
-bool ZAN_Cmd::SetCommand_3SL(uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l) { return A::set(*this, command, s1, s2, s3, l); }
-bool ZAN_Cmd::GetCommand_3SL(uint16_t command, char** s1, char** s2, char** s3, uint32_t* l) { return A::get<k3SL>(*this, command, s1, s2, s3, l); }
-bool ZAN_Cmd::SetCommand_3S2L(uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l1, uint32_t l2) { return A::set(*this, command, s1, s2, s3, l1, l2); }
-bool ZAN_Cmd::GetCommand_3S2L(uint16_t command, char** s1, char** s2, char** s3, uint32_t* l1, uint32_t* l2) { return A::get<k3S2L>(*this, command, s1, s2, s3, l1, l2); }
-bool ZAN_Cmd::SetCommand_2S2L(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2) { return A::set(*this, command, s1, s2, l1, l2); }
-bool ZAN_Cmd::GetCommand_2S2L(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2) { return A::get<k2S2L>(*this, command, s1, s2, l1, l2); }
-bool ZAN_Cmd::SetCommand_2S2L2W(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint16_t w1, uint16_t w2) { return A::set(*this, command, s1, s2, l1, l2, w1, w2); }
-bool ZAN_Cmd::GetCommand_2S2L2W(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint16_t* w1, uint16_t* w2) { return A::get<k2S2L2W>(*this, command, s1, s2, l1, l2, w1, w2); }
-bool ZAN_Cmd::SetCommand_2S3L(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3) { return A::set(*this, command, s1, s2, l1, l2, l3); }
-bool ZAN_Cmd::GetCommand_2S3L(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3) { return A::get<k2S3L>(*this, command, s1, s2, l1, l2, l3); }
-bool ZAN_Cmd::SetCommand_2S3LW(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w) { return A::set(*this, command, s1, s2, l1, l2, l3, w); }
-bool ZAN_Cmd::GetCommand_2S3LW(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w) { return A::get<k2S3LW>(*this, command, s1, s2, l1, l2, l3, w); }
-bool ZAN_Cmd::SetCommand_2S3L2W(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2) { return A::set(*this, command, s1, s2, l1, l2, l3, w1, w2); }
-bool ZAN_Cmd::GetCommand_2S3L2W(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2) { return A::get<k2S3L2W>(*this, command, s1, s2, l1, l2, l3, w1, w2); }
-bool ZAN_Cmd::SetCommand_2S3L3W(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2, uint16_t w3) { return A::set(*this, command, s1, s2, l1, l2, l3, w1, w2, w3); }
-bool ZAN_Cmd::GetCommand_2S3L3W(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2, uint16_t* w3) { return A::get<k2S3L3W>(*this, command, s1, s2, l1, l2, l3, w1, w2, w3); }
-bool ZAN_Cmd::SetCommand_2S4L(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4) { return A::set(*this, command, s1, s2, l1, l2, l3, l4); }
-bool ZAN_Cmd::GetCommand_2S4L(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint32_t* l4) { return A::get<k2S4L>(*this, command, s1, s2, l1, l2, l3, l4); }
-bool ZAN_Cmd::SetCommand_2SXL(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l) { return A::set(*this, command, s1, s2, x, l); }
-bool ZAN_Cmd::GetCommand_2SXL(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l) { return A::get<k2SXL>(*this, command, s1, s2, x, l); }
-bool ZAN_Cmd::SetCommand_2SXLW(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l, uint16_t w) { return A::set(*this, command, s1, s2, x, l, w); }
-bool ZAN_Cmd::GetCommand_2SXLW(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l, uint16_t* w) { return A::get<k2SXLW>(*this, command, s1, s2, x, l, w); }
-bool ZAN_Cmd::SetCommand_2SX2L(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l1, uint32_t l2) { return A::set(*this, command, s1, s2, x, l1, l2); }
-bool ZAN_Cmd::GetCommand_2SX2L(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l1, uint32_t* l2) { return A::get<k2SX2L>(*this, command, s1, s2, x, l1, l2); }
-bool ZAN_Cmd::SetCommand_2SX2LW(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l1, uint32_t l2, uint16_t w) { return A::set(*this, command, s1, s2, x, l1, l2, w); }
-bool ZAN_Cmd::GetCommand_2SX2LW(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l1, uint32_t* l2, uint16_t* w) { return A::get<k2SX2LW>(*this, command, s1, s2, x, l1, l2, w); }
-bool ZAN_Cmd::SetCommand_2SXL2W(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l, uint16_t w1, uint16_t w2) { return A::set(*this, command, s1, s2, x, l, w1, w2); }
-bool ZAN_Cmd::GetCommand_2SXL2W(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l, uint16_t* w1, uint16_t* w2) { return A::get<k2SXL2W>(*this, command, s1, s2, x, l, w1, w2); }
-bool ZAN_Cmd::SetCommand_2SX2L2W(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l1, uint32_t l2, uint16_t w1, uint16_t w2) { return A::set(*this, command, s1, s2, x, l1, l2, w1, w2); }
-bool ZAN_Cmd::GetCommand_2SX2L2W(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l1, uint32_t* l2, uint16_t* w1, uint16_t* w2) { return A::get<k2SX2L2W>(*this, command, s1, s2, x, l1, l2, w1, w2); }
-bool ZAN_Cmd::SetCommand_2SX3L2W(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2) { return A::set(*this, command, s1, s2, x, l1, l2, l3, w1, w2); }
-bool ZAN_Cmd::GetCommand_2SX3L2W(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2) { return A::get<k2SX3L2W>(*this, command, s1, s2, x, l1, l2, l3, w1, w2); }
-bool ZAN_Cmd::SetCommand_3S3L3W(uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2, uint16_t w3) { return A::set(*this, command, s1, s2, s3, l1, l2, l3, w1, w2, w3); }
-bool ZAN_Cmd::GetCommand_3S3L3W(uint16_t command, char** s1, char** s2, char** s3, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2, uint16_t* w3) { return A::get<k3S3L3W>(*this, command, s1, s2, s3, l1, l2, l3, w1, w2, w3); }
-bool ZAN_Cmd::SetCommand_2S3LX(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint64_t x) { return A::set(*this, command, s1, s2, l1, l2, l3, x); }
-bool ZAN_Cmd::GetCommand_2S3LX(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint64_t* x) { return A::get<k2S3LX>(*this, command, s1, s2, l1, l2, l3, x); }
-bool ZAN_Cmd::SetCommand_3S3L(uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l1, uint32_t l2, uint32_t l3) { return A::set(*this, command, s1, s2, s3, l1, l2, l3); }
-bool ZAN_Cmd::GetCommand_3S3L(uint16_t command, char** s1, char** s2, char** s3, uint32_t* l1, uint32_t* l2, uint32_t* l3) { return A::get<k3S3L>(*this, command, s1, s2, s3, l1, l2, l3); }
-bool ZAN_Cmd::SetCommand_3S2LX(uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l1, uint32_t l2, uint64_t x) { return A::set(*this, command, s1, s2, s3, l1, l2, x); }
-bool ZAN_Cmd::GetCommand_3S2LX(uint16_t command, char** s1, char** s2, char** s3, uint32_t* l1, uint32_t* l2, uint64_t* x) { return A::get<k3S2LX>(*this, command, s1, s2, s3, l1, l2, x); }
+bool ZAN_Cmd::SetCommand_2SW(uint16_t command, const char* s1, const char* s2, uint16_t w)
+{
+    return A::set(*this, command, s1, s2, w);
+}
+bool ZAN_Cmd::GetCommand_2SW(uint16_t command, char** s1, char** s2, uint16_t* w)
+{
+    return A::get<k2SW>(*this, command, s1, s2, w);
+}
+bool ZAN_Cmd::SetCommand_2SL(uint16_t command, const char* s1, const char* s2, uint32_t l)
+{
+    return A::set(*this, command, s1, s2, l);
+}
+bool ZAN_Cmd::GetCommand_2SL(uint16_t command, char** s1, char** s2, uint32_t* l)
+{
+    return A::get<k2SL>(*this, command, s1, s2, l);
+}
+bool ZAN_Cmd::SetCommand_2SLW(uint16_t command, const char* s1, const char* s2, uint32_t l, uint16_t w)
+{
+    return A::set(*this, command, s1, s2, l, w);
+}
+bool ZAN_Cmd::GetCommand_2SLW(uint16_t command, char** s1, char** s2, uint32_t* l, uint16_t* w)
+{
+    return A::get<k2SLW>(*this, command, s1, s2, l, w);
+}
+bool ZAN_Cmd::SetCommand_2SL2W(uint16_t command, const char* s1, const char* s2, uint32_t l, uint16_t w1, uint16_t w2)
+{
+    return A::set(*this, command, s1, s2, l, w1, w2);
+}
+bool ZAN_Cmd::GetCommand_2SL2W(uint16_t command, char** s1, char** s2, uint32_t* l, uint16_t* w1, uint16_t* w2)
+{
+    return A::get<k2SL2W>(*this, command, s1, s2, l, w1, w2);
+}
+bool ZAN_Cmd::SetCommand_2SL3W(
+    uint16_t command, const char* s1, const char* s2, uint32_t l, uint16_t w1, uint16_t w2, uint16_t w3)
+{
+    return A::set(*this, command, s1, s2, l, w1, w2, w3);
+}
+bool ZAN_Cmd::GetCommand_2SL3W(
+    uint16_t command, char** s1, char** s2, uint32_t* l, uint16_t* w1, uint16_t* w2, uint16_t* w3)
+{
+    return A::get<k2SL3W>(*this, command, s1, s2, l, w1, w2, w3);
+}
+bool ZAN_Cmd::SetCommand_3SL(uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l)
+{
+    return A::set(*this, command, s1, s2, s3, l);
+}
+bool ZAN_Cmd::GetCommand_3SL(uint16_t command, char** s1, char** s2, char** s3, uint32_t* l)
+{
+    return A::get<k3SL>(*this, command, s1, s2, s3, l);
+}
+bool ZAN_Cmd::SetCommand_3S2L(
+    uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l1, uint32_t l2)
+{
+    return A::set(*this, command, s1, s2, s3, l1, l2);
+}
+bool ZAN_Cmd::GetCommand_3S2L(uint16_t command, char** s1, char** s2, char** s3, uint32_t* l1, uint32_t* l2)
+{
+    return A::get<k3S2L>(*this, command, s1, s2, s3, l1, l2);
+}
+bool ZAN_Cmd::SetCommand_2S2L(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2)
+{
+    return A::set(*this, command, s1, s2, l1, l2);
+}
+bool ZAN_Cmd::GetCommand_2S2L(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2)
+{
+    return A::get<k2S2L>(*this, command, s1, s2, l1, l2);
+}
+bool ZAN_Cmd::SetCommand_2S2L2W(
+    uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint16_t w1, uint16_t w2)
+{
+    return A::set(*this, command, s1, s2, l1, l2, w1, w2);
+}
+bool ZAN_Cmd::GetCommand_2S2L2W(
+    uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint16_t* w1, uint16_t* w2)
+{
+    return A::get<k2S2L2W>(*this, command, s1, s2, l1, l2, w1, w2);
+}
+bool ZAN_Cmd::SetCommand_2S3L(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3)
+{
+    return A::set(*this, command, s1, s2, l1, l2, l3);
+}
+bool ZAN_Cmd::GetCommand_2S3L(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3)
+{
+    return A::get<k2S3L>(*this, command, s1, s2, l1, l2, l3);
+}
+bool ZAN_Cmd::SetCommand_2S3LW(
+    uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w)
+{
+    return A::set(*this, command, s1, s2, l1, l2, l3, w);
+}
+bool ZAN_Cmd::GetCommand_2S3LW(
+    uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w)
+{
+    return A::get<k2S3LW>(*this, command, s1, s2, l1, l2, l3, w);
+}
+bool ZAN_Cmd::SetCommand_2S3L2W(
+    uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2)
+{
+    return A::set(*this, command, s1, s2, l1, l2, l3, w1, w2);
+}
+bool ZAN_Cmd::GetCommand_2S3L2W(
+    uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2)
+{
+    return A::get<k2S3L2W>(*this, command, s1, s2, l1, l2, l3, w1, w2);
+}
+bool ZAN_Cmd::SetCommand_2S3L3W(uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3,
+    uint16_t w1, uint16_t w2, uint16_t w3)
+{
+    return A::set(*this, command, s1, s2, l1, l2, l3, w1, w2, w3);
+}
+bool ZAN_Cmd::GetCommand_2S3L3W(uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3,
+    uint16_t* w1, uint16_t* w2, uint16_t* w3)
+{
+    return A::get<k2S3L3W>(*this, command, s1, s2, l1, l2, l3, w1, w2, w3);
+}
+bool ZAN_Cmd::SetCommand_2S4L(
+    uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4)
+{
+    return A::set(*this, command, s1, s2, l1, l2, l3, l4);
+}
+bool ZAN_Cmd::GetCommand_2S4L(
+    uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint32_t* l4)
+{
+    return A::get<k2S4L>(*this, command, s1, s2, l1, l2, l3, l4);
+}
+bool ZAN_Cmd::SetCommand_2SXL(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l)
+{
+    return A::set(*this, command, s1, s2, x, l);
+}
+bool ZAN_Cmd::GetCommand_2SXL(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l)
+{
+    return A::get<k2SXL>(*this, command, s1, s2, x, l);
+}
+bool ZAN_Cmd::SetCommand_2SXLW(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l, uint16_t w)
+{
+    return A::set(*this, command, s1, s2, x, l, w);
+}
+bool ZAN_Cmd::GetCommand_2SXLW(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l, uint16_t* w)
+{
+    return A::get<k2SXLW>(*this, command, s1, s2, x, l, w);
+}
+bool ZAN_Cmd::SetCommand_2SX2L(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l1, uint32_t l2)
+{
+    return A::set(*this, command, s1, s2, x, l1, l2);
+}
+bool ZAN_Cmd::GetCommand_2SX2L(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l1, uint32_t* l2)
+{
+    return A::get<k2SX2L>(*this, command, s1, s2, x, l1, l2);
+}
+bool ZAN_Cmd::SetCommand_2SX2LW(
+    uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l1, uint32_t l2, uint16_t w)
+{
+    return A::set(*this, command, s1, s2, x, l1, l2, w);
+}
+bool ZAN_Cmd::GetCommand_2SX2LW(
+    uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l1, uint32_t* l2, uint16_t* w)
+{
+    return A::get<k2SX2LW>(*this, command, s1, s2, x, l1, l2, w);
+}
+bool ZAN_Cmd::SetCommand_2SXL2W(
+    uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l, uint16_t w1, uint16_t w2)
+{
+    return A::set(*this, command, s1, s2, x, l, w1, w2);
+}
+bool ZAN_Cmd::GetCommand_2SXL2W(
+    uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l, uint16_t* w1, uint16_t* w2)
+{
+    return A::get<k2SXL2W>(*this, command, s1, s2, x, l, w1, w2);
+}
+bool ZAN_Cmd::SetCommand_2SX2L2W(
+    uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l1, uint32_t l2, uint16_t w1, uint16_t w2)
+{
+    return A::set(*this, command, s1, s2, x, l1, l2, w1, w2);
+}
+bool ZAN_Cmd::GetCommand_2SX2L2W(
+    uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l1, uint32_t* l2, uint16_t* w1, uint16_t* w2)
+{
+    return A::get<k2SX2L2W>(*this, command, s1, s2, x, l1, l2, w1, w2);
+}
+bool ZAN_Cmd::SetCommand_2SX3L2W(uint16_t command, const char* s1, const char* s2, uint64_t x, uint32_t l1, uint32_t l2,
+    uint32_t l3, uint16_t w1, uint16_t w2)
+{
+    return A::set(*this, command, s1, s2, x, l1, l2, l3, w1, w2);
+}
+bool ZAN_Cmd::GetCommand_2SX3L2W(uint16_t command, char** s1, char** s2, uint64_t* x, uint32_t* l1, uint32_t* l2,
+    uint32_t* l3, uint16_t* w1, uint16_t* w2)
+{
+    return A::get<k2SX3L2W>(*this, command, s1, s2, x, l1, l2, l3, w1, w2);
+}
+bool ZAN_Cmd::SetCommand_3S3L3W(uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l1,
+    uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2, uint16_t w3)
+{
+    return A::set(*this, command, s1, s2, s3, l1, l2, l3, w1, w2, w3);
+}
+bool ZAN_Cmd::GetCommand_3S3L3W(uint16_t command, char** s1, char** s2, char** s3, uint32_t* l1, uint32_t* l2,
+    uint32_t* l3, uint16_t* w1, uint16_t* w2, uint16_t* w3)
+{
+    return A::get<k3S3L3W>(*this, command, s1, s2, s3, l1, l2, l3, w1, w2, w3);
+}
+bool ZAN_Cmd::SetCommand_2S3LX(
+    uint16_t command, const char* s1, const char* s2, uint32_t l1, uint32_t l2, uint32_t l3, uint64_t x)
+{
+    return A::set(*this, command, s1, s2, l1, l2, l3, x);
+}
+bool ZAN_Cmd::GetCommand_2S3LX(
+    uint16_t command, char** s1, char** s2, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint64_t* x)
+{
+    return A::get<k2S3LX>(*this, command, s1, s2, l1, l2, l3, x);
+}
+bool ZAN_Cmd::SetCommand_3S3L(
+    uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l1, uint32_t l2, uint32_t l3)
+{
+    return A::set(*this, command, s1, s2, s3, l1, l2, l3);
+}
+bool ZAN_Cmd::GetCommand_3S3L(
+    uint16_t command, char** s1, char** s2, char** s3, uint32_t* l1, uint32_t* l2, uint32_t* l3)
+{
+    return A::get<k3S3L>(*this, command, s1, s2, s3, l1, l2, l3);
+}
+bool ZAN_Cmd::SetCommand_3S2LX(
+    uint16_t command, const char* s1, const char* s2, const char* s3, uint32_t l1, uint32_t l2, uint64_t x)
+{
+    return A::set(*this, command, s1, s2, s3, l1, l2, x);
+}
+bool ZAN_Cmd::GetCommand_3S2LX(
+    uint16_t command, char** s1, char** s2, char** s3, uint32_t* l1, uint32_t* l2, uint64_t* x)
+{
+    return A::get<k3S2LX>(*this, command, s1, s2, s3, l1, l2, x);
+}
 // Arrays and sized buffers.
-bool ZAN_Cmd::SetCommand_AL(uint16_t command, uint16_t n, const uint32_t* a) { return A::set(*this, command, ArrayIn<uint32_t>{n, a}); }
-bool ZAN_Cmd::GetCommand_AL(uint16_t command, uint16_t* n, uint32_t** a) { return A::get<kAL>(*this, command, ArrayOut<uint32_t>{n, a}); }
-bool ZAN_Cmd::SetCommand_3LAL(uint16_t command, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t n, const uint32_t* a) { return A::set(*this, command, l1, l2, l3, ArrayIn<uint32_t>{n, a}); }
-bool ZAN_Cmd::GetCommand_3LAL(uint16_t command, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* n, uint32_t** a) { return A::get<k3LAL>(*this, command, l1, l2, l3, ArrayOut<uint32_t>{n, a}); }
-bool ZAN_Cmd::SetCommand_LALW(uint16_t command, uint32_t l, uint16_t n, const uint32_t* a, uint16_t w) { return A::set(*this, command, l, ArrayIn<uint32_t>{n, a}, w); }
-bool ZAN_Cmd::GetCommand_LALW(uint16_t command, uint32_t* l, uint16_t* n, uint32_t** a, uint16_t* w) { return A::get<kLALW>(*this, command, l, ArrayOut<uint32_t>{n, a}, w); }
-bool ZAN_Cmd::SetCommand_ALW(uint16_t command, uint16_t n, const uint32_t* a, uint16_t w) { return A::set(*this, command, ArrayIn<uint32_t>{n, a}, w); }
-bool ZAN_Cmd::GetCommand_ALW(uint16_t command, uint16_t* n, uint32_t** a, uint16_t* w) { return A::get<kALW>(*this, command, ArrayOut<uint32_t>{n, a}, w); }
-bool ZAN_Cmd::SetCommand_AL2W(uint16_t command, uint16_t n, const uint32_t* a, uint16_t w1, uint16_t w2) { return A::set(*this, command, ArrayIn<uint32_t>{n, a}, w1, w2); }
-bool ZAN_Cmd::GetCommand_AL2W(uint16_t command, uint16_t* n, uint32_t** a, uint16_t* w1, uint16_t* w2) { return A::get<kAL2W>(*this, command, ArrayOut<uint32_t>{n, a}, w1, w2); }
-bool ZAN_Cmd::SetCommand_AL2WAW(uint16_t command, uint16_t n, const uint32_t* a, uint16_t w1, uint16_t w2, uint16_t m, const uint16_t* b) { return A::set(*this, command, ArrayIn<uint32_t>{n, a}, w1, w2, ArrayIn<uint16_t>{m, b}); }
-bool ZAN_Cmd::GetCommand_AL2WAW(uint16_t command, uint16_t* n, uint32_t** a, uint16_t* w1, uint16_t* w2, uint16_t* m, uint16_t** b) { return A::get<kAL2WAW>(*this, command, ArrayOut<uint32_t>{n, a}, w1, w2, ArrayOut<uint16_t>{m, b}); }
-bool ZAN_Cmd::SetCommand_SAS2L(uint16_t command, const char* s, uint16_t n, const char* const* a, uint32_t l1, uint32_t l2) { return A::set(*this, command, s, ArrayIn<const char*>{n, a}, l1, l2); }
-bool ZAN_Cmd::GetCommand_SAS2L(uint16_t command, char** s, uint16_t* n, char*** a, uint32_t* l1, uint32_t* l2) { return A::get<kSAS2L>(*this, command, s, ArrayOut<char*>{n, a}, l1, l2); }
-bool ZAN_Cmd::SetCommand_SASALW(uint16_t command, const char* s, uint16_t n, const char* const* a, uint16_t m, const uint32_t* b, uint16_t w) { return A::set(*this, command, s, ArrayIn<const char*>{n, a}, ArrayIn<uint32_t>{m, b}, w); }
-bool ZAN_Cmd::GetCommand_SASALW(uint16_t command, char** s, uint16_t* n, char*** a, uint16_t* m, uint32_t** b, uint16_t* w) { return A::get<kSASALW>(*this, command, s, ArrayOut<char*>{n, a}, ArrayOut<uint32_t>{m, b}, w); }
-bool ZAN_Cmd::SetCommand_2SASAL3W(uint16_t command, const char* s1, const char* s2, uint16_t n, const char* const* a, uint16_t m, const uint32_t* b, uint16_t w1, uint16_t w2, uint16_t w3) { return A::set(*this, command, s1, s2, ArrayIn<const char*>{n, a}, ArrayIn<uint32_t>{m, b}, w1, w2, w3); }
-bool ZAN_Cmd::GetCommand_2SASAL3W(uint16_t command, char** s1, char** s2, uint16_t* n, char*** a, uint16_t* m, uint32_t** b, uint16_t* w1, uint16_t* w2, uint16_t* w3) { return A::get<k2SASAL3W>(*this, command, s1, s2, ArrayOut<char*>{n, a}, ArrayOut<uint32_t>{m, b}, w1, w2, w3); }
-bool ZAN_Cmd::SetCommand_3SAS2AL5W(uint16_t command, const char* s1, const char* s2, const char* s3, uint16_t n, const char* const* a, uint16_t m1, const uint32_t* b1, uint16_t m2, const uint32_t* b2, uint16_t w1, uint16_t w2, uint16_t w3, uint16_t w4, uint16_t w5) { return A::set(*this, command, s1, s2, s3, ArrayIn<const char*>{n, a}, ArrayIn<uint32_t>{m1, b1}, ArrayIn<uint32_t>{m2, b2}, w1, w2, w3, w4, carried(m1, b1), carried(m2, b2), w5); }
-bool ZAN_Cmd::GetCommand_3SAS2AL5W(uint16_t command, char** s1, char** s2, char** s3, uint16_t* n, char*** a, uint16_t* m1, uint32_t** b1, uint16_t* m2, uint32_t** b2, uint16_t* w1, uint16_t* w2, uint16_t* w3, uint16_t* w4, uint16_t* w5) { return A::get<k3SAS2AL5W>(*this, command, s1, s2, s3, ArrayOut<char*>{n, a}, CountedOut<uint32_t>{m1, b1, 4}, CountedOut<uint32_t>{m2, b2, 5}, w1, w2, w3, w4, QuietShortOut{w5, 6}); }
-bool ZAN_Cmd::SetCommand_ASL2AL(uint16_t command, uint16_t n, const char* const* a, uint32_t l, uint16_t m1, const uint32_t* b1, uint16_t m2, const uint32_t* b2) { return A::set(*this, command, ArrayIn<const char*>{n, a}, l, ArrayIn<uint32_t>{m1, b1}, ArrayIn<uint32_t>{m2, b2}, carried(m1, b1), carried(m2, b2)); }
-bool ZAN_Cmd::GetCommand_ASL2AL(uint16_t command, uint16_t* n, char*** a, uint32_t* l, uint16_t* m1, uint32_t** b1, uint16_t* m2, uint32_t** b2) { return A::get<kASL2AL>(*this, command, ArrayOut<char*>{n, a}, l, CountedOut<uint32_t>{m1, b1, 0}, CountedOut<uint32_t>{m2, b2, 1}); }
-bool ZAN_Cmd::SetCommand_B2LW(uint16_t command, uint32_t size, const char* data, uint32_t l1, uint32_t l2, uint16_t w) { return A::set(*this, command, SizedIn{data, size}, l1, l2, w); }
-bool ZAN_Cmd::GetCommand_B2LW(uint16_t command, uint32_t* size, char** data, uint32_t* l1, uint32_t* l2, uint16_t* w) { return A::get<kB2LW>(*this, command, SizedOut{size, data}, l1, l2, w); }
-bool ZAN_Cmd::SetCommand_BAL2W(uint16_t command, uint32_t size, const char* data, uint16_t n, const uint32_t* a, uint16_t w1, uint16_t w2) { return A::set(*this, command, SizedIn{data, size}, ArrayIn<uint32_t>{n, a}, w1, w2); }
-bool ZAN_Cmd::GetCommand_BAL2W(uint16_t command, uint32_t* size, char** data, uint16_t* n, uint32_t** a, uint16_t* w1, uint16_t* w2) { return A::get<kBAL2W>(*this, command, SizedOut{size, data}, ArrayOut<uint32_t>{n, a}, w1, w2); }
-bool ZAN_Cmd::SetCommand_BAL3W(uint16_t command, uint32_t size, const char* data, uint16_t n, const uint32_t* a, uint16_t w1, uint16_t w2, uint16_t w3) { return A::set(*this, command, SizedIn{data, size}, ArrayIn<uint32_t>{n, a}, w1, w2, w3); }
-bool ZAN_Cmd::GetCommand_BAL3W(uint16_t command, uint32_t* size, char** data, uint16_t* n, uint32_t** a, uint16_t* w1, uint16_t* w2, uint16_t* w3) { return A::get<kBAL3W>(*this, command, SizedOut{size, data}, ArrayOut<uint32_t>{n, a}, w1, w2, w3); }
+bool ZAN_Cmd::SetCommand_AL(uint16_t command, uint16_t n, const uint32_t* a)
+{
+    return A::set(*this, command, ArrayIn<uint32_t>{n, a});
+}
+bool ZAN_Cmd::GetCommand_AL(uint16_t command, uint16_t* n, uint32_t** a)
+{
+    return A::get<kAL>(*this, command, ArrayOut<uint32_t>{n, a});
+}
+bool ZAN_Cmd::SetCommand_3LAL(uint16_t command, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t n, const uint32_t* a)
+{
+    return A::set(*this, command, l1, l2, l3, ArrayIn<uint32_t>{n, a});
+}
+bool ZAN_Cmd::GetCommand_3LAL(uint16_t command, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* n, uint32_t** a)
+{
+    return A::get<k3LAL>(*this, command, l1, l2, l3, ArrayOut<uint32_t>{n, a});
+}
+bool ZAN_Cmd::SetCommand_LALW(uint16_t command, uint32_t l, uint16_t n, const uint32_t* a, uint16_t w)
+{
+    return A::set(*this, command, l, ArrayIn<uint32_t>{n, a}, w);
+}
+bool ZAN_Cmd::GetCommand_LALW(uint16_t command, uint32_t* l, uint16_t* n, uint32_t** a, uint16_t* w)
+{
+    return A::get<kLALW>(*this, command, l, ArrayOut<uint32_t>{n, a}, w);
+}
+bool ZAN_Cmd::SetCommand_ALW(uint16_t command, uint16_t n, const uint32_t* a, uint16_t w)
+{
+    return A::set(*this, command, ArrayIn<uint32_t>{n, a}, w);
+}
+bool ZAN_Cmd::GetCommand_ALW(uint16_t command, uint16_t* n, uint32_t** a, uint16_t* w)
+{
+    return A::get<kALW>(*this, command, ArrayOut<uint32_t>{n, a}, w);
+}
+bool ZAN_Cmd::SetCommand_AL2W(uint16_t command, uint16_t n, const uint32_t* a, uint16_t w1, uint16_t w2)
+{
+    return A::set(*this, command, ArrayIn<uint32_t>{n, a}, w1, w2);
+}
+bool ZAN_Cmd::GetCommand_AL2W(uint16_t command, uint16_t* n, uint32_t** a, uint16_t* w1, uint16_t* w2)
+{
+    return A::get<kAL2W>(*this, command, ArrayOut<uint32_t>{n, a}, w1, w2);
+}
+bool ZAN_Cmd::SetCommand_AL2WAW(
+    uint16_t command, uint16_t n, const uint32_t* a, uint16_t w1, uint16_t w2, uint16_t m, const uint16_t* b)
+{
+    return A::set(*this, command, ArrayIn<uint32_t>{n, a}, w1, w2, ArrayIn<uint16_t>{m, b});
+}
+bool ZAN_Cmd::GetCommand_AL2WAW(
+    uint16_t command, uint16_t* n, uint32_t** a, uint16_t* w1, uint16_t* w2, uint16_t* m, uint16_t** b)
+{
+    return A::get<kAL2WAW>(*this, command, ArrayOut<uint32_t>{n, a}, w1, w2, ArrayOut<uint16_t>{m, b});
+}
+bool ZAN_Cmd::SetCommand_SAS2L(
+    uint16_t command, const char* s, uint16_t n, const char* const* a, uint32_t l1, uint32_t l2)
+{
+    return A::set(*this, command, s, ArrayIn<const char*>{n, a}, l1, l2);
+}
+bool ZAN_Cmd::GetCommand_SAS2L(uint16_t command, char** s, uint16_t* n, char*** a, uint32_t* l1, uint32_t* l2)
+{
+    return A::get<kSAS2L>(*this, command, s, ArrayOut<char*>{n, a}, l1, l2);
+}
+bool ZAN_Cmd::SetCommand_SASALW(
+    uint16_t command, const char* s, uint16_t n, const char* const* a, uint16_t m, const uint32_t* b, uint16_t w)
+{
+    return A::set(*this, command, s, ArrayIn<const char*>{n, a}, ArrayIn<uint32_t>{m, b}, w);
+}
+bool ZAN_Cmd::GetCommand_SASALW(
+    uint16_t command, char** s, uint16_t* n, char*** a, uint16_t* m, uint32_t** b, uint16_t* w)
+{
+    return A::get<kSASALW>(*this, command, s, ArrayOut<char*>{n, a}, ArrayOut<uint32_t>{m, b}, w);
+}
+bool ZAN_Cmd::SetCommand_2SASAL3W(uint16_t command, const char* s1, const char* s2, uint16_t n, const char* const* a,
+    uint16_t m, const uint32_t* b, uint16_t w1, uint16_t w2, uint16_t w3)
+{
+    return A::set(*this, command, s1, s2, ArrayIn<const char*>{n, a}, ArrayIn<uint32_t>{m, b}, w1, w2, w3);
+}
+bool ZAN_Cmd::GetCommand_2SASAL3W(uint16_t command, char** s1, char** s2, uint16_t* n, char*** a, uint16_t* m,
+    uint32_t** b, uint16_t* w1, uint16_t* w2, uint16_t* w3)
+{
+    return A::get<k2SASAL3W>(*this, command, s1, s2, ArrayOut<char*>{n, a}, ArrayOut<uint32_t>{m, b}, w1, w2, w3);
+}
+bool ZAN_Cmd::SetCommand_3SAS2AL5W(uint16_t command, const char* s1, const char* s2, const char* s3, uint16_t n,
+    const char* const* a, uint16_t m1, const uint32_t* b1, uint16_t m2, const uint32_t* b2, uint16_t w1, uint16_t w2,
+    uint16_t w3, uint16_t w4, uint16_t w5)
+{
+    return A::set(*this, command, s1, s2, s3, ArrayIn<const char*>{n, a}, ArrayIn<uint32_t>{m1, b1},
+        ArrayIn<uint32_t>{m2, b2}, w1, w2, w3, w4, carried(m1, b1), carried(m2, b2), w5);
+}
+bool ZAN_Cmd::GetCommand_3SAS2AL5W(uint16_t command, char** s1, char** s2, char** s3, uint16_t* n, char*** a,
+    uint16_t* m1, uint32_t** b1, uint16_t* m2, uint32_t** b2, uint16_t* w1, uint16_t* w2, uint16_t* w3, uint16_t* w4,
+    uint16_t* w5)
+{
+    return A::get<k3SAS2AL5W>(*this, command, s1, s2, s3, ArrayOut<char*>{n, a}, CountedOut<uint32_t>{m1, b1, 4},
+        CountedOut<uint32_t>{m2, b2, 5}, w1, w2, w3, w4, QuietShortOut{w5, 6});
+}
+bool ZAN_Cmd::SetCommand_ASL2AL(uint16_t command, uint16_t n, const char* const* a, uint32_t l, uint16_t m1,
+    const uint32_t* b1, uint16_t m2, const uint32_t* b2)
+{
+    return A::set(*this, command, ArrayIn<const char*>{n, a}, l, ArrayIn<uint32_t>{m1, b1}, ArrayIn<uint32_t>{m2, b2},
+        carried(m1, b1), carried(m2, b2));
+}
+bool ZAN_Cmd::GetCommand_ASL2AL(
+    uint16_t command, uint16_t* n, char*** a, uint32_t* l, uint16_t* m1, uint32_t** b1, uint16_t* m2, uint32_t** b2)
+{
+    return A::get<kASL2AL>(
+        *this, command, ArrayOut<char*>{n, a}, l, CountedOut<uint32_t>{m1, b1, 0}, CountedOut<uint32_t>{m2, b2, 1});
+}
+bool ZAN_Cmd::SetCommand_B2LW(uint16_t command, uint32_t size, const char* data, uint32_t l1, uint32_t l2, uint16_t w)
+{
+    return A::set(*this, command, SizedIn{data, size}, l1, l2, w);
+}
+bool ZAN_Cmd::GetCommand_B2LW(uint16_t command, uint32_t* size, char** data, uint32_t* l1, uint32_t* l2, uint16_t* w)
+{
+    return A::get<kB2LW>(*this, command, SizedOut{size, data}, l1, l2, w);
+}
+bool ZAN_Cmd::SetCommand_BAL2W(
+    uint16_t command, uint32_t size, const char* data, uint16_t n, const uint32_t* a, uint16_t w1, uint16_t w2)
+{
+    return A::set(*this, command, SizedIn{data, size}, ArrayIn<uint32_t>{n, a}, w1, w2);
+}
+bool ZAN_Cmd::GetCommand_BAL2W(
+    uint16_t command, uint32_t* size, char** data, uint16_t* n, uint32_t** a, uint16_t* w1, uint16_t* w2)
+{
+    return A::get<kBAL2W>(*this, command, SizedOut{size, data}, ArrayOut<uint32_t>{n, a}, w1, w2);
+}
+bool ZAN_Cmd::SetCommand_BAL3W(uint16_t command, uint32_t size, const char* data, uint16_t n, const uint32_t* a,
+    uint16_t w1, uint16_t w2, uint16_t w3)
+{
+    return A::set(*this, command, SizedIn{data, size}, ArrayIn<uint32_t>{n, a}, w1, w2, w3);
+}
+bool ZAN_Cmd::GetCommand_BAL3W(
+    uint16_t command, uint32_t* size, char** data, uint16_t* n, uint32_t** a, uint16_t* w1, uint16_t* w2, uint16_t* w3)
+{
+    return A::get<kBAL3W>(*this, command, SizedOut{size, data}, ArrayOut<uint32_t>{n, a}, w1, w2, w3);
+}
 // The sized buffer is buffer 0 and the string buffer 1, whatever the parameter order.
-bool ZAN_Cmd::SetCommand_BS3L(uint16_t command, const char* s, const char* data, uint32_t size, uint32_t l1, uint32_t l2, uint32_t l3) { return A::set(*this, command, SizedIn{data, size}, s, l1, l2, l3); }
-bool ZAN_Cmd::GetCommand_BS3L(uint16_t command, char** s, char** data, uint32_t* size, uint32_t* l1, uint32_t* l2, uint32_t* l3) { return A::get<kBS3L>(*this, command, SizedOut{size, data}, s, l1, l2, l3); }
-bool ZAN_Cmd::SetCommand_BS3L4W(uint16_t command, const char* s, const char* data, uint32_t size, uint32_t l1, uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2, uint16_t w3, uint16_t w4) { return A::set(*this, command, SizedIn{data, size}, s, l1, l2, l3, w1, w2, w3, w4); }
-bool ZAN_Cmd::GetCommand_BS3L4W(uint16_t command, char** s, char** data, uint32_t* size, uint32_t* l1, uint32_t* l2, uint32_t* l3, uint16_t* w1, uint16_t* w2, uint16_t* w3, uint16_t* w4) { return A::get<kBS3L4W>(*this, command, SizedOut{size, data}, s, l1, l2, l3, w1, w2, w3, w4); }
+bool ZAN_Cmd::SetCommand_BS3L(
+    uint16_t command, const char* s, const char* data, uint32_t size, uint32_t l1, uint32_t l2, uint32_t l3)
+{
+    return A::set(*this, command, SizedIn{data, size}, s, l1, l2, l3);
+}
+bool ZAN_Cmd::GetCommand_BS3L(
+    uint16_t command, char** s, char** data, uint32_t* size, uint32_t* l1, uint32_t* l2, uint32_t* l3)
+{
+    return A::get<kBS3L>(*this, command, SizedOut{size, data}, s, l1, l2, l3);
+}
+bool ZAN_Cmd::SetCommand_BS3L4W(uint16_t command, const char* s, const char* data, uint32_t size, uint32_t l1,
+    uint32_t l2, uint32_t l3, uint16_t w1, uint16_t w2, uint16_t w3, uint16_t w4)
+{
+    return A::set(*this, command, SizedIn{data, size}, s, l1, l2, l3, w1, w2, w3, w4);
+}
+bool ZAN_Cmd::GetCommand_BS3L4W(uint16_t command, char** s, char** data, uint32_t* size, uint32_t* l1, uint32_t* l2,
+    uint32_t* l3, uint16_t* w1, uint16_t* w2, uint16_t* w3, uint16_t* w4)
+{
+    return A::get<kBS3L4W>(*this, command, SizedOut{size, data}, s, l1, l2, l3, w1, w2, w3, w4);
+}
 
 // File transfer.
 bool ZAN_Cmd::SetCommandReceiveFilePiece(const _Transfer_File* file)
@@ -542,8 +989,8 @@ bool ZAN_Cmd::SetCommandReceiveFilePiece(const _Transfer_File* file)
     const char* publicName = name;
     const auto* data = reinterpret_cast<const char*>(file->compressedData);
     return A::set(*this, kFilePiece, publicName, SizedIn{data, uint32_t(file->compressedLength)},
-                  uint64_t(file->modificationTime), file->size, file->position, uint32_t(file->pieceLength),
-                  uint16_t(file->flags));
+        uint64_t(file->modificationTime), file->size, file->position, uint32_t(file->pieceLength),
+        uint16_t(file->flags));
 }
 
 bool ZAN_Cmd::GetCommandReceiveFilePiece(_Transfer_File* file)
@@ -553,8 +1000,8 @@ bool ZAN_Cmd::GetCommandReceiveFilePiece(_Transfer_File* file)
     uint32_t dataSize = 0, size = 0, position = 0, pieceLength = 0;
     uint64_t modified = 0;
     uint16_t flags = 0;
-    if (!A::get<kRFP>(*this, kFilePiece, &name, SizedOut{&dataSize, &data}, &modified, &size, &position,
-                      &pieceLength, &flags))
+    if (!A::get<kRFP>(
+            *this, kFilePiece, &name, SizedOut{&dataSize, &data}, &modified, &size, &position, &pieceLength, &flags))
         return false;
     if (file) {
         ZAN__strncpy(file->publicName, name, sizeof file->publicName);

@@ -12,7 +12,7 @@ struct _Transfer_File
     uint32_t position = 0;             // sending: next offset; receiving: as reported by the sender
     uint32_t size = 0;                 // file size in bytes
     int64_t modificationTime = 0;
-    uint64_t pieceLength = 0;          // uncompressed length of the current piece
+    uint64_t pieceLength = 0; // uncompressed length of the current piece
     uint64_t compressedLength = 0;
-    uint8_t flags = 0;                 // bit 1: the receiver's copy is up to date
+    uint8_t flags = 0; // bit 1: the receiver's copy is up to date
 };

@@ -40,10 +40,7 @@ QByteArray packExact(ZAN_Cmd& cmd)
     return QByteArray(out.get(), int(size));
 }
 
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
+QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
 
 bool insideRecord(const ZAN_Cmd& cmd, const void* p)
 {
@@ -52,7 +49,14 @@ bool insideRecord(const ZAN_Cmd& cmd, const void* p)
     return at >= start && at < start + sizeof cmd;
 }
 
-enum Kind { Shorts, Longs, Long64s, Floats, Doubles, Buffers };
+enum Kind {
+    Shorts,
+    Longs,
+    Long64s,
+    Floats,
+    Doubles,
+    Buffers
+};
 
 // Items of each kind whose bytes differ from one position to the next, with
 // high bits set so sign or truncation faults show.
@@ -155,13 +159,14 @@ void tst_Cmd::kindRoundTrip_data()
     QTest::addColumn<int>("inlineCapacity");
     QTest::addColumn<int>("itemSize");
 
-    const struct {
+    const struct
+    {
         const char* name;
         Kind kind;
         int capacity;
         int itemSize;
-    } kinds[] = {{"shorts", Shorts, 10, 2},   {"longs", Longs, 8, 4},     {"long64s", Long64s, 2, 8},
-                 {"floats", Floats, 2, 4},    {"doubles", Doubles, 2, 8}, {"buffers", Buffers, 10, 0}};
+    } kinds[] = {{"shorts", Shorts, 10, 2}, {"longs", Longs, 8, 4}, {"long64s", Long64s, 2, 8},
+        {"floats", Floats, 2, 4}, {"doubles", Doubles, 2, 8}, {"buffers", Buffers, 10, 0}};
     for (const auto& k : kinds) {
         for (int count : {1, k.capacity, k.capacity + 1, 300}) {
             QTest::addRow("%s %d", k.name, count) << int(k.kind) << count << k.capacity << k.itemSize;
@@ -279,8 +284,8 @@ void tst_Cmd::kindRoundTrip()
         case Floats: QCOMPARE(received.GetFloat(uint16_t(i)), floatAt(i)); break;
         case Doubles: QCOMPARE(received.GetDouble(uint16_t(i)), doubleAt(i)); break;
         case Buffers:
-            QCOMPARE(QByteArray(received.GetBufferData(uint16_t(i)), int(received.GetBufferSize(uint16_t(i)))),
-                     buffers[i]);
+            QCOMPARE(
+                QByteArray(received.GetBufferData(uint16_t(i)), int(received.GetBufferSize(uint16_t(i)))), buffers[i]);
             break;
         }
     }
@@ -296,9 +301,10 @@ void tst_Cmd::floatsAndDoublesTravelAsBigEndianBits()
     const double d[] = {-2.0};
     QVERIFY(cmd.SetFloats(2, f));
     QVERIFY(cmd.SetDoubles(1, d));
-    QCOMPARE(packExact(cmd), hex("00 00 00 1C 00 01 00 18"
-                                 "00 02 3F 80 00 00 80 00 00 00"
-                                 "00 01 C0 00 00 00 00 00 00 00"));
+    QCOMPARE(packExact(cmd),
+        hex("00 00 00 1C 00 01 00 18"
+            "00 02 3F 80 00 00 80 00 00 00"
+            "00 01 C0 00 00 00 00 00 00 00"));
 }
 
 void tst_Cmd::stringPlacement_data()
@@ -349,10 +355,11 @@ void tst_Cmd::nullStringTravelsAsEmptyBuffer()
     QCOMPARE(cmd.GetBufferSize(1), 0u);
     QVERIFY(cmd.GetBufferData(1) == nullptr);
     const QByteArray wire = packExact(cmd);
-    QCOMPARE(wire, hex("00 00 00 19 00 09 00 20 00 03"
-                       "00 00 00 02 78 00"
-                       "00 00 00 00"
-                       "00 00 00 01 00"));
+    QCOMPARE(wire,
+        hex("00 00 00 19 00 09 00 20 00 03"
+            "00 00 00 02 78 00"
+            "00 00 00 00"
+            "00 00 00 01 00"));
 
     ZAN_Cmd received;
     QCOMPARE(unpackExact(received, wire), 25u);
@@ -380,10 +387,11 @@ void tst_Cmd::sizedBuffersTravelExactly()
     QVERIFY(!insideRecord(cmd, cmd.GetBufferData(2)));
 
     const QByteArray wire = packExact(cmd);
-    QCOMPARE(wire.left(25), hex("00 00 02 D9 00 02 00 20 00 04"
-                                "00 00 00 03 61 00 62"
-                                "00 00 00 00"
-                                "00 00 02 BC"));
+    QCOMPARE(wire.left(25),
+        hex("00 00 02 D9 00 02 00 20 00 04"
+            "00 00 00 03 61 00 62"
+            "00 00 00 00"
+            "00 00 02 BC"));
     QCOMPARE(wire.mid(25, 700), big);
     QCOMPARE(wire.mid(725), hex("00 00 00 00"));
 
@@ -526,24 +534,20 @@ void tst_Cmd::unpackRefuses_data()
     QTest::newRow("offset past the end") << ok << 9u << false;
     QTest::newRow("offset far past the end") << ok << 0xFFFFFFF0u << false;
     QTest::newRow("declared 30, 20 available") << (hex("00 00 00 1E 00 05 00 00") + QByteArray(12, 0)) << 0u << false;
-    QTest::newRow("declared 0xFFFFFFFF") << (hex("FF FF FF FF 00 05 00 02 00 01") + QByteArray(4, 0)) << 0u
-                                         << false;
+    QTest::newRow("declared 0xFFFFFFFF") << (hex("FF FF FF FF 00 05 00 02 00 01") + QByteArray(4, 0)) << 0u << false;
     QTest::newRow("declared 0") << ok.mid(4).prepend(QByteArray(4, 0)) << 0u << false;
     QTest::newRow("declared 7") << hex("00 00 00 07 00 05 00 00") << 0u << false;
 
     QTest::newRow("three longs claimed, two present")
         << hex("00 00 00 12 00 05 00 02 00 03 00 00 00 01 00 00 00 02") << 0u << true;
     QTest::newRow("section count missing") << hex("00 00 00 08 00 05 00 02") << 0u << true;
-    QTest::newRow("section count past the declared length")
-        << hex("00 00 00 08 00 05 00 01 00 01 00 00") << 0u << true;
+    QTest::newRow("section count past the declared length") << hex("00 00 00 08 00 05 00 01 00 01 00 00") << 0u << true;
     QTest::newRow("long past the declared length, within the input")
         << hex("00 00 00 0C 00 05 00 02 00 01 00 00 00 2A 00 00") << 0u << true;
     QTest::newRow("buffer size past the declared length")
         << hex("00 00 00 0E 00 05 00 20 00 01 00 00 00 04 61 62 63 64") << 0u << true;
-    QTest::newRow("buffer one byte short") << hex("00 00 00 11 00 05 00 20 00 01 00 00 00 04 61 62 63") << 0u
-                                           << true;
-    QTest::newRow("buffer size 0xFFFFFFFF") << hex("00 00 00 10 00 05 00 20 00 01 FF FF FF FF 61 62") << 0u
-                                            << true;
+    QTest::newRow("buffer one byte short") << hex("00 00 00 11 00 05 00 20 00 01 00 00 00 04 61 62 63") << 0u << true;
+    QTest::newRow("buffer size 0xFFFFFFFF") << hex("00 00 00 10 00 05 00 20 00 01 FF FF FF FF 61 62") << 0u << true;
     QTest::newRow("buffer size wrapping the position")
         << hex("00 00 00 10 00 05 00 20 00 01 FF FF FF F4 61 62") << 0u << true;
     QTest::newRow("buffer size field cut") << hex("00 00 00 0D 00 05 00 20 00 01 00 00 00") << 0u << true;
@@ -556,10 +560,8 @@ void tst_Cmd::unpackRefuses_data()
     QTest::newRow("double cut") << hex("00 00 00 11 00 05 00 10 00 01 3F F0 00 00 00 00 00") << 0u << true;
     // Arrays placed before the failure stay with the record and go with it.
     QTest::newRow("heap longs, then a cut buffer")
-        << (hex("00 00 00 3D 00 05 00 22 00 0B") + QByteArray(44, 1) + hex("00 01 00 00 00 09 61")) << 0u
-        << true;
-    QTest::newRow("at an offset, cut by the input")
-        << (ok + hex("00 00 00 10 00 06 00 02 00 01 00 00")) << 8u << false;
+        << (hex("00 00 00 3D 00 05 00 22 00 0B") + QByteArray(44, 1) + hex("00 01 00 00 00 09 61")) << 0u << true;
+    QTest::newRow("at an offset, cut by the input") << (ok + hex("00 00 00 10 00 06 00 02 00 01 00 00")) << 8u << false;
 }
 
 // Truncated and malformed commands are refused without reading outside the input.
@@ -596,13 +598,13 @@ void tst_Cmd::unpackAccepts_data()
         << (hex("00 00 00 08 00 01 00 00") + longAtEnd) << 8u << 14u << 0x02u << longAtEnd;
     QTest::newRow("bit set, count 0") << hex("00 00 00 0A 00 05 00 02 00 00") << 0u << 10u << 0x02u
                                       << hex("00 00 00 0A 00 05 00 02 00 00");
-    QTest::newRow("unknown mask bit kept") << hex("00 00 00 0E 00 05 00 42 00 01 00 00 00 2A") << 0u << 14u
-                                           << 0x42u << hex("00 00 00 0E 00 05 00 42 00 01 00 00 00 2A");
+    QTest::newRow("unknown mask bit kept") << hex("00 00 00 0E 00 05 00 42 00 01 00 00 00 2A") << 0u << 14u << 0x42u
+                                           << hex("00 00 00 0E 00 05 00 42 00 01 00 00 00 2A");
     // The caller advances by the declared length, which may exceed the sections.
     QTest::newRow("declared length beyond the sections")
         << hex("00 00 00 10 00 05 00 02 00 01 00 00 00 2A 00 00") << 0u << 16u << 0x02u << longAtEnd;
-    QTest::newRow("empty buffer at the end") << hex("00 00 00 0E 00 05 00 20 00 01 00 00 00 00") << 0u << 14u
-                                             << 0x20u << hex("00 00 00 0E 00 05 00 20 00 01 00 00 00 00");
+    QTest::newRow("empty buffer at the end") << hex("00 00 00 0E 00 05 00 20 00 01 00 00 00 00") << 0u << 14u << 0x20u
+                                             << hex("00 00 00 0E 00 05 00 20 00 01 00 00 00 00");
 }
 
 void tst_Cmd::unpackAccepts()
@@ -670,9 +672,9 @@ void tst_Cmd::indexOutOfRange()
     else
         zero = cmd.GetBufferData(i) == nullptr;
     QVERIFY(zero);
-    QCOMPARE(cap.lines(), QStringList{QString("***??? Error - Requesting %1 out of Range, have 2, requested %2.\n")
-                                          .arg(word)
-                                          .arg(index)});
+    QCOMPARE(cap.lines(),
+        QStringList{
+            QString("***??? Error - Requesting %1 out of Range, have 2, requested %2.\n").arg(word).arg(index)});
 }
 
 void tst_Cmd::poolWarnsAtEachNewMaximum()
@@ -724,12 +726,13 @@ void tst_Cmd::poolTracesEveryHandOut()
     pool.free_command(none); // nothing to free, nothing counted
     pool.free_command(second);
 
-    QCOMPARE(cap.lines(), (QStringList{
-                              QString(" Allocate Command          (0x%1)  Count: 1 \n").arg(firstAddress),
-                              QString(" Allocate Command          (0x%1)  Count: 2 \n").arg(secondAddress),
-                              QString("        Free_command        (0x%1) Count: 1 \n").arg(firstAddress),
-                              QString("        Free_command        (0x%1) Count: 0 \n").arg(secondAddress),
-                          }));
+    QCOMPARE(cap.lines(),
+        (QStringList{
+            QString(" Allocate Command          (0x%1)  Count: 1 \n").arg(firstAddress),
+            QString(" Allocate Command          (0x%1)  Count: 2 \n").arg(secondAddress),
+            QString("        Free_command        (0x%1) Count: 1 \n").arg(firstAddress),
+            QString("        Free_command        (0x%1) Count: 0 \n").arg(secondAddress),
+        }));
     QCOMPARE(pool.m_nCount, 0u);
 }
 
@@ -744,13 +747,15 @@ void tst_Cmd::poolWarnsAtShutdownAboutRecordsInUse()
         pool.free_command(leaked.back());
         leaked.pop_back();
     }
-    QCOMPARE(cap.lines(),
-             QStringList{"***Waring!!! Shutting down with 3 Commands that were not freed. (Memory Leak?)\n"});
+    QCOMPARE(
+        cap.lines(), QStringList{"***Waring!!! Shutting down with 3 Commands that were not freed. (Memory Leak?)\n"});
     for (ZAN_Cmd* cmd : leaked)
         delete cmd;
 
     cap.clear();
-    { ZAN_CmdPool quiet(100, 100); }
+    {
+        ZAN_CmdPool quiet(100, 100);
+    }
     QVERIFY(cap.lines().isEmpty());
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -60,10 +61,7 @@ QByteArray encode(uint16_t number, uint16_t mask, const Wire& w)
 }
 
 // A string as it travels: its characters and the NUL.
-QByteArray z(const char* text)
-{
-    return QByteArray(text, int(std::strlen(text)) + 1);
-}
+QByteArray z(const char* text) { return QByteArray(text, int(std::strlen(text)) + 1); }
 
 // Inputs in heap blocks of exactly their size, so overreads are reported.
 uint32_t unpackExact(ZAN_Cmd& cmd, const QByteArray& bytes)
@@ -93,10 +91,7 @@ uint32_t gNoLongs[1];
 uint16_t gNoShorts[1];
 char* gNoTexts[1];
 
-QString hx(quint64 v)
-{
-    return QStringLiteral("0x") + QString::number(v, 16);
-}
+QString hx(quint64 v) { return QStringLiteral("0x") + QString::number(v, 16); }
 
 QString text(const char* s)
 {
@@ -105,7 +100,8 @@ QString text(const char* s)
 
 QString bytes(uint32_t size, const char* data)
 {
-    return QString::number(size) + QStringLiteral(":") + (data ? QString::fromLatin1(QByteArray(data, int(size)).toHex()) : QStringLiteral("null"));
+    return QString::number(size) + QStringLiteral(":")
+        + (data ? QString::fromLatin1(QByteArray(data, int(size)).toHex()) : QStringLiteral("null"));
 }
 
 struct W
@@ -201,7 +197,7 @@ struct SigCase
     Setter set;
     Getter get;
     QStringList outs;
-    std::function<void(ZAN_Cmd&)> breakShape; // turns the command into one the getter refuses
+    std::function<void(ZAN_Cmd&)> breakShape;   // turns the command into one the getter refuses
     QByteArray letters, setLetters, getLetters; // plain signatures: the name spelt out, and the declared parameters
 };
 
@@ -270,19 +266,31 @@ struct Plain<uint16_t>
 template <class P>
 struct OutFor;
 template <>
-struct OutFor<uint16_t*> { using type = W; };
+struct OutFor<uint16_t*>
+{
+    using type = W;
+};
 template <>
-struct OutFor<uint32_t*> { using type = L; };
+struct OutFor<uint32_t*>
+{
+    using type = L;
+};
 template <>
-struct OutFor<uint64_t*> { using type = X; };
+struct OutFor<uint64_t*>
+{
+    using type = X;
+};
 template <>
-struct OutFor<char**> { using type = S; };
+struct OutFor<char**>
+{
+    using type = S;
+};
 
 // A plain signature's row: distinct values for every parameter, items of each
 // kind expected on the wire in the order their letters stand.
 template <class... In, class... Out>
 SigCase plain(const char* name, uint16_t mask, Needs needs, const char* tag, const char* tail,
-              bool (ZAN_Cmd::*setter)(uint16_t, In...), bool (ZAN_Cmd::*getter)(uint16_t, Out...))
+    bool (ZAN_Cmd::*setter)(uint16_t, In...), bool (ZAN_Cmd::*getter)(uint16_t, Out...))
 {
     SigCase c;
     c.name = c.signature = name;
@@ -298,8 +306,11 @@ SigCase plain(const char* name, uint16_t mask, Needs needs, const char* tag, con
 
     auto values = std::make_shared<std::tuple<In...>>();
     std::map<char, int> used;
-    std::apply([&](auto&... v) { ((v = Plain<std::decay_t<decltype(v)>>::value(used[Plain<std::decay_t<decltype(v)>>::letter]++)), ...); },
-               *values);
+    std::apply(
+        [&](auto&... v) {
+            ((v = Plain<std::decay_t<decltype(v)>>::value(used[Plain<std::decay_t<decltype(v)>>::letter]++)), ...);
+        },
+        *values);
     std::apply([&](const auto&... v) { (Plain<std::decay_t<decltype(v)>>::put(c.wire, v), ...); }, *values);
     std::apply([&](const auto&... v) { (c.outs.append(Plain<std::decay_t<decltype(v)>>::show(v)), ...); }, *values);
 
@@ -337,8 +348,7 @@ std::vector<uint32_t> twelveLongs()
 }
 
 SigCase arrayCase(const char* name, const char* signature, uint16_t mask, Needs needs, const char* tag,
-                  const char* tail, Wire wire, Setter set, Getter get, QStringList outs,
-                  std::function<void(ZAN_Cmd&)> breakShape)
+    const char* tail, Wire wire, Setter set, Getter get, QStringList outs, std::function<void(ZAN_Cmd&)> breakShape)
 {
     SigCase c;
     c.name = name;
@@ -446,8 +456,8 @@ bool get3SAS2AL5W(ZAN_Cmd& c, uint16_t n, QStringList* o)
     AS a;
     AL b1, b2;
     W w1, w2, w3, w4, w5;
-    const bool ok = c.GetCommand_3SAS2AL5W(n, &s1.v, &s2.v, &s3.v, &a.n, &a.p, &b1.n, &b1.p, &b2.n, &b2.p, &w1.v,
-                                           &w2.v, &w3.v, &w4.v, &w5.v);
+    const bool ok = c.GetCommand_3SAS2AL5W(
+        n, &s1.v, &s2.v, &s3.v, &a.n, &a.p, &b1.n, &b1.p, &b2.n, &b2.p, &w1.v, &w2.v, &w3.v, &w4.v, &w5.v);
     W m1{b1.n}, m2{b2.n};
     show(o, s1, s2, s3, a, m1, b1, m2, b2, w1, w2, w3, w4, w5);
     return ok;
@@ -554,202 +564,313 @@ std::vector<SigCase> buildCases()
 {
     std::vector<SigCase> rows;
     rows.push_back(plain("L", 0x02, {0, 0, 0}, "L", "NumLongs=1\n", &ZAN_Cmd::SetCommand_L, &ZAN_Cmd::GetCommand_L));
-    rows.push_back(plain("LW", 0x03, {0, 0, 0}, "LW", "NumLongs=1\n, NumShorts=1\n", &ZAN_Cmd::SetCommand_LW, &ZAN_Cmd::GetCommand_LW));
-    rows.push_back(plain("2L", 0x02, {0, 2, 0}, "2L", "NumLongs=2\n", &ZAN_Cmd::SetCommand_2L, &ZAN_Cmd::GetCommand_2L));
-    rows.push_back(plain("3L", 0x02, {0, 3, 0}, "3L", "NumLongs=3\n", &ZAN_Cmd::SetCommand_3L, &ZAN_Cmd::GetCommand_3L));
-    rows.push_back(plain("5L", 0x02, {0, 5, 0}, "5L", "NumLongs=5\n", &ZAN_Cmd::SetCommand_5L, &ZAN_Cmd::GetCommand_5L));
-    rows.push_back(plain("8L", 0x02, {0, 8, 0}, "8L", "NumLongs=8\n", &ZAN_Cmd::SetCommand_8L, &ZAN_Cmd::GetCommand_8L));
-    rows.push_back(plain("L2W", 0x03, {0, 0, 2}, "L2W", "NumLongs=1, NumShorts=2\n", &ZAN_Cmd::SetCommand_L2W, &ZAN_Cmd::GetCommand_L2W));
-    rows.push_back(plain("L3W", 0x03, {0, 0, 3}, "L3W", "NumLongs=1, NumShorts=3\n", &ZAN_Cmd::SetCommand_L3W, &ZAN_Cmd::GetCommand_L3W));
-    rows.push_back(plain("2LW", 0x03, {0, 2, 0}, "2LW", "NumLongs=2, NumShorts=1\n", &ZAN_Cmd::SetCommand_2LW, &ZAN_Cmd::GetCommand_2LW));
-    rows.push_back(plain("XL", 0x06, {0, 0, 0}, "XL", "NumLong64s=1, NumLongs=1\n", &ZAN_Cmd::SetCommand_XL, &ZAN_Cmd::GetCommand_XL));
+    rows.push_back(plain(
+        "LW", 0x03, {0, 0, 0}, "LW", "NumLongs=1\n, NumShorts=1\n", &ZAN_Cmd::SetCommand_LW, &ZAN_Cmd::GetCommand_LW));
+    rows.push_back(
+        plain("2L", 0x02, {0, 2, 0}, "2L", "NumLongs=2\n", &ZAN_Cmd::SetCommand_2L, &ZAN_Cmd::GetCommand_2L));
+    rows.push_back(
+        plain("3L", 0x02, {0, 3, 0}, "3L", "NumLongs=3\n", &ZAN_Cmd::SetCommand_3L, &ZAN_Cmd::GetCommand_3L));
+    rows.push_back(
+        plain("5L", 0x02, {0, 5, 0}, "5L", "NumLongs=5\n", &ZAN_Cmd::SetCommand_5L, &ZAN_Cmd::GetCommand_5L));
+    rows.push_back(
+        plain("8L", 0x02, {0, 8, 0}, "8L", "NumLongs=8\n", &ZAN_Cmd::SetCommand_8L, &ZAN_Cmd::GetCommand_8L));
+    rows.push_back(plain("L2W", 0x03, {0, 0, 2}, "L2W", "NumLongs=1, NumShorts=2\n", &ZAN_Cmd::SetCommand_L2W,
+        &ZAN_Cmd::GetCommand_L2W));
+    rows.push_back(plain("L3W", 0x03, {0, 0, 3}, "L3W", "NumLongs=1, NumShorts=3\n", &ZAN_Cmd::SetCommand_L3W,
+        &ZAN_Cmd::GetCommand_L3W));
+    rows.push_back(plain("2LW", 0x03, {0, 2, 0}, "2LW", "NumLongs=2, NumShorts=1\n", &ZAN_Cmd::SetCommand_2LW,
+        &ZAN_Cmd::GetCommand_2LW));
+    rows.push_back(plain(
+        "XL", 0x06, {0, 0, 0}, "XL", "NumLong64s=1, NumLongs=1\n", &ZAN_Cmd::SetCommand_XL, &ZAN_Cmd::GetCommand_XL));
     rows.push_back(plain("S", 0x20, {0, 0, 0}, "S", "NumBufs=1\n", &ZAN_Cmd::SetCommand_S, &ZAN_Cmd::GetCommand_S));
-    rows.push_back(plain("SW", 0x21, {0, 0, 0}, "SW", "NumBufs=1, NumShorts=1\n", &ZAN_Cmd::SetCommand_SW, &ZAN_Cmd::GetCommand_SW));
-    rows.push_back(plain("SL", 0x22, {0, 0, 0}, "SL", "NumBufs=1, NumLongs=1\n", &ZAN_Cmd::SetCommand_SL, &ZAN_Cmd::GetCommand_SL));
-    rows.push_back(plain("SLW", 0x23, {0, 0, 0}, "SLW", "NumBufs=1, NumLongs=1, NumShorts=1\n", &ZAN_Cmd::SetCommand_SLW, &ZAN_Cmd::GetCommand_SLW));
-    rows.push_back(plain("SL2W", 0x23, {0, 0, 2}, "SL2W", "NumBufs=1, NumLongs=1, NumShorts=2\n", &ZAN_Cmd::SetCommand_SL2W, &ZAN_Cmd::GetCommand_SL2W));
-    rows.push_back(plain("SL3W", 0x23, {0, 0, 3}, "SL3W", "NumBufs=1, NumLongs=1, NumShorts=3\n", &ZAN_Cmd::SetCommand_SL3W, &ZAN_Cmd::GetCommand_SL3W));
-    rows.push_back(plain("S2L", 0x22, {0, 2, 0}, "S2L", "NumBufs=1, NumLongs=2\n", &ZAN_Cmd::SetCommand_S2L, &ZAN_Cmd::GetCommand_S2L));
-    rows.push_back(plain("S2LW", 0x23, {0, 2, 0}, "S2LW", "NumBufs=1, NumLongs=2, NumShorts=1\n", &ZAN_Cmd::SetCommand_S2LW, &ZAN_Cmd::GetCommand_S2LW));
-    rows.push_back(plain("S2L3W", 0x23, {0, 2, 3}, "S2L3W", "NumBufs=1, NumLongs=2, NumShorts=3\n", &ZAN_Cmd::SetCommand_S2L3W, &ZAN_Cmd::GetCommand_S2L3W));
-    rows.push_back(plain("S3L", 0x22, {0, 3, 0}, "S3L", "NumBufs=1, NumLongs=3\n", &ZAN_Cmd::SetCommand_S3L, &ZAN_Cmd::GetCommand_S3L));
-    rows.push_back(plain("S3L2W", 0x23, {0, 3, 2}, "S3L2W", "NumBufs=1, NumLongs=3, NumShorts=2\n", &ZAN_Cmd::SetCommand_S3L2W, &ZAN_Cmd::GetCommand_S3L2W));
-    rows.push_back(plain("S3L3W", 0x23, {0, 3, 3}, "S3L3W", "NumBufs=1, NumLongs=3, NumShorts=3\n", &ZAN_Cmd::SetCommand_S3L3W, &ZAN_Cmd::GetCommand_S3L3W));
-    rows.push_back(plain("S6LW", 0x23, {0, 6, 0}, "S6LW", "NumBufs=1, NumLongs=6, NumShorts=1\n", &ZAN_Cmd::SetCommand_S6LW, &ZAN_Cmd::GetCommand_S6LW));
-    rows.push_back(plain("SX", 0x24, {0, 0, 0}, "SX", "NumBufs=1, NumLong64s=1\n", &ZAN_Cmd::SetCommand_SX, &ZAN_Cmd::GetCommand_SX));
-    rows.push_back(plain("SXL", 0x26, {0, 0, 0}, "SXL", "NumBufs=1, NumLong64s=1, NumLongs=1\n", &ZAN_Cmd::SetCommand_SXL, &ZAN_Cmd::GetCommand_SXL));
-    rows.push_back(plain("SXLW", 0x27, {0, 0, 0}, "SXLW", "NumBufs=1, NumLong64s=1, NumLongs=1, NumShorts=1\n", &ZAN_Cmd::SetCommand_SXLW, &ZAN_Cmd::GetCommand_SXLW));
+    rows.push_back(plain(
+        "SW", 0x21, {0, 0, 0}, "SW", "NumBufs=1, NumShorts=1\n", &ZAN_Cmd::SetCommand_SW, &ZAN_Cmd::GetCommand_SW));
+    rows.push_back(plain(
+        "SL", 0x22, {0, 0, 0}, "SL", "NumBufs=1, NumLongs=1\n", &ZAN_Cmd::SetCommand_SL, &ZAN_Cmd::GetCommand_SL));
+    rows.push_back(plain("SLW", 0x23, {0, 0, 0}, "SLW", "NumBufs=1, NumLongs=1, NumShorts=1\n",
+        &ZAN_Cmd::SetCommand_SLW, &ZAN_Cmd::GetCommand_SLW));
+    rows.push_back(plain("SL2W", 0x23, {0, 0, 2}, "SL2W", "NumBufs=1, NumLongs=1, NumShorts=2\n",
+        &ZAN_Cmd::SetCommand_SL2W, &ZAN_Cmd::GetCommand_SL2W));
+    rows.push_back(plain("SL3W", 0x23, {0, 0, 3}, "SL3W", "NumBufs=1, NumLongs=1, NumShorts=3\n",
+        &ZAN_Cmd::SetCommand_SL3W, &ZAN_Cmd::GetCommand_SL3W));
+    rows.push_back(plain(
+        "S2L", 0x22, {0, 2, 0}, "S2L", "NumBufs=1, NumLongs=2\n", &ZAN_Cmd::SetCommand_S2L, &ZAN_Cmd::GetCommand_S2L));
+    rows.push_back(plain("S2LW", 0x23, {0, 2, 0}, "S2LW", "NumBufs=1, NumLongs=2, NumShorts=1\n",
+        &ZAN_Cmd::SetCommand_S2LW, &ZAN_Cmd::GetCommand_S2LW));
+    rows.push_back(plain("S2L3W", 0x23, {0, 2, 3}, "S2L3W", "NumBufs=1, NumLongs=2, NumShorts=3\n",
+        &ZAN_Cmd::SetCommand_S2L3W, &ZAN_Cmd::GetCommand_S2L3W));
+    rows.push_back(plain(
+        "S3L", 0x22, {0, 3, 0}, "S3L", "NumBufs=1, NumLongs=3\n", &ZAN_Cmd::SetCommand_S3L, &ZAN_Cmd::GetCommand_S3L));
+    rows.push_back(plain("S3L2W", 0x23, {0, 3, 2}, "S3L2W", "NumBufs=1, NumLongs=3, NumShorts=2\n",
+        &ZAN_Cmd::SetCommand_S3L2W, &ZAN_Cmd::GetCommand_S3L2W));
+    rows.push_back(plain("S3L3W", 0x23, {0, 3, 3}, "S3L3W", "NumBufs=1, NumLongs=3, NumShorts=3\n",
+        &ZAN_Cmd::SetCommand_S3L3W, &ZAN_Cmd::GetCommand_S3L3W));
+    rows.push_back(plain("S6LW", 0x23, {0, 6, 0}, "S6LW", "NumBufs=1, NumLongs=6, NumShorts=1\n",
+        &ZAN_Cmd::SetCommand_S6LW, &ZAN_Cmd::GetCommand_S6LW));
+    rows.push_back(plain(
+        "SX", 0x24, {0, 0, 0}, "SX", "NumBufs=1, NumLong64s=1\n", &ZAN_Cmd::SetCommand_SX, &ZAN_Cmd::GetCommand_SX));
+    rows.push_back(plain("SXL", 0x26, {0, 0, 0}, "SXL", "NumBufs=1, NumLong64s=1, NumLongs=1\n",
+        &ZAN_Cmd::SetCommand_SXL, &ZAN_Cmd::GetCommand_SXL));
+    rows.push_back(plain("SXLW", 0x27, {0, 0, 0}, "SXLW", "NumBufs=1, NumLong64s=1, NumLongs=1, NumShorts=1\n",
+        &ZAN_Cmd::SetCommand_SXLW, &ZAN_Cmd::GetCommand_SXLW));
     rows.push_back(plain("2S", 0x20, {2, 0, 0}, "2S", "NumBufs=2\n", &ZAN_Cmd::SetCommand_2S, &ZAN_Cmd::GetCommand_2S));
-    rows.push_back(plain("2SW", 0x21, {2, 0, 0}, "2SW", "NumBufs=2\n", &ZAN_Cmd::SetCommand_2SW, &ZAN_Cmd::GetCommand_2SW));
-    rows.push_back(plain("2SL", 0x22, {2, 0, 0}, "2SL", "NumBufs=2, NumLongs=1\n", &ZAN_Cmd::SetCommand_2SL, &ZAN_Cmd::GetCommand_2SL));
-    rows.push_back(plain("2SLW", 0x23, {2, 0, 0}, "2SLW", "NumBufs=2, NumLongs=1\n", &ZAN_Cmd::SetCommand_2SLW, &ZAN_Cmd::GetCommand_2SLW));
-    rows.push_back(plain("2SL2W", 0x23, {2, 0, 2}, "2SL2W", "NumBufs=2, NumShorts=2\n", &ZAN_Cmd::SetCommand_2SL2W, &ZAN_Cmd::GetCommand_2SL2W));
-    rows.push_back(plain("2SL3W", 0x23, {2, 0, 3}, "2SL3W", "NumBufs=2, NumShorts=3\n", &ZAN_Cmd::SetCommand_2SL3W, &ZAN_Cmd::GetCommand_2SL3W));
-    rows.push_back(plain("3SL", 0x22, {3, 0, 0}, "3SL", "NumBufs=3, NumLongs=1\n", &ZAN_Cmd::SetCommand_3SL, &ZAN_Cmd::GetCommand_3SL));
-    rows.push_back(plain("3S2L", 0x22, {3, 2, 0}, "3S2L", "NumBufs=3, NumLongs=2\n", &ZAN_Cmd::SetCommand_3S2L, &ZAN_Cmd::GetCommand_3S2L));
-    rows.push_back(plain("2S2L", 0x22, {2, 2, 0}, "2S2L", "NumBufs=2, NumLongs=2\n", &ZAN_Cmd::SetCommand_2S2L, &ZAN_Cmd::GetCommand_2S2L));
-    rows.push_back(plain("2S2L2W", 0x23, {2, 2, 2}, "2S2L2W", "NumBufs=2, NumLongs=2, NumShorts=2\n", &ZAN_Cmd::SetCommand_2S2L2W, &ZAN_Cmd::GetCommand_2S2L2W));
-    rows.push_back(plain("2S3L", 0x22, {2, 3, 0}, "2S3L", "NumBufs=2, NumLongs=3\n", &ZAN_Cmd::SetCommand_2S3L, &ZAN_Cmd::GetCommand_2S3L));
-    rows.push_back(plain("2S3LW", 0x23, {2, 3, 0}, "2S3LW", "NumBufs=2, NumLongs=3, NumShorts=1\n", &ZAN_Cmd::SetCommand_2S3LW, &ZAN_Cmd::GetCommand_2S3LW));
-    rows.push_back(plain("2S3L2W", 0x23, {2, 3, 2}, "2S3L2W", "NumBufs=2, NumLongs=3, NumShorts=2\n", &ZAN_Cmd::SetCommand_2S3L2W, &ZAN_Cmd::GetCommand_2S3L2W));
-    rows.push_back(plain("2S3L3W", 0x23, {2, 3, 3}, "2S3L3W", "NumBufs=2, NumLongs=3, NumShorts=3\n", &ZAN_Cmd::SetCommand_2S3L3W, &ZAN_Cmd::GetCommand_2S3L3W));
-    rows.push_back(plain("2S4L", 0x22, {2, 4, 0}, "2S4L", "NumBufs=2, NumLongs=4\n", &ZAN_Cmd::SetCommand_2S4L, &ZAN_Cmd::GetCommand_2S4L));
-    rows.push_back(plain("2SXL", 0x26, {2, 0, 0}, "2SXL", "NumBufs=2, NumLong64s=1, NumLongs=1\n", &ZAN_Cmd::SetCommand_2SXL, &ZAN_Cmd::GetCommand_2SXL));
-    rows.push_back(plain("2SXLW", 0x27, {2, 0, 0}, "2SXLW", "NumBufs=2, NumLong64s=1, NumLongs=1\n", &ZAN_Cmd::SetCommand_2SXLW, &ZAN_Cmd::GetCommand_2SXLW));
-    rows.push_back(plain("2SX2L", 0x26, {2, 2, 0}, "2SX2L", "NumBufs=2, NumLongs=2\n", &ZAN_Cmd::SetCommand_2SX2L, &ZAN_Cmd::GetCommand_2SX2L));
-    rows.push_back(plain("2SX2LW", 0x27, {2, 2, 0}, "2SX2LW", "NumBufs=2, NumLongs=2, NumShorts=1\n", &ZAN_Cmd::SetCommand_2SX2LW, &ZAN_Cmd::GetCommand_2SX2LW));
-    rows.push_back(plain("2SXL2W", 0x27, {2, 0, 2}, "2SXL", "NumBufs=2, NumLong64s=1, NumLongs=1, NumShorts=2\n", &ZAN_Cmd::SetCommand_2SXL2W, &ZAN_Cmd::GetCommand_2SXL2W));
-    rows.push_back(plain("2SX2L2W", 0x27, {2, 2, 2}, "2SX2L2W", "NumBufs=2, NumLongs=2, NumShorts=2\n", &ZAN_Cmd::SetCommand_2SX2L2W, &ZAN_Cmd::GetCommand_2SX2L2W));
-    rows.push_back(plain("2SX3L2W", 0x27, {2, 3, 2}, "2SX3L2W", "NumBufs=2, NumLongs=3, NumShorts=2\n", &ZAN_Cmd::SetCommand_2SX3L2W, &ZAN_Cmd::GetCommand_2SX3L2W));
-    rows.push_back(plain("3S3L3W", 0x23, {3, 3, 3}, "3S3L3W", "NumBufs=3, NumLongs=3, NumShorts=3\n", &ZAN_Cmd::SetCommand_3S3L3W, &ZAN_Cmd::GetCommand_3S3L3W));
-    rows.push_back(plain("2S3LX", 0x26, {2, 3, 0}, "2S3LX", "NumBufs=2, NumLongs=3\n", &ZAN_Cmd::SetCommand_2S3LX, &ZAN_Cmd::GetCommand_2S3LX));
-    rows.push_back(plain("3S3L", 0x22, {3, 3, 0}, "3S3L", "NumBufs=3, NumLongs=3\n", &ZAN_Cmd::SetCommand_3S3L, &ZAN_Cmd::GetCommand_3S3L));
-    rows.push_back(plain("3S2LX", 0x26, {3, 2, 0}, "3S2LX", "NumBufs=3, NumLongs=2\n", &ZAN_Cmd::SetCommand_3S2LX, &ZAN_Cmd::GetCommand_3S2LX));
-    rows.push_back(arrayCase("AL", "AL", 0x02, {0, 0, 0}, "AL", "NumLongs=3\n", wireOf({}, {}, {0x11111111, 0x22222222, 0x80000003}, {}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_AL(n, 3, kThreeLongs); }, getAL, {kThree}, nullptr));
-    rows.push_back(arrayCase("AL empty", "AL", 0x00, {0, 0, 0}, "AL", "NumLongs=0\n", wireOf({}, {}, {}, {}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_AL(n, 0, kThreeLongs); }, getAL, {"[]"}, nullptr));
-    rows.push_back(arrayCase("AL on the heap", "AL", 0x02, {0, 0, 0}, "AL", "NumLongs=12\n",
-                             wireOf({}, {}, {0xC00, 0xC01, 0xC02, 0xC03, 0xC04, 0xC05, 0xC06, 0xC07, 0xC08, 0xC09, 0xC0A, 0xC0B}, {}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_AL(n, 12, twelveLongs().data()); }, getAL,
-                             {"[0xc00,0xc01,0xc02,0xc03,0xc04,0xc05,0xc06,0xc07,0xc08,0xc09,0xc0a,0xc0b]"}, nullptr));
-    rows.push_back(arrayCase("3LAL", "3LAL", 0x02, {0, 0, 0}, "3LAL", "NumLongs=6\n", wireOf({}, {}, {0xA1, 0xA2, 0xA3, 0x11111111, 0x22222222, 0x80000003}, {}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_3LAL(n, 0xA1, 0xA2, 0xA3, 3, kThreeLongs); }, get3LAL,
-                             {"0xa1", "0xa2", "0xa3", kThree}, dropLongs));
-    rows.push_back(arrayCase("3LAL empty", "3LAL", 0x02, {0, 0, 0}, "3LAL", "NumLongs=3\n", wireOf({}, {}, {0xA1, 0xA2, 0xA3}, {}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_3LAL(n, 0xA1, 0xA2, 0xA3, 0, nullptr); }, get3LAL,
-                             {"0xa1", "0xa2", "0xa3", "[]"}, dropLongs));
-    rows.push_back(arrayCase("LALW", "LALW", 0x03, {0, 0, 0}, "LALW", "NumLongs=4, NumShorts=1\n", wireOf({}, {}, {0xA1, 0x11111111, 0x22222222, 0x80000003}, {0x7777}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_LALW(n, 0xA1, 3, kThreeLongs, 0x7777); }, getLALW,
-                             {"0xa1", kThree, "0x7777"}, dropShorts));
-    rows.push_back(arrayCase("LALW empty", "LALW", 0x03, {0, 0, 0}, "LALW", "NumLongs=1, NumShorts=1\n", wireOf({}, {}, {0xA1}, {0x7777}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_LALW(n, 0xA1, 0, kThreeLongs, 0x7777); }, getLALW,
-                             {"0xa1", "[]", "0x7777"}, dropShorts));
-    rows.push_back(arrayCase("ALW", "ALW", 0x03, {0, 0, 0}, "ALW", "NumLongs=3, NumShorts=1\n", wireOf({}, {}, {0x11111111, 0x22222222, 0x80000003}, {0x7777}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_ALW(n, 3, kThreeLongs, 0x7777); }, getALW,
-                             {kThree, "0x7777"}, dropShorts));
-    rows.push_back(arrayCase("ALW empty", "ALW", 0x01, {0, 0, 0}, "ALW", "NumLongs=0, NumShorts=1\n", wireOf({}, {}, {}, {0x7777}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_ALW(n, 0, kThreeLongs, 0x7777); }, getALW,
-                             {"[]", "0x7777"}, dropShorts));
-    rows.push_back(arrayCase("AL2W", "AL2W", 0x03, {0, 0, 0}, "AL2W", "NumLongs=3, NumShorts=2\n", wireOf({}, {}, {0x11111111, 0x22222222, 0x80000003}, {0x7771, 0x7772}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_AL2W(n, 3, kThreeLongs, 0x7771, 0x7772); }, getAL2W,
-                             {kThree, "0x7771", "0x7772"}, dropShorts));
-    rows.push_back(arrayCase("AL2W empty", "AL2W", 0x01, {0, 0, 0}, "AL2W", "NumLongs=0, NumShorts=2\n", wireOf({}, {}, {}, {0x7771, 0x7772}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_AL2W(n, 0, nullptr, 0x7771, 0x7772); }, getAL2W,
-                             {"[]", "0x7771", "0x7772"}, dropShorts));
-    rows.push_back(arrayCase("AL2WAW", "AL2WAW", 0x03, {0, 0, 2}, "AL2WAW", "NumLongs=3, NumShorts=4\n",
-                             wireOf({}, {}, {0x11111111, 0x22222222, 0x80000003}, {0x7771, 0x7772, 0x0102, 0xFFFE}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_AL2WAW(n, 3, kThreeLongs, 0x7771, 0x7772, 2, kTwoShorts); }, getAL2WAW,
-                             {kThree, "0x7771", "0x7772", "[0x102,0xfffe]"}, dropShorts));
-    rows.push_back(arrayCase("AL2WAW empty", "AL2WAW", 0x01, {0, 0, 2}, "AL2WAW", "NumLongs=0, NumShorts=2\n", wireOf({}, {}, {}, {0x7771, 0x7772}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_AL2WAW(n, 0, kThreeLongs, 0x7771, 0x7772, 0, kTwoShorts); }, getAL2WAW,
-                             {"[]", "0x7771", "0x7772", "[]"}, dropShorts));
-    rows.push_back(arrayCase("SAS2L", "SAS2L", 0x22, {0, 2, 0}, "SAS2L", "NumLongs=2\n",
-                             wireOf(QList<QByteArray>{z("head")} + kTextsOnWire, {}, {0xA1, 0xA2}, {}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_SAS2L(n, "head", 3, kTexts, 0xA1, 0xA2); }, getSAS2L,
-                             {"'head'", kTextList, "0xa1", "0xa2"}, dropLongs));
-    rows.push_back(arrayCase("SAS2L empty", "SAS2L", 0x22, {0, 2, 0}, "SAS2L", "NumLongs=2\n", wireOf({z("head")}, {}, {0xA1, 0xA2}, {}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_SAS2L(n, "head", 0, kTexts, 0xA1, 0xA2); }, getSAS2L,
-                             {"'head'", "[]", "0xa1", "0xa2"}, dropLongs));
-    rows.push_back(arrayCase("SASALW", "SASALW", 0x23, {0, 0, 0}, "SASAL2W", "NumLongs=2, NumShorts=1\n",
-                             wireOf(QList<QByteArray>{z("head")} + kTextsOnWire, {}, {0xB1, 0xB2}, {0x7777}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_SASALW(n, "head", 3, kTexts, 2, kTwoLongs, 0x7777); }, getSASALW,
-                             {"'head'", kTextList, kTwo, "0x7777"}, dropShorts));
-    rows.push_back(arrayCase("SASALW empty", "SASALW", 0x21, {0, 0, 0}, "SASAL2W", "NumLongs=0, NumShorts=1\n", wireOf({z("head")}, {}, {}, {0x7777}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_SASALW(n, "head", 0, kTexts, 0, kTwoLongs, 0x7777); }, getSASALW,
-                             {"'head'", "[]", "[]", "0x7777"}, dropShorts));
-    rows.push_back(arrayCase("2SASAL3W", "2SASAL3W", 0x23, {0, 0, 3}, "SASAL3W", "NumLongs=2, NumShorts=3\n",
-                             wireOf(QList<QByteArray>{z("one"), z("two")} + kTextsOnWire, {}, {0xB1, 0xB2}, {0x7771, 0x7772, 0x7773}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_2SASAL3W(n, "one", "two", 3, kTexts, 2, kTwoLongs, 0x7771, 0x7772, 0x7773); },
-                             get2SASAL3W, {"'one'", "'two'", kTextList, kTwo, "0x7771", "0x7772", "0x7773"}, dropShorts));
-    rows.push_back(arrayCase("2SASAL3W empty", "2SASAL3W", 0x21, {0, 0, 3}, "SASAL3W", "NumLongs=0, NumShorts=3\n",
-                             wireOf({z("one"), z("two")}, {}, {}, {0x7771, 0x7772, 0x7773}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_2SASAL3W(n, "one", "two", 0, nullptr, 0, nullptr, 0x7771, 0x7772, 0x7773); },
-                             get2SASAL3W, {"'one'", "'two'", "[]", "[]", "0x7771", "0x7772", "0x7773"}, dropShorts));
-    rows.push_back(arrayCase("3SAS2AL5W", "3SAS2AL5W", 0x23, {0, 0, 6}, "3SAS2AL5W", "NumLongs=5, NumShorts=7\n",
-                             wireOf(QList<QByteArray>{z("one"), z("two"), z("three")} + kTextsOnWire, {}, {0xB1, 0xB2, 0x11111111, 0x22222222, 0x80000003},
-                                    {0x7771, 0x7772, 0x7773, 0x7774, 2, 3, 0x7775}),
-                             [](ZAN_Cmd& c, uint16_t n) {
-                                 return c.SetCommand_3SAS2AL5W(n, "one", "two", "three", 3, kTexts, 2, kTwoLongs, 3, kThreeLongs, 0x7771, 0x7772, 0x7773,
-                                                               0x7774, 0x7775);
-                             },
-                             get3SAS2AL5W,
-                             {"'one'", "'two'", "'three'", kTextList, "0x2", kTwo, "0x3", kThree, "0x7771", "0x7772", "0x7773", "0x7774", "0x7775"},
-                             dropShorts));
-    rows.push_back(arrayCase("3SAS2AL5W empty", "3SAS2AL5W", 0x21, {0, 0, 6}, "3SAS2AL5W", "NumLongs=0, NumShorts=7\n",
-                             wireOf({z("one"), z("two"), z("three")}, {}, {}, {0x7771, 0x7772, 0x7773, 0x7774, 0, 0, 0x7775}),
-                             [](ZAN_Cmd& c, uint16_t n) {
-                                 return c.SetCommand_3SAS2AL5W(n, "one", "two", "three", 0, kTexts, 0, kTwoLongs, 0, kThreeLongs, 0x7771, 0x7772, 0x7773,
-                                                               0x7774, 0x7775);
-                             },
-                             get3SAS2AL5W,
-                             {"'one'", "'two'", "'three'", "[]", "0x0", "[]", "0x0", "[]", "0x7771", "0x7772", "0x7773", "0x7774", "0x7775"},
-                             dropShorts));
+    rows.push_back(
+        plain("2SW", 0x21, {2, 0, 0}, "2SW", "NumBufs=2\n", &ZAN_Cmd::SetCommand_2SW, &ZAN_Cmd::GetCommand_2SW));
+    rows.push_back(plain(
+        "2SL", 0x22, {2, 0, 0}, "2SL", "NumBufs=2, NumLongs=1\n", &ZAN_Cmd::SetCommand_2SL, &ZAN_Cmd::GetCommand_2SL));
+    rows.push_back(plain("2SLW", 0x23, {2, 0, 0}, "2SLW", "NumBufs=2, NumLongs=1\n", &ZAN_Cmd::SetCommand_2SLW,
+        &ZAN_Cmd::GetCommand_2SLW));
+    rows.push_back(plain("2SL2W", 0x23, {2, 0, 2}, "2SL2W", "NumBufs=2, NumShorts=2\n", &ZAN_Cmd::SetCommand_2SL2W,
+        &ZAN_Cmd::GetCommand_2SL2W));
+    rows.push_back(plain("2SL3W", 0x23, {2, 0, 3}, "2SL3W", "NumBufs=2, NumShorts=3\n", &ZAN_Cmd::SetCommand_2SL3W,
+        &ZAN_Cmd::GetCommand_2SL3W));
+    rows.push_back(plain(
+        "3SL", 0x22, {3, 0, 0}, "3SL", "NumBufs=3, NumLongs=1\n", &ZAN_Cmd::SetCommand_3SL, &ZAN_Cmd::GetCommand_3SL));
+    rows.push_back(plain("3S2L", 0x22, {3, 2, 0}, "3S2L", "NumBufs=3, NumLongs=2\n", &ZAN_Cmd::SetCommand_3S2L,
+        &ZAN_Cmd::GetCommand_3S2L));
+    rows.push_back(plain("2S2L", 0x22, {2, 2, 0}, "2S2L", "NumBufs=2, NumLongs=2\n", &ZAN_Cmd::SetCommand_2S2L,
+        &ZAN_Cmd::GetCommand_2S2L));
+    rows.push_back(plain("2S2L2W", 0x23, {2, 2, 2}, "2S2L2W", "NumBufs=2, NumLongs=2, NumShorts=2\n",
+        &ZAN_Cmd::SetCommand_2S2L2W, &ZAN_Cmd::GetCommand_2S2L2W));
+    rows.push_back(plain("2S3L", 0x22, {2, 3, 0}, "2S3L", "NumBufs=2, NumLongs=3\n", &ZAN_Cmd::SetCommand_2S3L,
+        &ZAN_Cmd::GetCommand_2S3L));
+    rows.push_back(plain("2S3LW", 0x23, {2, 3, 0}, "2S3LW", "NumBufs=2, NumLongs=3, NumShorts=1\n",
+        &ZAN_Cmd::SetCommand_2S3LW, &ZAN_Cmd::GetCommand_2S3LW));
+    rows.push_back(plain("2S3L2W", 0x23, {2, 3, 2}, "2S3L2W", "NumBufs=2, NumLongs=3, NumShorts=2\n",
+        &ZAN_Cmd::SetCommand_2S3L2W, &ZAN_Cmd::GetCommand_2S3L2W));
+    rows.push_back(plain("2S3L3W", 0x23, {2, 3, 3}, "2S3L3W", "NumBufs=2, NumLongs=3, NumShorts=3\n",
+        &ZAN_Cmd::SetCommand_2S3L3W, &ZAN_Cmd::GetCommand_2S3L3W));
+    rows.push_back(plain("2S4L", 0x22, {2, 4, 0}, "2S4L", "NumBufs=2, NumLongs=4\n", &ZAN_Cmd::SetCommand_2S4L,
+        &ZAN_Cmd::GetCommand_2S4L));
+    rows.push_back(plain("2SXL", 0x26, {2, 0, 0}, "2SXL", "NumBufs=2, NumLong64s=1, NumLongs=1\n",
+        &ZAN_Cmd::SetCommand_2SXL, &ZAN_Cmd::GetCommand_2SXL));
+    rows.push_back(plain("2SXLW", 0x27, {2, 0, 0}, "2SXLW", "NumBufs=2, NumLong64s=1, NumLongs=1\n",
+        &ZAN_Cmd::SetCommand_2SXLW, &ZAN_Cmd::GetCommand_2SXLW));
+    rows.push_back(plain("2SX2L", 0x26, {2, 2, 0}, "2SX2L", "NumBufs=2, NumLongs=2\n", &ZAN_Cmd::SetCommand_2SX2L,
+        &ZAN_Cmd::GetCommand_2SX2L));
+    rows.push_back(plain("2SX2LW", 0x27, {2, 2, 0}, "2SX2LW", "NumBufs=2, NumLongs=2, NumShorts=1\n",
+        &ZAN_Cmd::SetCommand_2SX2LW, &ZAN_Cmd::GetCommand_2SX2LW));
+    rows.push_back(plain("2SXL2W", 0x27, {2, 0, 2}, "2SXL", "NumBufs=2, NumLong64s=1, NumLongs=1, NumShorts=2\n",
+        &ZAN_Cmd::SetCommand_2SXL2W, &ZAN_Cmd::GetCommand_2SXL2W));
+    rows.push_back(plain("2SX2L2W", 0x27, {2, 2, 2}, "2SX2L2W", "NumBufs=2, NumLongs=2, NumShorts=2\n",
+        &ZAN_Cmd::SetCommand_2SX2L2W, &ZAN_Cmd::GetCommand_2SX2L2W));
+    rows.push_back(plain("2SX3L2W", 0x27, {2, 3, 2}, "2SX3L2W", "NumBufs=2, NumLongs=3, NumShorts=2\n",
+        &ZAN_Cmd::SetCommand_2SX3L2W, &ZAN_Cmd::GetCommand_2SX3L2W));
+    rows.push_back(plain("3S3L3W", 0x23, {3, 3, 3}, "3S3L3W", "NumBufs=3, NumLongs=3, NumShorts=3\n",
+        &ZAN_Cmd::SetCommand_3S3L3W, &ZAN_Cmd::GetCommand_3S3L3W));
+    rows.push_back(plain("2S3LX", 0x26, {2, 3, 0}, "2S3LX", "NumBufs=2, NumLongs=3\n", &ZAN_Cmd::SetCommand_2S3LX,
+        &ZAN_Cmd::GetCommand_2S3LX));
+    rows.push_back(plain("3S3L", 0x22, {3, 3, 0}, "3S3L", "NumBufs=3, NumLongs=3\n", &ZAN_Cmd::SetCommand_3S3L,
+        &ZAN_Cmd::GetCommand_3S3L));
+    rows.push_back(plain("3S2LX", 0x26, {3, 2, 0}, "3S2LX", "NumBufs=3, NumLongs=2\n", &ZAN_Cmd::SetCommand_3S2LX,
+        &ZAN_Cmd::GetCommand_3S2LX));
+    rows.push_back(arrayCase(
+        "AL", "AL", 0x02, {0, 0, 0}, "AL", "NumLongs=3\n", wireOf({}, {}, {0x11111111, 0x22222222, 0x80000003}, {}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_AL(n, 3, kThreeLongs); }, getAL, {kThree}, nullptr));
+    rows.push_back(arrayCase(
+        "AL empty", "AL", 0x00, {0, 0, 0}, "AL", "NumLongs=0\n", wireOf({}, {}, {}, {}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_AL(n, 0, kThreeLongs); }, getAL, {"[]"}, nullptr));
+    rows.push_back(arrayCase(
+        "AL on the heap", "AL", 0x02, {0, 0, 0}, "AL", "NumLongs=12\n",
+        wireOf({}, {}, {0xC00, 0xC01, 0xC02, 0xC03, 0xC04, 0xC05, 0xC06, 0xC07, 0xC08, 0xC09, 0xC0A, 0xC0B}, {}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_AL(n, 12, twelveLongs().data()); }, getAL,
+        {"[0xc00,0xc01,0xc02,0xc03,0xc04,0xc05,0xc06,0xc07,0xc08,0xc09,0xc0a,0xc0b]"}, nullptr));
+    rows.push_back(arrayCase(
+        "3LAL", "3LAL", 0x02, {0, 0, 0}, "3LAL", "NumLongs=6\n",
+        wireOf({}, {}, {0xA1, 0xA2, 0xA3, 0x11111111, 0x22222222, 0x80000003}, {}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_3LAL(n, 0xA1, 0xA2, 0xA3, 3, kThreeLongs); }, get3LAL,
+        {"0xa1", "0xa2", "0xa3", kThree}, dropLongs));
+    rows.push_back(arrayCase(
+        "3LAL empty", "3LAL", 0x02, {0, 0, 0}, "3LAL", "NumLongs=3\n", wireOf({}, {}, {0xA1, 0xA2, 0xA3}, {}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_3LAL(n, 0xA1, 0xA2, 0xA3, 0, nullptr); }, get3LAL,
+        {"0xa1", "0xa2", "0xa3", "[]"}, dropLongs));
+    rows.push_back(arrayCase(
+        "LALW", "LALW", 0x03, {0, 0, 0}, "LALW", "NumLongs=4, NumShorts=1\n",
+        wireOf({}, {}, {0xA1, 0x11111111, 0x22222222, 0x80000003}, {0x7777}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_LALW(n, 0xA1, 3, kThreeLongs, 0x7777); }, getLALW,
+        {"0xa1", kThree, "0x7777"}, dropShorts));
+    rows.push_back(arrayCase(
+        "LALW empty", "LALW", 0x03, {0, 0, 0}, "LALW", "NumLongs=1, NumShorts=1\n", wireOf({}, {}, {0xA1}, {0x7777}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_LALW(n, 0xA1, 0, kThreeLongs, 0x7777); }, getLALW,
+        {"0xa1", "[]", "0x7777"}, dropShorts));
+    rows.push_back(arrayCase(
+        "ALW", "ALW", 0x03, {0, 0, 0}, "ALW", "NumLongs=3, NumShorts=1\n",
+        wireOf({}, {}, {0x11111111, 0x22222222, 0x80000003}, {0x7777}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_ALW(n, 3, kThreeLongs, 0x7777); }, getALW, {kThree, "0x7777"},
+        dropShorts));
+    rows.push_back(arrayCase(
+        "ALW empty", "ALW", 0x01, {0, 0, 0}, "ALW", "NumLongs=0, NumShorts=1\n", wireOf({}, {}, {}, {0x7777}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_ALW(n, 0, kThreeLongs, 0x7777); }, getALW, {"[]", "0x7777"},
+        dropShorts));
+    rows.push_back(arrayCase(
+        "AL2W", "AL2W", 0x03, {0, 0, 0}, "AL2W", "NumLongs=3, NumShorts=2\n",
+        wireOf({}, {}, {0x11111111, 0x22222222, 0x80000003}, {0x7771, 0x7772}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_AL2W(n, 3, kThreeLongs, 0x7771, 0x7772); }, getAL2W,
+        {kThree, "0x7771", "0x7772"}, dropShorts));
+    rows.push_back(arrayCase(
+        "AL2W empty", "AL2W", 0x01, {0, 0, 0}, "AL2W", "NumLongs=0, NumShorts=2\n",
+        wireOf({}, {}, {}, {0x7771, 0x7772}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_AL2W(n, 0, nullptr, 0x7771, 0x7772); }, getAL2W,
+        {"[]", "0x7771", "0x7772"}, dropShorts));
+    rows.push_back(arrayCase(
+        "AL2WAW", "AL2WAW", 0x03, {0, 0, 2}, "AL2WAW", "NumLongs=3, NumShorts=4\n",
+        wireOf({}, {}, {0x11111111, 0x22222222, 0x80000003}, {0x7771, 0x7772, 0x0102, 0xFFFE}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_AL2WAW(n, 3, kThreeLongs, 0x7771, 0x7772, 2, kTwoShorts); },
+        getAL2WAW, {kThree, "0x7771", "0x7772", "[0x102,0xfffe]"}, dropShorts));
+    rows.push_back(arrayCase(
+        "AL2WAW empty", "AL2WAW", 0x01, {0, 0, 2}, "AL2WAW", "NumLongs=0, NumShorts=2\n",
+        wireOf({}, {}, {}, {0x7771, 0x7772}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_AL2WAW(n, 0, kThreeLongs, 0x7771, 0x7772, 0, kTwoShorts); },
+        getAL2WAW, {"[]", "0x7771", "0x7772", "[]"}, dropShorts));
+    rows.push_back(arrayCase(
+        "SAS2L", "SAS2L", 0x22, {0, 2, 0}, "SAS2L", "NumLongs=2\n",
+        wireOf(QList<QByteArray>{z("head")} + kTextsOnWire, {}, {0xA1, 0xA2}, {}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_SAS2L(n, "head", 3, kTexts, 0xA1, 0xA2); }, getSAS2L,
+        {"'head'", kTextList, "0xa1", "0xa2"}, dropLongs));
+    rows.push_back(arrayCase(
+        "SAS2L empty", "SAS2L", 0x22, {0, 2, 0}, "SAS2L", "NumLongs=2\n", wireOf({z("head")}, {}, {0xA1, 0xA2}, {}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_SAS2L(n, "head", 0, kTexts, 0xA1, 0xA2); }, getSAS2L,
+        {"'head'", "[]", "0xa1", "0xa2"}, dropLongs));
+    rows.push_back(arrayCase(
+        "SASALW", "SASALW", 0x23, {0, 0, 0}, "SASAL2W", "NumLongs=2, NumShorts=1\n",
+        wireOf(QList<QByteArray>{z("head")} + kTextsOnWire, {}, {0xB1, 0xB2}, {0x7777}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_SASALW(n, "head", 3, kTexts, 2, kTwoLongs, 0x7777); },
+        getSASALW, {"'head'", kTextList, kTwo, "0x7777"}, dropShorts));
+    rows.push_back(arrayCase(
+        "SASALW empty", "SASALW", 0x21, {0, 0, 0}, "SASAL2W", "NumLongs=0, NumShorts=1\n",
+        wireOf({z("head")}, {}, {}, {0x7777}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_SASALW(n, "head", 0, kTexts, 0, kTwoLongs, 0x7777); },
+        getSASALW, {"'head'", "[]", "[]", "0x7777"}, dropShorts));
+    rows.push_back(arrayCase(
+        "2SASAL3W", "2SASAL3W", 0x23, {0, 0, 3}, "SASAL3W", "NumLongs=2, NumShorts=3\n",
+        wireOf(QList<QByteArray>{z("one"), z("two")} + kTextsOnWire, {}, {0xB1, 0xB2}, {0x7771, 0x7772, 0x7773}),
+        [](ZAN_Cmd& c, uint16_t n) {
+            return c.SetCommand_2SASAL3W(n, "one", "two", 3, kTexts, 2, kTwoLongs, 0x7771, 0x7772, 0x7773);
+        },
+        get2SASAL3W, {"'one'", "'two'", kTextList, kTwo, "0x7771", "0x7772", "0x7773"}, dropShorts));
+    rows.push_back(arrayCase(
+        "2SASAL3W empty", "2SASAL3W", 0x21, {0, 0, 3}, "SASAL3W", "NumLongs=0, NumShorts=3\n",
+        wireOf({z("one"), z("two")}, {}, {}, {0x7771, 0x7772, 0x7773}),
+        [](ZAN_Cmd& c, uint16_t n) {
+            return c.SetCommand_2SASAL3W(n, "one", "two", 0, nullptr, 0, nullptr, 0x7771, 0x7772, 0x7773);
+        },
+        get2SASAL3W, {"'one'", "'two'", "[]", "[]", "0x7771", "0x7772", "0x7773"}, dropShorts));
+    rows.push_back(arrayCase(
+        "3SAS2AL5W", "3SAS2AL5W", 0x23, {0, 0, 6}, "3SAS2AL5W", "NumLongs=5, NumShorts=7\n",
+        wireOf(QList<QByteArray>{z("one"), z("two"), z("three")} + kTextsOnWire, {},
+            {0xB1, 0xB2, 0x11111111, 0x22222222, 0x80000003}, {0x7771, 0x7772, 0x7773, 0x7774, 2, 3, 0x7775}),
+        [](ZAN_Cmd& c, uint16_t n) {
+            return c.SetCommand_3SAS2AL5W(n, "one", "two", "three", 3, kTexts, 2, kTwoLongs, 3, kThreeLongs, 0x7771,
+                0x7772, 0x7773, 0x7774, 0x7775);
+        },
+        get3SAS2AL5W,
+        {"'one'", "'two'", "'three'", kTextList, "0x2", kTwo, "0x3", kThree, "0x7771", "0x7772", "0x7773", "0x7774",
+            "0x7775"},
+        dropShorts));
+    rows.push_back(arrayCase(
+        "3SAS2AL5W empty", "3SAS2AL5W", 0x21, {0, 0, 6}, "3SAS2AL5W", "NumLongs=0, NumShorts=7\n",
+        wireOf({z("one"), z("two"), z("three")}, {}, {}, {0x7771, 0x7772, 0x7773, 0x7774, 0, 0, 0x7775}),
+        [](ZAN_Cmd& c, uint16_t n) {
+            return c.SetCommand_3SAS2AL5W(n, "one", "two", "three", 0, kTexts, 0, kTwoLongs, 0, kThreeLongs, 0x7771,
+                0x7772, 0x7773, 0x7774, 0x7775);
+        },
+        get3SAS2AL5W,
+        {"'one'", "'two'", "'three'", "[]", "0x0", "[]", "0x0", "[]", "0x7771", "0x7772", "0x7773", "0x7774", "0x7775"},
+        dropShorts));
     // A null array travels as count 0, whatever count came with it.
-    rows.push_back(arrayCase("3SAS2AL5W null first array", "3SAS2AL5W", 0x23, {0, 0, 6}, "3SAS2AL5W", "NumLongs=3, NumShorts=7\n",
-                             wireOf({z("one"), z("two"), z("three")}, {}, {0x11111111, 0x22222222, 0x80000003}, {0x7771, 0x7772, 0x7773, 0x7774, 0, 3, 0x7775}),
-                             [](ZAN_Cmd& c, uint16_t n) {
-                                 return c.SetCommand_3SAS2AL5W(n, "one", "two", "three", 0, nullptr, 2, nullptr, 3, kThreeLongs, 0x7771, 0x7772, 0x7773,
-                                                               0x7774, 0x7775);
-                             },
-                             get3SAS2AL5W,
-                             {"'one'", "'two'", "'three'", "[]", "0x0", "[]", "0x3", kThree, "0x7771", "0x7772", "0x7773", "0x7774", "0x7775"},
-                             dropShorts));
-    rows.push_back(arrayCase("ASL2AL", "ASL2AL", 0x23, {0, 0, 2}, "ASL2AL", "NumBufs=3, NumLongs=6\n",
-                             wireOf(kTextsOnWire, {}, {0xA1, 0xB1, 0xB2, 0x11111111, 0x22222222, 0x80000003}, {2, 3}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_ASL2AL(n, 3, kTexts, 0xA1, 2, kTwoLongs, 3, kThreeLongs); }, getASL2AL,
-                             {kTextList, "0xa1", "0x2", kTwo, "0x3", kThree}, addFloat));
-    rows.push_back(arrayCase("ASL2AL empty", "ASL2AL", 0x03, {0, 0, 2}, "ASL2AL", "NumBufs=0, NumLongs=1\n", wireOf({}, {}, {0xA1}, {0, 0}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_ASL2AL(n, 0, kTexts, 0xA1, 0, kTwoLongs, 0, kThreeLongs); }, getASL2AL,
-                             {"[]", "0xa1", "0x0", "[]", "0x0", "[]"}, addFloat));
-    rows.push_back(arrayCase("B2LW", "B2LW", 0x23, {0, 2, 0}, "B2LW", "NumBufs=1, NumLongs=2, NumShorts=1\n", wireOf({kBlobOnWire}, {}, {0xA1, 0xA2}, {0x7777}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_B2LW(n, 6, kBlob, 0xA1, 0xA2, 0x7777); }, getB2LW,
-                             {kBlobShown, "0xa1", "0xa2", "0x7777"}, addFloat));
-    rows.push_back(arrayCase("B2LW empty buffer", "B2LW", 0x23, {0, 2, 0}, "B2LW", "NumBufs=1, NumLongs=2, NumShorts=1\n",
-                             wireOf({QByteArray()}, {}, {0xA1, 0xA2}, {0x7777}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_B2LW(n, 0, kBlob, 0xA1, 0xA2, 0x7777); }, getB2LW,
-                             {"0:null", "0xa1", "0xa2", "0x7777"}, addFloat));
-    rows.push_back(arrayCase("BAL2W", "BAL2W", 0x23, {0, 0, 2}, "BAL2W", "NumBufs=1, NumLongs=3, NumShorts=2\n",
-                             wireOf({kBlobOnWire}, {}, {0x11111111, 0x22222222, 0x80000003}, {0x7771, 0x7772}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_BAL2W(n, 6, kBlob, 3, kThreeLongs, 0x7771, 0x7772); }, getBAL2W,
-                             {kBlobShown, kThree, "0x7771", "0x7772"}, dropShorts));
-    rows.push_back(arrayCase("BAL2W empty", "BAL2W", 0x21, {0, 0, 2}, "BAL2W", "NumBufs=1, NumLongs=0, NumShorts=2\n", wireOf({kBlobOnWire}, {}, {}, {0x7771, 0x7772}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_BAL2W(n, 6, kBlob, 0, kThreeLongs, 0x7771, 0x7772); }, getBAL2W,
-                             {kBlobShown, "[]", "0x7771", "0x7772"}, dropShorts));
-    rows.push_back(arrayCase("BAL3W", "BAL3W", 0x23, {0, 0, 3}, "BAL3W", "NumBufs=1, NumLongs=12, NumShorts=3\n",
-                             wireOf({kBlobOnWire}, {}, {0xC00, 0xC01, 0xC02, 0xC03, 0xC04, 0xC05, 0xC06, 0xC07, 0xC08, 0xC09, 0xC0A, 0xC0B}, {0x7771, 0x7772, 0x7773}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_BAL3W(n, 6, kBlob, 12, twelveLongs().data(), 0x7771, 0x7772, 0x7773); }, getBAL3W,
-                             {kBlobShown, "[0xc00,0xc01,0xc02,0xc03,0xc04,0xc05,0xc06,0xc07,0xc08,0xc09,0xc0a,0xc0b]", "0x7771", "0x7772", "0x7773"},
-                             dropShorts));
-    rows.push_back(arrayCase("BAL3W empty", "BAL3W", 0x21, {0, 0, 3}, "BAL3W", "NumBufs=1, NumLongs=0, NumShorts=3\n", wireOf({kBlobOnWire}, {}, {}, {0x7771, 0x7772, 0x7773}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_BAL3W(n, 6, kBlob, 0, nullptr, 0x7771, 0x7772, 0x7773); }, getBAL3W,
-                             {kBlobShown, "[]", "0x7771", "0x7772", "0x7773"}, dropShorts));
-    rows.push_back(arrayCase("BS3L", "BS3L", 0x22, {2, 3, 0}, "BS3L", "NumBufs=2, NumLongs=3\n", wireOf({kBlobOnWire, z("name")}, {}, {0xA1, 0xA2, 0xA3}, {}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_BS3L(n, "name", kBlob, 6, 0xA1, 0xA2, 0xA3); }, getBS3L,
-                             {"'name'", kBlobShown, "0xa1", "0xa2", "0xa3"}, addFloat));
-    rows.push_back(arrayCase("BS3L4W", "BS3L4W", 0x23, {2, 3, 4}, "BS2L4W", "NumBufs=2, NumLongs=3, NumShorts=4\n",
-                             wireOf({kBlobOnWire, z("name")}, {}, {0xA1, 0xA2, 0xA3}, {0x7771, 0x7772, 0x7773, 0x7774}),
-                             [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_BS3L4W(n, "name", kBlob, 6, 0xA1, 0xA2, 0xA3, 0x7771, 0x7772, 0x7773, 0x7774); },
-                             getBS3L4W, {"'name'", kBlobShown, "0xa1", "0xa2", "0xa3", "0x7771", "0x7772", "0x7773", "0x7774"}, addFloat));
+    rows.push_back(arrayCase(
+        "3SAS2AL5W null first array", "3SAS2AL5W", 0x23, {0, 0, 6}, "3SAS2AL5W", "NumLongs=3, NumShorts=7\n",
+        wireOf({z("one"), z("two"), z("three")}, {}, {0x11111111, 0x22222222, 0x80000003},
+            {0x7771, 0x7772, 0x7773, 0x7774, 0, 3, 0x7775}),
+        [](ZAN_Cmd& c, uint16_t n) {
+            return c.SetCommand_3SAS2AL5W(n, "one", "two", "three", 0, nullptr, 2, nullptr, 3, kThreeLongs, 0x7771,
+                0x7772, 0x7773, 0x7774, 0x7775);
+        },
+        get3SAS2AL5W,
+        {"'one'", "'two'", "'three'", "[]", "0x0", "[]", "0x3", kThree, "0x7771", "0x7772", "0x7773", "0x7774",
+            "0x7775"},
+        dropShorts));
+    rows.push_back(arrayCase(
+        "ASL2AL", "ASL2AL", 0x23, {0, 0, 2}, "ASL2AL", "NumBufs=3, NumLongs=6\n",
+        wireOf(kTextsOnWire, {}, {0xA1, 0xB1, 0xB2, 0x11111111, 0x22222222, 0x80000003}, {2, 3}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_ASL2AL(n, 3, kTexts, 0xA1, 2, kTwoLongs, 3, kThreeLongs); },
+        getASL2AL, {kTextList, "0xa1", "0x2", kTwo, "0x3", kThree}, addFloat));
+    rows.push_back(arrayCase(
+        "ASL2AL empty", "ASL2AL", 0x03, {0, 0, 2}, "ASL2AL", "NumBufs=0, NumLongs=1\n", wireOf({}, {}, {0xA1}, {0, 0}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_ASL2AL(n, 0, kTexts, 0xA1, 0, kTwoLongs, 0, kThreeLongs); },
+        getASL2AL, {"[]", "0xa1", "0x0", "[]", "0x0", "[]"}, addFloat));
+    rows.push_back(arrayCase(
+        "B2LW", "B2LW", 0x23, {0, 2, 0}, "B2LW", "NumBufs=1, NumLongs=2, NumShorts=1\n",
+        wireOf({kBlobOnWire}, {}, {0xA1, 0xA2}, {0x7777}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_B2LW(n, 6, kBlob, 0xA1, 0xA2, 0x7777); }, getB2LW,
+        {kBlobShown, "0xa1", "0xa2", "0x7777"}, addFloat));
+    rows.push_back(arrayCase(
+        "B2LW empty buffer", "B2LW", 0x23, {0, 2, 0}, "B2LW", "NumBufs=1, NumLongs=2, NumShorts=1\n",
+        wireOf({QByteArray()}, {}, {0xA1, 0xA2}, {0x7777}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_B2LW(n, 0, kBlob, 0xA1, 0xA2, 0x7777); }, getB2LW,
+        {"0:null", "0xa1", "0xa2", "0x7777"}, addFloat));
+    rows.push_back(arrayCase(
+        "BAL2W", "BAL2W", 0x23, {0, 0, 2}, "BAL2W", "NumBufs=1, NumLongs=3, NumShorts=2\n",
+        wireOf({kBlobOnWire}, {}, {0x11111111, 0x22222222, 0x80000003}, {0x7771, 0x7772}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_BAL2W(n, 6, kBlob, 3, kThreeLongs, 0x7771, 0x7772); },
+        getBAL2W, {kBlobShown, kThree, "0x7771", "0x7772"}, dropShorts));
+    rows.push_back(arrayCase(
+        "BAL2W empty", "BAL2W", 0x21, {0, 0, 2}, "BAL2W", "NumBufs=1, NumLongs=0, NumShorts=2\n",
+        wireOf({kBlobOnWire}, {}, {}, {0x7771, 0x7772}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_BAL2W(n, 6, kBlob, 0, kThreeLongs, 0x7771, 0x7772); },
+        getBAL2W, {kBlobShown, "[]", "0x7771", "0x7772"}, dropShorts));
+    rows.push_back(arrayCase(
+        "BAL3W", "BAL3W", 0x23, {0, 0, 3}, "BAL3W", "NumBufs=1, NumLongs=12, NumShorts=3\n",
+        wireOf({kBlobOnWire}, {}, {0xC00, 0xC01, 0xC02, 0xC03, 0xC04, 0xC05, 0xC06, 0xC07, 0xC08, 0xC09, 0xC0A, 0xC0B},
+            {0x7771, 0x7772, 0x7773}),
+        [](ZAN_Cmd& c, uint16_t n) {
+            return c.SetCommand_BAL3W(n, 6, kBlob, 12, twelveLongs().data(), 0x7771, 0x7772, 0x7773);
+        },
+        getBAL3W,
+        {kBlobShown, "[0xc00,0xc01,0xc02,0xc03,0xc04,0xc05,0xc06,0xc07,0xc08,0xc09,0xc0a,0xc0b]", "0x7771", "0x7772",
+            "0x7773"},
+        dropShorts));
+    rows.push_back(arrayCase(
+        "BAL3W empty", "BAL3W", 0x21, {0, 0, 3}, "BAL3W", "NumBufs=1, NumLongs=0, NumShorts=3\n",
+        wireOf({kBlobOnWire}, {}, {}, {0x7771, 0x7772, 0x7773}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_BAL3W(n, 6, kBlob, 0, nullptr, 0x7771, 0x7772, 0x7773); },
+        getBAL3W, {kBlobShown, "[]", "0x7771", "0x7772", "0x7773"}, dropShorts));
+    rows.push_back(arrayCase(
+        "BS3L", "BS3L", 0x22, {2, 3, 0}, "BS3L", "NumBufs=2, NumLongs=3\n",
+        wireOf({kBlobOnWire, z("name")}, {}, {0xA1, 0xA2, 0xA3}, {}),
+        [](ZAN_Cmd& c, uint16_t n) { return c.SetCommand_BS3L(n, "name", kBlob, 6, 0xA1, 0xA2, 0xA3); }, getBS3L,
+        {"'name'", kBlobShown, "0xa1", "0xa2", "0xa3"}, addFloat));
+    rows.push_back(arrayCase(
+        "BS3L4W", "BS3L4W", 0x23, {2, 3, 4}, "BS2L4W", "NumBufs=2, NumLongs=3, NumShorts=4\n",
+        wireOf({kBlobOnWire, z("name")}, {}, {0xA1, 0xA2, 0xA3}, {0x7771, 0x7772, 0x7773, 0x7774}),
+        [](ZAN_Cmd& c, uint16_t n) {
+            return c.SetCommand_BS3L4W(n, "name", kBlob, 6, 0xA1, 0xA2, 0xA3, 0x7771, 0x7772, 0x7773, 0x7774);
+        },
+        getBS3L4W, {"'name'", kBlobShown, "0xa1", "0xa2", "0xa3", "0x7771", "0x7772", "0x7773", "0x7774"}, addFloat));
 
-    SigCase piece = arrayCase("ReceiveFilePiece", "ReceiveFilePiece", 0x27, {2, 3, 0}, "RFP", "NumBufs=2, NumLong64s=1 NumLongs=3, NumShorts=1\n",
-                              wireOf({z("cards/deck.png"), kBlobOnWire}, {0x7FFFFFFF00000001}, {123456, 32568, 32568}, {2}),
-                              [](ZAN_Cmd& c, uint16_t) {
-                                  const _Transfer_File file = pieceToSend();
-                                  return c.SetCommandReceiveFilePiece(&file);
-                              },
-                              getReceiveFilePiece, {"'cards/deck.png'", kBlobShown, "0x7fffffff00000001", "0x1e240", "0x7f38", "0x7f38", "0x2"}, addFloat);
+    SigCase piece = arrayCase(
+        "ReceiveFilePiece", "ReceiveFilePiece", 0x27, {2, 3, 0}, "RFP",
+        "NumBufs=2, NumLong64s=1 NumLongs=3, NumShorts=1\n",
+        wireOf({z("cards/deck.png"), kBlobOnWire}, {0x7FFFFFFF00000001}, {123456, 32568, 32568}, {2}),
+        [](ZAN_Cmd& c, uint16_t) {
+            const _Transfer_File file = pieceToSend();
+            return c.SetCommandReceiveFilePiece(&file);
+        },
+        getReceiveFilePiece,
+        {"'cards/deck.png'", kBlobShown, "0x7fffffff00000001", "0x1e240", "0x7f38", "0x7f38", "0x2"}, addFloat);
     piece.number = 27;
     rows.push_back(piece);
 
     // The refusing side was sending: the piece (27) is named, and the reader was receiving.
-    SigCase refusedPiece = arrayCase("FileTransferDenied by the sender", "FileTransferDenied", 0x22, {0, 0, 0}, "FTD", "NumBufs=1, NumLongs=1\n",
-                                     wireOf({z("deck.png")}, {}, {27}, {}),
-                                     [](ZAN_Cmd& c, uint16_t) { return c.SetCommandFileTransferDenied("deck.png", true); }, getFileTransferDenied,
-                                     {"'deck.png'", "false"}, [](ZAN_Cmd& c) {
-                                         const uint32_t generalRefusal = 5;
-                                         c.SetLongs(1, &generalRefusal);
-                                     });
+    SigCase refusedPiece = arrayCase(
+        "FileTransferDenied by the sender", "FileTransferDenied", 0x22, {0, 0, 0}, "FTD", "NumBufs=1, NumLongs=1\n",
+        wireOf({z("deck.png")}, {}, {27}, {}),
+        [](ZAN_Cmd& c, uint16_t) { return c.SetCommandFileTransferDenied("deck.png", true); }, getFileTransferDenied,
+        {"'deck.png'", "false"},
+        [](ZAN_Cmd& c) {
+            const uint32_t generalRefusal = 5;
+            c.SetLongs(1, &generalRefusal);
+        });
     refusedPiece.number = 7;
     rows.push_back(refusedPiece);
     SigCase refusedRequest = refusedPiece;
@@ -889,7 +1010,7 @@ void tst_CmdAccessors::everySignature()
         QCOMPARE(outs, untouched(c.outs.size()));
         QCOMPARE(cap.lines().size(), 1);
         QVERIFY2(cap.lines().first().startsWith(mismatch(c.number, c.tag, c.number, received.m_nMask, QString())),
-                 qPrintable(cap.all()));
+            qPrintable(cap.all()));
     }
 }
 
@@ -900,7 +1021,8 @@ void tst_CmdAccessors::requiredCounts_data()
     QTest::addColumn<int>("needed");
     for (size_t i = 0; i < cases().size(); ++i) {
         const SigCase& c = cases()[i];
-        const struct {
+        const struct
+        {
             char kind;
             int needed;
         } needs[] = {{'S', c.needs.buffers}, {'L', c.needs.longs}, {'W', c.needs.shorts}};
@@ -928,7 +1050,7 @@ void tst_CmdAccessors::requiredCounts()
     QCOMPARE(outs, untouched(c.outs.size()));
     QCOMPARE(cap.lines().size(), 1);
     QVERIFY2(cap.lines().first().startsWith(mismatch(c.number, c.tag, c.number, cmd.m_nMask, QString())),
-             qPrintable(cap.all()));
+        qPrintable(cap.all()));
 }
 
 void tst_CmdAccessors::wrongSignature_data()
@@ -938,8 +1060,9 @@ void tst_CmdAccessors::wrongSignature_data()
     QTest::addColumn<QString>("message");
 
     const auto row = [](const char* built, const char* read, const char* tail) {
-        QTest::addRow("%s read as %s", built, read) << QByteArray(built) << QByteArray(read)
-                                                    << QString::fromLatin1("***??? Error - Command/Parm mismatch (Exp: 215 - ") + tail;
+        QTest::addRow("%s read as %s", built, read)
+            << QByteArray(built) << QByteArray(read)
+            << QString::fromLatin1("***??? Error - Command/Parm mismatch (Exp: 215 - ") + tail;
     };
     row("SL", "SLW", "SLW), Cmd=215, Mask=22, NumBufs=1, NumLongs=1, NumShorts=0\n");
     row("SL", "B2LW", "B2LW), Cmd=215, Mask=22, NumBufs=1, NumLongs=1, NumShorts=0\n");
@@ -991,36 +1114,40 @@ void tst_CmdAccessors::arrayCountsWithinItems_data()
     refused("3LAL with two longs", "3LAL", 0x02, wireOf({}, {}, {1, 2}, {}), "3LAL), Cmd=215, Mask=2, NumLongs=2\n");
     accepted("3LAL with exactly three longs", "3LAL", 0x02, wireOf({}, {}, {1, 2, 3}, {}), {"0x1", "0x2", "0x3", "[]"});
     refused("LALW with an empty longs section", "LALW", 0x03, wireOf({}, {}, {}, {9}),
-            "LALW), Cmd=215, Mask=3, NumLongs=0, NumShorts=1\n");
+        "LALW), Cmd=215, Mask=3, NumLongs=0, NumShorts=1\n");
     refused("AL2WAW with one short", "AL2WAW", 0x03, wireOf({}, {}, {1}, {7}),
-            "AL2WAW), Cmd=215, Mask=3, NumLongs=1, NumShorts=1\n");
-    accepted("AL2WAW with exactly two shorts", "AL2WAW", 0x03, wireOf({}, {}, {1}, {7, 8}), {"[0x1]", "0x7", "0x8", "[]"});
+        "AL2WAW), Cmd=215, Mask=3, NumLongs=1, NumShorts=1\n");
+    accepted(
+        "AL2WAW with exactly two shorts", "AL2WAW", 0x03, wireOf({}, {}, {1}, {7, 8}), {"[0x1]", "0x7", "0x8", "[]"});
     refused("SAS2L with an empty buffers section", "SAS2L", 0x22, wireOf({}, {}, {1, 2}, {}),
-            "SAS2L), Cmd=215, Mask=22, NumLongs=2\n");
+        "SAS2L), Cmd=215, Mask=22, NumLongs=2\n");
     refused("SASALW with an empty buffers section", "SASALW", 0x23, wireOf({}, {}, {1}, {9}),
-            "SASAL2W), Cmd=215, Mask=23, NumLongs=1, NumShorts=1\n");
+        "SASAL2W), Cmd=215, Mask=23, NumLongs=1, NumShorts=1\n");
     refused("2SASAL3W with one buffer", "2SASAL3W", 0x21, wireOf({z("a")}, {}, {}, {1, 2, 3}),
-            "SASAL3W), Cmd=215, Mask=21, NumLongs=0, NumShorts=3\n");
+        "SASAL3W), Cmd=215, Mask=21, NumLongs=0, NumShorts=3\n");
     refused("3SAS2AL5W with two buffers", "3SAS2AL5W", 0x21, wireOf({z("a"), z("b")}, {}, {}, {1, 2, 3, 4, 0, 0, 5}),
-            "3SAS2AL5W), Cmd=215, Mask=21, NumLongs=0, NumShorts=7\n");
-    refused("3SAS2AL5W counts 2 and 3 over four longs", "3SAS2AL5W", 0x23, wireOf(abc, {}, {1, 2, 3, 4}, {1, 2, 3, 4, 2, 3, 5}),
-            "3SAS2AL5W), Cmd=215, Mask=23, NumLongs=4, NumShorts=7\n");
-    refused("3SAS2AL5W first count past the longs", "3SAS2AL5W", 0x23, wireOf(abc, {}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 6, 0, 5}),
-            "3SAS2AL5W), Cmd=215, Mask=23, NumLongs=5, NumShorts=7\n");
+        "3SAS2AL5W), Cmd=215, Mask=21, NumLongs=0, NumShorts=7\n");
+    refused("3SAS2AL5W counts 2 and 3 over four longs", "3SAS2AL5W", 0x23,
+        wireOf(abc, {}, {1, 2, 3, 4}, {1, 2, 3, 4, 2, 3, 5}),
+        "3SAS2AL5W), Cmd=215, Mask=23, NumLongs=4, NumShorts=7\n");
+    refused("3SAS2AL5W first count past the longs", "3SAS2AL5W", 0x23,
+        wireOf(abc, {}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 6, 0, 5}),
+        "3SAS2AL5W), Cmd=215, Mask=23, NumLongs=5, NumShorts=7\n");
     refused("3SAS2AL5W counts that wrap", "3SAS2AL5W", 0x23, wireOf(abc, {}, {1}, {1, 2, 3, 4, 0xFFFF, 2, 5}),
-            "3SAS2AL5W), Cmd=215, Mask=23, NumLongs=1, NumShorts=7\n");
+        "3SAS2AL5W), Cmd=215, Mask=23, NumLongs=1, NumShorts=7\n");
     refused("3SAS2AL5W counts without longs", "3SAS2AL5W", 0x21, wireOf(abc, {}, {}, {1, 2, 3, 4, 1, 0}),
-            "3SAS2AL5W), Cmd=215, Mask=21, NumLongs=0, NumShorts=6\n");
-    accepted("3SAS2AL5W counts filling the longs, six shorts", "3SAS2AL5W", 0x23, wireOf(abc, {}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 2, 3}),
-             {"'a'", "'b'", "'c'", "[]", "0x2", "[0x1,0x2]", "0x3", "[0x3,0x4,0x5]", "0x1", "0x2", "0x3", "0x4", "0x0"});
+        "3SAS2AL5W), Cmd=215, Mask=21, NumLongs=0, NumShorts=6\n");
+    accepted("3SAS2AL5W counts filling the longs, six shorts", "3SAS2AL5W", 0x23,
+        wireOf(abc, {}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 2, 3}),
+        {"'a'", "'b'", "'c'", "[]", "0x2", "[0x1,0x2]", "0x3", "[0x3,0x4,0x5]", "0x1", "0x2", "0x3", "0x4", "0x0"});
     refused("ASL2AL first count past the longs", "ASL2AL", 0x23, wireOf({z("a")}, {}, {1, 2, 3}, {5, 0}),
-            "ASL2AL), Cmd=215, Mask=23, NumBufs=1, NumLongs=3\n");
+        "ASL2AL), Cmd=215, Mask=23, NumBufs=1, NumLongs=3\n");
     refused("ASL2AL counts that wrap", "ASL2AL", 0x23, wireOf({z("a")}, {}, {1, 2, 3}, {1, 0xFFFF}),
-            "ASL2AL), Cmd=215, Mask=23, NumBufs=1, NumLongs=3\n");
+        "ASL2AL), Cmd=215, Mask=23, NumBufs=1, NumLongs=3\n");
     refused("ASL2AL without its leading long", "ASL2AL", 0x03, wireOf({}, {}, {}, {0, 0}),
-            "ASL2AL), Cmd=215, Mask=3, NumBufs=0, NumLongs=0\n");
+        "ASL2AL), Cmd=215, Mask=3, NumBufs=0, NumLongs=0\n");
     accepted("ASL2AL counts filling the longs", "ASL2AL", 0x03, wireOf({}, {}, {1, 2, 3, 4}, {1, 2}),
-             {"[]", "0x1", "0x1", "[0x2]", "0x2", "[0x3,0x4]"});
+        {"[]", "0x1", "0x1", "[0x2]", "0x2", "[0x3,0x4]"});
 }
 
 // Counts derived by subtraction or carried in shorts never reach past the
@@ -1082,7 +1209,8 @@ void tst_CmdAccessors::setterThatCannotStoreAnswersFalse()
     case 0: answer = cmd.SetCommand_AL(1, 65535, longs.data()); break;
     case 1: answer = cmd.SetCommand_3LAL(1, 1, 2, 3, 65535, longs.data()); break;
     case 2:
-        answer = cmd.SetCommand_3SAS2AL5W(1, "a", "b", "c", 0, nullptr, 40000, longs.data(), 40000, longs.data(), 1, 2, 3, 4, 5);
+        answer = cmd.SetCommand_3SAS2AL5W(
+            1, "a", "b", "c", 0, nullptr, 40000, longs.data(), 40000, longs.data(), 1, 2, 3, 4, 5);
         break;
     case 3: answer = cmd.SetCommand_SAS2L(1, "s", 65535, texts.data(), 1, 2); break;
     case 4:
@@ -1121,8 +1249,9 @@ void tst_CmdAccessors::missingItemsAnswerZeroWithMessage()
     QStringList outs;
     QVERIFY(caseNamed("B2LW").get(noBuffer, 0x32, &outs));
     QCOMPARE(outs, (QStringList{"0:null", "0x1", "0x2", "0x3"}));
-    QCOMPARE(cap.lines(), (QStringList{"***??? Error - Requesting BufferLen out of Range, have 0, requested 0.\n",
-                                       "***??? Error - Requesting BufferArg out of Range, have 0, requested 0.\n"}));
+    QCOMPARE(cap.lines(),
+        (QStringList{"***??? Error - Requesting BufferLen out of Range, have 0, requested 0.\n",
+            "***??? Error - Requesting BufferArg out of Range, have 0, requested 0.\n"}));
 
     cap.clear();
     ZAN_Cmd noShort;
@@ -1140,7 +1269,8 @@ void tst_CmdAccessors::nullOutPointersSkipTheirItems()
     LogCapture cap;
     QVERIFY(cmd.GetCommand_SXLW(0x40, nullptr, nullptr, nullptr, nullptr));
     QVERIFY(cmd.GetCommand_3SAS2AL5W(0x40, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == false);
+                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+        == false);
     // The refusal above logs; the skipped items of the first call did not.
     QCOMPARE(cap.lines().size(), 1);
 
@@ -1183,10 +1313,12 @@ void tst_CmdAccessors::settersLeaveOtherKindsInPlace()
     QVERIFY(!cmd.GetCommand_SL(0x215, &text, &value));
     QVERIFY(text == gNoText);
     QCOMPARE(value, kNo32);
-    QCOMPARE(cap.lines(), QStringList{"***??? Error - Command/Parm mismatch (Exp: 215 - SL), Cmd=215, Mask=23, NumBufs=1, NumLongs=1\n"});
+    QCOMPARE(cap.lines(),
+        QStringList{"***??? Error - Command/Parm mismatch (Exp: 215 - SL), Cmd=215, Mask=23, NumBufs=1, NumLongs=1\n"});
     cap.clear();
     QVERIFY(!cmd.GetCommand_SL(0x216, &text, &value));
-    QCOMPARE(cap.lines(), QStringList{"***??? Error - Command/Parm mismatch (Exp: 216 - SL), Cmd=215, Mask=23, NumBufs=1, NumLongs=1\n"});
+    QCOMPARE(cap.lines(),
+        QStringList{"***??? Error - Command/Parm mismatch (Exp: 216 - SL), Cmd=215, Mask=23, NumBufs=1, NumLongs=1\n"});
 }
 
 void tst_CmdAccessors::twoLongArraysCountedByShorts()
@@ -1202,7 +1334,7 @@ void tst_CmdAccessors::twoLongArraysCountedByShorts()
     uint16_t m1 = 0, m2 = 0;
     uint32_t *b1 = nullptr, *b2 = nullptr;
     QVERIFY(received.GetCommand_3SAS2AL5W(0x60, nullptr, nullptr, nullptr, nullptr, nullptr, &m1, &b1, &m2, &b2,
-                                          nullptr, nullptr, nullptr, nullptr, nullptr));
+        nullptr, nullptr, nullptr, nullptr, nullptr));
     QVERIFY(b1 == received.m_pLongs);
     QVERIFY(b2 == received.m_pLongs + 2);
 }
