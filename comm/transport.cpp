@@ -58,6 +58,12 @@ qint64 TcpTransport::read(char* data, qint64 maxSize)
 
 qint64 TcpTransport::write(const char* data, qint64 size)
 {
+    // Not connected yet: nothing can go, but nothing is broken either.
+    if (isOpen() && (m_socket->state() == QAbstractSocket::HostLookupState
+                     || m_socket->state() == QAbstractSocket::ConnectingState)) {
+        m_error = QAbstractSocket::TemporaryError;
+        return -1;
+    }
     if (!isOpen() || m_socket->state() != QAbstractSocket::ConnectedState) {
         m_error = m_socket ? m_socket->error() : QAbstractSocket::UnknownSocketError;
         if (m_error == QAbstractSocket::UnknownSocketError || m_error == QAbstractSocket::TemporaryError)

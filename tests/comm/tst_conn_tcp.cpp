@@ -1,0 +1,249 @@
+// The connection slot over real TCP on 127.0.0.1 against the scripted peer
+// (its own codec, in Python). The test plays the engine's part: it drains
+// the queues and reads what arrived, one turn at a time, and answers a
+// resend request the way the engine's handler does.
+
+#include "buildconfig.h"
+#include "connfixture.h"
+#include "logcapture.h"
+#include "socketapi.h"
+#include "transport.h"
+
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Got
+{
+    int command = 0;
+    uint32_t firstLong = 0;
+    QByteArray firstBuffer;
+};
+
+constexpr int kWaitMs = 15000;
+
+} // namespace
+
+class TestConnTcp : public QObject
+{
+    Q_OBJECT
+
+private:
+    RecordingEngine* m_engine = nullptr;
+    ZAN_Conn* m_conn = nullptr;
+    QProcess* m_peer = nullptr;
+    QTemporaryDir* m_dir = nullptr;
+    QList<Got> m_got;
+    int m_nacksAnswered = 0;
+    int m_receiveFailures = 0;
+
+    // Starts the peer on a script of this folder and connects the slot to it.
+    void connectToPeer(const QString& script, const QStringList& args = {})
+    {
+        const QString peerDir = qEnvironmentVariable("ZAN_PEER_DIR");
+        const QString python = qEnvironmentVariable("ZAN_PYTHON", "python3");
+        QVERIFY2(!peerDir.isEmpty(), "ZAN_PEER_DIR names the scripted peer's folder");
+        const QString scriptPath = QFINDTESTDATA("scripts/" + script);
+        QVERIFY2(!scriptPath.isEmpty(), qPrintable(script));
+        QStringList command{peerDir + "/zanpeer_main.py", "--script", scriptPath, "--salt", ZAN_PACKET_SALT,
+                            "--deadline", "20", "--record", m_dir->filePath("record.json")};
+        for (const QString& arg : args)
+            command << "--arg" << arg;
+        m_peer->start(python, command);
+        QVERIFY2(m_peer->waitForStarted(5000), qPrintable(m_peer->errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_peer->canReadLine(), kWaitMs);
+        const QByteArray line = m_peer->readLine().trimmed();
+        QVERIFY2(line.startsWith("PORT "), line.constData());
+        const quint16 port = quint16(line.mid(5).toUInt());
+
+        auto* socket = new QTcpSocket;
+        m_conn->m_pSocket = new TcpTransport(socket);
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::ConnectedState, kWaitMs);
+    }
+
+    // One turn as the engine takes it: what waits goes out, what arrived is
+    // read and handed over packet by packet.
+    bool turn()
+    {
+        m_conn->DrainOutputQueue(0.25);
+        while (m_conn->m_pSocket && SocketApi::IsDataAvailable(m_conn->m_pSocket)) {
+            const int r = m_conn->ReceivePackedPacket();
+            if (r < 0)
+                ++m_receiveFailures;
+            if (r <= 0)
+                break;
+            ZAN_Packet packet;
+            if (packet.UnPack(m_conn->m_pReceiveBuffer) > 0) {
+                for (ZAN_Cmd* c = packet.m_pFirstCommand; c; c = c->m_pNext) {
+                    Got got;
+                    got.command = c->m_nCommand;
+                    got.firstLong = c->GetNumLongs() ? c->GetLong(0) : 0;
+                    if (c->GetNumBuffers())
+                        got.firstBuffer = QByteArray(c->GetBufferData(0), int(c->GetBufferSize(0)));
+                    m_got.append(got);
+                }
+                if (packet.GetNegotNack()) {
+                    ++m_nacksAnswered;
+                    m_conn->ResendUnacknowledged();
+                }
+            }
+            m_conn->m_nFlags = 0;
+            m_conn->ReceiveBufferHandled();
+        }
+        return true;
+    }
+
+    bool gotCommand(int command) const
+    {
+        for (const Got& g : m_got) {
+            if (g.command == command)
+                return true;
+        }
+        return false;
+    }
+
+    QList<int> commandsGot() const
+    {
+        QList<int> commands;
+        for (const Got& g : m_got)
+            commands.append(g.command);
+        return commands;
+    }
+
+    int send(uint16_t command, uint32_t value, const char* text = nullptr)
+    {
+        ZAN_Packet packet;
+        packet.InitThisPacketTo(m_conn->m_nPeerId, 0, nullptr, m_engine->m_nMyId, 0, 0);
+        ZAN_Cmd* c = packet.NewCommand();
+        if (text)
+            c->SetCommand_SL(command, text, value);
+        else
+            c->SetCommand_L(command, value);
+        return m_conn->SendPacketHere(&packet);
+    }
+
+    // The client leaves; the peer's script must then have passed.
+    void closeAndCheckPeer()
+    {
+        m_conn->CloseConnection(true);
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->state(), QProcess::NotRunning, kWaitMs);
+        const QByteArray errors = m_peer->readAllStandardError();
+        QVERIFY2(m_peer->exitStatus() == QProcess::NormalExit && m_peer->exitCode() == 0, errors.constData());
+    }
+
+private slots:
+    void init()
+    {
+        ZAN_Pools::buffers = new ZAN_BufferPool(19, 100);
+        ZAN_Pools::packets = new ZAN_PacketPool(100, 100);
+        m_engine = new RecordingEngine;
+        m_engine->m_nMyId = 0x1234;
+        QVERIFY(m_engine->CreateConnections(2));
+        m_engine->RefreshDateTime();
+        m_conn = &m_engine->m_pConnections[0];
+        m_conn->m_nState = 9;
+        m_conn->m_nPeerId = 0x90000000;
+        m_conn->m_bUpstream = true;
+        m_peer = new QProcess;
+        m_dir = new QTemporaryDir;
+        m_got.clear();
+        m_nacksAnswered = 0;
+        m_receiveFailures = 0;
+    }
+
+    void cleanup()
+    {
+        delete m_engine;
+        m_engine = nullptr;
+        if (m_peer->state() != QProcess::NotRunning) {
+            m_peer->kill();
+            m_peer->waitForFinished(3000);
+        }
+        if (QTest::currentTestFailed())
+            qWarning("peer said: %s", m_peer->readAllStandardError().constData());
+        delete m_peer;
+        delete m_dir;
+        const uint32_t buffers = ZAN_Pools::buffers->m_nCount;
+        const uint32_t packets = ZAN_Pools::packets->m_nCount;
+        delete ZAN_Pools::packets;
+        ZAN_Pools::packets = nullptr;
+        delete ZAN_Pools::buffers;
+        ZAN_Pools::buffers = nullptr;
+        ZAN_Packet::DestroyMemoryPools();
+        QCOMPARE(buffers, 0u);
+        QCOMPARE(packets, 0u);
+    }
+
+    void packetsFlowBothWays()
+    {
+        LogCapture log;
+        connectToPeer("conn_exchange.py");
+        for (uint32_t i = 0; i < 10; ++i)
+            QVERIFY(send(0x500, i, "client") > 0);
+        QTRY_VERIFY_WITH_TIMEOUT((turn(), gotCommand(0x502)), kWaitMs);
+        QCOMPARE(commandsGot(), (QList<int>{0x501, 0x501, 0x501, 0x501, 0x502}));
+        for (uint32_t i = 0; i < 4; ++i)
+            QCOMPARE(m_got[int(i)].firstLong, i);
+        QByteArray longBuffer;
+        for (int i = 0; i < 80; ++i)
+            for (int b = 0; b < 256; ++b)
+                longBuffer.append(char(b));
+        QCOMPARE(m_got[4].firstBuffer, longBuffer);
+
+        QVERIFY(send(0x503, 0) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT((turn(), gotCommand(0x504)), kWaitMs);
+        // The peer's last packet acknowledges everything the client sent.
+        QCOMPARE(m_conn->GetAckQueueSize(), 0);
+        QCOMPARE(m_receiveFailures, 0);
+        QCOMPARE(m_conn->m_nNackCount, 0u);
+        QVERIFY2(!log.contains("Chain Broken") && !log.contains("Bad CRC"), qPrintable(log.all()));
+        closeAndCheckPeer();
+    }
+
+    void peerFaultIsAnsweredWithOneResendRequest_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("chain broken") << "chain" << "*** Packet Chain Broken.";
+        QTest::newRow("damaged on the way") << "checksum" << "*** Bad CRC Received. Requesting Resend from";
+    }
+
+    void peerFaultIsAnsweredWithOneResendRequest()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, report);
+        LogCapture log;
+        connectToPeer("conn_peer_fault.py", {"fault=" + fault});
+        QTRY_VERIFY_WITH_TIMEOUT((turn(), m_got.size() >= 3), kWaitMs);
+        // The faulty packet and the one behind it were dropped; the resent
+        // ones came in order.
+        QCOMPARE(commandsGot(), (QList<int>{0x510, 0x511, 0x512}));
+        QCOMPARE(log.count(report), 1);
+        QCOMPARE(log.count("*** Packet Chain Broken.") + log.count("*** Bad CRC Received."), 1);
+        QVERIFY(send(0x513, 0) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT((turn(), gotCommand(0x514)), kWaitMs);
+        QCOMPARE(m_conn->m_nNackCount, 0u);
+        closeAndCheckPeer();
+    }
+
+    void resendKeepsTheChainForTheNextPacket()
+    {
+        connectToPeer("conn_client_resend.py");
+        QVERIFY(send(0x520, 0) > 0);
+        QVERIFY(send(0x521, 0) > 0);
+        QVERIFY(send(0x522, 0) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT((turn(), m_nacksAnswered == 1), kWaitMs);
+        QCOMPARE(m_conn->m_nNextPacketNumber, uint16_t(4));
+        QVERIFY(send(0x523, 0) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT((turn(), gotCommand(0x524)), kWaitMs);
+        QCOMPARE(m_receiveFailures, 0);
+        closeAndCheckPeer();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnTcp)
+#include "tst_conn_tcp.moc"
