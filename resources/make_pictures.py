@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""Draws the client's small pictures (player icons, emoticons, status overlays,
+chat marks) and writes them as PNG files, using only the standard library.
+
+Pictures meant to be colour-keyed have the key colour (255, 16, 255) where
+they should come out transparent; the client replaces that exact value, so
+the key is never blended into the edges.
+
+    make_pictures.py                 the pictures the client and its tests use
+    make_pictures.py --all-emoticons also every emoticon 10001..11969
+    make_pictures.py --qrc           rewrite resources.qrc for what res/ holds
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RES = os.path.join(HERE, "res")
+KEY = (255, 16, 255, 255)
+CLEAR = (0, 0, 0, 0)
+
+FIRST_EMOTICON = 10001
+LAST_EMOTICON = 11969
+# Player icons the client asks for by number: 0 for headings and groups, a few
+# player pictures, and 296 for the "entered chat" line.
+PLAYER_ICONS = [0, 1, 2, 3, 4, 5, 6, 7, 8, 296]
+EMOTICONS_DEFAULT = list(range(FIRST_EMOTICON, FIRST_EMOTICON + 6))
+
+
+def write_png(path, width, height, pixels):
+    """pixels: list of rows, each a list of (r, g, b, a)."""
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        for r, g, b, a in row:
+            raw += bytes((r, g, b, a))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    png += chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def canvas(w, h, fill):
+    return [[fill for _ in range(w)] for _ in range(h)]
+
+
+def disc(px, cx, cy, radius, colour):
+    for y, row in enumerate(px):
+        for x in range(len(row)):
+            if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= radius * radius:
+                row[x] = colour
+
+
+def line(px, x0, y0, x1, y1, colour, width=1.0):
+    for y, row in enumerate(px):
+        for x in range(len(row)):
+            dx, dy = x1 - x0, y1 - y0
+            length2 = dx * dx + dy * dy or 1
+            t = max(0.0, min(1.0, ((x + 0.5 - x0) * dx + (y + 0.5 - y0) * dy) / length2))
+            ex, ey = x0 + t * dx - (x + 0.5), y0 + t * dy - (y + 0.5)
+            if ex * ex + ey * ey <= width * width / 4:
+                row[x] = colour
+
+
+def hue(n):
+    """A stable, well-spread colour for a number (never the key colour)."""
+    angle = (n * 137.508) % 360
+    k = lambda m: (m + angle / 60) % 6
+    f = lambda m: 1 - max(0, min(k(m), 4 - k(m), 1))
+    r, g, b = (int(40 + 180 * f(m)) for m in (5, 3, 1))
+    return (r, g, b, 255)
+
+
+def player_icon(n):
+    """A keyed 19 x 19 head-and-shoulders figure in the number's colour."""
+    px = canvas(19, 19, KEY)
+    if n == 0:
+        disc(px, 9.5, 9.5, 6, (90, 90, 90, 255))
+        return px
+    colour = hue(n)
+    disc(px, 9.5, 6.5, 4.2, colour)
+    for y in range(12, 19):
+        for x in range(3, 16):
+            if (x + 0.5 - 9.5) ** 2 / 42 + (y + 0.5 - 19) ** 2 / 50 <= 1:
+                px[y][x] = colour
+    return px
+
+
+def emoticon(n):
+    """A keyed 19 x 19 face; eyes and mouth vary with the number."""
+    px = canvas(19, 19, KEY)
+    disc(px, 9.5, 9.5, 9, (250, 210, 40, 255))
+    dark = (60, 40, 0, 255)
+    variant = n - FIRST_EMOTICON
+    eye = 1.2 + (variant % 3) * 0.4
+    disc(px, 6.5, 7, eye, dark)
+    disc(px, 12.5, 7, eye, dark)
+    curve = [1.5, -1.5, 0.0, 2.5][variant % 4]
+    for i in range(9):
+        x = 5.5 + i
+        y = 13 + curve * (1 - ((x - 9.5) / 4) ** 2)
+        disc(px, x, y, 0.8, dark)
+    return px
+
+
+def status_overlay(colour):
+    px = canvas(19, 19, CLEAR)
+    disc(px, 9.5, 9.5, 6.5, (20, 20, 20, 255))
+    disc(px, 9.5, 9.5, 5.5, colour)
+    return px
+
+
+def delimiter():
+    """A keyed 8 x 19 chevron that opens each chat line."""
+    px = canvas(8, 19, KEY)
+    line(px, 1, 4, 6, 9.5, (0, 70, 160, 255), 2)
+    line(px, 6, 9.5, 1, 15, (0, 70, 160, 255), 2)
+    return px
+
+
+def checkmark():
+    px = canvas(64, 64, CLEAR)
+    line(px, 12, 34, 26, 48, (20, 160, 40, 255), 9)
+    line(px, 26, 48, 54, 16, (20, 160, 40, 255), 9)
+    return px
+
+
+def corner(expand):
+    """Two arrows pointing out of (expand) or into (contract) a 24 x 24 corner."""
+    px = canvas(24, 24, CLEAR)
+    grey = (70, 70, 70, 255)
+    if expand:
+        line(px, 6, 18, 18, 6, grey, 2)
+        line(px, 12, 6, 18, 6, grey, 2)
+        line(px, 18, 6, 18, 12, grey, 2)
+    else:
+        line(px, 6, 18, 18, 6, grey, 2)
+        line(px, 6, 12, 6, 18, grey, 2)
+        line(px, 6, 18, 12, 18, grey, 2)
+    return px
+
+
+def save(name, px):
+    write_png(os.path.join(RES, name), len(px[0]), len(px), px)
+
+
+BEGIN = "        <!-- pictures: written by make_pictures.py, option qrc -->"
+END = "        <!-- end of pictures -->"
+
+
+def write_qrc():
+    """Rewrites the pictures' block of resources.qrc; other entries stay."""
+    path = os.path.join(HERE, "resources.qrc")
+    names = sorted(f for f in os.listdir(RES) if f.endswith(".png"))
+    block = [BEGIN] + ['        <file alias="%s">res/%s</file>' % (n, n) for n in names] + [END]
+    if os.path.exists(path):
+        lines = open(path).read().splitlines()
+        if BEGIN in lines and END in lines:
+            lines[lines.index(BEGIN):lines.index(END) + 1] = block
+        else:
+            lines[lines.index('    <qresource prefix="/">') + 1:lines.index('    <qresource prefix="/">') + 1] = block
+    else:
+        lines = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '    <qresource prefix="/">'] + block
+        lines += ['    </qresource>', '</RCC>']
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def main(argv):
+    os.makedirs(RES, exist_ok=True)
+    for n in PLAYER_ICONS:
+        save("%d.png" % n, player_icon(n))
+    emoticons = range(FIRST_EMOTICON, LAST_EMOTICON + 1) if "--all-emoticons" in argv else EMOTICONS_DEFAULT
+    for n in emoticons:
+        save("%d.png" % n, emoticon(n))
+    save("empty.png", canvas(19, 19, KEY))
+    save("Ico__Overlay_Online.png", status_overlay((40, 200, 60, 255)))
+    save("Ico__Overlay_Busy.png", status_overlay((240, 160, 20, 255)))
+    save("Ico__Overlay_DND.png", status_overlay((220, 30, 30, 255)))
+    save("Ico__Overlay_Offline.png", status_overlay((170, 170, 170, 255)))
+    save("ico_Nick_Delimiter.png", delimiter())
+    save("greenCheckmark-64-icon.png", checkmark())
+    save("blankTransparent-64-icon.png", canvas(64, 64, CLEAR))
+    save("expandLarge.png", corner(True))
+    save("contractLarge.png", corner(False))
+    if "--qrc" in argv:
+        write_qrc()
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
