@@ -91,6 +91,11 @@ QAbstractSocket::SocketError TcpTransport::error() const
     return m_error;
 }
 
+QAbstractSocket::SocketState TcpTransport::connectionState() const
+{
+    return m_socket ? m_socket->state() : QAbstractSocket::UnconnectedState;
+}
+
 void TcpTransport::close()
 {
     if (!m_socket)

@@ -25,6 +25,12 @@ public:
     // The error of the last failed call.
     virtual QAbstractSocket::SocketError error() const = 0;
     virtual void close() = 0;
+    // Where an outgoing connection stands; a pipe without a connection
+    // phase is connected while it is valid.
+    virtual QAbstractSocket::SocketState connectionState() const
+    {
+        return isValid() ? QAbstractSocket::ConnectedState : QAbstractSocket::UnconnectedState;
+    }
 };
 
 // The TCP pipe. Everything runs on the GUI thread and a poll never waits,
@@ -49,6 +55,7 @@ public:
     qint64 write(const char* data, qint64 size) override;
     QAbstractSocket::SocketError error() const override;
     void close() override;
+    QAbstractSocket::SocketState connectionState() const override;
 
     // For connecting and watching the connection state.
     QTcpSocket* socket() const { return m_socket; }

@@ -1,16 +1,40 @@
 #include "zan_comm_api.h"
 
+#include "socketapi.h"
+#include "transport.h"
 #include "zan_buffer.h"
 #include "zan_clock.h"
+#include "zan_cmd.h"
 #include "zan_conn.h"
+#include "zan_log.h"
+#include "zan_negot.h"
 #include "zan_packet.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <new>
 
 ZAN_Buffer* ZAN_Comm_Api::m_pOutBuffer = nullptr;
 int32_t ZAN_Comm_Api::m_LostConnections = 0;
+int ZAN_Comm_Api::m_nEngineCount = 0;
 
 namespace {
+
+// The pools were created by an engine's Initialize (not by whoever set
+// them up before any engine ran), so the last engine out destroys them.
+bool s_enginesOwnPools = false;
 
 int32_t masked(int32_t state)
 {
@@ -23,83 +47,241 @@ bool isLive(int32_t state)
     return s == 8 || s == 9 || (s >= 16 && s <= 20);
 }
 
+bool isLoggedIn(int32_t state)
+{
+    const int32_t s = masked(state);
+    return s == 9 || (s >= 16 && s <= 20);
+}
+
+bool isLost(int32_t state)
+{
+    const int32_t s = masked(state);
+    return state == -2 || (s >= 10 && s <= 15);
+}
+
+bool isServerId(uint32_t id)
+{
+    return int32_t(id) < 0;
+}
+
+bool socketValid(const ZAN_Conn& c)
+{
+    return c.m_pSocket && c.m_pSocket->isValid();
+}
+
+const char* text(const char* s)
+{
+    return s ? s : "";
+}
+
+char* copyText(const char* s)
+{
+    if (!s)
+        return nullptr;
+    const size_t n = std::strlen(s) + 1;
+    auto* copy = static_cast<char*>(std::malloc(n));
+    if (copy)
+        std::memcpy(copy, s, n);
+    return copy;
+}
+
+// Replaces an owned text by a copy of another; the same string stays.
+void replaceText(char*& field, const char* value)
+{
+    if (field == value)
+        return;
+    char* copy = copyText(value);
+    std::free(field);
+    field = copy;
+}
+
+const char* ctimeText(int64_t date, char* out, size_t size)
+{
+    const std::time_t t = static_cast<std::time_t>(date);
+    if (!ctime_r(&t, out))
+        std::snprintf(out, size, "%lld\n", static_cast<long long>(date));
+    return out;
+}
+
+// The file transfer object is not built yet: an engine never has one, so
+// every place that would hand work to it finds no transfers.
+bool hasFileTransfer(const FileTransfer* transfer)
+{
+    return transfer != nullptr;
+}
+
+// Seconds a silent slot may go on, as int, whatever interval the peer gave.
+int clampSeconds(int64_t seconds)
+{
+    if (seconds > 0x7FFFFFFF)
+        return 0x7FFFFFFF;
+    if (seconds < -0x7FFFFFFF)
+        return -0x7FFFFFFF;
+    return int(seconds);
+}
+
 } // namespace
+
+// ================================================================ lifetime
 
 ZAN_Comm_Api::ZAN_Comm_Api()
 {
     // The shared output buffer is left alone: another engine of the process
-    // may hold it, and the packer takes a new one whenever it finds none.
+    // may be using it.
+    ++m_nEngineCount;
     m_LostConnections = 0;
 }
 
 ZAN_Comm_Api::~ZAN_Comm_Api()
 {
-    // Each slot gives back what it holds, the socket included.
-    delete[] m_pConnections;
-    m_pConnections = nullptr;
-    m_nNumConnections = 0;
-    if (m_pOutBuffer && ZAN_Pools::buffers)
-        ZAN_Pools::buffers->free_buffer(m_pOutBuffer);
-    else
-        delete m_pOutBuffer;
-    m_pOutBuffer = nullptr;
-    if (m_pWorkPacket && ZAN_Pools::packets)
-        ZAN_Pools::packets->free_packet(&m_pWorkPacket);
-    delete m_pWorkPacket;
-    m_pWorkPacket = nullptr;
-}
-
-int ZAN_Comm_Api::HandleConnectionClosed(ZAN_Conn*)
-{
-    return 1;
-}
-
-int ZAN_Comm_Api::HandleAutoBoot(ZAN_Conn* connection, const char* text, unsigned int)
-{
-    if (connection)
-        connection->SendDisconnect("AutoBoot", text);
-    return 1;
-}
-
-void ZAN_Comm_Api::InitPacketTo(ZAN_Packet* packet, uint32_t to, uint8_t type, const uint32_t* groupList,
-                                uint32_t from)
-{
-    if (packet)
-        packet->InitThisPacketTo(to, type, groupList, from ? from : m_nMyId, m_nCurrentDate, m_nCurrentTime);
-}
-
-void ZAN_Comm_Api::CheckSockets()
-{
-    int live = 0;
-    for (int i = 0; i < m_nNumConnections; ++i) {
-        const ZAN_Conn& c = m_pConnections[i];
-        if (c.m_nState == -2 || masked(c.m_nState) >= 2)
-            ++live;
-        if (c.m_bUpstream && int32_t(c.m_nPeerId) < 0 && isLive(c.m_nState))
-            m_bUpstreamConnected = 1;
+    ZAN_Comm_Error(" Shutting down network communications\n", 0);
+    if (m_pConnections) {
+        // Transfers would be cancelled here, last to first, once the file
+        // transfer object exists.
+        bool saidGoodbye = false;
+        RefreshDateTime();
+        for (int i = 0; i < m_nNumConnections; ++i) {
+            ZAN_Conn& c = m_pConnections[i];
+            if (!isLive(c.m_nState))
+                continue;
+            c.RemovePendingPackets();
+            if (m_pWorkPacket) {
+                InitPacketTo(m_pWorkPacket, c.m_nPeerId, 0, nullptr, 0);
+                ZAN_Cmd* goodbye = m_pWorkPacket->NewCommand();
+                if (goodbye && goodbye->SetSimpleCommand(4) && c.SendPacketHere(m_pWorkPacket) > 0)
+                    saidGoodbye = true;
+                m_pWorkPacket->Reset();
+            }
+            c.DrainOutputQueue(0.25);
+        }
+        SendAllPendingPackets();
+        // Closing a socket hands what it holds to the system, which still
+        // sends it; only a goodbye stuck behind a full queue needs a moment
+        // and one more try.
+        bool stuck = false;
+        for (int i = 0; i < m_nNumConnections; ++i)
+            stuck = stuck || (saidGoodbye && isLive(m_pConnections[i].m_nState) && m_pConnections[i].m_pSendQueue);
+        if (stuck) {
+            QThread::msleep(500);
+            SendAllPendingPackets();
+        }
+        if (m_pWorkPacket)
+            m_pWorkPacket->Reset();
+        // Each slot gives back what it holds, the socket included.
+        delete[] m_pConnections;
+        m_pConnections = nullptr;
+        m_nNumConnections = 0;
+        m_nLiveConnections = 0;
     }
-    m_nLiveConnections = live;
-}
 
-ZAN_Conn* ZAN_Comm_Api::FindUpstreamConn(int skipSlot)
-{
-    ZAN_Conn* handshaken = nullptr;
-    for (int i = 0; i < m_nNumConnections; ++i) {
-        ZAN_Conn& c = m_pConnections[i];
-        if (i == skipSlot || !c.m_bUpstream)
-            continue;
-        const int32_t s = masked(c.m_nState);
-        if (c.m_nState == -2 || s == 9 || (s >= 16 && s <= 20))
-            return &c;
-        if (s == 8)
-            handshaken = &c;
+    ZAN_Packet** packets[] = {&m_pReceivePacket, &m_pSendPacket, &m_pWorkPacket};
+    for (ZAN_Packet** p : packets) {
+        if (*p && ZAN_Pools::packets)
+            ZAN_Pools::packets->free_packet(p);
+        delete *p;
+        *p = nullptr;
     }
-    return handshaken;
+
+    // The output buffer and the pools are the whole process's: only the
+    // last engine out lets go of them, so the friends engine keeps working
+    // when the lobby's is destroyed.
+    if (--m_nEngineCount <= 0) {
+        m_nEngineCount = 0;
+        if (m_pOutBuffer && ZAN_Pools::buffers)
+            ZAN_Pools::buffers->free_buffer(m_pOutBuffer);
+        else
+            delete m_pOutBuffer;
+        m_pOutBuffer = nullptr;
+        if (s_enginesOwnPools) {
+            delete ZAN_Pools::buffers;
+            ZAN_Pools::buffers = nullptr;
+            delete ZAN_Pools::packets;
+            ZAN_Pools::packets = nullptr;
+            s_enginesOwnPools = false;
+        }
+    }
+
+    std::free(m_pMyNick);
+    m_pMyNick = nullptr;
+    std::free(m_pPassword);
+    m_pPassword = nullptr;
+    std::free(m_pUpstreamHost);
+    m_pUpstreamHost = nullptr;
+    // m_pFileTransfer is never created (see hasFileTransfer).
+    delete m_pListenServer;
+    m_pListenServer = nullptr;
 }
 
-void ZAN_Comm_Api::RefreshDateTime()
+int ZAN_Comm_Api::Initialize(uint32_t id, int connections)
 {
-    GetZAN_CommDateAndTime(&m_nCurrentDate, &m_nCurrentTime);
+    if (m_pConnections) {
+        ZAN_Comm_Error("*Warning! ZAN_Comm object already initialized returning", 0);
+        return 1;
+    }
+    RefreshDateTime();
+    if (IsClearlyBogusDate(m_nCurrentDate)) {
+        char when[64];
+        ZAN_Comm_Errorf(0, "\n\nYour machine has a bogus date/time of %s,  will hopefully use someone else's time\n\n",
+                        ctimeText(m_nCurrentDate, when, sizeof when));
+    }
+    m_nLiveConnections = 0;
+    if (id == 0) {
+        ZAN_Comm_Error("***ERROR!!!  Cannot create a ZAN_Comm object with ID ==0\n", 0);
+        return 1;
+    }
+    m_nMyId = id;
+    ZAN_Comm_Errorf(0, "   Initializating ZAN_Comm_Api - Id = 0x%x\n", id);
+    SocketApi::Init_ZAN_Comm();
+    if (connections > kMaxConnections) {
+        ZAN_Comm_Errorf(0,
+                        "***Warning!!!  Unable to support the number of connections requested.\n    Requested %d "
+                        "connections, but can only support %d.  Reducing supported number.\n",
+                        connections, kMaxConnections);
+        connections = kMaxConnections;
+    }
+    if (connections < 1)
+        connections = 1;
+
+    if (!ZAN_Pools::buffers) {
+        ZAN_Pools::buffers = new (std::nothrow) ZAN_BufferPool(uint32_t(3 * connections + 13), 100);
+        s_enginesOwnPools = ZAN_Pools::buffers != nullptr;
+    }
+    // One output buffer for the process: an engine started later uses the
+    // one already there instead of taking it from the first.
+    if (!m_pOutBuffer && ZAN_Pools::buffers)
+        m_pOutBuffer = ZAN_Pools::buffers->new_buffer(2048);
+    if (!m_pOutBuffer) {
+        ZAN_Comm_Error("***ERROR!!!  Could not create input and output buffers, Terminating program.", 0);
+        Terminate_Program(-2);
+    }
+    if (!ZAN_Pools::packets) {
+        ZAN_Pools::packets = new (std::nothrow) ZAN_PacketPool(100, 100);
+        s_enginesOwnPools = s_enginesOwnPools || ZAN_Pools::packets != nullptr;
+    }
+
+    if (!CreateConnections(connections)) {
+        ZAN_Comm_Error("***ERROR!!!  Could not create the connection table\n", 0);
+        return 1;
+    }
+    m_bListen = 0;
+    m_bReconnect = 0;
+    m_LostConnections = 0;
+    m_nPollSleep = 1;
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        m_pConnections[i].Reset();
+        m_pConnections[i].m_nSlot = uint16_t(i);
+    }
+    m_pListenServer = nullptr;
+    if (ZAN_Pools::packets) {
+        if (!m_pReceivePacket)
+            m_pReceivePacket = ZAN_Pools::packets->new_packet();
+        if (!m_pSendPacket)
+            m_pSendPacket = ZAN_Pools::packets->new_packet();
+    }
+    if (isServerId(m_nMyId))
+        InitZAN_CommTimeZone();
+    std::signal(SIGPIPE, SIG_IGN);
+    return 0;
 }
 
 bool ZAN_Comm_Api::CreateConnections(int count)
@@ -119,4 +301,1272 @@ bool ZAN_Comm_Api::CreateConnections(int count)
     if (!m_pWorkPacket && ZAN_Pools::packets)
         m_pWorkPacket = ZAN_Pools::packets->new_packet();
     return m_pWorkPacket != nullptr;
+}
+
+void ZAN_Comm_Api::RefreshDateTime()
+{
+    GetZAN_CommDateAndTime(&m_nCurrentDate, &m_nCurrentTime);
+}
+
+// ================================================================ polling
+
+int ZAN_Comm_Api::Poll()
+{
+    if (ZAN_CommErrorNumber)
+        return -1;
+    if (m_nMyId == 0) {
+        ZAN_Comm_Error("***Error!!!  Not yet initialized, returning\n", 0);
+        return -1;
+    }
+    RefreshDateTime();
+
+    if (m_nCurrentDate != m_nLastPolledSecond) {
+        HandleEverySecondTasks();
+        // The first poll has no earlier second to compare with: it starts
+        // no hour and no day.
+        if (m_nLastPolledSecond != -1) {
+            tzset();
+            const uint64_t last = uint64_t(m_nLastPolledSecond - int64_t(timezone));
+            if (uint64_t(m_nCurrentDate - int64_t(timezone)) % 3600 < last % 3600)
+                HandleEveryHourTasks();
+            if (uint64_t(m_nCurrentDate - int64_t(timezone)) % 86400 < last % 86400)
+                HandleEveryDayTasks();
+        }
+    }
+    m_nLastPolledSecond = m_nCurrentDate;
+
+    HandlePrePoll();
+    SendAllPendingPackets();
+
+    if (m_bListen) {
+        if (!m_pListenServer)
+            ListenDownstream(-1);
+        if (m_pListenServer)
+            ConnectDownstream();
+    }
+    if (m_bReconnect && (!m_bUpstreamConnected || m_LostConnections > 0))
+        ReconnectUpstream();
+
+    // A peer that closed the connection leaves a socket that reads nothing
+    // more once its last bytes are read: without this the loss would only
+    // be noticed after missed heartbeats.
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        ZAN_Conn& c = m_pConnections[i];
+        const int32_t s = masked(c.m_nState);
+        if (!(isLive(c.m_nState) || s == 5 || s == 6))
+            continue;
+        if (!socketValid(c)) {
+            CloseErrorSockets(&c);
+        } else if (c.m_pSocket->connectionState() == QAbstractSocket::UnconnectedState
+                   && c.m_pSocket->bytesAvailable() == 0) {
+            ZAN_Comm_Errorf(0, "*Warning! Lost connection to %s (x%x) on slot %d ... awaiting reconnect.\n",
+                            text(c.m_pPeerName), c.m_nPeerId, i);
+            c.CloseConnection(false);
+        }
+    }
+
+    int result = 0;
+    if (m_nLiveConnections < 1) {
+        if (m_nPollSleep)
+            QThread::msleep(static_cast<unsigned long>(m_nPollSleep));
+    } else {
+        result = ProcessIncomingPackets();
+        if (result < 0)
+            ZAN_Comm_Error("Bad packet in poll. Ignored\n", 8);
+    }
+
+    SendAllPendingPackets();
+    // File pieces would be sent here once the file transfer object exists.
+    (void)hasFileTransfer(m_pFileTransfer);
+    HandlePostPoll();
+    return result;
+}
+
+int ZAN_Comm_Api::ProcessIncomingPackets()
+{
+    if (!m_pConnections || m_nNumConnections < 1)
+        return 0;
+    bool any = false;
+    for (int i = 0; i < m_nNumConnections && !any; ++i) {
+        const ZAN_Conn& c = m_pConnections[i];
+        any = isLive(c.m_nState) && SocketApi::IsDataAvailable(c.m_pSocket);
+    }
+    if (!any)
+        return 0;
+
+    int result = 0;
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        ZAN_Conn& c = m_pConnections[i];
+        const uint32_t start = GetZAN_CommTime();
+        const uint32_t deadline = start + 200;
+        bool negotOnly = true;
+        bool handled = false;
+        for (;;) {
+            if (!isLive(c.m_nState) || !SocketApi::IsDataAvailable(c.m_pSocket))
+                break;
+            const int r = c.ReceivePackedPacket();
+            if (r == 0)
+                break;
+            if (r == -1) {
+                ZAN_Comm_Errorf(0, "*Error! Too many errors.  Closing socket on slot: %d\n", i);
+                c.CloseConnection(false);
+                break;
+            }
+            if (r < 0)
+                break;
+            result = r;
+            handled = true;
+            c.m_nFlags = 0;
+            if (negotOnly && c.m_nVersion >= 7)
+                negotOnly = c.m_pReceiveBuffer && c.m_pReceiveBuffer->IsNegotOnly() != 0;
+            if (m_pReceivePacket) {
+                m_pReceivePacket->Reset();
+                m_pReceivePacket->m_nArrivalId = c.m_nPeerId;
+            }
+            c.m_nLastHeard = m_nCurrentDate;
+            c.m_nMissedHeartbeats = 0;
+            c.m_nHelloCounter = 0;
+            result = HandleBuffer(c.m_pReceiveBuffer, m_pReceivePacket, &c);
+            c.ReceiveBufferHandled();
+            RefreshDateTime();
+            if (m_pReceivePacket)
+                m_pReceivePacket->Reset();
+            const uint32_t now = GetZAN_CommTime();
+            if (!(start <= now && now < deadline))
+                break;
+        }
+        if (!handled)
+            continue;
+        const int32_t s = masked(c.m_nState);
+        const bool acknowledging = (s >= 16 && s <= 19) || (s >= 11 && s <= 14) || c.m_nState == -2;
+        if (!negotOnly && c.m_nFlags == 0 && acknowledging && m_pWorkPacket) {
+            InitPacketTo(m_pWorkPacket, c.m_nPeerId, 0, nullptr, 0);
+            m_pWorkPacket->SetNegotAck();
+            SendPacket(m_pWorkPacket);
+            ZAN_Comm_Error("                   Sending Ack\n", 4);
+        }
+    }
+    return result;
+}
+
+int ZAN_Comm_Api::HandleBuffer(ZAN_Buffer* buffer, ZAN_Packet* packet, ZAN_Conn* connection)
+{
+    if (!buffer || !packet) {
+        ZAN_Comm_Error("***Error!!! Bad buffer passed to HandleBuffer\n", 0);
+        return -1;
+    }
+    const uint32_t peer = connection ? connection->m_nPeerId : 0;
+    const int slot = connection ? int(connection->m_nSlot) : -1;
+    const uint32_t arrival = packet->m_nArrivalId;
+    const int u = packet->UnPack(buffer);
+    // Unpacking starts the record afresh; where it came from still holds.
+    packet->m_nArrivalId = arrival;
+    if (u == -2 || u == -1) {
+        if (u == -2)
+            ZAN_Comm_Errorf(0, "***HACK???  Bad Packet Data from player 0x%x on slot %d in HandleBuffer - Disconnecting\n",
+                            peer, slot);
+        else
+            ZAN_Comm_Errorf(0, "***HACK???  Bad Magic from player %d on slot %d in HandleBuffer - Disconnecting\n",
+                            int(peer), slot);
+        if (isServerId(m_nMyId) && connection) {
+            if (u == -2)
+                HandleAutoBoot(connection, "Dovrane to Zurudov: Bad Packet Data - Booting", 0);
+            else
+                HandleAutoBoot(connection, "Dovrane to Zurudov: Bad Magic Header, Out Of Sync - Booting",
+                               unsigned(-2));
+        }
+        return -1;
+    }
+    if (u < 0)
+        return -1;
+    ZAN_Comm_Errorf(9, "Unpacked from %d(0x%x) to %d(0x%x), Player 0x%x, State=%d\n", int(packet->m_nSenderId),
+                    packet->m_nSenderId, int(packet->m_nDestination), packet->m_nDestination, peer,
+                    connection ? int(connection->m_nState) : 0);
+    const int r = HandlePacket(packet, connection);
+    return r == 0 ? -1 : r;
+}
+
+int ZAN_Comm_Api::HandlePacket(ZAN_Packet* packet, ZAN_Conn* connection)
+{
+    if (!packet)
+        return 1;
+    if (packet->HasCommands()) {
+        ZAN_Comm_Errorf(9, "Packet Has %d commands from Player %x, State=%d\n", int(packet->HasCommands()),
+                        packet->m_nSenderId, connection ? int(connection->m_nState) : 0);
+        ZAN_Cmd* command = packet->m_pFirstCommand;
+        while (command) {
+            // A handler may take its command out of the packet.
+            ZAN_Cmd* next = command->m_pNext;
+            HandleCommand(packet, command, connection);
+            command = next;
+        }
+    }
+    if (packet->HasNegots()) {
+        ZAN_Comm_Errorf(9, " Has %d negots\n", int(packet->HasNegots()));
+        ZAN_Negot* negot = packet->m_pFirstNegot;
+        while (negot) {
+            ZAN_Negot* next = negot->m_pNext;
+            HandleNegot(packet, negot, connection);
+            negot = next;
+        }
+    }
+    return 1;
+}
+
+// ================================================================ sending
+
+void ZAN_Comm_Api::InitPacketTo(ZAN_Packet* packet, uint32_t to, uint8_t type, const uint32_t* groupList,
+                                uint32_t from)
+{
+    if (packet)
+        packet->InitThisPacketTo(to, type, groupList, from ? from : m_nMyId, m_nCurrentDate, m_nCurrentTime);
+}
+
+int ZAN_Comm_Api::SendPacket(ZAN_Packet* packet)
+{
+    if (!packet)
+        packet = m_pSendPacket;
+    if (!packet)
+        return 0;
+    if (m_nMyId == 0) {
+        ZAN_Comm_Error("***ERROR!!!  Not yet initialized in SendPacket, returning\n", 0);
+        packet->Reset();
+        return 0;
+    }
+    if (packet->m_nSenderId == 0)
+        packet->m_nSenderId = m_nMyId;
+    if (packet->m_nSenderId == m_nMyId) {
+        packet->m_nDate = m_nCurrentDate;
+        packet->m_nTime = m_nCurrentTime;
+    }
+    if (!packet->m_bHasContent) {
+        packet->Reset();
+        return 0;
+    }
+
+    if (packet->m_nBroadcast == 0) {
+        ZAN_Conn* target = isServerId(m_nMyId) ? FindConn(packet->m_nDestination) : FindUpstreamConn(-1);
+        if (target)
+            return target->SendPacketHere(packet);
+        ZAN_Comm_Errorf(8, "*Warning! Request to send to an id %x that is not associated with any socket, NOT sending\n",
+                        packet->m_nDestination);
+        packet->Reset();
+        return 0;
+    }
+
+    ZAN_Conn* subject = nullptr;
+    const uint8_t type = packet->m_nBroadcast;
+    if (type == 5 || type == 7 || type == 8 || type == 10) {
+        ZAN_Conn* found = FindConn(packet->m_nDestination);
+        subject = found;
+    }
+    const uint32_t arrival = packet->m_nArrivalId;
+    const bool hasNegots = packet->HasNegots() != 0;
+    bool destination = false;
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        ZAN_Conn& c = m_pConnections[i];
+        const int32_t s = masked(c.m_nState);
+        if (!(c.m_nState == -2 || s > 10) || (arrival && c.m_nPeerId == arrival))
+            continue;
+        if (!IsBroadcastDest(&c, packet->m_nDestination, type, packet->m_pGroupList, subject))
+            continue;
+        if (socketValid(c)) {
+            destination = true;
+        } else if (isLost(c.m_nState)) {
+            ZAN_Comm_Error("Connection close, saving pending packet.", 4);
+            c.SavePacket(packet);
+        }
+    }
+    if (!destination) {
+        packet->Reset();
+        return 0;
+    }
+    int result = 0;
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        ZAN_Conn& c = m_pConnections[i];
+        const int32_t s = masked(c.m_nState);
+        const bool inScope = c.m_nState == -2 || s > 10 || (hasNegots && s >= 2 && s <= 10);
+        if (!inScope || (arrival && c.m_nPeerId == arrival) || !socketValid(c))
+            continue;
+        if (!IsBroadcastDest(&c, packet->m_nDestination, type, packet->m_pGroupList, subject))
+            continue;
+        if (c.m_pSocket->connectionState() == QAbstractSocket::ConnectedState) {
+            result = c.SendPacketHere(packet);
+        } else {
+            ZAN_Comm_Errorf(4, "Info: Socket in slot %d not ready to Player 0x%x - %s\n", i, c.m_nPeerId,
+                            text(c.m_pPeerName));
+            ZAN_Comm_Error("Saving the current outpacket as pending packet\n", 4);
+            c.SavePacket(packet);
+        }
+    }
+    packet->Reset();
+    return result;
+}
+
+bool ZAN_Comm_Api::IsBroadcastDest(ZAN_Conn* connection, uint32_t to, uint8_t type, const uint32_t* groupList,
+                                   ZAN_Conn* subject)
+{
+    if (!isServerId(m_nMyId))
+        return true;
+    if (!connection || type == 0)
+        return false;
+    const int32_t s = masked(connection->m_nState);
+    if (!(connection->m_nState == -2 || s >= 11))
+        return false;
+    const uint32_t peer = connection->m_nPeerId;
+    if (int8_t(type) < 0)
+        return connection->m_bUpstream;
+    if ((type & 0x30) == 0x30)
+        return !connection->m_bUpstream && isServerId(peer);
+    if (type & 0x20)
+        return !connection->m_bUpstream && (peer & 0xB0000000u) == 0xA0000000u;
+    if (type & 0x10)
+        return !connection->m_bUpstream && (peer & 0xB0000000u) == 0x90000000u;
+    if (type > 10)
+        return false;
+    switch (type) {
+    case 1:
+        return !connection->m_bUpstream;
+    case 2:
+        for (uint32_t i = 0; i < connection->m_nNumTables; ++i) {
+            if ((connection->m_pTables[i] & 0xFF) == (to & 0xFF))
+                return true;
+        }
+        return false;
+    case 3:
+        return (connection->m_nGrantMask & to) != 0;
+    case 4:
+        return connection->IsInConvo(to);
+    case 5:
+        // Friends of the subject who are not hidden from it, neither side blocking.
+        return subject && connection->IsFriend(subject->m_nPeerId) && !connection->IsBlocked(subject->m_nPeerId)
+               && !subject->IsBlocked(peer) && subject->GetStatusTo(peer, connection) != 0;
+    case 6:
+        return connection->IsFriend(to);
+    case 7:
+    case 8:
+        return subject && !connection->IsBlocked(subject->m_nPeerId) && !subject->IsBlocked(peer)
+               && (type == 7 || connection->IsFriend(subject->m_nPeerId));
+    case 9:
+        return (connection->m_nGrantLong & to) != 0;
+    case 10:
+        if (!groupList)
+            return false;
+        for (uint32_t i = 1; i <= groupList[0]; ++i) {
+            if (groupList[i] == peer)
+                return !(subject && (subject->IsBlocked(peer) || connection->IsBlocked(subject->m_nPeerId)));
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void ZAN_Comm_Api::SendAllPendingPackets()
+{
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        ZAN_Conn& c = m_pConnections[i];
+        if (!isLive(c.m_nState) || !socketValid(c) || !c.HasPendingPacket())
+            continue;
+        ZAN_Comm_Errorf(9, "SendAllPendingPackets: Sending to player 0x%x.\n", c.m_nPeerId);
+        c.DrainOutputQueue(0.25);
+    }
+}
+
+// ================================================================ slots
+
+int ZAN_Comm_Api::CloseErrorSockets(ZAN_Conn* connection)
+{
+    if (m_nMyId == 0 || !m_pConnections) {
+        ZAN_Comm_Error("***ERROR!!!  CloseErrorSockets: Not yet initialized, returning.\n", 0);
+        return 0;
+    }
+    int closed = 0;
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        ZAN_Conn& c = m_pConnections[i];
+        if (connection && connection != &c)
+            continue;
+        const int32_t s = masked(c.m_nState);
+        if (s == 0 || s == 1 || socketValid(c))
+            continue;
+        ZAN_Comm_Errorf(0, "***ERROR!!!  Got Error On Socket. Closing connection to 0x%x on slot %d \n", c.m_nPeerId,
+                        i);
+        c.CloseConnection(false);
+        ++closed;
+    }
+    return closed;
+}
+
+void ZAN_Comm_Api::CheckSockets()
+{
+    int live = 0;
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        const ZAN_Conn& c = m_pConnections[i];
+        if (c.m_nState == -2 || masked(c.m_nState) >= 2)
+            ++live;
+        if (c.m_bUpstream && isServerId(c.m_nPeerId) && isLive(c.m_nState))
+            m_bUpstreamConnected = 1;
+    }
+    m_nLiveConnections = live;
+}
+
+ZAN_Conn* ZAN_Comm_Api::FindConn(uint32_t peerId)
+{
+    ZAN_Conn* handshaken = nullptr;
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        ZAN_Conn& c = m_pConnections[i];
+        if (c.m_nPeerId != peerId)
+            continue;
+        if (isLoggedIn(c.m_nState))
+            return &c;
+        if (masked(c.m_nState) == 8)
+            handshaken = &c;
+    }
+    return handshaken;
+}
+
+ZAN_Conn* ZAN_Comm_Api::FindUpstreamConn(int skipSlot)
+{
+    ZAN_Conn* handshaken = nullptr;
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        ZAN_Conn& c = m_pConnections[i];
+        if (i == skipSlot || !c.m_bUpstream)
+            continue;
+        if (c.m_nState == -2 || isLoggedIn(c.m_nState))
+            return &c;
+        if (masked(c.m_nState) == 8)
+            handshaken = &c;
+    }
+    return handshaken;
+}
+
+int ZAN_Comm_Api::GetNumLiveConnections(int* invisible)
+{
+    int visible = 0;
+    int hidden = 0;
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        const ZAN_Conn& c = m_pConnections[i];
+        if (c.m_bUpstream)
+            continue;
+        const int32_t s = masked(c.m_nState);
+        if ((s >= 16 && s <= 19) || (s >= 11 && s <= 14) || c.m_nState == -2)
+            ++visible;
+        else if (s == 20 || s == 15)
+            ++hidden;
+    }
+    if (invisible)
+        *invisible = hidden;
+    return visible;
+}
+
+void ZAN_Comm_Api::LogRoomPopulation()
+{
+    int invisible = 0;
+    const int visible = GetNumLiveConnections(&invisible);
+    const int buffers = ZAN_Pools::buffers ? int(ZAN_Pools::buffers->m_nCount) : 0;
+    if (invisible)
+        ZAN_Comm_Errorf(0, "--- Room Population = %d (%d), Buffers = %d --- %s\n", visible, invisible, buffers,
+                        GetZAN_CommTimestring());
+    else
+        ZAN_Comm_Errorf(0, "--- Room Population = %d, Buffers = %d --- %s\n", visible, buffers,
+                        GetZAN_CommTimestring());
+}
+
+int16_t ZAN_Comm_Api::Get_CommTimeZone()
+{
+    return ZAN_CommTimeZone;
+}
+
+const char* ZAN_Comm_Api::Get_CommTimeZoneName()
+{
+    return ZAN_CommTimeZoneName;
+}
+
+uint32_t ZAN_Comm_Api::GetFileChecksum(const char* path, uint32_t* length)
+{
+    if (!path || !length)
+        return 0;
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return 0;
+    unsigned char block[4096];
+    uint32_t sum = 0;
+    uint32_t read = 0;
+    while (read < *length) {
+        const size_t want = std::min<size_t>(sizeof block, size_t(*length - read));
+        const size_t got = std::fread(block, 1, want, file);
+        for (size_t i = 0; i < got; i += 4) {
+            uint32_t word = 0;
+            for (size_t b = 0; b < 4 && i + b < got; ++b)
+                word |= uint32_t(block[i + b]) << (8 * b);
+            sum ^= word;
+        }
+        read += uint32_t(got);
+        if (got < want)
+            break;
+    }
+    std::fclose(file);
+    *length = read;
+    return sum ^ read;
+}
+
+// ================================================================ default hooks
+
+int ZAN_Comm_Api::Do_GetDirectory(unsigned int id, unsigned int to, const char* subdir)
+{
+    Initialize_GetDirectory(id, to, subdir);
+    const char* directory = HandleSetFilePath(true, id);
+    if (!directory) {
+        Process_GetDirectoryEntry(id, to, 0, nullptr, nullptr, 0);
+        return 0;
+    }
+    // The directory is held to the length a path field of a transfer has.
+    QString root = QString::fromLocal8Bit(directory).left(260);
+    if (subdir && *subdir)
+        root += QLatin1Char('/') + QString::fromLocal8Bit(subdir);
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    int index = 0;
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QByteArray path = info.filePath().toLocal8Bit();
+        const QByteArray name = info.fileName().toLocal8Bit();
+        Process_GetDirectoryEntry(id, to, index++, path.constData(), name.constData(),
+                                  info.lastModified().toSecsSinceEpoch());
+    }
+    Process_GetDirectoryEntry(id, to, index, nullptr, nullptr, 0);
+    return 0;
+}
+
+void ZAN_Comm_Api::ReservedOperation1() {}
+void ZAN_Comm_Api::ReservedOperation2() {}
+void ZAN_Comm_Api::ReservedOperation3() {}
+
+int ZAN_Comm_Api::HandleNewDownstream(ZAN_Conn* connection)
+{
+    if (connection)
+        ZAN_Comm_Errorf(0, "New connection from player 0x%x, ip %s on slot %d, State=%d\n", connection->m_nPeerId,
+                        text(connection->m_pPeerAddress), int(connection->m_nSlot), int(connection->m_nState));
+    return 1;
+}
+
+int ZAN_Comm_Api::HandleNewUpstream(ZAN_Conn* connection)
+{
+    if (connection)
+        ZAN_Comm_Errorf(0, "New upstream connection to Server %x on slot %d.\n", connection->m_nPeerId,
+                        int(connection->m_nSlot));
+    return 1;
+}
+
+int ZAN_Comm_Api::HandleConnectionLost(ZAN_Conn*, int, int)
+{
+    return 1;
+}
+
+int ZAN_Comm_Api::HandleConnectionClosed(ZAN_Conn* connection)
+{
+    if (!connection)
+        return 1;
+    ZAN_Conn& c = *connection;
+    if (!c.m_bUpstream) {
+        const int32_t s = masked(c.m_nState);
+        if (c.m_nPeerId && (socketValid(c) || s == 7 || s == 1)) {
+            ZAN_Comm_Errorf(0, "Closed connection to %s (0x%x), on slot %d\n", text(c.m_pPeerName), c.m_nPeerId,
+                            int(c.m_nSlot));
+            // The peer's transfers end here once file transfer exists.
+            LogRoomPopulation();
+        }
+        return 1;
+    }
+    if (c.m_bHold) {
+        // Refused, shut up or disconnected by the server: connecting again
+        // on the next poll would only be refused again.
+        m_bReconnect = 0;
+        return 1;
+    }
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        const ZAN_Conn& other = m_pConnections[i];
+        if (&other == &c || !other.m_bUpstream)
+            continue;
+        const int32_t s = masked(other.m_nState);
+        // A slot already connecting counts too: a second attempt beside it
+        // would log in twice.
+        if (other.m_nState == -2 || (s >= 4 && s <= 6) || (s >= 8 && s <= 20))
+            return 1;
+    }
+    if (c.m_nState != -2 && masked(c.m_nState) < 11) {
+        ZAN_Comm_Errorf(0, "Retrying Login to Upstream Server on Slot: %d\n", int(c.m_nSlot));
+        DoConnect(int(c.m_nSlot));
+    } else {
+        ZAN_Comm_Errorf(0, "Reconnecting to Upstream Server Lost From slot: %d\n", int(c.m_nSlot));
+        ConnectUpstream(c.m_nPeerId, c.m_pPeerAddress, c.m_nPeerPort);
+    }
+    return 1;
+}
+
+void ZAN_Comm_Api::HandleLostUpstream(ZAN_Conn*) {}
+void ZAN_Comm_Api::HandlePrePoll() {}
+void ZAN_Comm_Api::HandlePostPoll() {}
+
+void ZAN_Comm_Api::HandleEverySecondTasks()
+{
+    CheckHeartbeats();
+}
+
+void ZAN_Comm_Api::HandleEveryHourTasks() {}
+void ZAN_Comm_Api::HandleEveryDayTasks() {}
+
+int ZAN_Comm_Api::HandleNewFileTransfer(_Transfer_File*)
+{
+    return 1;
+}
+
+int ZAN_Comm_Api::HandleFileTransferPiece(_Transfer_File*)
+{
+    return 1;
+}
+
+int ZAN_Comm_Api::HandleFileTransferError(_Transfer_File*)
+{
+    // The refusal to the peer needs the transfer record of file transfer,
+    // which is not built yet.
+    return 1;
+}
+
+int ZAN_Comm_Api::HandleFileTransferComplete(_Transfer_File*)
+{
+    return 1;
+}
+
+int ZAN_Comm_Api::HandleFileTransferDeleteObject(_Transfer_File*)
+{
+    return 1;
+}
+
+const char* ZAN_Comm_Api::HandleSetFilePath(bool, unsigned int)
+{
+    return nullptr;
+}
+
+void ZAN_Comm_Api::Initialize_GetDirectory(unsigned int, unsigned int to, const char*)
+{
+    InitPacketTo(m_pWorkPacket, to, 0, nullptr, 0);
+}
+
+void ZAN_Comm_Api::Process_GetDirectoryEntry(unsigned int id, unsigned int to, int index, const char* path,
+                                             const char* name, long long time)
+{
+    if (!m_pWorkPacket)
+        return;
+    ZAN_Cmd* command = m_pWorkPacket->NewCommand();
+    if (!command)
+        return;
+    if (name) {
+        char* description = HandleGetFileDescription(id, path);
+        command->SetCommand_3S2LX(0x115, path, name, description ? description : "", id, uint32_t(index),
+                                  uint64_t(time));
+        if (description)
+            HandleFreeMemory(id, description);
+        return;
+    }
+    command->SetCommand_3S2LX(0x115, path ? path : "", "", "", id, uint32_t(index), 0);
+    (void)to; // Initialize_GetDirectory addressed the packet
+    SendPacket(m_pWorkPacket);
+}
+
+int ZAN_Comm_Api::HandleAutoBoot(ZAN_Conn* connection, const char* text, unsigned int)
+{
+    if (connection)
+        connection->SendDisconnect("AutoBoot", text);
+    return 1;
+}
+
+// ================================================================ connecting
+
+int ZAN_Comm_Api::ConnectUpstream(uint32_t serverId, const char* host, uint16_t port)
+{
+    if (ZAN_CommErrorNumber)
+        return 0;
+    if (m_nMyId == 0) {
+        ZAN_Comm_Error("***Error!!! ZAN_Comm not yet initialized, returning from ConnectUpstream\n", 0);
+        return 0;
+    }
+    ZAN_Conn* slot = nullptr;
+    for (int i = 0; i < m_nNumConnections && !slot; ++i) {
+        if (m_pConnections[i].m_nState == 0 || m_pConnections[i].m_nState == -3)
+            slot = &m_pConnections[i];
+    }
+    if (!slot) {
+        ZAN_Comm_Error("***Error!!! ConnectUpstream, too many open connections.  Request ignored\n", 0);
+        return 0;
+    }
+    if (!host || !*host) {
+        ZAN_Comm_Error("*Warning! ConnectUpstream, null ip address, ignoring request\n", 0);
+        return 0;
+    }
+    if (port == 0) {
+        ZAN_Comm_Error("*Warning! ConnectUpstream, null tcp_port address, ignoring request\n", 0);
+        return 0;
+    }
+
+    // A failed slot may still hold what its last connection left.
+    if (slot->m_nState == -3)
+        slot->ResetForNewConnection();
+    ZAN_Conn& c = *slot;
+    c.m_nPeerId = serverId;
+    // The host may be this very slot's or the engine's copy.
+    char* slotHost = copyText(host);
+    char* engineHost = copyText(host);
+    std::free(c.m_pPeerAddress);
+    c.m_pPeerAddress = slotHost;
+    std::free(m_pUpstreamHost);
+    m_pUpstreamHost = engineHost;
+    m_nUpstreamPort = int16_t(port);
+    std::free(c.m_pTables);
+    c.m_pTables = nullptr;
+    c.m_nNumTables = 0;
+    c.RemoveAllFriends();
+    c.RemoveAllBlocked();
+    while (c.m_nNumConvos)
+        c.RemoveConvo(c.m_pConvos[0]);
+    c.m_nPeerPort = port;
+    // The hello carries the machine id fold.
+    c.m_nHelloWord = m_nMachineIdFold;
+    c.m_nMissedHeartbeats = 0;
+    c.m_bUpstream = true;
+    c.m_nLastHeard = m_nCurrentDate;
+    c.m_bHold = 0;
+    c.m_nVisibility = 0;
+    c.m_nNextPacketNumber = 1;
+    if (c.m_pPendingFirst && ZAN_Pools::packets) {
+        ZAN_Packet* first = c.m_pPendingFirst;
+        c.m_pPendingFirst = first->m_pNext;
+        if (!c.m_pPendingFirst)
+            c.m_pPendingLast = nullptr;
+        first->m_pNext = nullptr;
+        ZAN_Pools::packets->free_packet(&first);
+    }
+    c.m_nVersion = 8;
+
+    m_bReconnect = 1;
+    ZAN_Comm_Error("Attempting to connect upstream on a new connection.\n", 0);
+    const int r = DoConnect(int(c.m_nSlot));
+    if (r == 1 || r == 2) {
+        ZAN_Comm_Error("**Error!! Connect upstream but a non-handshake error. Closing and  will try to reconnect in "
+                       "poll\n",
+                       0);
+        c.CloseConnection(false);
+        c.m_nState = -3;
+    }
+    return 0;
+}
+
+int ZAN_Comm_Api::DoConnect(int slot)
+{
+    if (slot < 0 || slot >= m_nNumConnections)
+        return 1;
+    ZAN_Conn& c = m_pConnections[slot];
+    RefreshDateTime();
+    int32_t s = masked(c.m_nState);
+    if (s == 0 || s == 1 || c.m_nState == -3) {
+        if (!c.m_pPeerAddress || !*c.m_pPeerAddress)
+            return 1;
+        // A fresh TCP connection starts a fresh chain with the peer.
+        c.ResetForNewConnection();
+        auto* socket = new QTcpSocket;
+        c.m_pSocket = new TcpTransport(socket);
+        socket->connectToHost(QString::fromLatin1(c.m_pPeerAddress), c.m_nPeerPort, QIODevice::ReadWrite,
+                              QAbstractSocket::AnyIPProtocol);
+        c.m_nState = 4 | (c.m_nState > 0 ? (c.m_nState & 0x40) : 0);
+        c.m_nHelloCounter = 0;
+        c.m_nLastHeard = m_nCurrentDate - 1;
+        CheckSockets();
+        s = 4;
+    }
+    if (s == 4) {
+        if (m_nCurrentDate - c.m_nLastHeard >= 10) {
+            // The close may start the next attempt on this slot at once.
+            c.CloseConnection(true);
+            return -2;
+        }
+        const QAbstractSocket::SocketState state =
+            c.m_pSocket ? c.m_pSocket->connectionState() : QAbstractSocket::UnconnectedState;
+        if (state == QAbstractSocket::UnconnectedState || state == QAbstractSocket::ClosingState)
+            return 2;
+        if (state != QAbstractSocket::ConnectedState)
+            return -1;
+        ZAN_Comm_Error("DoConnect: Handshaking at Stage 1\n", 3);
+        c.m_nState = 5 | (c.m_nState & 0x40);
+        c.m_nLastHeard = m_nCurrentDate - 1;
+        c.m_nHelloCounter = 0;
+    }
+    if (c.HandshakeUpstream() == 0)
+        return -1;
+    if (isLive(c.m_nState)) {
+        ZAN_Comm_Errorf(3, "DoConnect: Successfull handshake for %d(%x) on ip %s:%d\n", int(c.m_nPeerId), c.m_nPeerId,
+                        text(c.m_pPeerAddress), int(c.m_nPeerPort));
+        m_bUpstreamConnected = 1;
+        HandleNewUpstream(&c);
+        return 0;
+    }
+    ZAN_Comm_Errorf(3, "DoConnect: Failed handshake for %d(%x) on ip %s:%d\n", int(c.m_nPeerId), c.m_nPeerId,
+                    text(c.m_pPeerAddress), int(c.m_nPeerPort));
+    return -1;
+}
+
+int ZAN_Comm_Api::HexDigitToBinVal(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return 0;
+}
+
+bool ZAN_Comm_Api::Login(const char* nick, const char* password, const char* machineId, uint32_t machineIdFold,
+                         uint32_t serverId, ZAN_Conn* connection, uint32_t lostSignature)
+{
+    replaceText(m_pMyNick, nick);
+    replaceText(m_pPassword, password);
+    if (machineId != m_aMachineId) {
+        std::memset(m_aMachineId, 0, sizeof m_aMachineId);
+        if (machineId)
+            ZAN__strncpy(m_aMachineId, machineId, sizeof m_aMachineId);
+    }
+    const int version = connection ? connection->m_nVersion : 8;
+    if (version <= 7 && m_aMachineId[6] != 0) {
+        // Decoded once: a later login finds byte 6 clear and sends the same bytes.
+        char digits[12];
+        std::memcpy(digits, m_aMachineId, sizeof digits);
+        for (int i = 0; i < 6; ++i)
+            m_aMachineId[i] = char(16 * HexDigitToBinVal(digits[2 * i]) + HexDigitToBinVal(digits[2 * i + 1]));
+        std::memset(m_aMachineId + 6, 0, sizeof m_aMachineId - 6);
+    }
+    m_nMachineIdFold = machineIdFold;
+    if (!connection || !m_pSendPacket)
+        return false;
+
+    InitPacketTo(m_pSendPacket, serverId, 0, nullptr, 0);
+    const uint16_t number = m_nCurrentPermissions ? 9 : 8;
+    const uint32_t last = number == 9 ? lostSignature : 3;
+    ZAN_Cmd* command = m_pSendPacket->NewCommand();
+    bool built = false;
+    if (command) {
+        if (version < 8) {
+            uint64_t id48 = 0;
+            for (int i = 0; i < 6; ++i)
+                id48 |= uint64_t(uint8_t(m_aMachineId[i])) << (8 * i);
+            built = command->SetCommand_2SX2L(number, m_pMyNick, m_pPassword, id48, m_nMachineIdFold, last);
+        } else {
+            built = command->SetCommand_3S2L(number, m_pMyNick, m_pPassword, m_aMachineId, m_nMachineIdFold, last);
+        }
+    }
+    // A login that could not be built or written is no login: say so.
+    const int sent = built ? connection->SendPacketHere(m_pSendPacket) : -1;
+    m_pSendPacket->Reset();
+    if (!built)
+        ZAN_Comm_Error("***Error!!! Login: the login command could not be built\n", 0);
+    return built && sent >= 0;
+}
+
+bool ZAN_Comm_Api::MasterLogin(const char* nick, const char* password, uint32_t serverId, ZAN_Conn* connection,
+                               uint32_t value)
+{
+    replaceText(m_pMyNick, nick);
+    replaceText(m_pPassword, password);
+    if (!connection || !m_pSendPacket)
+        return false;
+    replaceText(connection->m_pPeerName, "Upstream");
+    InitPacketTo(m_pSendPacket, serverId, 0, nullptr, 0);
+    ZAN_Cmd* command = m_pSendPacket->NewCommand();
+    const bool built = command
+                       && (m_nCurrentPermissions ? command->SetCommand_2SL(41, m_pMyNick, m_pPassword, value)
+                                                 : command->SetCommand_2S(40, m_pMyNick, m_pPassword));
+    const int sent = built ? connection->SendPacketHere(m_pSendPacket) : -1;
+    m_pSendPacket->Reset();
+    return built && sent >= 0;
+}
+
+void ZAN_Comm_Api::sendAckToUpstream()
+{
+    if (!m_pWorkPacket)
+        return;
+    InitPacketTo(m_pWorkPacket, m_nUpstreamServerId, 0, nullptr, 0);
+    ZAN_Cmd* ack = m_pWorkPacket->NewCommand();
+    if (ack && ack->SetSimpleCommand(6))
+        SendPacket(m_pWorkPacket);
+    m_pWorkPacket->Reset();
+}
+
+int ZAN_Comm_Api::ReconnectUpstream()
+{
+    if (!m_pConnections || m_nNumConnections < 1) {
+        m_LostConnections = 0;
+        ConnectUpstream(m_nUpstreamServerId, m_pUpstreamHost, uint16_t(m_nUpstreamPort));
+        return 0;
+    }
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        const ZAN_Conn& c = m_pConnections[i];
+        if (c.m_bUpstream && isServerId(c.m_nPeerId) && isLoggedIn(c.m_nState)) {
+            m_bUpstreamConnected = 1;
+            m_LostConnections = 0;
+            return 0;
+        }
+    }
+    ZAN_Conn* lost = nullptr;
+    for (int i = m_nNumConnections - 1; i >= 0; --i) {
+        ZAN_Conn& c = m_pConnections[i];
+        const int32_t s = masked(c.m_nState);
+        if (s >= 4 && s <= 6) {
+            if (DoConnect(i) != 0)
+                return 0;
+            if (m_LostConnections > 0)
+                --m_LostConnections;
+            m_pConnections[i].m_nHelloCounter = 0;
+            sendAckToUpstream();
+            return 1;
+        }
+        if (isLost(c.m_nState)) {
+            // A slot the server told to hold its peace is not brought back:
+            // it is closed for good instead.
+            if (c.m_bHold) {
+                c.CloseConnection(true);
+                return 0;
+            }
+            lost = &c;
+        }
+    }
+    if (!lost) {
+        m_LostConnections = 0;
+        ConnectUpstream(m_nUpstreamServerId, m_pUpstreamHost, uint16_t(m_nUpstreamPort));
+        return 0;
+    }
+    ZAN_Conn* target = nullptr;
+    for (int i = m_nNumConnections - 1; i >= 0 && !target; --i) {
+        if (m_pConnections[i].m_nState == 0)
+            target = &m_pConnections[i];
+    }
+    if (!target) {
+        m_LostConnections = 0;
+        ZAN_Comm_Error("ReconnectUpstream: No free slots to try for reconnect\n", 3);
+        if (!m_bUpstreamConnected)
+            ZAN_Comm_Error("No Lost/Failed connections but not connected to Server.\n", 3);
+        return 0;
+    }
+    if (target != lost) {
+        target->m_nPeerPort = lost->m_nPeerPort;
+        replaceText(target->m_pPeerAddress, lost->m_pPeerAddress);
+        target->m_nPeerId = lost->m_nPeerId;
+        replaceText(target->m_pPeerName, lost->m_pPeerName);
+        // It is an upstream connection from the start, so a close while it
+        // connects is judged as one.
+        target->m_bUpstream = lost->m_bUpstream;
+        target->m_nHelloWord = lost->m_nHelloWord;
+    }
+    if (target->m_nPeerPort < 1)
+        return 0;
+    if (DoConnect(int(target->m_nSlot)) != 0) {
+        ++lost->m_nHelloCounter;
+        return 0;
+    }
+    if (m_LostConnections > 0)
+        --m_LostConnections;
+    lost->m_nHelloCounter = 0;
+    target->m_nHelloCounter = 0;
+    sendAckToUpstream();
+    return 1;
+}
+
+ZAN_Conn* ZAN_Comm_Api::IsReconnect(ZAN_Conn* connection)
+{
+    if (!connection)
+        return nullptr;
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        ZAN_Conn& c = m_pConnections[i];
+        if (&c == connection || c.m_nPeerId != connection->m_nPeerId)
+            continue;
+        if (c.m_nState == -2 || masked(c.m_nState) > 8)
+            return &c;
+    }
+    return nullptr;
+}
+
+int32_t ZAN_Comm_Api::LostToLiveState(int32_t state)
+{
+    const int32_t flag = state > 0 ? (state & 0x40) : 0;
+    switch (masked(state)) {
+    case 9:
+    case 10:
+        return 9 | flag;
+    case 11:
+    case 16:
+        return 16 | flag;
+    case 12:
+    case 17:
+        return 17 | flag;
+    case 13:
+    case 18:
+        return 18 | flag;
+    case 14:
+    case 19:
+        return 19 | flag;
+    case 15:
+    case 20:
+        return 20 | flag;
+    default:
+        ZAN_Comm_Errorf(0, "!!!Error - Reconnecting with unexpected state %d\n", int(state));
+        return 9;
+    }
+}
+
+void ZAN_Comm_Api::NowReconnected(ZAN_Conn* newConnection, ZAN_Conn* oldConnection, uint32_t signatureAck)
+{
+    if (!newConnection || !oldConnection || newConnection == oldConnection)
+        return;
+    ZAN_Conn& n = *newConnection;
+    ZAN_Conn& o = *oldConnection;
+    ZAN_Comm_Errorf(0, "Reconnecting %s (x%x) from slot %d to slot %d\n", text(o.m_pPeerName), o.m_nPeerId,
+                    int(o.m_nSlot), int(n.m_nSlot));
+    LogRoomPopulation();
+    // An upstream slot lost is -2, which has no live form of its own: it
+    // was logged in (9) when it was lost.
+    n.m_nState = o.m_nState == -2 ? 9 : LostToLiveState(o.m_nState);
+
+    n.m_nPeerId = o.m_nPeerId;
+    n.m_nGrant = o.m_nGrant;
+    n.m_nLevel = o.m_nLevel;
+    n.m_nGrantWord2 = o.m_nGrantWord2;
+    n.m_nGrantWord3 = o.m_nGrantWord3;
+    n.m_nGrantMask = o.m_nGrantMask;
+    n.m_nGrantLong = o.m_nGrantLong;
+    n.m_nVisibility = o.m_nVisibility;
+    std::free(n.m_pTables);
+    n.m_pTables = o.m_pTables;
+    n.m_nNumTables = o.m_nNumTables;
+    o.m_pTables = nullptr;
+    o.m_nNumTables = 0;
+    n.RemoveAllFriends();
+    n.m_pFriends = o.m_pFriends;
+    n.m_nNumFriends = o.m_nNumFriends;
+    o.m_pFriends = nullptr;
+    o.m_nNumFriends = 0;
+    n.RemoveAllBlocked();
+    n.m_pBlocked = o.m_pBlocked;
+    n.m_nNumBlocked = o.m_nNumBlocked;
+    o.m_pBlocked = nullptr;
+    o.m_nNumBlocked = 0;
+    std::free(n.m_pConvos);
+    n.m_pConvos = o.m_pConvos;
+    n.m_nNumConvos = o.m_nNumConvos;
+    o.m_pConvos = nullptr;
+    o.m_nNumConvos = 0;
+    std::free(n.m_pPeerName);
+    n.m_pPeerName = o.m_pPeerName;
+    o.m_pPeerName = nullptr;
+    n.m_nVersion = o.m_nVersion;
+    std::free(n.m_pPeerAddress);
+    n.m_pPeerAddress = o.m_pPeerAddress;
+    o.m_pPeerAddress = nullptr;
+    n.m_nHelloWord = o.m_nHelloWord;
+    n.m_bHold = o.m_bHold;
+    n.m_nLastHeard = o.m_nLastHeard;
+    n.m_bUpstream = o.m_bUpstream;
+    n.m_nHelloCounter = o.m_nHelloCounter;
+    n.m_nHeartbeatInterval = o.m_nHeartbeatInterval;
+    n.m_nKey = o.m_nKey;
+    o.m_nPeerId = 0;
+
+    n.DrainOutputQueue(0.25);
+
+    if (!n.m_pPendingFirst) {
+        n.m_pPendingFirst = o.m_pPendingFirst;
+        n.m_pPendingLast = o.m_pPendingLast;
+    } else {
+        ZAN_Comm_Error("New Connection not drained of packets on reconnect.\n", 0);
+        if (o.m_pPendingFirst) {
+            n.m_pPendingLast->m_pNext = o.m_pPendingFirst;
+            n.m_pPendingLast = o.m_pPendingLast;
+        }
+    }
+    o.m_pPendingFirst = nullptr;
+    o.m_pPendingLast = nullptr;
+    if (!n.m_pHandshakePacket) {
+        n.m_pHandshakePacket = o.m_pHandshakePacket;
+        o.m_pHandshakePacket = nullptr;
+    }
+    o.ReceiveBufferHandled();
+
+    // What the server confirmed is released; everything else it has not
+    // seen goes on the new connection, numbered afresh in its chain.
+    o.HandlePacketsAcked(signatureAck);
+    ZAN_Buffer* queue = o.m_pResendFirst;
+    if (o.m_pResendLast)
+        o.m_pResendLast->m_pNext = o.m_pSendQueue;
+    else
+        queue = o.m_pSendQueue;
+    o.m_pResendFirst = nullptr;
+    o.m_pResendLast = nullptr;
+    o.m_pSendQueue = nullptr;
+    for (ZAN_Buffer* b = queue; b; b = b->m_pNext) {
+        b->m_nPosition = 0;
+        if (b->GetVersion() >= 7)
+            b->SetBufPacNum(0);
+    }
+    if (queue) {
+        if (n.m_pSendQueue) {
+            ZAN_Comm_Error("!!! Reconnect Error ... could not drain output queue to reconnect.", 0);
+            ZAN_Buffer* tail = n.m_pSendQueue;
+            while (tail->m_pNext)
+                tail = tail->m_pNext;
+            tail->m_pNext = queue;
+        } else {
+            n.m_pSendQueue = queue;
+        }
+    }
+    // Transfers bound to the old slot would move here once file transfer exists.
+    (void)hasFileTransfer(m_pFileTransfer);
+    n.DrainOutputQueue(0.25);
+}
+
+QTcpServer* ZAN_Comm_Api::ListenDownstream(int16_t port)
+{
+    if (m_nMyId == 0) {
+        ZAN_Comm_Error("Not yet initialized, returning.\n", 0);
+        return nullptr;
+    }
+    if (!isServerId(m_nMyId)) {
+        ZAN_Comm_Error("Warning listening downstream with a Client id, returning.\n", 3);
+        return nullptr;
+    }
+    if (port >= 0 && uint16_t(port) != m_nListenPort) {
+        if (m_nListenPort)
+            ZAN_Comm_Errorf(0, "Resetting port to %d to listen for downstream connections\n", int(port));
+        m_nListenPort = uint16_t(port);
+    }
+    delete m_pListenServer;
+    m_pListenServer = new QTcpServer;
+    if (!m_pListenServer->listen(QHostAddress::AnyIPv4, m_nListenPort)) {
+        delete m_pListenServer;
+        m_pListenServer = nullptr;
+    }
+    return m_pListenServer;
+}
+
+int ZAN_Comm_Api::ConnectDownstream()
+{
+    if (ZAN_CommErrorNumber)
+        return 0;
+    if (m_nMyId == 0) {
+        ZAN_Comm_Error("***Error!!! Not yet initialized, returning", 0);
+        return 0;
+    }
+    if (!m_pConnections || m_nNumConnections < 1) {
+        ZAN_Comm_Error("*Warning! ConnectDownstream, too many open connections.  Connection request queued till one "
+                       "frees up\n",
+                       0);
+        return 0;
+    }
+    // Slots reach the downstream handshake states only through a server's
+    // own accepting code, which this program does not have.
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        ZAN_Conn& c = m_pConnections[i];
+        const int32_t s = masked(c.m_nState);
+        if (s == 0)
+            break;
+        if ((s != 2 && s != 3) || !socketValid(c))
+            continue;
+        ZAN_Comm_Error("ConnectDownstream: Handshake Stage 1\n", 9);
+        c.m_nState = 2;
+        if (c.HandshakeDownstream() == 1) {
+            c.m_nMissedHeartbeats = 0;
+            ++m_nLiveConnections;
+            if (c.m_bUpstream)
+                HandleNewUpstream(&c);
+            else
+                HandleNewDownstream(&c);
+        } else if (masked(c.m_nState) != 2 && masked(c.m_nState) != 3) {
+            ZAN_Comm_Error("*Warning! ConnectDownstream could not get handshake, ignoring request\n", 0);
+            c.CloseConnection(true);
+            c.Reset();
+        }
+    }
+    return 0;
+}
+
+// ================================================================ keep-alive
+
+void ZAN_Comm_Api::CheckHeartbeats()
+{
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        ZAN_Conn& c = m_pConnections[i];
+        const int32_t s = masked(c.m_nState);
+        const int64_t now = m_nCurrentDate;
+        const int64_t gap = now - c.m_nLastHeard;
+        const int64_t interval = c.m_nHeartbeatInterval;
+        if (s == 0)
+            continue;
+        if (s == 1 || s == 7) {
+            if (gap >= interval / 2)
+                c.CloseConnection(true);
+            continue;
+        }
+        if (isLost(c.m_nState)) {
+            if (gap < 5 * interval)
+                HandleConnectionLost(&c, clampSeconds(gap), clampSeconds(6 * interval));
+            else
+                c.CloseConnection(true);
+            continue;
+        }
+        if (!isLive(c.m_nState) || interval == 0 || gap < interval)
+            continue;
+        if (c.m_nMissedHeartbeats > 5) {
+            ZAN_Comm_Errorf(0,
+                            "Didn't receive anything on Connection to %s - %d(0x%x) on slot %d for way too long (%d "
+                            "seconds). Closing and awaiting reconnect at %s\n",
+                            text(c.m_pPeerName), int(c.m_nPeerId), c.m_nPeerId, i,
+                            clampSeconds(interval * c.m_nMissedHeartbeats), GetZAN_CommTimestring());
+            c.CloseConnection(false);
+            continue;
+        }
+        if (socketValid(c)) {
+            if (!c.m_bUpstream || c.m_nMissedHeartbeats < 3) {
+                ZAN_Comm_Errorf(9, "Sending 0x%lx a heartbeat (%ld s data gap) at %s. Missed heartbeats %d \n",
+                                (unsigned long)c.m_nPeerId, long(gap), GetZAN_CommTimestring(),
+                                int(c.m_nMissedHeartbeats));
+                if (c.m_pSendQueue)
+                    c.DrainOutputQueue(0.25);
+                c.HeartbeatSendAlive();
+            } else {
+                c.CloseConnection(false);
+            }
+        }
+        ++c.m_nMissedHeartbeats;
+        c.m_nLastHeard = now;
+    }
+}
+
+void ZAN_Comm_Api::PreventTimeouts()
+{
+    if (!m_pWorkPacket)
+        return;
+    for (int i = 0; i < m_nNumConnections; ++i) {
+        ZAN_Conn& c = m_pConnections[i];
+        if (!socketValid(c) || !(c.m_nState == -2 || masked(c.m_nState) >= 9) || c.m_nHeartbeatInterval == 0)
+            continue;
+        // What counts is when this side last wrote: a server busy sending us
+        // events still needs to hear from us within its interval.
+        if (m_nCurrentDate - c.m_nLastSent < int64_t(c.m_nHeartbeatInterval))
+            continue;
+        if (c.m_pSendQueue)
+            c.DrainOutputQueue(0.25);
+        InitPacketTo(m_pWorkPacket, c.m_nPeerId, 0, nullptr, 0);
+        ZAN_Cmd* ack = m_pWorkPacket->NewCommand();
+        if (ack && ack->SetSimpleCommand(6))
+            c.SendPacketHere(m_pWorkPacket);
+        m_pWorkPacket->Reset();
+        c.m_nLastSent = m_nCurrentDate;
+        c.m_nMissedHeartbeats = 0;
+    }
 }

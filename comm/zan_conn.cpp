@@ -185,6 +185,7 @@ void ZAN_Conn::Reset()
     m_nNackCount = 0;
     m_bHold = 0;
     m_nLastHeard = 0;
+    m_nLastSent = 0;
     m_bUpstream = false;
     m_nMissedHeartbeats = 0;
     m_nReceivedSignature = 0;
@@ -221,6 +222,34 @@ void ZAN_Conn::forgetSocket()
         b->m_nPosition = 0;
 }
 
+void ZAN_Conn::noteSent()
+{
+    m_nLastSent = m_pOwner ? m_pOwner->m_nCurrentDate : GetZAN_CommDate();
+}
+
+void ZAN_Conn::ResetForNewConnection()
+{
+    forgetSocket();
+    freePackets(&m_pHandshakePacket);
+    freePending();
+    freeBuffers(m_pSendQueue);
+    m_pSendQueue = nullptr;
+    freeBuffers(m_pResendFirst);
+    m_pResendFirst = nullptr;
+    m_pResendLast = nullptr;
+    m_nVersion = 8;
+    m_nKey = 0;
+    m_nFlags = 0;
+    m_nNackCount = 0;
+    m_nMissedHeartbeats = 0;
+    m_nHelloCounter = 0;
+    m_nReceivedSignature = 0;
+    m_nLastAcked = 0;
+    m_nNextPacketNumber = 1;
+    m_nLastSentChecksum = 0;
+    m_bResendDue = false;
+}
+
 void ZAN_Conn::freePending()
 {
     freePackets(&m_pPendingFirst);
@@ -240,9 +269,15 @@ int ZAN_Conn::SendPacketHere(ZAN_Packet* packet)
         return 0;
     if (socketValid() && m_pSendQueue)
         DrainOutputQueue(0);
+    // The engine's own packets take the time of sending; one relayed for
+    // another sender keeps its stamp, as SendPacket does.
     if (m_pOwner) {
-        packet->m_nDate = m_pOwner->m_nCurrentDate;
-        packet->m_nTime = m_pOwner->m_nCurrentTime;
+        if (packet->m_nSenderId == 0)
+            packet->m_nSenderId = m_pOwner->m_nMyId;
+        if (packet->m_nSenderId == m_pOwner->m_nMyId) {
+            packet->m_nDate = m_pOwner->m_nCurrentDate;
+            packet->m_nTime = m_pOwner->m_nCurrentTime;
+        }
     }
     if (m_nKey)
         packet->m_nBitmask |= ZAN_IsEncrypted;
@@ -388,6 +423,7 @@ int ZAN_Conn::DoSendBuffer()
             return -1;
         }
         copy->m_nPosition += uint32_t(n);
+        noteSent();
         if (copy->m_nPosition < copy->m_nLength) {
             const int left = int(copy->m_nLength - copy->m_nPosition);
             ZAN_Comm_Errorf(9, "DoSendBuffer: sent %d of %d bytes to %d 0x%x. Remaining %d, pos %d, State=%d\n", n,
@@ -489,6 +525,7 @@ int ZAN_Conn::DrainOutputQueue(double seconds)
                     return -1;
                 }
                 head->m_nPosition += uint32_t(n);
+                noteSent();
                 if (head->m_nPosition >= head->m_nLength)
                     break;
                 ++tries;
@@ -990,8 +1027,16 @@ int ZAN_Conn::CloseConnection(bool force)
     forgetSocket();
     if (m_nState != -3 && s != 1 && s != 7) {
         m_nState = 1;
-        if (m_pOwner)
+        if (m_pOwner) {
             m_pOwner->HandleConnectionClosed(this);
+            // The handler may have started a new connection on this very
+            // slot (a retried login): resetting it now would drop that
+            // connection and leave the slot free while a socket is open.
+            if (masked(m_nState) != 1) {
+                m_pOwner->CheckSockets();
+                return 1;
+            }
+        }
     }
     if (int32_t(m_nPeerId) < 0 && m_pOwner)
         m_pOwner->m_bUpstreamConnected = m_pOwner->FindUpstreamConn(m_nSlot) != nullptr;

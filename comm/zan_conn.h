@@ -26,6 +26,10 @@ public:
     ZAN_Conn& operator=(const ZAN_Conn&) = delete;
 
     void Reset();
+    // A fresh TCP connection to the same peer: the socket, the chain and
+    // every queue start over; the peer's identity (id, address, port,
+    // upstream flag, hold, hello word) stays.
+    void ResetForNewConnection();
 
     // Sending.
     int SendPacketHere(ZAN_Packet* packet);
@@ -50,6 +54,17 @@ public:
     int ReceiveBuffer(int64_t now);
     int ReceivePackedPacket();
     void ReceiveBufferHandled();
+
+    // Upstream handshake: 1 complete, 0 not yet or failed, 2 the slot is in
+    // no upstream handshake state.
+    int HandshakeUpstream();
+    // The hello, at most once a second; after eleven unanswered a fresh TCP
+    // connection. Answers the send result, 0 when no hello was due.
+    int SendOpeningHandshakePacket();
+    // Receives one packet and unpacks it into the engine's receive packet.
+    ZAN_Packet* GetHandshakePacket();
+    // Server side of the handshake.
+    int HandshakeDownstream();
 
     int CloseConnection(bool force);
     void SendDisconnect(const char* title, const char* message);
@@ -106,6 +121,7 @@ public:
     uint32_t m_nNackCount = 0;  // NACKs in a row without an intact packet between
     uint8_t m_bHold = 0;        // nothing is sent while set
     int64_t m_nLastHeard = 0;
+    int64_t m_nLastSent = 0;    // date the slot last wrote to its peer
     bool m_bUpstream = false;
     uint32_t m_nHeartbeatInterval = 10;
     uint8_t m_nMissedHeartbeats = 0;
@@ -133,6 +149,7 @@ private:
     void boot(const char* reason, unsigned int code);
     void dropReceivedPacket();
     void forgetSocket();
+    void noteSent();
     void freePending();
     void releaseResendThrough(ZAN_Buffer* last);
     int spliceResend();

@@ -35,6 +35,12 @@ public:
         return ZAN_Comm_Api::HandleAutoBoot(connection, text, code);
     }
 
+    // The file hooks the engine leaves to the roles; the slot tests use none.
+    int Do_DeleteFileFrom(unsigned int, unsigned int, const char*) override { return 0; }
+    char* HandleGetFileDescription(unsigned int, const char*) override { return nullptr; }
+    void HandleFreeMemory(unsigned int, char*) override {}
+    char* HandleGetLocalFilename(unsigned int, const char*, const char*, long long) override { return nullptr; }
+
     QList<int> closed;
     QStringList bootReasons;
     QList<unsigned int> bootCodes;

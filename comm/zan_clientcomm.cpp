@@ -1,0 +1,740 @@
+#include "zan_clientcomm.h"
+
+#include "zan_callbacks.h"
+#include "zan_clock.h"
+#include "zan_cmd.h"
+#include "zan_conn.h"
+#include "zan_log.h"
+#include "zan_packet.h"
+
+#include <QThread>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Server commands the client role knows.
+enum : uint16_t {
+    CmdIdInUse = 5,
+    CmdLoginGrant = 10,
+    CmdEnterRoom = 0x00B,
+    CmdEnterRoomInvisible = 0x00C,
+    CmdAmInLobby = 0x012,
+    CmdStartLobby = 15,
+    CmdDisconnect = 16,
+    CmdPing = 0x015,
+    CmdPingAnswer = 0x016,
+    CmdTimeStamp = 0x020,
+    CmdRoomInformation = 0x101,
+    CmdServerMessage = 0x102,
+    CmdChatOptions = 0x104,
+    CmdTransferDone = 0x105,
+    CmdGetIpAddress = 0x106,
+    CmdIpAddress = 0x107,
+    CmdSystemOptions = 0x108,
+    CmdLobbyInitialized = 0x109,
+    CmdFlagMessage = 0x10A,
+    CmdReInitializeLobby = 0x10C,
+    CmdFriendsLimit = 0x10D,
+    CmdTableLimit = 0x110,
+    CmdRoomMessage = 0x111,
+    CmdStatus = 0x201,
+    CmdReannounce = 0x208,
+    CmdUser = 0x412,
+    CmdFriendsServerRestarted = 0x808,
+    CmdBlockers = 0x867,
+    CmdFriendCount = 0x869,
+};
+
+// Login grant flags beyond the granted bit.
+constexpr uint32_t kGrantLoggingOut = 2;
+constexpr uint32_t kGrantLogInAgain = 4;
+
+// Message titles and texts are built in buffers of these sizes and cut to fit.
+constexpr size_t kMessageSize = 256;
+constexpr size_t kIpTitleSize = 48;
+
+int32_t masked(int32_t state)
+{
+    return state < 0 ? state : (state & ~0x40);
+}
+
+bool isLoggedInState(int32_t state)
+{
+    const int32_t s = masked(state);
+    return s == 9 || (s >= 16 && s <= 20);
+}
+
+// Owned texts are malloc'ed, as the engine's are: nick and password pass
+// between the two.
+char* copyText(const char* text)
+{
+    if (!text)
+        return nullptr;
+    const size_t n = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(n));
+    if (copy)
+        std::memcpy(copy, text, n);
+    return copy;
+}
+
+void replaceText(char** field, const char* text)
+{
+    if (*field == text)
+        return;
+    char* copy = copyText(text);
+    std::free(*field);
+    *field = copy;
+}
+
+// "prefix" + name when the flag is set, else just the name; cut to fit.
+void titleFor(char* out, size_t size, const char* prefix, uint32_t flag, const char* name)
+{
+    std::snprintf(out, size, "%s%s", flag ? prefix : "", name ? name : "");
+}
+
+// A relative path none of whose parts climbs up.
+bool staysInside(const char* name)
+{
+    if (!name || !*name || name[0] == '/')
+        return false;
+    for (const char* part = name; *part;) {
+        const char* end = std::strchr(part, '/');
+        const size_t length = end ? size_t(end - part) : std::strlen(part);
+        if (length == 2 && part[0] == '.' && part[1] == '.')
+            return false;
+        if (!end)
+            break;
+        part = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+ZAN_ClientComm::ZAN_ClientComm(ZAN_ClientCallback* callback)
+    : m_pClientCallback(callback)
+{
+    m_nCurrentPermissions = 0;
+}
+
+ZAN_ClientComm::~ZAN_ClientComm()
+{
+    freeGameFiles();
+    std::free(m_pFriendsProgramName);
+    std::free(m_pFriendsIpAddy);
+    std::free(m_pRoomKey);
+    std::free(m_pLobbyName);
+    std::free(m_pGameParm);
+    std::free(m_pProgramPathFileName);
+    std::free(m_pProgramFileName);
+    delete[] m_pBlockers;
+}
+
+// ---------------------------------------------------------------- start, poll
+
+int ZAN_ClientComm::InitComm(const char* nick, const char* password, uint32_t engineId, const char* host,
+                             uint16_t port, const char* machineIdText, uint32_t machineIdFold)
+{
+    m_nUpstreamServerId = ZAN_UpstreamServerId;
+    replaceText(&m_pMyNick, nick);
+    replaceText(&m_pPassword, password);
+    std::memset(m_aMachineId, 0, sizeof m_aMachineId);
+    if (machineIdText)
+        ZAN__strncpy(m_aMachineId, machineIdText, sizeof m_aMachineId);
+    m_nMachineIdFold = machineIdFold;
+
+    try {
+        // A refused start (id 0, or started before) connects nothing; telling
+        // the window all is well would leave it waiting for a login forever.
+        const int refused = Initialize(engineId, 2);
+        if (refused)
+            return refused;
+        if (ConnectUpstream(ZAN_UpstreamServerId, host, port) == 0)
+            QThread::msleep(200);
+    } catch (int code) {
+        return code;
+    }
+    m_nPollSleep = 0;
+    if (m_pClientCallback)
+        m_pClientCallback->ShowConnectingDialog();
+    return 0;
+}
+
+int ZAN_ClientComm::PollComm()
+{
+    const uint32_t second = TimeStampNow() / 1000;
+    if (second != m_nLastPollSecond) {
+        m_nLastPollSecond = second;
+        return 0;
+    }
+    try {
+        return Poll() ? -1 : 0;
+    } catch (int code) {
+        return code;
+    }
+}
+
+// ------------------------------------------------------------------ requests
+
+ZAN_Cmd* ZAN_ClientComm::startRequest(uint32_t needs, uint32_t to, uint8_t type)
+{
+    if (needs && !(m_nCurrentPermissions & needs))
+        return nullptr;
+    if (!m_pSendPacket)
+        return nullptr;
+    InitPacketTo(m_pSendPacket, to, type, nullptr, 0);
+    return m_pSendPacket->NewCommand();
+}
+
+void ZAN_ClientComm::sendRequest()
+{
+    SendPacket(m_pSendPacket);
+}
+
+void ZAN_ClientComm::Snd_Ask2EnterRoom(int invisible)
+{
+    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::UseServer, ZAN_UpstreamServerId, ZAN_AddressOne)) {
+        cmd->SetCommand_L(invisible ? CmdEnterRoomInvisible : CmdEnterRoom, m_nMyId);
+        sendRequest();
+    }
+}
+
+void ZAN_ClientComm::Snd_SetChatOptions(uint32_t fontWord, uint16_t chatOptions)
+{
+    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::UseServer, ZAN_UpstreamServerId, ZAN_AddressOne)) {
+        cmd->SetCommand_2LW(CmdChatOptions, m_nMyId, fontWord, chatOptions);
+        sendRequest();
+    }
+}
+
+void ZAN_ClientComm::Snd_SystemOptions(uint32_t mask, uint32_t values)
+{
+    // Options outside the server's own byte are the member's to share with
+    // those who watch them, so they go out as a broadcast of the own id.
+    const bool shared = (mask & ~0x00FF0000u) != 0;
+    ZAN_Cmd* cmd = shared ? startRequest(ZAN_Permit::UseServer, m_nMyId, ZAN_AddressSystemOptions)
+                          : startRequest(ZAN_Permit::UseServer, ZAN_UpstreamServerId, ZAN_AddressOne);
+    if (cmd) {
+        cmd->SetCommand_3L(CmdSystemOptions, m_nMyId, mask, values);
+        sendRequest();
+    }
+}
+
+void ZAN_ClientComm::Snd_FlagMessage(uint32_t userId, const char* text)
+{
+    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::Flag, userId, ZAN_AddressOne)) {
+        cmd->SetCommand_2SL(CmdFlagMessage, m_pMyNick, text, m_nMyId);
+        sendRequest();
+    }
+}
+
+void ZAN_ClientComm::Snd_RoomMessage(const char* text)
+{
+    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::Flag, ZAN_UpstreamServerId, ZAN_AddressOne)) {
+        cmd->SetCommand_S(CmdRoomMessage, text);
+        sendRequest();
+    }
+}
+
+void ZAN_ClientComm::Snd_GetIpAddy(uint32_t userId)
+{
+    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::IpAddress, ZAN_UpstreamServerId, ZAN_AddressOne)) {
+        cmd->SetCommand_L(CmdGetIpAddress, userId);
+        sendRequest();
+    }
+}
+
+void ZAN_ClientComm::Snd_GetPing(uint32_t userId)
+{
+    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::Ping, ZAN_UpstreamServerId, ZAN_AddressOne)) {
+        cmd->SetCommand_L(CmdPing, userId);
+        sendRequest();
+    }
+}
+
+void ZAN_ClientComm::Snd_TimeStamp()
+{
+    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::Staff, ZAN_UpstreamServerId, ZAN_AddressOne)) {
+        cmd->SetSimpleCommand(CmdTimeStamp);
+        sendRequest();
+    }
+}
+
+void ZAN_ClientComm::Snd_ReInitializeLobby()
+{
+    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::Admin, ZAN_UpstreamServerId, ZAN_AddressOne)) {
+        cmd->SetSimpleCommand(CmdReInitializeLobby);
+        sendRequest();
+    }
+}
+
+void ZAN_ClientComm::Snd_AmNowInLobby()
+{
+    if (ZAN_Cmd* cmd = startRequest(0, ZAN_UpstreamServerId, ZAN_AddressOne)) {
+        cmd->SetCommand_L(CmdAmInLobby, m_nMyId);
+        sendRequest();
+    }
+}
+
+// ------------------------------------------------------------- room settings
+
+void ZAN_ClientComm::freeGameFiles()
+{
+    for (uint16_t i = 0; i < m_nNumGameFiles; ++i)
+        std::free(m_ppGameFiles[i]);
+    delete[] m_ppGameFiles;
+    m_ppGameFiles = nullptr;
+    m_nNumGameFiles = 0;
+}
+
+void ZAN_ClientComm::Set_GameFiles(int count, char** names)
+{
+    freeGameFiles();
+    if (count < 1 || !names)
+        return;
+    // The count is kept in 16 bits; a longer list cannot be told apart from
+    // a short one afterwards, so it is refused whole.
+    if (count > 0xFFFF) {
+        ZAN_Comm_Errorf(0, "*Warning! %d game files do not fit, none stored\n", count);
+        return;
+    }
+    char** list = new (std::nothrow) char*[size_t(count)]();
+    if (!list)
+        return;
+    for (int i = 0; i < count; ++i) {
+        list[i] = copyText(names[i]);
+        if (names[i] && !list[i]) {
+            for (int j = 0; j < i; ++j)
+                std::free(list[j]);
+            delete[] list;
+            return;
+        }
+    }
+    m_ppGameFiles = list;
+    m_nNumGameFiles = uint16_t(count);
+}
+
+void ZAN_ClientComm::Set_Blockers(int count, const uint32_t* ids)
+{
+    delete[] m_pBlockers;
+    m_pBlockers = nullptr;
+    m_nNumBlockers = 0;
+    if (count < 1 || !ids)
+        return;
+    m_pBlockers = new (std::nothrow) uint32_t[size_t(count)];
+    if (!m_pBlockers)
+        return;
+    std::memcpy(m_pBlockers, ids, size_t(count) * sizeof(uint32_t));
+    m_nNumBlockers = uint32_t(count);
+}
+
+void ZAN_ClientComm::Set_RoomKey(const char* text) { replaceText(&m_pRoomKey, text); }
+void ZAN_ClientComm::Set_LobbyName(const char* text) { replaceText(&m_pLobbyName, text); }
+void ZAN_ClientComm::Set_GameParm(const char* text) { replaceText(&m_pGameParm, text); }
+void ZAN_ClientComm::Set_ProgramPathFileName(const char* text) { replaceText(&m_pProgramPathFileName, text); }
+void ZAN_ClientComm::Set_ProgramFileName(const char* text) { replaceText(&m_pProgramFileName, text); }
+void ZAN_ClientComm::Set_FriendsProgramName(const char* text) { replaceText(&m_pFriendsProgramName, text); }
+void ZAN_ClientComm::Set_FriendsIpAddy(const char* text) { replaceText(&m_pFriendsIpAddy, text ? text : ""); }
+
+// ------------------------------------------------------------ server commands
+
+void ZAN_ClientComm::handleRoomInformation(ZAN_Cmd* command)
+{
+    char *roomKey = nullptr, *gameParm = nullptr, *friendsAddress = nullptr;
+    char** names = nullptr;
+    uint32_t *values1 = nullptr, *values2 = nullptr;
+    uint16_t count = 0, count1 = 0, count2 = 0;
+    uint16_t tables = 0, resourceBase = 0, friendsPort = 0, idleMinutes = 0, defaultResourceBase = 0;
+    if (!command->GetCommand_3SAS2AL5W(CmdRoomInformation, &roomKey, &gameParm, &friendsAddress, &count, &names,
+                                       &count1, &values1, &count2, &values2, &tables, &resourceBase, &friendsPort,
+                                       &idleMinutes, &defaultResourceBase))
+        return;
+    if (m_pClientCallback) {
+        // The per-file values are read only as far as each list goes.
+        for (uint16_t i = 0; i < count; ++i) {
+            const uint32_t v1 = i < count1 ? values1[i] : 0;
+            const uint32_t v2 = i < count2 ? values2[i] : 0;
+            if (m_pClientCallback->CheckFileChecksum(names[i], v1, v2, int(i)))
+                break;
+        }
+    }
+    Set_GameFiles(count, names);
+    Set_RoomKey(roomKey);
+    m_nTablesPerRoom = tables;
+    m_nResourceBase = resourceBase;
+    m_nDefaultResourceBase = defaultResourceBase;
+    Set_FriendsIpAddy(friendsAddress);
+    m_nFriendsPort = friendsPort;
+    m_nRoomIdleLimit = uint32_t(idleMinutes) * 60;
+    Set_GameParm(gameParm);
+    if (m_pClientCallback)
+        m_pClientCallback->InitializeLobby();
+}
+
+bool ZAN_ClientComm::handleLoginGrant(ZAN_Cmd* command, ZAN_Conn* connection)
+{
+    char *text1 = nullptr, *text2 = nullptr, *roomName = nullptr;
+    uint32_t ownId = 0, lobbyType = 0, flags = 0;
+    uint16_t sortOrder = 0, iconNumber = 0, friendsLimit = 0;
+    if (!command->GetCommand_3S3L3W(CmdLoginGrant, &text1, &text2, &roomName, &ownId, &lobbyType, &flags,
+                                    &sortOrder, &iconNumber, &friendsLimit)) {
+        m_pClientCallback->Msg_Disconnect(nullptr, nullptr);
+        m_nCurrentPermissions = 0;
+    } else if (flags & 0x1) {
+        m_pClientCallback->ReInitializeLobby();
+        m_nCurrentPermissions = flags;
+        m_nLoginPermissions = flags;
+        m_nMyId = ownId;
+        m_nMySortOrder = sortOrder;
+        m_nMyIconNumber = iconNumber;
+        m_nFriendsLimit = friendsLimit;
+        std::memset(m_szGrantText, 0, sizeof m_szGrantText);
+        if (text2)
+            std::strncpy(m_szGrantText, text2, kGrantTextSize);
+        m_nLobbyType = lobbyType;
+        Set_LobbyName(roomName);
+        char title[kMessageSize];
+        std::snprintf(title, sizeof title, "Orvane Games - %s", roomName ? roomName : "");
+        m_pClientCallback->Set_WindowText(title);
+    } else if (flags == kGrantLoggingOut) {
+        m_pClientCallback->Msg_Disconnect(text2, "Logging Out");
+        m_nCurrentPermissions = 0;
+    } else if (flags == kGrantLogInAgain) {
+        m_pClientCallback->Msg_ReInitialize();
+        m_nCurrentPermissions = 0;
+        if (connection && connection->m_bUpstream) {
+            if (ZAN_Conn* older = IsReconnect(connection)) {
+                older->CloseConnection(true);
+                older->Reset();
+            }
+            HandleNewUpstream(connection);
+        }
+        return false;
+    } else {
+        m_pClientCallback->Msg_Disconnect("We could not log you into this lobby at this time.", "Logging Out");
+        m_nCurrentPermissions = 0;
+    }
+    m_pClientCallback->RemoveConnectingDialog();
+    return true;
+}
+
+int ZAN_ClientComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection)
+{
+    if (!command || !m_pClientCallback)
+        return ZAN_Comm_Api::HandleCommand(packet, command, connection);
+    ZAN_ClientCallback* cb = m_pClientCallback;
+    if (connection && connection->m_nSlot < kMaxConnections && m_abReplaced[connection->m_nSlot])
+        cb->Msg_Disconnect(nullptr, nullptr);
+
+    char message[kMessageSize];
+    char title[kMessageSize];
+    char *s1 = nullptr, *s2 = nullptr;
+    uint32_t l1 = 0, l2 = 0, l3 = 0;
+    uint16_t w1 = 0, w2 = 0, w3 = 0;
+
+    switch (command->m_nCommand) {
+    case CmdRoomInformation:
+        handleRoomInformation(command);
+        break;
+    case CmdServerMessage:
+        if (command->GetCommand_2SL(CmdServerMessage, &s1, &s2, &l1)) {
+            titleFor(title, sizeof title, "Message From: ", l1, s1);
+            cb->Msg_ShowMessageBox(s2, title);
+        }
+        break;
+    case CmdChatOptions:
+        if (command->GetCommand_2LW(CmdChatOptions, &l1, &l2, &w1))
+            cb->Rcv_SetChatOptions(l2, w1);
+        break;
+    case CmdIpAddress:
+        if (command->GetCommand_2SL(CmdIpAddress, &s1, &s2, &l1)) {
+            char ipTitle[kIpTitleSize];
+            titleFor(ipTitle, sizeof ipTitle, "IP Address for: ", l1, s1);
+            std::snprintf(message, sizeof message, "%s : %s", s1 ? s1 : "", s2 ? s2 : "");
+            cb->Msg_ShowWhiteMessageBox(message, ipTitle);
+        }
+        break;
+    case CmdSystemOptions:
+        if (command->GetCommand_3L(CmdSystemOptions, &l1, &l2, &l3) && isOwnId(l1))
+            cb->Rcv_SystemOptions(l2, l3);
+        break;
+    case CmdLobbyInitialized:
+        cb->Msg_LobbyInitialized();
+        break;
+    case CmdFlagMessage:
+        if (command->GetCommand_2SL(CmdFlagMessage, &s1, &s2, &l1)) {
+            titleFor(title, sizeof title, "Warning Flag from: ", l1, s1);
+            cb->Msg_ShowFlagMessageBox(s2, title);
+        }
+        break;
+    case CmdFriendsLimit:
+        if (command->GetCommand_2L(CmdFriendsLimit, &l1, &l2) && isOwnId(l1)) {
+            m_nFriendsLimit = uint16_t(l2);
+            if (connection)
+                connection->m_nGrantWord3 = uint16_t(l2);
+        }
+        break;
+    case CmdTableLimit:
+        if (command->GetCommand_L(CmdTableLimit, &l1)) {
+            // Minutes beyond what 32 bits of seconds hold would wrap into a
+            // short limit and time tables out almost at once.
+            if (l1 > UINT32_MAX / 60)
+                ZAN_Comm_Errorf(0, "*Warning! Table limit of %u minutes is out of range, ignored\n", l1);
+            else
+                m_nTableInactivityLimit = l1 * 60;
+        }
+        break;
+    case CmdIdInUse:
+        cb->Msg_Disconnect(nullptr, nullptr);
+        break;
+    case CmdLoginGrant:
+        if (!handleLoginGrant(command, connection))
+            return 0;
+        break;
+    case CmdStartLobby:
+        if (command->GetCommand_LW(CmdStartLobby, &l1, &w1) && isOwnId(l1)) {
+            // The value becomes the slot's state; only a logged-in state may,
+            // or the slot's bookkeeping would no longer match its socket.
+            const int32_t state = int32_t(w1);
+            if (connection && isLoggedInState(state)) {
+                connection->m_nState = state;
+                cb->Msg_StartLobby();
+            } else {
+                ZAN_Comm_Errorf(0, "*Warning! Start lobby with state %d refused\n", state);
+            }
+        }
+        cb->RemoveConnectingDialog();
+        break;
+    case CmdDisconnect:
+        // Either text may be missing; the window gets null for it.
+        if (!command->GetCommand_2S(CmdDisconnect, &s1, &s2)) {
+            s2 = nullptr;
+            if (!command->GetCommand_S(CmdDisconnect, &s1))
+                s1 = nullptr;
+        }
+        cb->Msg_Disconnect(s1, s2);
+        break;
+    case CmdPingAnswer:
+        if (command->GetCommand_S2L(CmdPingAnswer, &s1, &l1, &l2)) {
+            titleFor(title, sizeof title, "Ping Info for: ", l1, s1);
+            std::snprintf(message, sizeof message, "Ping = %d", int(l2));
+            cb->Msg_ShowMessageBox(message, title);
+        }
+        break;
+    case CmdStatus:
+        if (command->GetCommand_LW(CmdStatus, &l1, &w1)) {
+            if (isOwnId(l1))
+                m_nMyOnlineStatus = w1;
+            cb->Rcv_FriendStatus(l1, w1, 0);
+        }
+        break;
+    case CmdUser:
+        if (command->GetCommand_S2L3W(CmdUser, &s1, &l1, &l2, &w1, &w2, &w3))
+            cb->UserEnter(l1, s1, nullptr, 0, l2, w1, w2, w3, -4, 0, 1, long(packet ? packet->m_nDate : 0));
+        break;
+    case CmdFriendsServerRestarted: {
+        // The friends server forgot who we watch: every live connection is
+        // announced again, sent at once so no later request can drop them.
+        ZAN_Packet* out = m_pSendPacket;
+        if (out && m_pConnections) {
+            InitPacketTo(out, ZAN_UpstreamServerId, ZAN_AddressOne, nullptr, 0);
+            for (int i = 0; i < m_nNumConnections; ++i) {
+                const ZAN_Conn& c = m_pConnections[i];
+                if (c.m_nState == -2 || masked(c.m_nState) > 10) {
+                    if (ZAN_Cmd* add = out->NewCommand())
+                        add->SetCommand_L(CmdReannounce, c.m_nPeerId);
+                }
+            }
+            if (out->HasCommands())
+                SendPacket(out);
+            else
+                out->Reset();
+        }
+        cb->Rcv_FriendResetServer();
+        break;
+    }
+    case CmdBlockers: {
+        if ((m_nCurrentPermissions & ZAN_Permit::Staff) || (m_pGameParm && std::strstr(m_pGameParm, "-noblock")))
+            break;
+        uint16_t n = 0;
+        uint32_t* ids = nullptr;
+        if (command->GetCommand_AL(CmdBlockers, &n, &ids)) {
+            Set_Blockers(n, ids);
+            cb->Rcv_NewBlockingMessage();
+        }
+        break;
+    }
+    case CmdFriendCount:
+        if (command->GetCommand_L(CmdFriendCount, &l1))
+            m_nFriendCount = l1;
+        break;
+    default:
+        break;
+    }
+    return ZAN_Comm_Api::HandleCommand(packet, command, connection);
+}
+
+// --------------------------------------------------------------- connections
+
+int ZAN_ClientComm::HandleNewUpstream(ZAN_Conn* connection)
+{
+    if (connection) {
+        if (connection->m_nSlot < kMaxConnections)
+            m_abReplaced[connection->m_nSlot] = false;
+        connection->m_nHelloWord = m_nMachineIdFold;
+        const ZAN_Conn* older = IsReconnect(connection);
+        Login(m_pMyNick, m_pPassword, m_aMachineId, m_nMachineIdFold,
+              m_nUpstreamServerId, connection, older ? older->m_nReceivedSignature : 0);
+    }
+    return ZAN_Comm_Api::HandleNewUpstream(connection);
+}
+
+int ZAN_ClientComm::HandleConnectionLost(ZAN_Conn* connection, int gap, int limit)
+{
+    if (connection && connection->m_bUpstream) {
+        ZAN_Conn* other = FindUpstreamConn(connection->m_nSlot);
+        if (other && isLoggedInState(other->m_nState)) {
+            if (connection->m_nSlot < kMaxConnections)
+                m_abReplaced[connection->m_nSlot] = true;
+            connection->CloseConnection(true);
+            connection->Reset();
+        } else if (m_pClientCallback) {
+            m_pClientCallback->ShowConnectingDialog();
+        }
+    }
+    return ZAN_Comm_Api::HandleConnectionLost(connection, gap, limit);
+}
+
+int ZAN_ClientComm::HandleConnectionClosed(ZAN_Conn* connection)
+{
+    return ZAN_Comm_Api::HandleConnectionClosed(connection);
+}
+
+void ZAN_ClientComm::HandleLostUpstream(ZAN_Conn* connection)
+{
+    if (m_pClientCallback)
+        m_pClientCallback->ShowConnectingDialog();
+    ZAN_Comm_Api::HandleLostUpstream(connection);
+}
+
+int ZAN_ClientComm::HandleAutoBoot(ZAN_Conn* connection, const char* text, unsigned int code)
+{
+    const int result = ZAN_Comm_Api::HandleAutoBoot(connection, text, code);
+    if (m_pClientCallback)
+        m_pClientCallback->Msg_Disconnect(text, "Message From: Dovrane");
+    return result;
+}
+
+// ------------------------------------------------------------- file transfer
+
+const char* ZAN_ClientComm::HandleSetFilePath(bool sending, unsigned int)
+{
+    return sending ? nullptr : ".\\";
+}
+
+char* ZAN_ClientComm::HandleGetFileDescription(unsigned int, const char*)
+{
+    return nullptr;
+}
+
+// Texts handed out through the file hooks are malloc'ed, as every owned
+// text of the engine is.
+void ZAN_ClientComm::HandleFreeMemory(unsigned int, char* memory)
+{
+    std::free(memory);
+}
+
+char* ZAN_ClientComm::HandleGetLocalFilename(unsigned int, const char*, const char*, long long)
+{
+    return nullptr;
+}
+
+void ZAN_ClientComm::Initialize_GetDirectory(unsigned int, unsigned int, const char*)
+{
+}
+
+int ZAN_ClientComm::HandleFileTransferPiece(_Transfer_File* transfer)
+{
+    return ZAN_Comm_Api::HandleFileTransferPiece(transfer);
+}
+
+void ZAN_ClientComm::Process_GetDirectoryEntry(unsigned int requestId, unsigned int to, int index, const char* path,
+                                               const char* name, long long time)
+{
+    ZAN_Comm_Api::Process_GetDirectoryEntry(requestId, to, index, path, name, time);
+}
+
+// The transfer record does not carry its peer, request id, direction, paths
+// and dialog yet; until it does, the reports are left to the engine.
+int ZAN_ClientComm::HandleFileTransferError(_Transfer_File* transfer)
+{
+    const int result = ZAN_Comm_Api::HandleFileTransferError(transfer);
+#if defined(ZAN_HAVE_FILE_TRANSFER)
+    if (transfer && m_pClientCallback) {
+        if (transfer->dialog) {
+            if (ZAN_TransferFileDlgCallback* dialog = m_pClientCallback->VerifyTransferFileDlg(transfer->dialog))
+                dialog->Close();
+            transfer->dialog = nullptr;
+        }
+        m_pClientCallback->Msg_FileTransferError((uint32_t(transfer->direction ? 1 : 0) << 31) | transfer->requestId,
+                                                 transfer->localPath);
+    }
+#endif
+    return result;
+}
+
+int ZAN_ClientComm::HandleFileTransferComplete(_Transfer_File* transfer)
+{
+    const int result = ZAN_Comm_Api::HandleFileTransferComplete(transfer);
+#if defined(ZAN_HAVE_FILE_TRANSFER)
+    if (transfer && m_pClientCallback) {
+        m_pClientCallback->Msg_FileTransferComplete(transfer->peerId, transfer->localPath);
+        if (transfer->requestId) {
+            m_pClientCallback->OnFileXferComplete(transfer->requestId, transfer->peerId, 0, transfer->direction,
+                                                  transfer->publicName,
+                                                  transfer->direction ? transfer->text1 : transfer->localPath,
+                                                  transfer->text2, (long long)transfer->size);
+        } else if (ZAN_Cmd* cmd = startRequest(0, ZAN_UpstreamServerId, ZAN_AddressOne)) {
+            cmd->SetSimpleCommand(CmdTransferDone);
+            sendRequest();
+        }
+    }
+#endif
+    return result;
+}
+
+int ZAN_ClientComm::Do_DeleteFileFrom(unsigned int requestId, unsigned int requester, const char* name)
+{
+    int result = 0;
+    const char* base = HandleSetFilePath(false, requestId);
+    if (!base) {
+        result = 1001;
+    } else if (!staysInside(name)) {
+        // The name comes from another member: it may only name a file inside
+        // the transfer directory, never climb out of it.
+        ZAN_Comm_Errorf(0, "*Warning! Refused to delete \"%s\" for 0x%x\n", name ? name : "", requester);
+        result = EACCES;
+    } else {
+        const size_t baseLength = std::strlen(base);
+        const bool slash = baseLength && base[baseLength - 1] == '/';
+        const size_t size = baseLength + 1 + std::strlen(name) + 1;
+        char* path = new (std::nothrow) char[size];
+        if (!path) {
+            result = ENOMEM;
+        } else {
+            std::snprintf(path, size, "%s%s%s", base, slash ? "" : "/", name);
+            result = std::remove(path) == 0 ? 0 : errno;
+            delete[] path;
+        }
+    }
+#if defined(ZAN_HAVE_FILE_TRANSFER)
+    if (requester)
+        m_pFileTransfer->Snd_TransferResponse(requestId, requester, result, 2, name);
+#endif
+    return result;
+}

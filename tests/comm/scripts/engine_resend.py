@@ -1,0 +1,34 @@
+"""The peer asks a logged-in client for a resend after taking 0x310: the
+client sends 0x311 and 0x312 again, in order, chained on from 0x310, and
+its next new packet chains on without a break. A resend request when
+everything is acknowledged gets an ACK-only packet."""
+
+from zanpeer import ACK, cmd_simple
+from zanpeer.server import expect_after_hellos, expect_login, grant_login, handshake
+
+USER_ID = 0x00012345
+
+
+def run(peer):
+    conn = peer.accept(timeout=10)
+    handshake(conn)
+    _, login = expect_login(conn)
+    conn.skip(6)
+    grant_login(conn, login["nick"], USER_ID)
+    kept = expect_after_hellos(conn, commands=[0x310]).packet.signature()
+    conn.expect(commands=[0x311])
+    conn.expect(commands=[0x312])
+    conn.chain.recv_sig = kept
+    conn.send_nack()
+    conn.expect(commands=[0x311])
+    conn.expect(commands=[0x312])
+    conn.expect(commands=[0x313])
+    # Acknowledges everything, then asks again: nothing is left to resend.
+    conn.send(conn.packet(commands=[cmd_simple(0x403)]))
+    conn.send_nack()
+    conn.expect(commands=[], negots=[ACK])
+    conn.expect(commands=[0x314])
+    if conn.chain_breaks:
+        peer.fail("chain breaks: %s" % conn.chain_breaks)
+    conn.expect(commands=[4])
+    conn.expect_closed(timeout=10)

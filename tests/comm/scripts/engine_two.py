@@ -1,0 +1,27 @@
+"""Two engines of one program (lobby and friends) log in over two
+connections. The lobby's engine goes (goodbye, close); the friends
+engine must still be able to send."""
+
+from zanpeer.server import expect_after_hellos, expect_login, grant_login, handshake
+
+IDS = {"lobby": 0x00011111, "friends": 0x00022222}
+
+
+def run(peer):
+    conns = [peer.accept(timeout=10), peer.accept(timeout=10)]
+    by_nick = {}
+    for conn in conns:
+        handshake(conn)
+    for conn in conns:
+        _, login = expect_login(conn)
+        conn.skip(6)
+        by_nick[login["nick"]] = conn
+        grant_login(conn, login["nick"], IDS[login["nick"]])
+    if sorted(by_nick) != ["friends", "lobby"]:
+        peer.fail("logins from %s" % sorted(by_nick))
+    lobby, friends = by_nick["lobby"], by_nick["friends"]
+    expect_after_hellos(lobby, commands=[4], timeout=20)
+    lobby.expect_closed(timeout=10)
+    friends.expect(commands=[0x320], timeout=20)
+    friends.expect(commands=[4], timeout=20)
+    friends.expect_closed(timeout=10)

@@ -1,0 +1,216 @@
+// The client role's own decisions that need no server: the once-a-second
+// gate of PollComm, a start the engine refuses, and deleting a file on
+// another member's request.
+
+#include "fakeclock.h"
+#include "logcapture.h"
+#include "recordingclientwindow.h"
+#include "zan_clientcomm.h"
+#include "zan_cmd.h"
+#include "zan_conn.h"
+#include "zan_packet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+
+class TestClientCommLocal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pollCommPollsFromTheSecondTickOfASecond()
+    {
+        FakeClock clock(1765500000, 100000);
+        RecordingClientWindow window;
+        ZAN_ClientComm role(&window);
+        LogCapture log;
+        // Not started: a poll that runs reports the engine's refusal (-1),
+        // so each 0 below is a tick that did not poll.
+        QCOMPARE(role.PollComm(), 0);
+        QCOMPARE(log.count("Not yet initialized"), 0);
+        clock.advanceMs(200);
+        QCOMPARE(role.PollComm(), -1);
+        clock.advanceMs(200);
+        QCOMPARE(role.PollComm(), -1);
+        clock.advanceMs(1000);
+        QCOMPARE(role.PollComm(), 0);
+        clock.advanceMs(200);
+        QCOMPARE(role.PollComm(), -1);
+        QCOMPARE(log.count("Not yet initialized"), 3);
+        QCOMPARE(window.calls, QStringList());
+    }
+
+    void initCommReportsARefusedStart_data()
+    {
+        QTest::addColumn<uint32_t>("engineId");
+        QTest::addColumn<bool>("startedBefore");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("id 0") << 0u << false << "***ERROR!!!  Cannot create a ZAN_Comm object with ID ==0";
+        QTest::newRow("started twice") << 0x77u << true << "*Warning! ZAN_Comm object already initialized returning";
+    }
+
+    void initCommReportsARefusedStart()
+    {
+        QFETCH(uint32_t, engineId);
+        QFETCH(bool, startedBefore);
+        QFETCH(QString, logged);
+        RecordingClientWindow window;
+        ZAN_ClientComm role(&window);
+        if (startedBefore)
+            QCOMPARE(role.Initialize(engineId, 2), 0);
+        LogCapture log;
+        // A closed port: nothing may be connected to anyway.
+        QCOMPARE(role.InitComm("tester", "secret", engineId, "127.0.0.1", 1, "0011223344556677", 9), 1);
+        QVERIFY2(log.contains(logged), qPrintable(log.all()));
+        // The window must not wait for a login that cannot come.
+        QCOMPARE(window.calls, QStringList());
+    }
+
+    void initCommKeepsTheMachineIdWithinItsBlock()
+    {
+        RecordingClientWindow window;
+        ZAN_ClientComm role(&window);
+        const QByteArray longId(400, 'a');
+        QCOMPARE(role.InitComm("tester", "secret", 0x77, "127.0.0.1", 1, longId.constData(), 9), 0);
+        QCOMPARE(QByteArray(role.m_aMachineId), longId.left(ZAN_Comm_Api::kMachineIdSize - 1));
+        QCOMPARE(role.m_nMachineIdFold, 9u);
+        QCOMPARE(role.m_nPollSleep, uint64_t(0));
+        QCOMPARE(window.calls, QStringList{"ShowConnectingDialog()"});
+    }
+
+    void lostConnectionIsReplacedOrReported_data()
+    {
+        QTest::addColumn<int>("otherState"); // the other upstream slot; 0 none
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("no other connection") << 0 << false;
+        QTest::newRow("another one still handshaking") << 8 << false;
+        QTest::newRow("another one lost too") << -2 << false;
+        QTest::newRow("a logged-in replacement") << 9 << true;
+        QTest::newRow("a replacement with a presence") << (18 | 0x40) << true;
+    }
+
+    void lostConnectionIsReplacedOrReported()
+    {
+        QFETCH(int, otherState);
+        QFETCH(bool, replaced);
+        RecordingClientWindow window;
+        ZAN_ClientComm role(&window);
+        QCOMPARE(role.Initialize(0x77, 2), 0);
+        ZAN_Conn& lost = role.m_pConnections[0];
+        lost.m_nState = -2;
+        lost.m_bUpstream = true;
+        lost.m_nPeerId = 0x90000000;
+        if (otherState) {
+            ZAN_Conn& other = role.m_pConnections[1];
+            other.m_nState = otherState;
+            other.m_bUpstream = true;
+            other.m_nPeerId = 0x90000000;
+        }
+        role.HandleConnectionLost(&lost, 3, 60);
+        if (!replaced) {
+            QCOMPARE(window.calls, QStringList{"ShowConnectingDialog()"});
+            QCOMPARE(lost.m_nState, -2);
+            return;
+        }
+        QCOMPARE(window.calls, QStringList());
+        QCOMPARE(lost.m_nState, 0);
+        // Whatever still arrives on the replaced slot means the server has
+        // dropped this member: the window is told first, the command is
+        // still handled.
+        ZAN_Packet packet;
+        packet.InitThisPacketTo(0x77, 0, nullptr, 0x90000000, 0, 0);
+        ZAN_Cmd* cmd = packet.NewCommand();
+        cmd->SetSimpleCommand(0x109);
+        role.HandleCommand(&packet, cmd, &lost);
+        QCOMPARE(window.calls, (QStringList{"Msg_Disconnect(null,null)", "Msg_LobbyInitialized()"}));
+        // A new connection on that slot is a fresh one.
+        window.calls.clear();
+        role.HandleNewUpstream(&lost);
+        role.HandleCommand(&packet, cmd, &lost);
+        QCOMPARE(window.calls, QStringList{"Msg_LobbyInitialized()"});
+    }
+
+    void lostUpstreamAndAutoBootAreReported()
+    {
+        RecordingClientWindow window;
+        ZAN_ClientComm role(&window);
+        QCOMPARE(role.Initialize(0x77, 2), 0);
+        role.HandleLostUpstream(&role.m_pConnections[0]);
+        role.HandleAutoBoot(&role.m_pConnections[0], "Bad Packet Data - Booting", 0);
+        QCOMPARE(window.calls, (QStringList{"ShowConnectingDialog()",
+                                            "Msg_Disconnect(Bad Packet Data - Booting,Message From: Dovrane)"}));
+    }
+
+    void deleteFileOnRequestStaysInTheTransferDirectory_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<int>("result");
+        QTest::newRow("a file there") << "game.sav" << true << 0;
+        QTest::newRow("a file in a subfolder") << "sub/game.sav" << true << 0;
+        QTest::newRow("dots inside a name") << "a..b" << true << 0;
+        QTest::newRow("missing") << "nothing.sav" << false << ENOENT;
+        QTest::newRow("climbing out") << "../victim" << false << EACCES;
+        QTest::newRow("climbing out from a subfolder") << "sub/../../victim" << false << EACCES;
+        QTest::newRow("absolute path") << "@victim" << false << EACCES;
+        QTest::newRow("empty name") << "" << false << EACCES;
+    }
+
+    void deleteFileOnRequestStaysInTheTransferDirectory()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, create);
+        QFETCH(int, result);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString previous = QDir::currentPath();
+        // The transfer directory is ".\" in the working directory.
+        QVERIFY(QDir(dir.path()).mkdir("work"));
+        QVERIFY(QDir::setCurrent(dir.filePath("work")));
+        const QString base = QDir::current().filePath(".\\");
+        QVERIFY(QDir().mkpath(base + "/sub"));
+        const QString victim = dir.filePath("victim");
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        if (name == "@victim")
+            name = victim;
+        if (create) {
+            QFile f(base + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+
+        RecordingClientWindow window;
+        ZAN_ClientComm role(&window);
+        const QByteArray raw = name.toLocal8Bit();
+        const int got = role.Do_DeleteFileFrom(5, 0, raw.constData());
+        QDir::setCurrent(previous);
+
+        QCOMPARE(got, result);
+        QVERIFY2(QFile::exists(victim), "a file outside the transfer directory was deleted");
+        if (create)
+            QVERIFY(!QFile::exists(base + "/" + name));
+    }
+
+    void deleteFileWithoutATransferDirectory()
+    {
+        // The sending side has no transfer directory.
+        class NoDirectory : public ZAN_ClientComm
+        {
+        public:
+            using ZAN_ClientComm::ZAN_ClientComm;
+            const char* HandleSetFilePath(bool, unsigned int) override { return nullptr; }
+        };
+        RecordingClientWindow window;
+        NoDirectory role(&window);
+        QCOMPARE(role.Do_DeleteFileFrom(5, 0, "game.sav"), 1001);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClientCommLocal)
+#include "tst_clientcomm_local.moc"

@@ -1,0 +1,133 @@
+// The client role from its start: InitComm connects to the scripted server
+// on 127.0.0.1, PollComm drives the handshake and the login, and the
+// server's answer to the login reaches the window as the right calls. The
+// server checks the login the role sent (nick, password, machine id and
+// the fold, which is also the hello word).
+
+#include "buildconfig.h"
+#include "recordingclientwindow.h"
+#include "zan_clientcomm.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr uint32_t kEngineId = 0x77;
+constexpr uint32_t kFold = 0x00ABCDEF;
+
+} // namespace
+
+class TestClientCommLogin : public QObject
+{
+    Q_OBJECT
+
+private:
+    QProcess* m_peer = nullptr;
+    QTemporaryDir* m_dir = nullptr;
+
+    quint16 startPeer(const QString& grants)
+    {
+        const QString peerDir = qEnvironmentVariable("ZAN_PEER_DIR");
+        const QString python = qEnvironmentVariable("ZAN_PYTHON", "python3");
+        const QString scriptPath = QFINDTESTDATA("scripts/client_login.py");
+        if (peerDir.isEmpty() || scriptPath.isEmpty())
+            return 0;
+        m_peer->start(python, {peerDir + "/zanpeer_main.py", "--script", scriptPath, "--salt", ZAN_PACKET_SALT,
+                               "--deadline", "30", "--record", m_dir->filePath("record.json"), "--arg",
+                               "grants=" + grants, "--arg", QString("fold=%1").arg(kFold)});
+        if (!m_peer->waitForStarted(5000))
+            return 0;
+        QElapsedTimer t;
+        t.start();
+        while (!m_peer->canReadLine() && t.elapsed() < kWaitMs)
+            m_peer->waitForReadyRead(100);
+        const QByteArray line = m_peer->readLine().trimmed();
+        return line.startsWith("PORT ") ? quint16(line.mid(5).toUInt()) : 0;
+    }
+
+private slots:
+    void init()
+    {
+        m_peer = new QProcess;
+        m_dir = new QTemporaryDir;
+    }
+
+    void cleanup()
+    {
+        if (m_peer->state() != QProcess::NotRunning) {
+            m_peer->kill();
+            m_peer->waitForFinished(3000);
+        }
+        if (QTest::currentTestFailed())
+            qWarning("peer said: %s", m_peer->readAllStandardError().constData());
+        delete m_peer;
+        delete m_dir;
+    }
+
+    void loginAnswerReachesTheWindow_data()
+    {
+        QTest::addColumn<QString>("grants"); // the flags of each grant the server gives, in order
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<uint32_t>("permissions");
+
+        const QStringList granted{"ReInitializeLobby()", "Set_WindowText(Orvane Games - Hearts 1)",
+                                  "RemoveConnectingDialog()"};
+        QTest::newRow("granted with the lobby bit")
+            << "3" << (QStringList{"ShowConnectingDialog()"} + granted) << 3u;
+        QTest::newRow("denied")
+            << "0"
+            << QStringList{"ShowConnectingDialog()",
+                           "Msg_Disconnect(We could not log you into this lobby at this time.,Logging Out)",
+                           "RemoveConnectingDialog()"}
+            << 0u;
+        QTest::newRow("logging out")
+            << "2" << QStringList{"ShowConnectingDialog()", "Msg_Disconnect(Bye now,Logging Out)",
+                                  "RemoveConnectingDialog()"}
+            << 0u;
+        // The server asks for a fresh login, which it then grants; the
+        // connecting dialog stays up in between.
+        QTest::newRow("log in again, then granted")
+            << "4,3" << (QStringList{"ShowConnectingDialog()", "Msg_ReInitialize()"} + granted) << 3u;
+    }
+
+    void loginAnswerReachesTheWindow()
+    {
+        QFETCH(QString, grants);
+        QFETCH(QStringList, calls);
+        QFETCH(uint32_t, permissions);
+        const quint16 port = startPeer(grants);
+        QVERIFY2(port, m_peer->readAllStandardError().constData());
+
+        RecordingClientWindow window;
+        std::unique_ptr<ZAN_ClientComm> role(new ZAN_ClientComm(&window));
+        QCOMPARE(role->InitComm("tester", "secret", kEngineId, "127.0.0.1", port, "00AA11BB22CC", kFold), 0);
+        QCOMPARE(window.calls, QStringList{"ShowConnectingDialog()"});
+
+        QElapsedTimer t;
+        t.start();
+        while (window.calls.size() < calls.size() && t.elapsed() < kWaitMs) {
+            role->PollComm();
+            QTest::qWait(20);
+        }
+        // A little longer, so that a call too many would show.
+        for (int i = 0; i < 10; ++i) {
+            role->PollComm();
+            QTest::qWait(20);
+        }
+        QCOMPARE(window.calls, calls);
+        QCOMPARE(role->m_nCurrentPermissions, permissions);
+        role.reset();
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->state(), QProcess::NotRunning, kWaitMs);
+        const QByteArray errors = m_peer->readAllStandardError();
+        QVERIFY2(m_peer->exitStatus() == QProcess::NormalExit && m_peer->exitCode() == 0, errors.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClientCommLogin)
+#include "tst_clientcomm_login.moc"

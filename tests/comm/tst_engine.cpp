@@ -1,0 +1,662 @@
+// The engine without a network: starting, the time gate of the poll, the
+// engine's own commands on a slot over an in-memory pipe, keep-alive
+// acknowledgements, closing and restarting a slot, and the process-wide
+// buffer and pools shared by two engines.
+
+#include "connfixture.h"
+#include "enginefixture.h"
+#include "fakeclock.h"
+#include "logcapture.h"
+#include "memorytransport.h"
+#include "zan_clock.h"
+#include "zan_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kServer = 0x90000000u;
+constexpr uint32_t kOwnId = 0x1234;
+// 2025-12-12 00:00:00 UTC.
+constexpr int64_t kMidnight = 1765497600;
+
+// A packet from the server to this engine holding the commands `fill` adds.
+struct Incoming
+{
+    ZAN_Packet packet;
+    explicit Incoming(uint32_t sender = kServer, uint32_t to = kOwnId)
+    {
+        packet.InitThisPacketTo(to, 0, nullptr, sender, kMidnight, 0);
+        packet.m_nArrivalId = sender;
+    }
+    ZAN_Cmd* add() { return packet.NewCommand(); }
+};
+
+} // namespace
+
+class TestEngine_ : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<TestEngine> m_engine;
+    std::unique_ptr<MemoryWire> m_wire;
+
+    ZAN_Conn& conn(int i = 0) { return m_engine->m_pConnections[i]; }
+
+    // Slot 0: logged in to the server over the in-memory pipe.
+    void liveUpstream()
+    {
+        ZAN_Conn& c = conn();
+        c.m_nState = 9;
+        c.m_nPeerId = kServer;
+        c.m_bUpstream = true;
+        c.m_nLastHeard = m_engine->m_nCurrentDate;
+        c.m_pSocket = new MemoryTransport(m_wire.get());
+    }
+
+    QList<SentPacket> written()
+    {
+        const QList<SentPacket> out = packetsIn(m_wire->written);
+        m_wire->written.clear();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+    }
+
+    void init()
+    {
+        ZAN_CommDateOffset = 0;
+        ZAN_CommTimeOffset = 0;
+        ZAN_CommErrorNumber = 0;
+        m_clock = std::make_unique<FakeClock>(kMidnight + 10 * 3600);
+        m_wire = std::make_unique<MemoryWire>();
+        m_engine = std::make_unique<TestEngine>();
+        QCOMPARE(m_engine->Initialize(kOwnId, 2), 0);
+        m_engine->RefreshDateTime();
+    }
+
+    void cleanup()
+    {
+        {
+            LogCapture log;
+            m_engine.reset();
+            QVERIFY2(!log.contains("that were not freed"), qPrintable(log.all()));
+        }
+        m_wire.reset();
+        m_clock.reset();
+        ZAN_Packet::DestroyMemoryPools();
+        QCOMPARE(ZAN_Comm_Api::m_nEngineCount, 0);
+        QVERIFY(!ZAN_Pools::buffers && !ZAN_Pools::packets && !ZAN_Comm_Api::m_pOutBuffer);
+    }
+
+    // ------------------------------------------------------------ starting
+
+    void initializeRefusesAndLimits_data()
+    {
+        QTest::addColumn<uint32_t>("id");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("slotCount");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("id 0") << 0u << 2 << 1 << 0 << "***ERROR!!!  Cannot create a ZAN_Comm object with ID ==0";
+        QTest::newRow("five slots become three")
+            << 0x77u << 5 << 0 << 3 << "Requested 5 connections, but can only support 3.";
+        QTest::newRow("two slots") << 0x77u << 2 << 0 << 2 << "   Initializating ZAN_Comm_Api - Id = 0x77";
+    }
+
+    void initializeRefusesAndLimits()
+    {
+        QFETCH(uint32_t, id);
+        QFETCH(int, asked);
+        QFETCH(int, result);
+        QFETCH(int, slotCount);
+        QFETCH(QString, log);
+        LogCapture capture;
+        TestEngine engine;
+        QCOMPARE(engine.Initialize(id, asked), result);
+        QCOMPARE(engine.m_nNumConnections, slotCount);
+        QVERIFY2(capture.contains(log), qPrintable(capture.all()));
+        if (result == 0) {
+            QCOMPARE(engine.Initialize(id, asked), 1);
+            QVERIFY(capture.contains("*Warning! ZAN_Comm object already initialized returning"));
+        }
+    }
+
+    // ------------------------------------------------------------ the time gate
+
+    void hourAndDayHooks_data()
+    {
+        QTest::addColumn<int64_t>("first");
+        QTest::addColumn<int64_t>("second");
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<int>("days");
+        QTest::newRow("within an hour") << kMidnight + 10 * 3600 << kMidnight + 10 * 3600 + 1 << 0 << 0;
+        QTest::newRow("09:59:59 to 10:00:00") << kMidnight + 10 * 3600 - 1 << kMidnight + 10 * 3600 << 1 << 0;
+        QTest::newRow("23:59:59 to midnight") << kMidnight - 1 << kMidnight << 1 << 1;
+        QTest::newRow("same second") << kMidnight + 5 << kMidnight + 5 << 0 << 0;
+    }
+
+    void hourAndDayHooks()
+    {
+        QFETCH(int64_t, first);
+        QFETCH(int64_t, second);
+        QFETCH(int, hours);
+        QFETCH(int, days);
+        m_clock->set(first);
+        // With no live connection a poll sleeps briefly and answers 0, but
+        // the hooks still run; the first poll starts no hour and no day.
+        QCOMPARE(m_engine->Poll(), 0);
+        QCOMPARE(m_engine->seconds, 1);
+        m_clock->set(second);
+        QCOMPARE(m_engine->Poll(), 0);
+        QCOMPARE(m_engine->seconds, second == first ? 1 : 2);
+        QCOMPARE(m_engine->hours, hours);
+        QCOMPARE(m_engine->days, days);
+    }
+
+    void everyEngineRunsItsOwnSecond()
+    {
+        TestEngine friends("friends");
+        QCOMPARE(friends.Initialize(kOwnId + 1, 2), 0);
+        for (int s = 0; s < 3; ++s) {
+            m_clock->advanceMs(1000);
+            m_engine->Poll();
+            friends.Poll();
+            friends.Poll();
+            m_engine->Poll();
+        }
+        QCOMPARE(m_engine->seconds, 3);
+        QCOMPARE(friends.seconds, 3);
+    }
+
+    void pollRefusesWhileFatalOrUninitialised()
+    {
+        TestEngine idle;
+        LogCapture log;
+        QCOMPARE(idle.Poll(), -1);
+        QVERIFY(log.contains("***Error!!!  Not yet initialized, returning"));
+        ZAN_CommErrorNumber = -2;
+        QCOMPARE(m_engine->Poll(), -1);
+        QCOMPARE(m_engine->seconds, 0);
+        ZAN_CommErrorNumber = 0;
+    }
+
+    // ------------------------------------------------------------ sending
+
+    void sendWithoutUpstreamIsDropped()
+    {
+        LogCapture log(8);
+        ZAN_Packet* p = m_engine->m_pSendPacket;
+        m_engine->InitPacketTo(p, kServer, 0, nullptr, 0);
+        p->NewCommand()->SetCommand_L(0x300, 1);
+        QCOMPARE(m_engine->SendPacket(), 0);
+        QVERIFY(log.contains("*Warning! Request to send to an id 90000000 that is not associated with any socket"));
+        QCOMPARE(p->m_nCommandCount, uint16_t(0));
+        QCOMPARE(p->m_bHasContent, uint8_t(0));
+    }
+
+    void ownPacketsAreStampedRelayedOnesKeepTheirs()
+    {
+        liveUpstream();
+        const int64_t now = m_engine->m_nCurrentDate;
+        struct Row
+        {
+            uint32_t sender;
+            int64_t expected;
+        };
+        for (const Row& row : {Row{kOwnId, now}, Row{0u, now}, Row{0x5555u, 1234567}}) {
+            ZAN_Packet packet;
+            packet.InitThisPacketTo(kServer, 0, nullptr, row.sender, 1234567, 0);
+            packet.NewCommand()->SetCommand_L(0x300, 1);
+            // Through the slot directly and through the router: the same rule.
+            QVERIFY(conn().SendPacketHere(&packet) > 0);
+            packet.InitThisPacketTo(kServer, 0, nullptr, row.sender, 1234567, 0);
+            packet.NewCommand()->SetCommand_L(0x300, 1);
+            QVERIFY(m_engine->SendPacket(&packet) > 0);
+            int at = 0;
+            for (int i = 0; i < 2; ++i) {
+                const uint32_t length = zanwire::getU32(m_wire->written.constData() + at + 4);
+                ZAN_Buffer buffer(length);
+                std::memcpy(buffer.m_pData, m_wire->written.constData() + at, length);
+                buffer.m_nLength = length;
+                QCOMPARE(buffer.GetDate(), row.expected);
+                at += int(length);
+            }
+            m_wire->written.clear();
+        }
+    }
+
+    // ------------------------------------------------------------ engine commands
+
+    void heartbeatIsAnsweredOnlyWhenDue_data()
+    {
+        QTest::addColumn<uint32_t>("to");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("to the own id") << kOwnId << false << true;
+        QTest::newRow("to another id") << 0x9999u << false << false;
+        QTest::newRow("send queue holds buffers") << kOwnId << true << false;
+    }
+
+    void heartbeatIsAnsweredOnlyWhenDue()
+    {
+        QFETCH(uint32_t, to);
+        QFETCH(bool, busy);
+        QFETCH(bool, answered);
+        liveUpstream();
+        if (busy) {
+            m_wire->room = 0; // every write would block: what is sent waits
+            QCOMPARE(m_engine->sendToServer(0x300), 0);
+            QVERIFY(conn().m_pSendQueue);
+        }
+        Incoming in(kServer, to);
+        in.add()->SetSimpleCommand(1);
+        m_engine->HandlePacket(&in.packet, &conn());
+        m_wire->room = -1;
+        const QList<SentPacket> out = written();
+        QCOMPARE(out.size(), answered ? 1 : 0);
+        if (answered)
+            QCOMPARE(out[0].commands, QList<int>{6});
+    }
+
+    void heartbeatIntervalBySide_data()
+    {
+        QTest::addColumn<bool>("upstream");
+        QTest::addColumn<uint32_t>("interval");
+        QTest::newRow("upstream takes the value") << true << 10u;
+        QTest::newRow("downstream one more") << false << 11u;
+    }
+
+    void heartbeatIntervalBySide()
+    {
+        QFETCH(bool, upstream);
+        QFETCH(uint32_t, interval);
+        liveUpstream();
+        conn().m_bUpstream = upstream;
+        conn().m_nHeartbeatInterval = 3;
+        Incoming in;
+        in.add()->SetCommand_L(2, 10);
+        m_engine->HandlePacket(&in.packet, &conn());
+        QCOMPARE(conn().m_nHeartbeatInterval, interval);
+    }
+
+    void loginGrantWords_data()
+    {
+        QTest::addColumn<uint32_t>("grant");
+        QTest::addColumn<uint32_t>("user");
+        QTest::addColumn<int>("state");      // slot 0 afterwards
+        QTest::addColumn<uint32_t>("ownId");
+        QTest::addColumn<int>("relogins");   // logins sent
+        QTest::addColumn<bool>("reconnects"); // the engine still reconnects
+        QTest::newRow("5 is a grant") << 5u << 0x4242u << 9 << 0x4242u << 0 << true;
+        QTest::newRow("4 asks for a fresh login") << 4u << 0x4242u << 9 << kOwnId << 1 << true;
+        QTest::newRow("2 is a refusal") << 2u << 0x4242u << 0 << kOwnId << 0 << false;
+        QTest::newRow("grant to user 0 keeps the id") << 1u << 0u << 9 << kOwnId << 0 << true;
+        QTest::newRow("grant to a server id keeps the id") << 1u << 0x80000001u << 9 << kOwnId << 0 << true;
+    }
+
+    void loginGrantWords()
+    {
+        QFETCH(uint32_t, grant);
+        QFETCH(uint32_t, user);
+        QFETCH(int, state);
+        QFETCH(uint32_t, ownId);
+        QFETCH(int, relogins);
+        QFETCH(bool, reconnects);
+        LogCapture log;
+        liveUpstream();
+        m_engine->m_bReconnect = 1;
+        m_engine->m_nCurrentPermissions = 3;
+        Incoming in;
+        in.add()->SetCommand_3S3L3W(10, "granted", "x", "room", user, 0, grant, 50, 2, 3);
+        m_engine->HandlePacket(&in.packet, &conn());
+        QCOMPARE(conn().m_nState, state);
+        QCOMPARE(m_engine->m_nMyId, ownId);
+        QCOMPARE(m_engine->logins.size(), relogins);
+        QCOMPARE(m_engine->m_bReconnect != 0, reconnects);
+        const QList<SentPacket> out = written();
+        if (relogins) {
+            // The permission word was cleared, so it is a first login again.
+            QCOMPARE(m_engine->m_nCurrentPermissions, 0u);
+            QCOMPARE(out.size(), 1);
+            QCOMPARE(out[0].commands, QList<int>{8});
+        }
+        if (state == 9 && grant & 1) {
+            QCOMPARE(QString(m_engine->Get_MyNick()), QString("granted"));
+            QCOMPARE(conn().m_nLevel, uint16_t(50));
+            QCOMPARE(conn().m_nGrantMask, uint16_t(0xFFFC));
+        }
+        if (!reconnects)
+            QVERIFY(log.contains("Login Denied to client with id 4660."));
+    }
+
+    void setTimeFromTheServerShiftsSilenceAway()
+    {
+        liveUpstream();
+        const int64_t before = m_engine->m_nCurrentDate;
+        conn().m_nLastHeard = before - 4;
+        conn().m_nLastSent = before - 6;
+        Incoming in;
+        in.add()->SetCommand_SXLW(13, "PST", uint64_t(before + 1000), 5000, uint16_t(-3600));
+        m_engine->HandlePacket(&in.packet, &conn());
+        QCOMPARE(m_engine->m_nCurrentDate, before + 1000);
+        QCOMPARE(conn().m_nLastHeard, before + 1000);
+        QCOMPARE(conn().m_nLastSent, before + 1000 - 6);
+        QCOMPARE(QString(ZAN_Comm_Api::Get_CommTimeZoneName()), QString("PST"));
+        QCOMPARE(ZAN_Comm_Api::Get_CommTimeZone(), int16_t(-3600));
+    }
+
+    void setTimeIsRefusedFromOthersAndWhenBogus_data()
+    {
+        QTest::addColumn<bool>("upstream");
+        QTest::addColumn<int64_t>("date");
+        QTest::addColumn<QList<int>>("answer");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("not our upstream") << false << kMidnight << QList<int>{}
+                                          << "*WARNING!!! Got settimedate from id -1879048192 (90000000), which is "
+                                             "not our upstream. Ignoring it";
+        QTest::newRow("bogus date") << true << int64_t(1000) << QList<int>{7, 13} << "So we are sending them our time";
+    }
+
+    void setTimeIsRefusedFromOthersAndWhenBogus()
+    {
+        QFETCH(bool, upstream);
+        QFETCH(int64_t, date);
+        QFETCH(QList<int>, answer);
+        QFETCH(QString, log);
+        LogCapture capture(1);
+        liveUpstream();
+        conn().m_bUpstream = upstream;
+        const int64_t before = m_engine->m_nCurrentDate;
+        Incoming in;
+        in.add()->SetCommand_SXLW(13, "XYZ", uint64_t(date), 5000, 0);
+        m_engine->HandlePacket(&in.packet, &conn());
+        m_engine->RefreshDateTime();
+        QCOMPARE(m_engine->m_nCurrentDate, before);
+        QVERIFY2(capture.contains(log), qPrintable(capture.all()));
+        const QList<SentPacket> out = written();
+        QCOMPARE(out.isEmpty() ? QList<int>{} : out[0].commands, answer);
+    }
+
+    void reconnectGrantTakesOnlyALiveState_data()
+    {
+        QTest::addColumn<uint32_t>("granted");
+        QTest::addColumn<int>("state");
+        QTest::newRow("online") << 16u << 16;
+        QTest::newRow("invisible with the flag") << 0x54u << 0x54;
+        QTest::newRow("free is no state for an open socket") << 0u << 9;
+        QTest::newRow("handshake state") << 5u << 9;
+        QTest::newRow("negative") << 0xFFFFFFFDu << 9;
+    }
+
+    void reconnectGrantTakesOnlyALiveState()
+    {
+        QFETCH(uint32_t, granted);
+        QFETCH(int, state);
+        liveUpstream();
+        conn().m_nState = 8;
+        Incoming in;
+        in.add()->SetCommand_2L(14, granted, 0);
+        m_engine->HandlePacket(&in.packet, &conn());
+        QCOMPARE(conn().m_nState, state);
+    }
+
+    void resendRequestWithNothingUnacknowledgedIsAcknowledged()
+    {
+        liveUpstream();
+        Incoming in;
+        in.packet.SetNegotNack();
+        m_engine->HandlePacket(&in.packet, &conn());
+        const QList<SentPacket> out = written();
+        QCOMPARE(out.size(), 1);
+        QVERIFY(out[0].commands.isEmpty());
+        QCOMPARE(out[0].negotFlags, uint8_t(ZAN_NEGOT_ACK));
+    }
+
+    void echoAndGoodbye()
+    {
+        LogCapture log;
+        liveUpstream();
+        Incoming echo;
+        echo.add()->SetCommand_2L(23, 7, 9);
+        m_engine->HandlePacket(&echo.packet, &conn());
+        const QList<SentPacket> out = written();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].commands, QList<int>{24});
+        QCOMPARE(out[0].strings, QStringList{"tester"});
+        QCOMPARE(out[0].firstLongs, QList<uint32_t>{7});
+
+        // A goodbye from someone without a slot closes nothing.
+        Incoming stranger(0x5555);
+        stranger.add()->SetSimpleCommand(4);
+        m_engine->HandlePacket(&stranger.packet, &conn());
+        QVERIFY(log.contains("Got goodbye from unknown connection 0x5555"));
+        QCOMPARE(stranger.packet.m_nCommandCount, uint16_t(0));
+        QCOMPARE(conn().m_nState, 9);
+    }
+
+    // ------------------------------------------------------------ keep-alive
+
+    void preventTimeoutsGoesByWhatWasSent_data()
+    {
+        QTest::addColumn<int>("sentAgo");
+        QTest::addColumn<int>("heardAgo");
+        QTest::addColumn<bool>("acknowledged");
+        QTest::newRow("sent just now") << 0 << 30 << false;
+        QTest::newRow("sent 9 s ago") << 9 << 0 << false;
+        QTest::newRow("sent 10 s ago though heard just now") << 10 << 0 << true;
+    }
+
+    void preventTimeoutsGoesByWhatWasSent()
+    {
+        QFETCH(int, sentAgo);
+        QFETCH(int, heardAgo);
+        QFETCH(bool, acknowledged);
+        liveUpstream();
+        conn().m_nHeartbeatInterval = 10;
+        QVERIFY(m_engine->sendToServer(0x300) > 0);
+        written();
+        m_clock->advanceMs(1000 * sentAgo);
+        m_engine->RefreshDateTime();
+        conn().m_nLastHeard = m_engine->m_nCurrentDate - heardAgo;
+        conn().m_nMissedHeartbeats = 2;
+        m_engine->PreventTimeouts();
+        const QList<SentPacket> out = written();
+        QCOMPARE(out.size(), acknowledged ? 1 : 0);
+        if (acknowledged) {
+            QCOMPARE(out[0].commands, QList<int>{6});
+            QCOMPARE(conn().m_nMissedHeartbeats, uint8_t(0));
+            // The acknowledgement itself counts as sending.
+            m_engine->PreventTimeouts();
+            QCOMPARE(written().size(), 0);
+        }
+    }
+
+    // ------------------------------------------------------------ closing
+
+    void closedUpstreamSlotIsRetriedInPlace_data()
+    {
+        QTest::addColumn<bool>("hold");
+        QTest::addColumn<int>("otherState");
+        QTest::addColumn<int>("state");
+        QTest::newRow("retried on the same slot") << false << 0 << 4;
+        QTest::newRow("held: closed for good") << true << 0 << 0;
+        QTest::newRow("another slot already connecting") << false << 5 << 0;
+    }
+
+    void closedUpstreamSlotIsRetriedInPlace()
+    {
+        QFETCH(bool, hold);
+        QFETCH(int, otherState);
+        QFETCH(int, state);
+        LogCapture log;
+        liveUpstream();
+        ZAN_Conn& c = conn();
+        c.m_nState = 6;
+        c.m_pPeerAddress = static_cast<char*>(std::malloc(10));
+        std::strcpy(c.m_pPeerAddress, "127.0.0.1");
+        c.m_nPeerPort = 9;
+        c.m_bHold = hold ? 1 : 0;
+        m_engine->m_bReconnect = 1;
+        conn(1).m_nState = otherState;
+        conn(1).m_bUpstream = otherState != 0;
+        c.CloseConnection(true);
+        // A retry must survive the close: a reset would leave an open socket
+        // on a slot that looks free.
+        QCOMPARE(c.m_nState, state);
+        QCOMPARE(c.m_pSocket != nullptr, state == 4);
+        QCOMPARE(log.count("Retrying Login to Upstream Server on Slot: 0"), state == 4 ? 1 : 0);
+        if (state == 4)
+            QCOMPARE(QString(c.m_pPeerAddress), QString("127.0.0.1"));
+        QCOMPARE(m_engine->m_bReconnect != 0, !hold);
+        conn(1).m_nState = 0;
+    }
+
+    void badPacketDataFromTheServerIsRefusedWithoutBooting()
+    {
+        LogCapture log;
+        liveUpstream();
+        ZAN_Packet packet;
+        packet.InitThisPacketTo(kOwnId, 0, nullptr, kServer, kMidnight, 0);
+        packet.NewCommand()->SetCommand_L(0x300, 1);
+        ZAN_Buffer* buffer = nullptr;
+        QVERIFY(packet.PackItUp(&buffer, nullptr) > 0);
+        // One command announced, three present.
+        zanwire::putU16(buffer->m_pData + buffer->GetCommandStart(), 3);
+        ZAN_Packet* target = m_engine->m_pReceivePacket;
+        QCOMPARE(m_engine->HandleBuffer(buffer, target, &conn()), -1);
+        delete buffer;
+        target->Reset();
+        QVERIFY(log.contains("***HACK???  Bad Packet Data from player 0x90000000 on slot 0 in HandleBuffer"));
+        QVERIFY(!log.contains("!Warning - Booting"));
+        QCOMPARE(written().size(), 0);
+    }
+
+    void directoryListingGoesToTheRequester()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("shared/sub"));
+        for (const char* name : {"shared/a.txt", "shared/sub/b.txt"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        struct ListingEngine : TestEngine
+        {
+            QByteArray base;
+            const char* HandleSetFilePath(bool sending, unsigned int) override
+            {
+                return sending ? base.constData() : nullptr;
+            }
+        };
+        m_engine.reset();
+        auto engine = std::make_unique<ListingEngine>();
+        engine->base = dir.path().toLocal8Bit();
+        QCOMPARE(engine->Initialize(kOwnId, 2), 0);
+        ZAN_Conn& c = engine->m_pConnections[0];
+        c.m_nState = 9;
+        c.m_nPeerId = kServer;
+        c.m_bUpstream = true;
+        c.m_pSocket = new MemoryTransport(m_wire.get());
+        engine->Do_GetDirectory(77, kServer, "shared");
+        const QList<SentPacket> out = written();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].commands, (QList<int>{0x115, 0x115, 0x115}));
+        QCOMPARE(out[0].firstLongs, (QList<uint32_t>{77, 77, 77}));
+        // Path, name and description of each entry; the last one only ends the list.
+        QStringList names{out[0].strings[1], out[0].strings[4]};
+        names.sort();
+        QCOMPARE(names, (QStringList{"a.txt", "b.txt"}));
+        QCOMPARE(out[0].strings.mid(6), (QStringList{"", "", ""}));
+    }
+
+    void fileChecksum_data()
+    {
+        QTest::addColumn<uint32_t>("limit");
+        QTest::addColumn<uint32_t>("sum");
+        QTest::addColumn<uint32_t>("read");
+        // Little-endian words of "abcd" and "e\0\0\0", then the count.
+        QTest::newRow("whole file") << 100u << (0x64636261u ^ 0x65u ^ 5u) << 5u;
+        QTest::newRow("first three bytes") << 3u << (0x636261u ^ 3u) << 3u;
+        QTest::newRow("nothing asked") << 0u << 0u << 0u;
+    }
+
+    void fileChecksum()
+    {
+        QFETCH(uint32_t, limit);
+        QFETCH(uint32_t, sum);
+        QFETCH(uint32_t, read);
+        QTemporaryDir dir;
+        QFile f(dir.filePath("five"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("abcde");
+        f.close();
+        uint32_t length = limit;
+        QCOMPARE(ZAN_Comm_Api::GetFileChecksum(QFile::encodeName(f.fileName()).constData(), &length), sum);
+        QCOMPARE(length, read);
+        length = 100;
+        QCOMPARE(ZAN_Comm_Api::GetFileChecksum(QFile::encodeName(dir.filePath("absent")).constData(), &length), 0u);
+    }
+
+    // ------------------------------------------------------------ two engines
+
+    void destroyingOneEngineLeavesTheOtherSending()
+    {
+        // The lobby's engine started first, so it created the pools and the
+        // output buffer; the friends engine must keep them.
+        auto friends = std::make_unique<TestEngine>("friends");
+        QCOMPARE(friends->Initialize(kOwnId + 1, 2), 0);
+        MemoryWire wire;
+        ZAN_Conn& c = friends->m_pConnections[0];
+        c.m_nState = 9;
+        c.m_nPeerId = kServer;
+        c.m_bUpstream = true;
+        c.m_pSocket = new MemoryTransport(&wire);
+        m_engine.reset();
+        QCOMPARE(ZAN_Comm_Api::m_nEngineCount, 1);
+        QVERIFY(ZAN_Pools::buffers && ZAN_Pools::packets && ZAN_Comm_Api::m_pOutBuffer);
+        QVERIFY(friends->sendToServer(0x320, 5) > 0);
+        const QList<SentPacket> out = packetsIn(wire.written);
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].commands, QList<int>{0x320});
+        friends.reset();
+        // The goodbye went out as the friends engine went.
+        QCOMPARE(packetsIn(wire.written).last().commands, QList<int>{4});
+        QVERIFY(!ZAN_Pools::buffers);
+    }
+
+    void lostToLiveState_data()
+    {
+        QTest::addColumn<int>("lost");
+        QTest::addColumn<int>("live");
+        QTest::newRow("10") << 10 << 9;
+        QTest::newRow("11") << 11 << 16;
+        QTest::newRow("15") << 15 << 20;
+        QTest::newRow("19 stays") << 19 << 19;
+        QTest::newRow("0x4B keeps the flag") << 0x4B << 0x50;
+        QTest::newRow("unexpected") << 3 << 9;
+    }
+
+    void lostToLiveState()
+    {
+        QFETCH(int, lost);
+        QFETCH(int, live);
+        LogCapture log;
+        QCOMPARE(ZAN_Comm_Api::LostToLiveState(lost), live);
+        QCOMPARE(log.contains("!!!Error - Reconnecting with unexpected state"), lost == 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngine_)
+#include "tst_engine.moc"

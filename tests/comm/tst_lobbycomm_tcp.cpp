@@ -1,0 +1,316 @@
+// The lobby role over real TCP on 127.0.0.1 against the scripted peer
+// (scripts/lobby_loopback.py), which logs the client in, initialises the
+// room, reads every request with its own codec and signature table, and
+// sends every lobby event as the lobby server does. The rows are the same
+// as those of the tests that take the role apart in process.
+
+#include "buildconfig.h"
+#include "fakeclock.h"
+#include "lobbyeventrows.h"
+#include "lobbyrecorder.h"
+#include "lobbyrequestrows.h"
+#include "logcapture.h"
+#include "transport.h"
+#include "zan_cmd.h"
+#include "zan_conn.h"
+#include "zan_lobbycomm.h"
+#include "zan_packet.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t kMe = 0x1234;
+constexpr uint32_t kServer = 0x90000000;
+constexpr int64_t kNow = 1765500000;
+constexpr int64_t kPacketDate = 1765400000;
+constexpr int kWaitMs = 15000;
+
+// The test's own traffic with the peer's script.
+constexpr uint16_t kRowEnd = 0x7FE1;
+constexpr uint16_t kSendEvent = 0x7FE2;
+constexpr uint16_t kReply = 0x7FE3;
+constexpr uint16_t kEventDone = 0x7FE4;
+constexpr uint16_t kBye = 0x7FE5;
+
+// The lobby role with the script's answers taken off the chain before the
+// role sees them.
+class LoopbackLobby : public ZAN_LobbyComm
+{
+public:
+    using ZAN_LobbyComm::ZAN_LobbyComm;
+
+    QMap<uint32_t, QByteArray> replies;
+    int eventsDone = 0;
+
+    int HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection) override
+    {
+        if (command && command->m_nCommand == kReply) {
+            char* text = nullptr;
+            uint32_t row = 0;
+            if (command->GetCommand_SL(kReply, &text, &row))
+                replies.insert(row, QByteArray(text ? text : ""));
+            return 0;
+        }
+        if (command && command->m_nCommand == kEventDone) {
+            ++eventsDone;
+            return 0;
+        }
+        return ZAN_LobbyComm::HandleCommand(packet, command, connection);
+    }
+};
+
+// An item the peer read, written as LobbyRecorder writes arguments.
+QString itemText(const QJsonValue& v)
+{
+    if (v.isNull())
+        return QStringLiteral("null");
+    if (v.isString())
+        return '"' + v.toString() + '"';
+    if (v.isDouble())
+        return QString::number(qulonglong(v.toDouble()));
+    if (v.isObject())
+        return "b'" + v.toObject().value("b").toString() + "'";
+    QStringList items;
+    for (const QJsonValue& e : v.toArray())
+        items << itemText(e);
+    return '[' + items.join(", ") + ']';
+}
+
+} // namespace
+
+class TestLobbyCommTcp : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeClock* m_clock = nullptr;
+    LobbyRecorder* m_window = nullptr;
+    LoopbackLobby* m_role = nullptr;
+    ZAN_Conn* m_conn = nullptr;
+    QProcess* m_peer = nullptr;
+    QTemporaryDir* m_dir = nullptr;
+    uint32_t m_row = 0;
+
+    void pump()
+    {
+        m_role->SendAllPendingPackets();
+        m_role->ProcessIncomingPackets();
+    }
+
+    // Turns until `done` holds; false after kWaitMs.
+    template <class Done>
+    bool turnUntil(Done done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kWaitMs) {
+            pump();
+            if (done())
+                return true;
+            QTest::qWait(1);
+        }
+        return false;
+    }
+
+    void mark(uint16_t number, uint32_t value, const QByteArray& text = QByteArray())
+    {
+        ZAN_Packet packet;
+        m_role->InitPacketTo(&packet, kServer, 0, nullptr, 0);
+        ZAN_Cmd* cmd = packet.NewCommand();
+        if (text.isNull())
+            cmd->SetCommand_L(number, value);
+        else
+            cmd->SetCommand_S(number, text.constData());
+        m_role->SendPacket(&packet);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_clock = new FakeClock(kNow);
+        m_window = new LobbyRecorder;
+        m_role = new LoopbackLobby(m_window);
+        QCOMPARE(m_role->Initialize(kMe, 2), 0);
+        m_role->m_pMyNick = strdup("me");
+        m_role->Set_SeatsPerTable(2);
+        m_conn = &m_role->m_pConnections[0];
+        m_conn->m_nPeerId = kServer;
+        m_conn->m_bUpstream = true;
+        m_conn->m_nState = 8; // handshake done, login awaited
+        m_conn->m_nLastSent = kNow;
+        m_conn->m_nLastHeard = kNow;
+        m_role->CheckSockets();
+        m_peer = new QProcess;
+        m_dir = new QTemporaryDir;
+
+        const QString peerDir = qEnvironmentVariable("ZAN_PEER_DIR");
+        const QString python = qEnvironmentVariable("ZAN_PYTHON", "python3");
+        QVERIFY2(!peerDir.isEmpty(), "ZAN_PEER_DIR names the scripted peer's folder");
+        const QString script = QFINDTESTDATA("scripts/lobby_loopback.py");
+        QVERIFY(!script.isEmpty());
+        m_peer->start(python, {peerDir + "/zanpeer_main.py", "--script", script, "--salt", ZAN_PACKET_SALT,
+                               "--deadline", "100", "--record", m_dir->filePath("record.json"), "--arg",
+                               "tables=20"});
+        QVERIFY2(m_peer->waitForStarted(5000), qPrintable(m_peer->errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_peer->canReadLine(), kWaitMs);
+        const QByteArray line = m_peer->readLine().trimmed();
+        QVERIFY2(line.startsWith("PORT "), line.constData());
+        auto* socket = new QTcpSocket;
+        m_conn->m_pSocket = new TcpTransport(socket);
+        socket->connectToHost(QHostAddress::LocalHost, quint16(line.mid(5).toUInt()));
+        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::ConnectedState, kWaitMs);
+
+        // Logged in, and the room is known.
+        QTRY_VERIFY_WITH_TIMEOUT((pump(), m_conn->m_nState == 9 && m_role->Get_TablesPerRoom() == 20), kWaitMs);
+        QVERIFY(m_window->calls.contains("InitializeLobby()"));
+        QCOMPARE(m_role->m_nLoginPermissions, uint32_t(kLobbyAllRights));
+        // Entering the room gives the member a presence; requests to the
+        // room or a table go only over a slot that has one.
+        m_conn->m_nState = 16;
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_role && m_conn && m_conn->m_pSocket) {
+            mark(kBye, 0);
+            pump();
+        }
+        delete m_role;
+        m_role = nullptr;
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->state(), QProcess::NotRunning, kWaitMs);
+        const QByteArray errors = m_peer->readAllStandardError();
+        QVERIFY2(m_peer->exitStatus() == QProcess::NormalExit && m_peer->exitCode() == 0, errors.constData());
+        delete m_peer;
+        delete m_dir;
+        delete m_window;
+        delete m_clock;
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            qWarning("peer said: %s", m_peer->readAllStandardError().constData());
+    }
+
+    // Each request as the server reads it, or nothing when refused.
+    void requestAsThePeerReadsIt_data()
+    {
+        addLobbyRequestRows();
+    }
+
+    void requestAsThePeerReadsIt()
+    {
+        QFETCH(uint, permissions);
+        QFETCH(LobbyCall, call);
+        QFETCH(bool, sent);
+        QFETCH(uint, destination);
+        QFETCH(int, addressType);
+        QFETCH(int, number);
+        QFETCH(QString, sig);
+        QFETCH(QString, fields);
+        m_role->m_nSoundPause = 0;
+        m_role->m_nSitThrottle = 0;
+        m_role->m_nIdleCounter = 0;
+        m_role->m_nGagEnd = 0;
+        m_role->m_nLobbyType = 0;
+        m_role->m_nMyIconNumber = 3;
+        m_role->m_nCurrentPermissions = permissions;
+        call(*m_role);
+        const uint32_t row = ++m_row;
+        mark(kRowEnd, row);
+        QVERIFY(turnUntil([&] { return m_role->replies.contains(row); }));
+        const QJsonArray packets = QJsonDocument::fromJson(m_role->replies.take(row)).array();
+        if (!sent) {
+            QCOMPARE(packets.size(), 0);
+            return;
+        }
+        QCOMPARE(packets.size(), 1);
+        const QJsonObject p = packets[0].toObject();
+        QCOMPARE(uint(p["dest"].toDouble()), destination);
+        QCOMPARE(p["addrType"].toInt(), addressType);
+        const QJsonArray commands = p["commands"].toArray();
+        QCOMPARE(commands.size(), 1);
+        const QJsonObject c = commands[0].toObject();
+        QVERIFY2(!c.contains("error"), qPrintable(c["error"].toString()));
+        QCOMPARE(c["number"].toInt(), number);
+        QCOMPARE(c["sig"].toString(), sig);
+        QStringList items;
+        for (const QJsonValue& v : c["items"].toArray())
+            items << itemText(v);
+        QCOMPARE(items.join(", "), fields);
+    }
+
+    // Each event as the server sends it reaches its operation.
+    void eventFromThePeer_data()
+    {
+        addLobbyEventRows();
+    }
+
+    void eventFromThePeer()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, sig);
+        QFETCH(QString, items);
+        QFETCH(uint, sender);
+        QFETCH(QStringList, calls);
+        LogCapture log;
+        QJsonObject wanted{{"number", number}, {"sig", sig}, {"sender", double(sender)},
+                         {"items", QJsonDocument::fromJson(items.toUtf8()).array()},
+                         {"addrType", number == 0x414 ? 2 : 0}, {"date", double(kPacketDate)}};
+        m_window->calls.clear();
+        const int done = m_role->eventsDone;
+        mark(kSendEvent, 0, QJsonDocument(wanted).toJson(QJsonDocument::Compact));
+        QVERIFY(turnUntil([&] { return m_role->eventsDone > done; }));
+        QCOMPARE(m_window->calls, calls);
+        QVERIFY2(!log.contains("dropped"), qPrintable(log.all()));
+    }
+
+    // A file offer never reaches the engine's handler, which logs every
+    // command it is given; the command after it in the same packet does.
+    void fileOfferNeverReachesTheEngine_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("sig");
+        QTest::addColumn<QString>("items");
+        QTest::newRow("0x117 offer") << 0x117 << "2S3LX" << R"(["song.mp3", "a song", 1, 2, 3, 4096])";
+        QTest::newRow("0x118 request") << 0x118 << "3S3L" << R"(["a", "b", "c", 1, 2, 3])";
+    }
+
+    void fileOfferNeverReachesTheEngine()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, sig);
+        QFETCH(QString, items);
+        LogCapture log(9);
+        QJsonObject wanted{{"number", number}, {"sig", sig}, {"sender", 777},
+                         {"items", QJsonDocument::fromJson(items.toUtf8()).array()}};
+        m_window->calls.clear();
+        const int done = m_role->eventsDone;
+        mark(kSendEvent, 0, QJsonDocument(wanted).toJson(QJsonDocument::Compact));
+        QVERIFY(turnUntil([&] { return m_role->eventsDone > done; }));
+        QCOMPARE(m_window->calls.size(), 1);
+        const QString engineSaw = QString("Handling command %1\n").arg(QString::number(number, 16).toUpper());
+        QVERIFY2(!log.contains(engineSaw), qPrintable(log.all()));
+        // The same log does show a command that goes all the way down.
+        log.clear();
+        QJsonObject other{{"number", 0x426}, {"sig", "LW"}, {"sender", 777}, {"items", QJsonArray{99, 12}}};
+        mark(kSendEvent, 0, QJsonDocument(other).toJson(QJsonDocument::Compact));
+        QVERIFY(turnUntil([&] { return m_role->eventsDone > done + 1; }));
+        QVERIFY2(log.contains("Handling command 426\n"), qPrintable(log.all()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLobbyCommTcp)
+#include "tst_lobbycomm_tcp.moc"

@@ -1,0 +1,114 @@
+"""The lobby server's side of the lobby role's loopback tests: the lobby
+login and room initialisation, the lobby events built with the peer's own
+codec from their signatures, and the reading of the lobby requests a client
+sends.
+
+Signatures are written down here from the protocol's command list, never
+taken from the client's code.
+"""
+
+import json
+
+from .clientevents import login_grant, room_information
+from .codec import cmd_from_signature, cmd_simple, unpack_signature
+
+SERVER_ID = 0x90000000
+
+# Requests a lobby client sends, by command number ("" has no items).
+REQUESTS = {
+    0x410: "2SX2LW", 0x411: "2SX2L2W", 0x413: "2SX2L2W", 0x430: "B2LW",
+    0x425: "L2W", 0x426: "LW", 0x427: "L2W", 0x428: "L2W", 0x467: "L3W", 0x470: "LW",
+    0x414: "3L", 0x495: "2LW", 0x490: "SW", 0x491: "SW", 0x492: "", 0x415: "3L", 0x112: "3L",
+    0x493: "S2LW",
+    0x440: "AL2W", 0x441: "ALW", 0x442: "AL2WAW", 0x448: "AL2WAW", 0x443: "BAL3W", 0x444: "ALW",
+    0x445: "LW",
+    0x451: "S", 0x457: "S", 0x458: "", 0x455: "", 0x456: "", 0x020: "",
+    0x452: "2SL", 0x454: "2SL", 0x459: "2SL", 0x106: "L", 0x015: "L",
+    0x206: "2S", 0x205: "SL3W", 0x210: "SL", 0x218: "SL", 0x211: "", 0x212: "L", 0x214: "S",
+    0x219: "S", 0x21A: "", 0x207: "2S", 0x213: "2S", 0x46A: "S", 0x10F: "S", 0x10E: "SL",
+    0x469: "S", 0x11C: "SW", 0x11D: "2L", 0x215: "SL", 0x21B: "SL", 0x481: "L2W", 0x483: "L",
+    0x841: "2S", 0x843: "S", 0x845: "L", 0x851: "S", 0x853: "S", 0x861: "S", 0x863: "S",
+    0x114: "S2L", 0x119: "S2L",
+}
+
+# Bits of a lobby login grant that lets a member do everything but the top
+# bit, so each test row chooses its own permission word.
+LOBBY_GRANT = 0x7FFFFFFF
+
+
+def from_json(items):
+    """Items as a test writes them in JSON (byte buffers as {"b": hex})
+    turned into what cmd_from_signature takes."""
+    out = []
+    for item in items:
+        if isinstance(item, dict) and "b" in item:
+            out.append(bytes.fromhex(item["b"]))
+        else:
+            out.append(item)
+    return out
+
+
+def to_json(items):
+    """Items of a decoded command in a form JSON carries (bytes as {"b": hex})."""
+    out = []
+    for item in items:
+        if isinstance(item, (bytes, bytearray)):
+            out.append({"b": bytes(item).hex()})
+        elif isinstance(item, list):
+            out.append(to_json(item))
+        else:
+            out.append(item)
+    return out
+
+
+def event(number, sig, *items):
+    """One lobby server command with its items in signature order."""
+    return cmd_from_signature(number, sig, *items) if sig else cmd_simple(number)
+
+
+def read_request(cmd):
+    """(signature, items) of one lobby request as the server reads it; a
+    shape that does not fit raises ValueError."""
+    sig = REQUESTS.get(cmd.number)
+    if sig is None:
+        raise ValueError("0x%x is not a lobby request" % cmd.number)
+    if sig == "":
+        if cmd != cmd_simple(cmd.number):
+            raise ValueError("0x%x should carry no items: %r" % (cmd.number, cmd))
+        return sig, []
+    return sig, unpack_signature(cmd, sig, cmd.number)
+
+
+def describe_packet(received):
+    """A client packet as JSON text: where it went and each command read by
+    its signature (a command the server cannot read is named with an error)."""
+    packet = received.packet
+    commands = []
+    for cmd in received.commands:
+        try:
+            sig, items = read_request(cmd)
+            commands.append({"number": cmd.number, "sig": sig, "items": to_json(items)})
+        except ValueError as problem:
+            commands.append({"number": cmd.number, "error": str(problem)})
+    return {"dest": packet.dest, "addrType": packet.addr_type, "commands": commands}
+
+
+def grant_lobby_login(conn, own_id, nick="me", flags=LOBBY_GRANT, lobby_type=0, sort_order=3, icon=3):
+    """Answers a login as the lobby server grants it (command 10)."""
+    conn.send(conn.packet(commands=[login_grant(nick, "grant", "Lobby 1", own_id, lobby_type, flags,
+                                                sort_order, icon, 100)]))
+
+
+def initialise_room(conn, tables, idle_minutes=0, game_parm="-fast"):
+    """The room information a lobby server sends after the grant: no game
+    files, `tables` tables, the idle limit in minutes."""
+    conn.send(conn.packet(commands=[room_information("KEY", game_parm, "127.0.0.1", [], [], [],
+                                                     tables, 1, 1999, idle_minutes, 1)]))
+
+
+def event_from_json(text):
+    """(command, sender, addr_type, date) from a test's JSON request for one
+    event: {"number", "sig", "items", "sender", "addrType", "date"}."""
+    wanted = json.loads(text)
+    cmd = event(wanted["number"], wanted["sig"], *from_json(wanted["items"]))
+    return cmd, wanted["sender"], wanted.get("addrType", 0), wanted.get("date")
