@@ -9,7 +9,7 @@
 #include "socketapi.h"
 #include "transport.h"
 
-#include <QProcess>
+#include "peerprocess.h"
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,8 +34,7 @@ class TestConnTcp : public QObject
 private:
     RecordingEngine* m_engine = nullptr;
     ZAN_Conn* m_conn = nullptr;
-    QProcess* m_peer = nullptr;
-    QTemporaryDir* m_dir = nullptr;
+    PeerProcess* m_peer = nullptr;
     QList<Got> m_got;
     int m_nacksAnswered = 0;
     int m_receiveFailures = 0;
@@ -43,21 +42,10 @@ private:
     // Starts the peer on a script of this folder and connects the slot to it.
     void connectToPeer(const QString& script, const QStringList& args = {})
     {
-        const QString peerDir = qEnvironmentVariable("ZAN_PEER_DIR");
-        const QString python = qEnvironmentVariable("ZAN_PYTHON", "python3");
-        QVERIFY2(!peerDir.isEmpty(), "ZAN_PEER_DIR names the scripted peer's folder");
         const QString scriptPath = QFINDTESTDATA("scripts/" + script);
         QVERIFY2(!scriptPath.isEmpty(), qPrintable(script));
-        QStringList command{peerDir + "/zanpeer_main.py", "--script", scriptPath, "--salt", ZAN_PACKET_SALT,
-                            "--deadline", "20", "--record", m_dir->filePath("record.json")};
-        for (const QString& arg : args)
-            command << "--arg" << arg;
-        m_peer->start(python, command);
-        QVERIFY2(m_peer->waitForStarted(5000), qPrintable(m_peer->errorString()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_peer->canReadLine(), kWaitMs);
-        const QByteArray line = m_peer->readLine().trimmed();
-        QVERIFY2(line.startsWith("PORT "), line.constData());
-        const quint16 port = quint16(line.mid(5).toUInt());
+        const quint16 port = m_peer->start(scriptPath, args, 20);
+        QVERIFY2(port, m_peer->errors().constData());
 
         auto* socket = new QTcpSocket;
         m_conn->m_pSocket = new TcpTransport(socket);
@@ -130,9 +118,8 @@ private:
     void closeAndCheckPeer()
     {
         m_conn->CloseConnection(true);
-        QTRY_COMPARE_WITH_TIMEOUT(m_peer->state(), QProcess::NotRunning, kWaitMs);
-        const QByteArray errors = m_peer->readAllStandardError();
-        QVERIFY2(m_peer->exitStatus() == QProcess::NormalExit && m_peer->exitCode() == 0, errors.constData());
+        QVERIFY(m_peer->finished(kWaitMs));
+        QVERIFY2(m_peer->passed(), m_peer->errors().constData());
     }
 
 private slots:
@@ -148,8 +135,7 @@ private slots:
         m_conn->m_nState = 9;
         m_conn->m_nPeerId = 0x90000000;
         m_conn->m_bUpstream = true;
-        m_peer = new QProcess;
-        m_dir = new QTemporaryDir;
+        m_peer = new PeerProcess;
         m_got.clear();
         m_nacksAnswered = 0;
         m_receiveFailures = 0;
@@ -159,14 +145,9 @@ private slots:
     {
         delete m_engine;
         m_engine = nullptr;
-        if (m_peer->state() != QProcess::NotRunning) {
-            m_peer->kill();
-            m_peer->waitForFinished(3000);
-        }
         if (QTest::currentTestFailed())
-            qWarning("peer said: %s", m_peer->readAllStandardError().constData());
+            qWarning("peer said: %s", m_peer->errors().constData());
         delete m_peer;
-        delete m_dir;
         const uint32_t buffers = ZAN_Pools::buffers->m_nCount;
         const uint32_t packets = ZAN_Pools::packets->m_nCount;
         delete ZAN_Pools::packets;

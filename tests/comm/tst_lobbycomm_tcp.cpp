@@ -22,7 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
+#include "peerprocess.h"
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -99,8 +99,7 @@ private:
     LobbyRecorder* m_window = nullptr;
     LoopbackLobby* m_role = nullptr;
     ZAN_Conn* m_conn = nullptr;
-    QProcess* m_peer = nullptr;
-    QTemporaryDir* m_dir = nullptr;
+    PeerProcess* m_peer = nullptr;
     uint32_t m_row = 0;
 
     void pump()
@@ -152,24 +151,12 @@ private slots:
         m_conn->m_nLastSent = kNow;
         m_conn->m_nLastHeard = kNow;
         m_role->CheckSockets();
-        m_peer = new QProcess;
-        m_dir = new QTemporaryDir;
-
-        const QString peerDir = qEnvironmentVariable("ZAN_PEER_DIR");
-        const QString python = qEnvironmentVariable("ZAN_PYTHON", "python3");
-        QVERIFY2(!peerDir.isEmpty(), "ZAN_PEER_DIR names the scripted peer's folder");
-        const QString script = QFINDTESTDATA("scripts/lobby_loopback.py");
-        QVERIFY(!script.isEmpty());
-        m_peer->start(python, {peerDir + "/zanpeer_main.py", "--script", script, "--salt", ZAN_PACKET_SALT,
-                               "--deadline", "100", "--record", m_dir->filePath("record.json"), "--arg",
-                               "tables=20"});
-        QVERIFY2(m_peer->waitForStarted(5000), qPrintable(m_peer->errorString()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_peer->canReadLine(), kWaitMs);
-        const QByteArray line = m_peer->readLine().trimmed();
-        QVERIFY2(line.startsWith("PORT "), line.constData());
+        m_peer = new PeerProcess;
+        const quint16 port = m_peer->start(QFINDTESTDATA("scripts/lobby_loopback.py"), {"tables=20"}, 100);
+        QVERIFY2(port, m_peer->errors().constData());
         auto* socket = new QTcpSocket;
         m_conn->m_pSocket = new TcpTransport(socket);
-        socket->connectToHost(QHostAddress::LocalHost, quint16(line.mid(5).toUInt()));
+        socket->connectToHost(QHostAddress::LocalHost, port);
         QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::ConnectedState, kWaitMs);
 
         // Logged in, and the room is known.
@@ -189,11 +176,9 @@ private slots:
         }
         delete m_role;
         m_role = nullptr;
-        QTRY_COMPARE_WITH_TIMEOUT(m_peer->state(), QProcess::NotRunning, kWaitMs);
-        const QByteArray errors = m_peer->readAllStandardError();
-        QVERIFY2(m_peer->exitStatus() == QProcess::NormalExit && m_peer->exitCode() == 0, errors.constData());
+        QVERIFY(m_peer->finished(kWaitMs));
+        QVERIFY2(m_peer->passed(), m_peer->errors().constData());
         delete m_peer;
-        delete m_dir;
         delete m_window;
         delete m_clock;
     }
@@ -201,7 +186,7 @@ private slots:
     void cleanup()
     {
         if (QTest::currentTestFailed())
-            qWarning("peer said: %s", m_peer->readAllStandardError().constData());
+            qWarning("peer said: %s", m_peer->errors().constData());
     }
 
     // Each request as the server reads it, or nothing when refused.
