@@ -1,8 +1,17 @@
 #include "qt_clientwindow.h"
 
+#include "zan_clientcomm.h"
+
+#include <QCoreApplication>
+#include <QFile>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextStream>
+#include <QTimerEvent>
+
+#include <cerrno>
+#include <ctime>
 
 const QList<int> global_FontSizes{8, 9, 10, 11, 12, 14, 18};
 const QStringList global_FontNames{
@@ -15,17 +24,117 @@ const QStringList global_FontNames2{
 };
 const QStringList global_FontStyles{"Regular", "Italic", "Bold", "Bold Italic"};
 
+namespace {
+
+// The serial text folded into the 32-bit number the login carries: byte i,
+// read as a signed byte, lands at bit 8 * (i mod 4). Unsigned arithmetic
+// keeps the wrap defined.
+uint32_t machineIdFold(const char* serial)
+{
+    uint32_t fold = 0;
+    if (!serial)
+        return 0;
+    for (uint32_t i = 0; serial[i]; ++i)
+        fold += uint32_t(int32_t(int8_t(serial[i]))) << ((8 * i) % 32);
+    return fold;
+}
+
+} // namespace
+
 QT_ClientWindow::QT_ClientWindow(QWidget* parent)
     : QMainWindow(parent)
 {
     chatTracker.setBaseParent(this);
 }
 
-QT_ClientWindow::~QT_ClientWindow() = default;
+QT_ClientWindow::~QT_ClientWindow()
+{
+    // Communications are the derived window's to stop; a protocol object
+    // retired during a poll that never returned would otherwise be lost.
+    if (!pollingComm)
+        delete retiredComm;
+    delete connectingDialog.data();
+    for (const QPointer<QTMessageDialog>& dialog : qAsConst(shownDialogs))
+        delete dialog.data();
+}
+
+// ---- connection
+
+bool QT_ClientWindow::InitializeZANCommunications(const char* nick, const char* password, uint32_t engineId,
+                                                  const char* host, uint16_t port, const char* machineIdText,
+                                                  const char* serialText)
+{
+    if (!comm)
+        return false;
+    const uint32_t fold = machineIdFold(serialText);
+    // The engine keeps the id in a buffer of this size: a longer text is cut
+    // here, never written past the end.
+    char machineId[ZAN_Comm_Api::kMachineIdSize];
+    qstrncpy(machineId, machineIdText ? machineIdText : "000111", sizeof machineId);
+
+    initCommResult = 0;
+    initCommResult = comm->InitComm(nick, password, engineId, host, port, machineId, fold);
+
+    // A second start must not leave the first timer running beside the new one.
+    if (pollTimerId)
+        killTimer(pollTimerId);
+    pollTimerId = startTimer(200, Qt::CoarseTimer);
+    return initCommResult == 0;
+}
+
+void QT_ClientWindow::StopZANCommunications()
+{
+    if (pollTimerId) {
+        killTimer(pollTimerId);
+        pollTimerId = 0;
+    }
+    if (!comm)
+        return;
+    if (comm == pollingComm) {
+        // Stopped from inside its own poll (a callback, or an event handled
+        // in a loop a modal box runs): the poll is still using the object.
+        retiredComm = comm;
+    } else {
+        delete comm;
+    }
+    comm = nullptr;
+}
+
+void QT_ClientWindow::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != pollTimerId || !comm)
+        return;
+    // A modal box opened from inside the poll runs the event loop, and with
+    // it this timer: the connection is in the middle of a poll already.
+    if (pollingComm)
+        return;
+    pollingComm = comm;
+    pollingComm->PollComm();
+    pollingComm = nullptr;
+    if (retiredComm) {
+        delete retiredComm;
+        retiredComm = nullptr;
+    }
+}
 
 void QT_ClientWindow::returnToMain() {}
 
 void QT_ClientWindow::Send_Convo2Chat(int, int) {}
+
+void QT_ClientWindow::RemoveConnectingDialog()
+{
+    if (connectingDialog)
+        connectingDialog->close(true);
+    connectingDialog = nullptr;
+}
+
+void QT_ClientWindow::ShowConnectingDialog()
+{
+    if (!connectingDialog)
+        showMessageToUser(QTMessageConnecting, QStringLiteral("Loading Window"), QStringLiteral("Connecting---"));
+}
+
+void QT_ClientWindow::InitializeLobby() {}
 
 void QT_ClientWindow::Set_WindowText(const char* text)
 {
@@ -37,10 +146,153 @@ void QT_ClientWindow::Rcv_SystemOptions(uint32_t mask, uint32_t values)
     systemOptions = (systemOptions & ~mask) | (values & mask);
 }
 
+void QT_ClientWindow::UserEnter(uint32_t, char*, char*, int, uint32_t, uint16_t, uint16_t, uint16_t, short, uint32_t,
+                                int, long)
+{
+}
+
+void QT_ClientWindow::Rcv_NewBlockingMessage() {}
+
+void QT_ClientWindow::Rcv_UserReconnected(uint32_t, long) {}
+
+void QT_ClientWindow::Rcv_SetPlayerLevel(char*, uint32_t, uint32_t, uint16_t, uint16_t, uint16_t) {}
+
+bool QT_ClientWindow::CheckFileChecksum(const char*, uint32_t, uint32_t, int)
+{
+    return false;
+}
+
+void QT_ClientWindow::OnFileXferComplete(int, uint32_t, int, int, char*, char*, char*, int64_t) {}
+
+void QT_ClientWindow::ReInitializeLobby() {}
+
 void QT_ClientWindow::Rcv_SetChatOptions(uint32_t color, uint16_t options)
 {
     chatTextColor = color;
     chatOptions = options;
+}
+
+void QT_ClientWindow::Rcv_FriendStatus(uint32_t, uint16_t, int) {}
+
+void QT_ClientWindow::Rcv_FriendResetServer() {}
+
+ZAN_TransferFileDlgCallback* QT_ClientWindow::VerifyTransferFileDlg(ZAN_TransferFileDlgCallback* dialog)
+{
+    return dialog;
+}
+
+// ---- messages and queued events
+
+void QT_ClientWindow::showMessageToUser(QTMessageType type, QString title, QString text)
+{
+    if (type == QTMessageConnecting) {
+        if (connectingDialog)
+            return;
+        auto* box = new QTMessageDialog(this, title, text, QTMessageNormal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        connectingDialog = box;
+        box->show();
+        return;
+    }
+    auto* box = new QTMessageDialog(this, title, text, type);
+    // Freed when closed: nothing in the window refers to it again.
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (type == QTMessageError) {
+        box->setModal(true);
+        box->exec();
+        return;
+    }
+    shownDialogs.removeAll(nullptr);
+    shownDialogs.append(box);
+    box->show();
+}
+
+void QT_ClientWindow::Msg_ShowMessageBox(const char* text, const char* title)
+{
+    QCoreApplication::postEvent(this, new ZANShowMessageBoxEvent(text, title), Qt::NormalEventPriority);
+}
+
+void QT_ClientWindow::Msg_ReInitialize()
+{
+    ZANReInitializeEvent event;
+    QCoreApplication::sendEvent(this, &event);
+}
+
+void QT_ClientWindow::Msg_Disconnect(const char* text, const char* title)
+{
+    QCoreApplication::postEvent(this, new ZANDisconnectEvent(text, title), Qt::NormalEventPriority);
+    RemoveConnectingDialog();
+}
+
+void QT_ClientWindow::Msg_NormalCloseWindow()
+{
+    QCoreApplication::postEvent(this, new ZANCloseProgramEvent, Qt::NormalEventPriority);
+}
+
+void QT_ClientWindow::Msg_ForceCloseWindow()
+{
+    QCoreApplication::postEvent(this, new ZANForceCloseProgramEvent, Qt::NormalEventPriority);
+}
+
+void QT_ClientWindow::Msg_StartLobby()
+{
+    QCoreApplication::postEvent(this, new ZANStartLobbyEvent, Qt::NormalEventPriority);
+}
+
+void QT_ClientWindow::Msg_LobbyInitialized()
+{
+    QCoreApplication::postEvent(this, new ZANLobbyInitializedEvent, Qt::NormalEventPriority);
+}
+
+void QT_ClientWindow::Msg_ShowFlagMessageBox(const char* text, const char* title)
+{
+    QCoreApplication::postEvent(this, new ZANFlagMessageEvent(text, title), Qt::NormalEventPriority);
+}
+
+void QT_ClientWindow::Msg_ShowWhiteMessageBox(const char* text, const char* title)
+{
+    QCoreApplication::postEvent(this, new ZANShowWhiteMessageEvent(text, title), Qt::NormalEventPriority);
+}
+
+void QT_ClientWindow::Msg_FileTransferError(int code, const char* text)
+{
+    QCoreApplication::postEvent(this, new ZANFileTransferErrorEvent(code, text), Qt::NormalEventPriority);
+}
+
+void QT_ClientWindow::Msg_FileTransferComplete(uint32_t id, const char* name)
+{
+    QCoreApplication::postEvent(this, new ZANFileTransferCompleteEvent(id, name), Qt::NormalEventPriority);
+}
+
+void QT_ClientWindow::GotDisconnectMsg(QString, QString)
+{
+    StopZANCommunications();
+    close();
+}
+
+bool QT_ClientWindow::event(QEvent* event)
+{
+    switch (uint16_t(event->type())) {
+    case ZANEvent_CloseProgram:
+    case ZANEvent_ForceCloseProgram:
+        StopZANCommunications();
+        close();
+        return true;
+    case ZANEvent_Disconnect: {
+        auto* disconnect = static_cast<ZANDisconnectEvent*>(event);
+        GotDisconnectMsg(disconnect->text, disconnect->title);
+        return true;
+    }
+    case ZANEvent_LobbyInitialized:
+        if (comm)
+            comm->Snd_AmNowInLobby();
+        return true;
+    case ZANEvent_ReInitialize:
+        ReInitializeLobby();
+        return true;
+    default:
+        return QMainWindow::event(event);
+    }
 }
 
 bool QT_ClientWindow::currentlyChatting()
@@ -55,15 +307,83 @@ ChatIndexType QT_ClientWindow::getCurrentChatWindowIndex()
     return ChatIndexType();
 }
 
+void QT_ClientWindow::loadIconMacroList()
+{
+    QFile file(QStringLiteral(":/text/iconInfo.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream stream(&file);
+    while (!stream.atEnd()) {
+        const QStringList parts = stream.readLine().split(QLatin1Char(','), Qt::KeepEmptyParts);
+        // A line without a comma names no code.
+        if (parts.size() < 2)
+            continue;
+        iconMacroList.insert(parts.at(1), parts.at(0).toInt(nullptr, 10));
+    }
+    file.close();
+}
+
 QFont QT_ClientWindow::getSampleFont() const
 {
     return sampleLabel.font();
 }
 
+QString QT_ClientWindow::getSampleTextColor() const
+{
+    const uint32_t red = chatTextColor & 0xFF;
+    const uint32_t green = (chatTextColor >> 8) & 0xFF;
+    const uint32_t blue = (chatTextColor >> 16) & 0xFF;
+    QString text = QString::number((red << 16) | (green << 8) | blue, 16).toUpper();
+    while (text.size() < 6)
+        text.prepend(QLatin1Char('0'));
+    return text;
+}
+
+bool QT_ClientWindow::AmIBeingBlockedBy(uint32_t userId) const
+{
+    if (!comm)
+        return false;
+    const uint32_t* blockers = comm->Get_Blockers();
+    if (!blockers)
+        return false;
+    const uint32_t count = comm->Get_NumBlockers();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (blockers[i] == userId)
+            return true;
+    }
+    return false;
+}
+
+void QT_ClientWindow::MainRequestFile(char*, uint32_t, uint32_t, char*, char*, ZAN_Conn*, QWidget*, uint32_t) {}
+
+void QT_ClientWindow::AddTransferFileDlg(QT_TransferFileDlg*) {}
+
+void QT_ClientWindow::RemoveTransferFileDlg(QT_TransferFileDlg*) {}
+
+int QT_ClientWindow::GetMacID(char* buffer)
+{
+    qstrcpy(buffer, "000111");
+    return 1;
+}
+
+int QT_ClientWindow::GetDriveSerialNumber()
+{
+    return 0;
+}
+
+void QT_ClientWindow::qSleep(int ms)
+{
+    if (ms <= 0)
+        return;
+    timespec wait{ms / 1000, long(ms % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
+
 uint32_t QT_ClientWindow::localUserId() const
 {
-    // Read from the protocol object once it exists; until then nobody is "us".
-    return 0;
+    // Without a protocol object nobody is "us".
+    return comm ? comm->m_nMyId : 0;
 }
 
 // ---- pictures ----

@@ -1,11 +1,10 @@
 #pragma once
 
-// The base of the lobby and friends windows: the chat area's widgets, the
-// player trees, the chat tracker, the emoticon table and the chat options,
-// with default bodies for the window-side operations the widgets call.
-//
-// The protocol side (starting, polling and stopping the connection, queued
-// events and message dialogs) joins this class with the protocol object.
+// The base of the lobby and friends windows: the protocol object with its
+// 200 ms poll, default bodies for the window-side operations the protocol
+// roles call back, the queued UI events that move reports out of the poll,
+// the message dialogs, and the chat area's widgets, player trees, chat
+// tracker, emoticon table and chat options.
 
 #include "chattracker.h"
 #include "playeritem.h"
@@ -18,12 +17,20 @@
 #include <QLabel>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 
+#include "qtmessagedialog.h"
+#include "zanuievents.h"
+
+class QWidget;
+class QT_TransferFileDlg;
 class ZAN_ClientComm;
+class ZAN_Conn;
+class ZAN_TransferFileDlgCallback;
 
 class QT_ClientWindow : public QMainWindow
 {
@@ -33,22 +40,77 @@ public:
     explicit QT_ClientWindow(QWidget* parent = nullptr);
     ~QT_ClientWindow() override;
 
+    // ---- connection
+    virtual bool InitializeZANCommunications(const char* nick, const char* password, uint32_t engineId,
+                                             const char* host, uint16_t port, const char* machineIdText,
+                                             const char* serialText);
+    virtual void StopZANCommunications();
+
+    // ---- window-side operations; the lobby and friends windows override most
     virtual void returnToMain();
     virtual void Send_Convo2Chat(int conversationId, int userId);
+    virtual void RemoveConnectingDialog();
+    virtual void ShowConnectingDialog();
+    virtual void InitializeLobby();
     virtual void Set_WindowText(const char* text);
+    virtual void UserEnter(uint32_t userId, char* nick, char* data, int dataLength, uint32_t permits,
+                           uint16_t sortOrder, uint16_t iconNumber, uint16_t onlineStatus, short moderationNode,
+                           uint32_t extra, int source, long date);
     virtual void Rcv_SystemOptions(uint32_t mask, uint32_t values);
+    virtual void Rcv_NewBlockingMessage();
+    virtual void Rcv_UserReconnected(uint32_t userId, long time);
+    virtual void Rcv_SetPlayerLevel(char* nick, uint32_t userId, uint32_t permits, uint16_t sortOrder,
+                                    uint16_t iconNumber, uint16_t value3);
+    virtual bool CheckFileChecksum(const char* name, uint32_t value1, uint32_t value2, int index);
+    virtual void OnFileXferComplete(int requestId, uint32_t peerId, int result, int direction, char* name,
+                                    char* text1, char* text2, int64_t size);
+    virtual void ReInitializeLobby();
     virtual void Rcv_SetChatOptions(uint32_t color, uint16_t options);
+    virtual void Rcv_FriendStatus(uint32_t userId, uint16_t status, int source);
+    virtual void Rcv_FriendResetServer();
+    virtual ZAN_TransferFileDlgCallback* VerifyTransferFileDlg(ZAN_TransferFileDlgCallback* dialog);
+    virtual void showMessageToUser(QTMessageType type, QString title, QString text);
+    virtual void Msg_ShowMessageBox(const char* text, const char* title);
+    virtual void Msg_ReInitialize();
+    virtual void Msg_Disconnect(const char* text, const char* title);
+    virtual void Msg_NormalCloseWindow();
+    virtual void Msg_ForceCloseWindow();
+    virtual void Msg_StartLobby();
+    virtual void Msg_LobbyInitialized();
+    virtual void Msg_ShowFlagMessageBox(const char* text, const char* title);
+    virtual void Msg_ShowWhiteMessageBox(const char* text, const char* title);
+    virtual void Msg_FileTransferError(int code, const char* text);
+    virtual void Msg_FileTransferComplete(uint32_t id, const char* name);
     virtual bool currentlyChatting();
     virtual void endChat(ChatIndexType key);
     virtual ChatIndexType getCurrentChatWindowIndex();
+    virtual void GotDisconnectMsg(QString text, QString title);
 
+    // ---- plain operations
+    void loadIconMacroList();
     QFont getSampleFont() const;
+    QString getSampleTextColor() const;
+    // False without a protocol object: nobody can be said to block us then.
+    bool AmIBeingBlockedBy(uint32_t userId) const;
+    void MainRequestFile(char* name, uint32_t value1, uint32_t value2, char* text1, char* text2,
+                         ZAN_Conn* connection, QWidget* parent, uint32_t value3);
+    void AddTransferFileDlg(QT_TransferFileDlg* dialog);
+    void RemoveTransferFileDlg(QT_TransferFileDlg* dialog);
+    // Writes "000111" and its NUL (7 bytes) into the buffer; answers 1.
+    int GetMacID(char* buffer);
+    int GetDriveSerialNumber();
+    static void qSleep(int ms);
 
     // The local member's user id as the protocol object knows it; 0 while
     // there is no protocol object.
     uint32_t localUserId() const;
 
+    // True while this window's poll is running (callbacks come from inside it).
+    bool isPolling() const { return pollingComm != nullptr; }
+
     ZAN_ClientComm* comm = nullptr;
+    int pollTimerId = 0;
+    int initCommResult = 0;
     QTTreeWidget friendsTree;
     QTTreeWidget chatTree;
     ZANLineEdit chatInputLine;
@@ -61,6 +123,20 @@ public:
     uint16_t chatOptions = 0;
     uint32_t chatTextColor = 0;
     uint32_t systemOptions = 0;
+    // Guarded: the user may close the box himself (Esc), which frees it.
+    QPointer<QTMessageDialog> connectingDialog;
+
+protected:
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    // The protocol object whose poll is running, and one stopped during that
+    // poll: it is deleted when the poll has returned, never under it.
+    ZAN_ClientComm* pollingComm = nullptr;
+    ZAN_ClientComm* retiredComm = nullptr;
+    // Dialogs shown and forgotten; those still open go with the window.
+    QList<QPointer<QTMessageDialog>> shownDialogs;
 };
 
 // Chat font tables, fixed for the life of the program.

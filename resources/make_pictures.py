@@ -149,6 +149,42 @@ def corner(expand):
     return px
 
 
+def panel(w, h, colour):
+    """A plain message-box background of one colour."""
+    return canvas(w, h, colour)
+
+
+def write_ico(path, px):
+    """One 32-bit image in an ICO file (a bottom-up BGRA bitmap and its mask)."""
+    h, w = len(px), len(px[0])
+    bitmap = bytearray()
+    for row in reversed(px):
+        for r, g, b, a in row:
+            bitmap += bytes((b, g, r, a))
+    mask_row = ((w + 31) // 32) * 4
+    bitmap += bytes(mask_row * h)
+    header = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, len(bitmap), 0, 0, 0, 0)
+    image = header + bytes(bitmap)
+    directory = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", w % 256, h % 256, 0, 0, 1, 32, len(image), 6 + 16)
+    with open(path, "wb") as f:
+        f.write(directory + entry + image)
+
+
+def window_icon():
+    """A 32 x 32 card with a heart, for the message boxes' window icon."""
+    px = canvas(32, 32, CLEAR)
+    for y in range(3, 29):
+        for x in range(6, 26):
+            px[y][x] = (250, 250, 250, 255)
+    disc(px, 13, 13, 4, (200, 20, 40, 255))
+    disc(px, 19, 13, 4, (200, 20, 40, 255))
+    for i in range(7):
+        line(px, 9.5 + i, 15, 16, 22, (200, 20, 40, 255), 2)
+        line(px, 22.5 - i, 15, 16, 22, (200, 20, 40, 255), 2)
+    return px
+
+
 def save(name, px):
     write_png(os.path.join(RES, name), len(px[0]), len(px), px)
 
@@ -160,7 +196,7 @@ END = "        <!-- end of pictures -->"
 def write_qrc():
     """Rewrites the pictures' block of resources.qrc; other entries stay."""
     path = os.path.join(HERE, "resources.qrc")
-    names = sorted(f for f in os.listdir(RES) if f.endswith(".png"))
+    names = sorted(f for f in os.listdir(RES) if f.endswith((".png", ".ico")))
     block = [BEGIN] + ['        <file alias="%s">res/%s</file>' % (n, n) for n in names] + [END]
     if os.path.exists(path):
         lines = open(path).read().splitlines()
@@ -192,6 +228,12 @@ def main(argv):
     save("blankTransparent-64-icon.png", canvas(64, 64, CLEAR))
     save("expandLarge.png", corner(True))
     save("contractLarge.png", corner(False))
+    # Message boxes: the small background under the style sheet, and the large
+    # ones painted over the whole box (normal and error kinds).
+    save("messageBoxBackground.png", panel(395, 141, (210, 230, 250, 255)))
+    save("messageBoxBackground_Large.png", panel(800, 300, (190, 235, 200, 255)))
+    save("errorBoxBackground_Large.png", panel(800, 300, (250, 215, 200, 255)))
+    write_ico(os.path.join(RES, "TarrowFriends.ico"), window_icon())
     if "--qrc" in argv:
         write_qrc()
 
