@@ -9,6 +9,7 @@
 #include "zan_comm_api.h"
 #include "zan_conn.h"
 #include "zan_packet.h"
+#include "peerprocess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -120,93 +121,6 @@ private:
         std::strcpy(copy, s);
         return copy;
     }
-};
-
-// The scripted peer running one script of tests/comm/scripts.
-class PeerProcess
-{
-public:
-    static constexpr int kStartMs = 15000;
-
-    ~PeerProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
-
-    // Starts the peer; answers its port, 0 on failure (with a test failure).
-    quint16 start(const QString& scriptPath, const QStringList& args = {}, int deadline = 40)
-    {
-        const QString peerDir = qEnvironmentVariable("ZAN_PEER_DIR");
-        const QString python = qEnvironmentVariable("ZAN_PYTHON", "python3");
-        if (peerDir.isEmpty() || scriptPath.isEmpty()) {
-            QTest::qFail("ZAN_PEER_DIR names the peer's folder and the script must exist", __FILE__, __LINE__);
-            return 0;
-        }
-        QStringList command{peerDir + "/zanpeer_main.py", "--script", scriptPath, "--salt", ZAN_PACKET_SALT,
-                            "--deadline", QString::number(deadline), "--record", recordPath()};
-        for (const QString& arg : args)
-            command << "--arg" << arg;
-        m_process.start(python, command);
-        if (!m_process.waitForStarted(kStartMs))
-            return 0;
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_process.canReadLine() && timer.elapsed() < kStartMs)
-            m_process.waitForReadyRead(100);
-        const QByteArray line = m_process.readLine().trimmed();
-        return line.startsWith("PORT ") ? quint16(line.mid(5).toUInt()) : 0;
-    }
-
-    bool running() const { return m_process.state() != QProcess::NotRunning; }
-
-    // Waits for the script's end while the engines go on being polled.
-    bool finished(const std::function<void()>& poll, int ms = 20000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (running() && timer.elapsed() < ms) {
-            poll();
-            m_process.waitForFinished(10);
-        }
-        return !running();
-    }
-
-    bool passed()
-    {
-        m_errors += m_process.readAllStandardError();
-        return !running() && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-    }
-    QByteArray errors()
-    {
-        m_errors += m_process.readAllStandardError();
-        return m_errors;
-    }
-
-    // The notes of the record with this text, in order.
-    QList<QJsonObject> notes(const QString& text) const
-    {
-        QFile file(recordPath());
-        QList<QJsonObject> out;
-        if (!file.open(QIODevice::ReadOnly))
-            return out;
-        const QJsonArray events = QJsonDocument::fromJson(file.readAll()).object().value("events").toArray();
-        for (const QJsonValue& e : events) {
-            const QJsonObject o = e.toObject();
-            if (o.value("kind").toString() == "note" && o.value("text").toString() == text)
-                out.append(o);
-        }
-        return out;
-    }
-
-private:
-    QString recordPath() const { return m_dir.filePath("record.json"); }
-
-    QProcess m_process;
-    QTemporaryDir m_dir;
-    QByteArray m_errors;
 };
 
 // One poll of each engine with the event loop turned in between, so the

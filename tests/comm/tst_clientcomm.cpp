@@ -23,7 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include "peerprocess.h"
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -55,30 +55,20 @@ private:
     RecordingClientWindow* m_window = nullptr;
     ZAN_ClientComm* m_role = nullptr;
     ZAN_Conn* m_conn = nullptr;
-    QProcess* m_peer = nullptr;
-    QTemporaryDir* m_dir = nullptr;
+    PeerProcess* m_peer = nullptr;
 
     // Starts the peer on client_role.py and wires slot 0 to it.
     void connectToPeer(const QString& scenario)
     {
-        const QString peerDir = qEnvironmentVariable("ZAN_PEER_DIR");
-        const QString python = qEnvironmentVariable("ZAN_PYTHON", "python3");
-        QVERIFY2(!peerDir.isEmpty(), "ZAN_PEER_DIR names the scripted peer's folder");
-        const QString scriptPath = QFINDTESTDATA("scripts/client_role.py");
-        QVERIFY(!scriptPath.isEmpty());
-        QStringList command{peerDir + "/zanpeer_main.py", "--script", scriptPath, "--salt", ZAN_PACKET_SALT,
-                            "--deadline", "30", "--record", m_dir->filePath("record.json")};
+        QStringList args;
         if (!scenario.isEmpty())
-            command << "--arg" << "scenario=" + scenario;
-        m_peer->start(python, command);
-        QVERIFY2(m_peer->waitForStarted(5000), qPrintable(m_peer->errorString()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_peer->canReadLine(), kWaitMs);
-        const QByteArray line = m_peer->readLine().trimmed();
-        QVERIFY2(line.startsWith("PORT "), line.constData());
+            args << "scenario=" + scenario;
+        const quint16 port = m_peer->start(QFINDTESTDATA("scripts/client_role.py"), args, 30);
+        QVERIFY2(port, m_peer->errors().constData());
 
         auto* socket = new QTcpSocket;
         m_conn->m_pSocket = new TcpTransport(socket);
-        socket->connectToHost(QHostAddress::LocalHost, quint16(line.mid(5).toUInt()));
+        socket->connectToHost(QHostAddress::LocalHost, port);
         QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::ConnectedState, kWaitMs);
         m_conn->m_nState = 9;
         m_conn->m_nPeerId = kServer;
@@ -148,12 +138,9 @@ private:
         m_role = nullptr;
         QJsonArray requests;
         [&] {
-            QTRY_COMPARE_WITH_TIMEOUT(m_peer->state(), QProcess::NotRunning, kWaitMs);
-            const QByteArray errors = m_peer->readAllStandardError();
-            QVERIFY2(m_peer->exitStatus() == QProcess::NormalExit && m_peer->exitCode() == 0, errors.constData());
-            QFile file(m_dir->filePath("record.json"));
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+            QVERIFY(m_peer->finished(kWaitMs));
+            QVERIFY2(m_peer->passed(), m_peer->errors().constData());
+            const QJsonObject record = m_peer->record();
             for (const QJsonValue& event : record.value("events").toArray()) {
                 const QJsonObject e = event.toObject();
                 if (e.value("kind").toString() == "note" && e.value("text").toString() == "request")
@@ -180,22 +167,16 @@ private slots:
         m_role = new ZAN_ClientComm(m_window);
         QCOMPARE(m_role->Initialize(kEngineId, 2), 0);
         m_conn = &m_role->m_pConnections[0];
-        m_peer = new QProcess;
-        m_dir = new QTemporaryDir;
+        m_peer = new PeerProcess;
     }
 
     void cleanup()
     {
         delete m_role;
         m_role = nullptr;
-        if (m_peer->state() != QProcess::NotRunning) {
-            m_peer->kill();
-            m_peer->waitForFinished(3000);
-        }
         if (QTest::currentTestFailed())
-            qWarning("peer said: %s", m_peer->readAllStandardError().constData());
+            qWarning("peer said: %s", m_peer->errors().constData());
         delete m_peer;
-        delete m_dir;
         delete m_window;
     }
 

@@ -8,8 +8,7 @@
 #include "recordingclientwindow.h"
 #include "zan_clientcomm.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
+#include "peerprocess.h"
 #include <QtTest>
 
 #include <memory>
@@ -27,46 +26,25 @@ class TestClientCommLogin : public QObject
     Q_OBJECT
 
 private:
-    QProcess* m_peer = nullptr;
-    QTemporaryDir* m_dir = nullptr;
+    PeerProcess* m_peer = nullptr;
 
     quint16 startPeer(const QString& grants)
     {
-        const QString peerDir = qEnvironmentVariable("ZAN_PEER_DIR");
-        const QString python = qEnvironmentVariable("ZAN_PYTHON", "python3");
-        const QString scriptPath = QFINDTESTDATA("scripts/client_login.py");
-        if (peerDir.isEmpty() || scriptPath.isEmpty())
-            return 0;
-        m_peer->start(python, {peerDir + "/zanpeer_main.py", "--script", scriptPath, "--salt", ZAN_PACKET_SALT,
-                               "--deadline", "30", "--record", m_dir->filePath("record.json"), "--arg",
-                               "grants=" + grants, "--arg", QString("fold=%1").arg(kFold)});
-        if (!m_peer->waitForStarted(5000))
-            return 0;
-        QElapsedTimer t;
-        t.start();
-        while (!m_peer->canReadLine() && t.elapsed() < kWaitMs)
-            m_peer->waitForReadyRead(100);
-        const QByteArray line = m_peer->readLine().trimmed();
-        return line.startsWith("PORT ") ? quint16(line.mid(5).toUInt()) : 0;
+        return m_peer->start(QFINDTESTDATA("scripts/client_login.py"),
+                             {"grants=" + grants, QString("fold=%1").arg(kFold)}, 30);
     }
 
 private slots:
     void init()
     {
-        m_peer = new QProcess;
-        m_dir = new QTemporaryDir;
+        m_peer = new PeerProcess;
     }
 
     void cleanup()
     {
-        if (m_peer->state() != QProcess::NotRunning) {
-            m_peer->kill();
-            m_peer->waitForFinished(3000);
-        }
         if (QTest::currentTestFailed())
-            qWarning("peer said: %s", m_peer->readAllStandardError().constData());
+            qWarning("peer said: %s", m_peer->errors().constData());
         delete m_peer;
-        delete m_dir;
     }
 
     void loginAnswerReachesTheWindow_data()
@@ -101,7 +79,7 @@ private slots:
         QFETCH(QStringList, calls);
         QFETCH(uint32_t, permissions);
         const quint16 port = startPeer(grants);
-        QVERIFY2(port, m_peer->readAllStandardError().constData());
+        QVERIFY2(port, m_peer->errors().constData());
 
         RecordingClientWindow window;
         std::unique_ptr<ZAN_ClientComm> role(new ZAN_ClientComm(&window));
@@ -123,9 +101,8 @@ private slots:
         QCOMPARE(role->m_nCurrentPermissions, permissions);
         role.reset();
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_peer->state(), QProcess::NotRunning, kWaitMs);
-        const QByteArray errors = m_peer->readAllStandardError();
-        QVERIFY2(m_peer->exitStatus() == QProcess::NormalExit && m_peer->exitCode() == 0, errors.constData());
+        QVERIFY(m_peer->finished(kWaitMs));
+        QVERIFY2(m_peer->passed(), m_peer->errors().constData());
     }
 };
 

@@ -14,7 +14,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QProcess>
+#include "peerprocess.h"
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,30 +38,12 @@ private:
     RecordingFriendsWindow* m_window = nullptr;
     ZAN_FriendsComm* m_role = nullptr;
     ZAN_Conn* m_conn = nullptr;
-    QProcess* m_peer = nullptr;
-    QTemporaryDir* m_dir = nullptr;
+    PeerProcess* m_peer = nullptr;
 
     // Starts the peer on a script of this folder; its port, 0 when it failed.
     quint16 startPeer(const QString& script, const QStringList& args)
     {
-        const QString peerDir = qEnvironmentVariable("ZAN_PEER_DIR");
-        const QString python = qEnvironmentVariable("ZAN_PYTHON", "python3");
-        const QString scriptPath = QFINDTESTDATA("scripts/" + script);
-        if (peerDir.isEmpty() || scriptPath.isEmpty())
-            return 0;
-        QStringList command{peerDir + "/zanpeer_main.py", "--script", scriptPath, "--salt", ZAN_PACKET_SALT,
-                            "--deadline", "30", "--record", m_dir->filePath("record.json")};
-        for (const QString& arg : args)
-            command << "--arg" << arg;
-        m_peer->start(python, command);
-        if (!m_peer->waitForStarted(5000) || !m_peer->waitForReadyRead(kWaitMs))
-            return 0;
-        QElapsedTimer t;
-        t.start();
-        while (!m_peer->canReadLine() && t.elapsed() < kWaitMs)
-            m_peer->waitForReadyRead(100);
-        const QByteArray line = m_peer->readLine().trimmed();
-        return line.startsWith("PORT ") ? quint16(line.mid(5).toUInt()) : 0;
+        return m_peer->start(QFINDTESTDATA("scripts/" + script), args, 30);
     }
 
     // Starts the peer and connects slot 0 to it, as if the handshake had
@@ -77,7 +59,7 @@ private:
         m_conn->m_nLastHeard = kNow;
         m_role->CheckSockets();
         const quint16 port = startPeer(script, args);
-        QVERIFY2(port, m_peer->readAllStandardError().constData());
+        QVERIFY2(port, m_peer->errors().constData());
         auto* socket = new QTcpSocket;
         m_conn->m_pSocket = new TcpTransport(socket);
         socket->connectToHost(QHostAddress::LocalHost, port);
@@ -86,9 +68,8 @@ private:
 
     void verifyPeerPassed()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(m_peer->state(), QProcess::NotRunning, kWaitMs);
-        const QByteArray errors = m_peer->readAllStandardError();
-        QVERIFY2(m_peer->exitStatus() == QProcess::NormalExit && m_peer->exitCode() == 0, errors.constData());
+        QVERIFY(m_peer->finished(kWaitMs));
+        QVERIFY2(m_peer->passed(), m_peer->errors().constData());
     }
 
     // One turn of the engine without its timers: what waits goes out, what
@@ -107,22 +88,16 @@ private slots:
         m_window = new RecordingFriendsWindow;
         m_role = new ZAN_FriendsComm(m_window);
         m_conn = nullptr;
-        m_peer = new QProcess;
-        m_dir = new QTemporaryDir;
+        m_peer = new PeerProcess;
     }
 
     void cleanup()
     {
         delete m_role;
         m_role = nullptr;
-        if (m_peer->state() != QProcess::NotRunning) {
-            m_peer->kill();
-            m_peer->waitForFinished(3000);
-        }
         if (QTest::currentTestFailed())
-            qWarning("peer said: %s", m_peer->readAllStandardError().constData());
+            qWarning("peer said: %s", m_peer->errors().constData());
         delete m_peer;
-        delete m_dir;
         delete m_window;
         delete m_clock;
         m_clock = nullptr;
@@ -144,7 +119,7 @@ private slots:
         QFETCH(uint32_t, flags);
         QFETCH(QStringList, calls);
         const quint16 port = startPeer("friends_login.py", {"flags=" + QString::number(flags)});
-        QVERIFY2(port, m_peer->readAllStandardError().constData());
+        QVERIFY2(port, m_peer->errors().constData());
         QCOMPARE(m_role->InitComm("tester", "secret", 0x7FFF0001, "127.0.0.1", port, "00AA11BB22CC", 0x55), 0);
         QElapsedTimer t;
         t.start();
@@ -187,7 +162,7 @@ private slots:
         connectSlotToPeer("friends_loopback.py", {"date=" + QString::number(kNow)});
 
         // The friends server's grant logs the slot in; nothing else hears of it.
-        QTRY_VERIFY_WITH_TIMEOUT((pump(), m_conn->m_nState == 9 || m_peer->state() == QProcess::NotRunning),
+        QTRY_VERIFY_WITH_TIMEOUT((pump(), m_conn->m_nState == 9 || !m_peer->running()),
                                  kWaitMs);
         QCOMPARE(m_conn->m_nState, 9);
         QCOMPARE(m_window->calls, QStringList{"Set_WindowText(Orvane Friends)"});
@@ -246,8 +221,8 @@ private slots:
         // The peer answers every request it accepted with the events.
         // A peer that found a request wrong stops at once; no point waiting.
         QTRY_VERIFY_WITH_TIMEOUT(
-            (pump(), heard("Rcv_UserInfoForAdd") || m_peer->state() == QProcess::NotRunning), kWaitMs);
-        QVERIFY2(heard("Rcv_UserInfoForAdd"), m_peer->readAllStandardError().constData());
+            (pump(), heard("Rcv_UserInfoForAdd") || !m_peer->running()), kWaitMs);
+        QVERIFY2(heard("Rcv_UserInfoForAdd"), m_peer->errors().constData());
         const QString now = QString::number(kNow);
         const QStringList expected{
             "Rcv_FriendStatus(7,0,0)",
