@@ -9,4 +9,4 @@ cmake --build build/release -j"$(nproc)"
 if [ -x build/release/app/orvanegames ]; then
     exec build/release/app/orvanegames
 fi
-echo "The communication library is built; the program's start-up and windows are not written yet, so there is nothing to start."
+echo "The protocol library and the application shell are built; the program's start-up is not written yet, so there is nothing to start."
