@@ -71,7 +71,7 @@ struct PeerSim
     uint32_t ack = 0;
     uint32_t lastSignature = 0;
 
-    struct Spec
+    struct Shape
     {
         uint16_t command = 0x200;
         uint32_t value = 0;
@@ -80,7 +80,7 @@ struct PeerSim
     };
 
     // A packet with explicit chain fields; the chain state is left alone.
-    QByteArray make(const Spec& spec, uint16_t number, uint16_t lastCrc, uint32_t sigAck)
+    QByteArray make(const Shape& shape, uint16_t number, uint16_t lastCrc, uint32_t sigAck)
     {
         ZAN_Packet packet;
         packet.InitThisPacketTo(to, 0, nullptr, id, 1765500000, 1000);
@@ -89,12 +89,12 @@ struct PeerSim
         if (key)
             packet.m_nBitmask |= ZAN_IsEncrypted;
         QByteArray pad;
-        if (spec.nackOnly) {
+        if (shape.nackOnly) {
             packet.SetNegotNack();
         } else {
             ZAN_Cmd* cmd = packet.NewCommand();
-            cmd->SetCommand_L(spec.command, spec.value);
-            if (spec.totalSize) {
+            cmd->SetCommand_L(shape.command, shape.value);
+            if (shape.totalSize) {
                 // Grow one buffer until the packet has the asked size.
                 uint32_t n = 0;
                 const char* data = nullptr;
@@ -103,9 +103,9 @@ struct PeerSim
                     data = pad.constData();
                     cmd->SetBuffers(1, &data, &n);
                     const uint32_t size = packet.CalculateBufferSize();
-                    if (size == spec.totalSize)
+                    if (size == shape.totalSize)
                         break;
-                    n += spec.totalSize - size;
+                    n += shape.totalSize - size;
                 }
             }
         }
@@ -123,10 +123,10 @@ struct PeerSim
     }
 
     // The next packet of the chain.
-    QByteArray next(const Spec& spec)
+    QByteArray next(const Shape& shape)
     {
-        const QByteArray bytes = make(spec, nextNumber, lastChecksum, ack);
-        if (!spec.nackOnly) {
+        const QByteArray bytes = make(shape, nextNumber, lastChecksum, ack);
+        if (!shape.nackOnly) {
             lastChecksum = lastMadeChecksum;
             lastSignature = lastMadeSignature;
             nextNumber = nextNumber >= ZAN_MaxPacketNumber ? 1 : uint16_t(nextNumber + 1);
@@ -135,10 +135,10 @@ struct PeerSim
     }
     QByteArray next(uint16_t command = 0x200, uint32_t value = 0)
     {
-        Spec spec;
-        spec.command = command;
-        spec.value = value;
-        return next(spec);
+        Shape shape;
+        shape.command = command;
+        shape.value = value;
+        return next(shape);
     }
 
     uint32_t lastMadeSignature = 0;

@@ -585,8 +585,8 @@ private slots:
         MemoryWire* wire = m_spare;
         m_conn->m_nState = 9;
         m_conn->m_pSocket = new MemoryTransport(wire);
-        PeerSim::Spec spec;
-        wire->deliver(m_peer.make(spec, 500, 0xBEEF, 0));
+        PeerSim::Shape shape;
+        wire->deliver(m_peer.make(shape, 500, 0xBEEF, 0));
         QVERIFY(engineTurn(m_conn) > 0);
         QVERIFY(wire->written.isEmpty());
     }
@@ -631,7 +631,7 @@ private slots:
             // Clears the outstanding-NACK flag as the engine's next turn
             // would, without an intact packet that would end the count.
             m_conn->m_nFlags = 0;
-            const QByteArray p = m_peer.make(PeerSim::Spec(), m_peer.nextNumber, m_peer.lastChecksum, 0);
+            const QByteArray p = m_peer.make(PeerSim::Shape(), m_peer.nextNumber, m_peer.lastChecksum, 0);
             m_wire->deliver(outOfChain ? p : damaged(p));
             QCOMPARE(engineTurn(m_conn), 0);
             QCOMPARE(written().size(), qMin(round, 5));
@@ -666,7 +666,7 @@ private slots:
         LogCapture log;
         m_conn->m_nPeerId = peerId;
         m_peer.id = peerId;
-        QByteArray bad = m_peer.make(PeerSim::Spec(), 1, 0, 0);
+        QByteArray bad = m_peer.make(PeerSim::Shape(), 1, 0, 0);
         if (fault == "digest")
             bad[20] = char(bad[20] ^ 0x40); // the addressee, inside the digest
         else
@@ -690,9 +690,9 @@ private slots:
 
     void longPacketOverFivePolls()
     {
-        PeerSim::Spec spec;
-        spec.totalSize = 5000;
-        const QByteArray packet = m_peer.next(spec);
+        PeerSim::Shape shape;
+        shape.totalSize = 5000;
+        const QByteArray packet = m_peer.next(shape);
         QCOMPARE(packet.size(), 5000);
         m_conn->m_nMissedHeartbeats = 2;
         const QList<int> results{0, 0, 0, 0, 5000};

@@ -102,9 +102,9 @@ private slots:
         QFETCH(bool, growth);
         LogCapture log;
         PeerSim peer;
-        PeerSim::Spec spec;
-        spec.totalSize = growth ? 5000 : 200;
-        m_wire->deliver(peer.next(spec));
+        PeerSim::Shape shape;
+        shape.totalSize = growth ? 5000 : 200;
+        m_wire->deliver(peer.next(shape));
         if (growth)
             g_failReallocs = 1;
         else
