@@ -210,6 +210,7 @@ void ZAN_Cmd::Reset()
     m_nCommand = 0;
     m_nMask = 0;
     m_pNext = nullptr;
+    m_bSetterFailed = false;
 }
 
 bool ZAN_Cmd::SetSimpleCommand(uint16_t command)
@@ -234,6 +235,9 @@ uint32_t ZAN_Cmd::CalculateBufferSize()
 
 uint32_t ZAN_Cmd::Pack(char* out)
 {
+    // A command missing items a setter could not store must not go out as if whole.
+    if (m_bSetterFailed)
+        return 0;
     uint32_t pos = 4;
     pos += int16tobuf(out + pos, m_nCommand);
     pos += int16tobuf(out + pos, m_nMask);
@@ -307,27 +311,37 @@ uint32_t ZAN_Cmd::Unpack(const char* data, uint32_t offset, uint32_t total)
 
 bool ZAN_Cmd::setRuns(const Run<uint16_t>* runs, int nRuns)
 {
-    return setNumeric(m_nMask, kShortsBit, m_nNumShorts, m_pShorts, m_aShorts, kInlineShorts, runs, nRuns);
+    return setNumeric(m_nMask, kShortsBit, m_nNumShorts, m_pShorts, m_aShorts, kInlineShorts, runs,
+               nRuns)
+        || failed();
 }
 
 bool ZAN_Cmd::setRuns(const Run<uint32_t>* runs, int nRuns)
 {
-    return setNumeric(m_nMask, kLongsBit, m_nNumLongs, m_pLongs, m_aLongs, kInlineLongs, runs, nRuns);
+    return setNumeric(m_nMask, kLongsBit, m_nNumLongs, m_pLongs, m_aLongs, kInlineLongs, runs,
+               nRuns)
+        || failed();
 }
 
 bool ZAN_Cmd::setRuns(const Run<uint64_t>* runs, int nRuns)
 {
-    return setNumeric(m_nMask, kLong64sBit, m_nNumLong64s, m_pLong64s, m_aLong64s, kInlineLong64s, runs, nRuns);
+    return setNumeric(m_nMask, kLong64sBit, m_nNumLong64s, m_pLong64s, m_aLong64s, kInlineLong64s, runs,
+               nRuns)
+        || failed();
 }
 
 bool ZAN_Cmd::setRuns(const Run<float>* runs, int nRuns)
 {
-    return setNumeric(m_nMask, kFloatsBit, m_nNumFloats, m_pFloats, m_aFloats, kInlineFloats, runs, nRuns);
+    return setNumeric(m_nMask, kFloatsBit, m_nNumFloats, m_pFloats, m_aFloats, kInlineFloats, runs,
+               nRuns)
+        || failed();
 }
 
 bool ZAN_Cmd::setRuns(const Run<double>* runs, int nRuns)
 {
-    return setNumeric(m_nMask, kDoublesBit, m_nNumDoubles, m_pDoubles, m_aDoubles, kInlineDoubles, runs, nRuns);
+    return setNumeric(m_nMask, kDoublesBit, m_nNumDoubles, m_pDoubles, m_aDoubles, kInlineDoubles, runs,
+               nRuns)
+        || failed();
 }
 
 bool ZAN_Cmd::setBufferRuns(const BufferRun* runs, int nRuns)
@@ -340,7 +354,7 @@ bool ZAN_Cmd::setBufferRuns(const BufferRun* runs, int nRuns)
     if (total == 0)
         return true;
     if (total > 0xFFFF)
-        return false;
+        return failed();
     if (total <= kInlineBuffers) {
         m_pBufferData = m_aBufferData;
         m_pBufferSizes = m_aBufferSizes;
@@ -349,7 +363,7 @@ bool ZAN_Cmd::setBufferRuns(const BufferRun* runs, int nRuns)
         m_pBufferSizes = new (std::nothrow) uint32_t[total];
         if (!m_pBufferData || !m_pBufferSizes) {
             releaseBuffers();
-            return false;
+            return failed();
         }
     }
     std::memset(m_pBufferData, 0, total * sizeof(char*));
@@ -371,7 +385,7 @@ bool ZAN_Cmd::setBufferRuns(const BufferRun* runs, int nRuns)
                 continue;
             if (size > 0xFFFFFFFFu) {
                 releaseBuffers();
-                return false;
+                return failed();
             }
             // Raw bytes get a 0 after them that the size does not count, as
             // received buffers do, so a copy of a received command keeps it.
@@ -384,7 +398,7 @@ bool ZAN_Cmd::setBufferRuns(const BufferRun* runs, int nRuns)
                 block = new (std::nothrow) char[room];
                 if (!block) {
                     releaseBuffers();
-                    return false;
+                    return failed();
                 }
             }
             std::memcpy(block, source, size);

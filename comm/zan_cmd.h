@@ -74,6 +74,9 @@ public:
 
     bool SetSimpleCommand(uint16_t command);
     bool is_allocated() const { return m_nMarker == 0x1234; }
+    // True once a setter could not store its items: such a command is
+    // incomplete, so Pack refuses it (answers 0) and it never goes out.
+    bool SetterFailed() const { return m_bSetterFailed; }
 
     // Typed accessors, named by signature: W u16, L u32, X u64, S string,
     // B sized buffer, A array, a digit repeats the next letter. A setter
@@ -327,6 +330,9 @@ private:
     void releaseBuffers();
     void releaseStorage();
     bool inDataArea(const char* p) const;
+    bool failed() { m_bSetterFailed = true; return false; }
+
+    bool m_bSetterFailed = false; // cleared by Reset
 
     // Not cleared on construction: only the first count entries are ever read.
     uint16_t m_aShorts[kInlineShorts];

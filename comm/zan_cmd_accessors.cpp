@@ -982,7 +982,7 @@ bool ZAN_Cmd::SetCommandReceiveFilePiece(const _Transfer_File* file)
 {
     // The piece's lengths travel as 32-bit values.
     if (!file || file->compressedLength > 0xFFFFFFFFu || file->pieceLength > 0xFFFFFFFFu)
-        return false;
+        return failed();
     // The record's name is a fixed array; a terminated copy keeps the setter within it.
     char name[sizeof file->publicName];
     ZAN__strncpy(name, file->publicName, sizeof name);

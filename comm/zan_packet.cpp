@@ -160,7 +160,8 @@ ZAN_Cmd* ZAN_Packet::NewCommand()
 
 ZAN_Cmd* ZAN_Packet::AddCommand(const ZAN_Cmd* source)
 {
-    if (!source)
+    // An incomplete command stays incomplete: a copy must not make it sendable.
+    if (!source || source->SetterFailed())
         return nullptr;
     ZAN_Cmd* command = NewCommand();
     if (!command)

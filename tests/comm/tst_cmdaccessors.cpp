@@ -1225,6 +1225,10 @@ void tst_CmdAccessors::setterThatCannotStoreAnswersFalse()
     }
     QCOMPARE(answer, stored);
     QCOMPARE(bool(cmd.m_nMask & kind), stored);
+    // A command that could not be built whole is refused by Pack, so it is never sent.
+    QCOMPARE(cmd.SetterFailed(), !stored);
+    std::vector<char> out(size_t(cmd.CalculateBufferSize()) + 8);
+    QCOMPARE(cmd.Pack(out.data()) != 0, stored);
     if (stored)
         QCOMPARE(cmd.GetNumLongs(), uint16_t(65535));
     else

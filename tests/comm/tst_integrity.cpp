@@ -88,6 +88,42 @@ private slots:
             QVERIFY2(touched[i] == (i >= firstCovered && i < endCovered), qPrintable(QString::number(i)));
     }
 
+    // The keystream itself at the boundary cases, byte for byte, with key
+    // 0x5EED1234 and checksum 0x4321 (values worked out apart from this code).
+    void keystreamKnownBytes_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QByteArray>("stream"); // from `start` on; every later byte stays clear
+        QTest::newRow("v8 one group, two bytes in clear") << 8 << 72 << 78 << QByteArray::fromHex("d813ae43");
+        QTest::newRow("v8 no groups") << 8 << 76 << 74 << QByteArray();
+        QTest::newRow("v5 length 100, last group cut")
+            << 5 << 57 << 100
+            << QByteArray::fromHex("0836a03d542ba5b7a42a7b244405497fc409f749c4a2d7aac42655c3c4fe338bc40e4816c46e3460"
+                                   "c46e7a");
+        QTest::newRow("v5 length 102, last byte in clear")
+            << 5 << 57 << 102
+            << QByteArray::fromHex("980afcdf94bf45512432c32444ef8d93c43d906bc4320f23c4c67599c43e2c6fc48e53dcc46ed87b"
+                                   "c46ea271");
+        QTest::newRow("v3 adds no key") << 3 << 57 << 66 << QByteArray::fromHex("7818877520314366");
+        QTest::newRow("v4 adds the key") << 4 << 57 << 66 << QByteArray::fromHex("78188775544330c5");
+    }
+
+    void keystreamKnownBytes()
+    {
+        QFETCH(int, version);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        QFETCH(QByteArray, stream);
+        QByteArray data(length + 8, '\0');
+        ZAN_ApplyKeystream(data.data(), uint32_t(length), uint32_t(start), 0x5EED1234u, 0x4321, version);
+        QCOMPARE(data.left(start), QByteArray(start, '\0'));
+        QCOMPARE(data.mid(start, stream.size()), stream);
+        const int end = start + stream.size();
+        QCOMPARE(data.mid(end), QByteArray(data.size() - end, '\0'));
+    }
+
     void keystreamIsItsOwnInverse()
     {
         QByteArray data(300, 'q');

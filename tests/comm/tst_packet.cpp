@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <vector>
+
 using namespace zanwire;
 
 namespace {
@@ -313,6 +315,71 @@ private slots:
         QVERIFY(log.contains("***Waring!!! Shutting down with 3 buffers that were not freed. (Memory Leak?)\n"));
     }
 
+    void packetAndNegotPoolWarnings()
+    {
+        LogCapture log;
+        QVector<ZAN_Packet*> packets;
+        for (int i = 0; i < 101; ++i)
+            packets << ZAN_Pools::packets->new_packet();
+        QCOMPARE(ZAN_Pools::packets->m_nMark, 200u);
+        QCOMPARE(log.lines(), QStringList{"***Warning!!! Number of Packets at new maximum - now have 101 Packets. "
+                                          "(Memory Leak or new Max Usage?)\n"});
+        for (ZAN_Packet* p : packets)
+            ZAN_Pools::packets->free_packet(&p);
+
+        log.clear();
+        QVector<ZAN_Packet*> keptPackets;
+        {
+            ZAN_PacketPool leaky(5, 5);
+            for (int i = 0; i < 2; ++i)
+                keptPackets << leaky.new_packet();
+        }
+        qDeleteAll(keptPackets);
+        QCOMPARE(log.lines(),
+                 QStringList{"***Waring!!! Shutting down with 2 Packets that were not freed. (Memory Leak?)\n"});
+
+        log.clear();
+        QVector<ZAN_Negot*> keptNegots;
+        {
+            ZAN_NegotPool leaky(100, 100);
+            for (int i = 0; i < 4; ++i)
+                keptNegots << leaky.new_negot();
+        }
+        qDeleteAll(keptNegots);
+        QCOMPARE(log.lines(),
+                 QStringList{"***Waring!!! Shutting down with 4 Negots that were not freed. (Memory Leak?)\n"});
+    }
+
+    // A command whose items could not all be stored never leaves: packing
+    // refuses it, and so does copying it into a pending queue.
+    void incompleteCommandIsNeverPacked()
+    {
+        const std::vector<uint32_t> longs(65535, 7);
+        ZAN_Packet packet;
+        packet.InitThisPacketTo(0x90000000, 0, nullptr, 2, 0, 0);
+        packet.NewCommand()->SetCommand_SL(0x215, "fine", 1);
+        ZAN_Cmd* broken = packet.NewCommand();
+        QVERIFY(!broken->SetCommand_3LAL(0x300, 1, 2, 3, 65535, longs.data())); // 65538 longs cannot travel
+        QVERIFY(broken->SetterFailed());
+
+        LogCapture log;
+        ZAN_Buffer* buffer = nullptr;
+        QCOMPARE(packet.PackItUp(&buffer, ZAN_Pools::buffers), 0u);
+        QCOMPARE(log.lines(), QStringList{"***Error!!! Packing failed for command\n"});
+        ZAN_Pools::buffers->free_buffer(buffer);
+
+        QVERIFY(!ZAN_Pools::packets->new_packet(&packet));
+        QCOMPARE(ZAN_Pools::packets->m_nCount, 0u);
+
+        // Reset makes the record usable again.
+        broken->Reset();
+        QVERIFY(!broken->SetterFailed());
+        QVERIFY(broken->SetCommand_3LAL(0x300, 1, 2, 3, 2, longs.data()));
+        buffer = nullptr;
+        QVERIFY(packet.PackItUp(&buffer, ZAN_Pools::buffers) > 0);
+        ZAN_Pools::buffers->free_buffer(buffer);
+    }
+
     void poolTraces()
     {
         LogCapture log(5);
@@ -353,6 +420,9 @@ private slots:
                                            << "***Error!!! Unpacking, but Sizes do not match, watch out\n";
         QTest::newRow("command longer than the packet") << patched(68, hex("00001000")) << -2
                                                         << "***Error!!! Unpacking, failed for command\n";
+        // Within the buffer's 2048 bytes, but past the packet's own length.
+        QTest::newRow("command runs past the length, not the capacity")
+            << patched(68, hex("00000020")) << -2 << "***Error!!! Unpacking, failed for command\n";
         QTest::newRow("command count too high") << patched(66, hex("0002")) << -2
                                                 << "***Error!!! Unpacking, failed for command\n";
         QTest::newRow("negot count too high") << patched(76, hex("0009")) << -2
