@@ -539,7 +539,11 @@ int ZAN_ClientComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn
         break;
     case CmdFriendsServerRestarted: {
         // The friends server forgot who we watch: every live connection is
-        // announced again, sent at once so no later request can drop them.
+        // announced again, right after the window has heard of the restart.
+        // They are put together only then, so that a request the window
+        // sends while it is told cannot take the shared packet from under
+        // them.
+        cb->Rcv_FriendResetServer();
         ZAN_Packet* out = m_pSendPacket;
         if (out && m_pConnections) {
             InitPacketTo(out, ZAN_UpstreamServerId, ZAN_AddressOne, nullptr, 0);
@@ -555,7 +559,6 @@ int ZAN_ClientComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn
             else
                 out->Reset();
         }
-        cb->Rcv_FriendResetServer();
         break;
     }
     case CmdBlockers: {

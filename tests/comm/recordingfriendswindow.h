@@ -11,12 +11,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class RecordingFriendsWindow final : public ZAN_FriendsCallback
 {
 public:
     QStringList calls;
     // Nicks Get_PlayerNickFromId answers; an id missing here answers null.
     QHash<uint32_t, QByteArray> nicks;
+    // Run inside Rcv_FriendResetServer, as a window that answers the
+    // restart with a request of its own would.
+    std::function<void()> onResetServer;
 
     void clear() { calls.clear(); }
     QStringList callsNamed(const QString& name) const { return calls.filter(QRegularExpression("^" + name + "\\(")); }
@@ -47,7 +52,12 @@ public:
     {
         add("Rcv_FriendStatus", userId, status, source);
     }
-    void Rcv_FriendResetServer() override { add("Rcv_FriendResetServer"); }
+    void Rcv_FriendResetServer() override
+    {
+        add("Rcv_FriendResetServer");
+        if (onResetServer)
+            onResetServer();
+    }
     void Rcv_SystemOptions(uint32_t mask, uint32_t values) override { add("Rcv_SystemOptions", mask, values); }
     void Rcv_NewBlockingMessage() override { add("Rcv_NewBlockingMessage"); }
     void Rcv_UserReconnected(uint32_t userId, long date) override { add("Rcv_UserReconnected", userId, date); }

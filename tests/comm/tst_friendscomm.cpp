@@ -854,11 +854,24 @@ private slots:
 
     void friendsServerRestartReannouncesAndReports()
     {
+        // Nothing has gone out yet while the window is told.
+        int sentDuringReport = -1;
+        m_window->onResetServer = [&] { sentDuringReport = writtenPackets(m_wire->written).size(); };
         receive([](ZAN_Cmd* c) { c->SetSimpleCommand(0x808); });
         QCOMPARE(m_window->calls, QStringList{"Rcv_FriendResetServer()"});
-        // The live slot is announced again at once, not left in the shared
-        // packet for the next request to overwrite.
+        QCOMPARE(sentDuringReport, 0);
+        // The live slot is announced again right after the report, not left
+        // in the shared packet for the next request to overwrite.
         QCOMPARE(sent(), QStringList{kServer + "208 L:0x90000000"});
+    }
+
+    // A window that answers the restart with a request of its own: that
+    // request goes first, and the announcements still go out whole.
+    void reannouncementsSurviveARequestDuringTheReport()
+    {
+        m_window->onResetServer = [this] { m_role->Snd_RequestStatus(0x77); };
+        receive([](ZAN_Cmd* c) { c->SetSimpleCommand(0x808); });
+        QCOMPARE(sent(), (QStringList{kServer + "878 L:0x77", kServer + "208 L:0x90000000"}));
     }
 
     void everySecondTicksTheWindow()
