@@ -389,7 +389,10 @@ bool ZAN_ClientComm::handleLoginGrant(ZAN_Cmd* command, ZAN_Conn* connection)
         m_pClientCallback->ReInitializeLobby();
         m_nCurrentPermissions = flags;
         m_nLoginPermissions = flags;
-        m_nMyId = ownId;
+        // Id 0 would stop every poll and a server id would turn this client
+        // into a server engine: the engine refuses both and logs it.
+        if (ownId != 0 && int32_t(ownId) >= 0)
+            m_nMyId = ownId;
         m_nMySortOrder = sortOrder;
         m_nMyIconNumber = iconNumber;
         m_nFriendsLimit = friendsLimit;

@@ -580,7 +580,13 @@ void ZAN_FriendsComm::handleLoginGrant(ZAN_Packet* packet, ZAN_Cmd* command, ZAN
         // The nick is the engine's, which allocates and frees it with malloc.
         std::free(m_pMyNick);
         m_pMyNick = nick ? strdup(nick) : nullptr;
-        m_nMyId = ownId;
+        // Id 0 would stop every poll and a server id would turn this client
+        // into a server engine: neither is a user, the id the engine has stays.
+        if (ownId != 0 && int32_t(ownId) >= 0)
+            m_nMyId = ownId;
+        else
+            ZAN_Comm_Errorf(0, "***Error!!! Login grant with an impossible user id 0x%x - keeping 0x%x\n", ownId,
+                            m_nMyId);
         // The login word stays as it was: a friends login grants no lobby rights.
         m_nCurrentPermissions = flags;
         m_nMySortOrder = w1;

@@ -82,6 +82,40 @@ private slots:
         QCOMPARE(window.calls, QStringList{"ShowConnectingDialog()"});
     }
 
+    // A grant naming user 0 or a server id: the own id stays, so the engine
+    // goes on polling as the client it is.
+    void grantToAnImpossibleIdKeepsTheOwnId_data()
+    {
+        QTest::addColumn<uint32_t>("grantedId");
+        QTest::newRow("user 0") << 0u;
+        QTest::newRow("a server id") << 0x80000001u;
+    }
+
+    void grantToAnImpossibleIdKeepsTheOwnId()
+    {
+        QFETCH(uint32_t, grantedId);
+        RecordingClientWindow window;
+        ZAN_ClientComm role(&window);
+        QCOMPARE(role.Initialize(0x77, 2), 0);
+        ZAN_Conn& slot = role.m_pConnections[0];
+        slot.m_nState = 8;
+        slot.m_bUpstream = true;
+        slot.m_nPeerId = 0x90000000;
+        LogCapture log;
+        ZAN_Packet packet;
+        packet.InitThisPacketTo(0x77, 0, nullptr, 0x90000000, 0, 0);
+        ZAN_Cmd* cmd = packet.NewCommand();
+        QVERIFY(cmd->SetCommand_3S3L3W(10, "tester", "", "Hearts 1", grantedId, 0, 3, 1, 2, 3));
+        role.HandleCommand(&packet, cmd, &slot);
+        QCOMPARE(slot.m_nState, 9);
+        QCOMPARE(role.m_nMyId, 0x77u);
+        QCOMPARE(role.m_nCurrentPermissions, 3u);
+        QVERIFY2(log.contains("Login grant with an impossible user id"), qPrintable(log.all()));
+        slot.m_nState = 0;
+        QCOMPARE(role.Poll(), 0);
+        QVERIFY(!log.contains("Not yet initialized"));
+    }
+
     void lostConnectionIsReplacedOrReported_data()
     {
         QTest::addColumn<int>("otherState"); // the other upstream slot; 0 none

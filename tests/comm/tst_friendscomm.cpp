@@ -608,6 +608,28 @@ private slots:
         QCOMPARE(sent(), QStringList());
     }
 
+    // Neither user 0 nor a server id is a user: the own id stays, and
+    // requests still go out from it.
+    void grantToAnImpossibleIdKeepsTheOwnId_data()
+    {
+        QTest::addColumn<uint32_t>("ownId");
+        QTest::newRow("user 0") << 0u;
+        QTest::newRow("a server id") << 0x90000001u;
+    }
+
+    void grantToAnImpossibleIdKeepsTheOwnId()
+    {
+        QFETCH(uint32_t, ownId);
+        LogCapture capture;
+        m_conn->m_nState = 8;
+        grant(0x10 | 0x1, ownId);
+        QCOMPARE(m_conn->m_nState, 9);
+        QCOMPARE(m_role->m_nMyId, kMe);
+        QVERIFY2(capture.contains("Login grant with an impossible user id"), qPrintable(capture.all()));
+        m_role->Snd_Ask2DeleteAllFriends();
+        QCOMPARE(sent(), QStringList{kServer + "881 L:0x1234,0x1"});
+    }
+
     void otherGrants_data()
     {
         QTest::addColumn<uint32_t>("flags");
