@@ -8,7 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -61,4 +66,65 @@ BENCHMARK(BM_SealAndOpen)->Arg(100)->Arg(32768);
 BENCHMARK(BM_HeaderDigest)->Arg(100)->Arg(32768);
 BENCHMARK(BM_BodyChecksum)->Arg(100)->Arg(32768);
 
-BENCHMARK_MAIN();
+namespace {
+
+// The usual console table, then the figures the numbers are run for: sealing
+// plus opening against one digest and against one body checksum, per size.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    // Colour only on a terminal, as the library's own main does.
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            // With repetitions, the mean stands for the size; a single run stands for itself.
+            const bool aggregate = run.run_type == Run::RT_Aggregate;
+            if (run.error_occurred || (aggregate && run.aggregate_name != "mean"))
+                continue;
+            const std::string name = run.run_name.str();
+            if (!aggregate && m_nsPerIteration.count(name))
+                continue;
+            m_nsPerIteration[name] = run.GetAdjustedRealTime();
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nSeal+open cost, in the same run:\n");
+        for (const char* size : {"100", "32768"}) {
+            const double both = time("BM_SealAndOpen/", size);
+            const double digest = time("BM_HeaderDigest/", size);
+            const double checksum = time("BM_BodyChecksum/", size);
+            if (both <= 0 || digest <= 0 || checksum <= 0)
+                continue;
+            std::printf("  %5s-byte packet: %.1f x one digest (MD5 of the digested bytes), %.2f x one body checksum\n",
+                        size, both / digest, both / checksum);
+        }
+    }
+
+private:
+    double time(const std::string& benchmark, const char* size) const
+    {
+        const auto it = m_nsPerIteration.find(benchmark + size);
+        return it == m_nsPerIteration.end() ? 0 : it->second;
+    }
+
+    std::map<std::string, double> m_nsPerIteration;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
