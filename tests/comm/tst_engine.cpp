@@ -291,6 +291,82 @@ private slots:
         QCOMPARE(conn().m_nHeartbeatInterval, interval);
     }
 
+    // A silent peer at the client's interval of 10 s, second by second:
+    // when heartbeats go, when the slot is lost, how long the loss is
+    // reported and when the slot is closed for good.
+    void silenceAtTheDefaultInterval_data()
+    {
+        QTest::addColumn<bool>("upstream");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QList<int>>("heartbeats"); // seconds of silence at which one goes
+        QTest::addColumn<int>("lostAt");            // -1: never lost
+        QTest::addColumn<int>("lostState");
+        QTest::addColumn<int>("freeAt");            // the slot is free again
+        QTest::newRow("upstream: three heartbeats, lost at 40, closed 50 s later")
+            << true << 9 << QList<int>{10, 20, 30} << 40 << -2 << 90;
+        QTest::newRow("upstream with a presence")
+            << true << (16 | 0x40) << QList<int>{10, 20, 30} << 40 << -2 << 90;
+        QTest::newRow("downstream: lost only after more than five missed")
+            << false << 9 << QList<int>{10, 20, 30, 40, 50, 60} << 70 << 10 << 120;
+        QTest::newRow("downstream with a presence takes its lost form")
+            << false << (17 | 0x40) << QList<int>{10, 20, 30, 40, 50, 60} << 70 << (12 | 0x40) << 120;
+        QTest::newRow("replaced: closed after half an interval") << true << 7 << QList<int>{} << -1 << 0 << 5;
+        QTest::newRow("closed: freed after half an interval") << false << 1 << QList<int>{} << -1 << 0 << 5;
+    }
+
+    void silenceAtTheDefaultInterval()
+    {
+        QFETCH(bool, upstream);
+        QFETCH(int, state);
+        QFETCH(QList<int>, heartbeats);
+        QFETCH(int, lostAt);
+        QFETCH(int, lostState);
+        QFETCH(int, freeAt);
+        liveUpstream();
+        conn().m_bUpstream = upstream;
+        conn().m_nPeerId = upstream ? kServer : 0x55;
+        conn().m_nState = state;
+        conn().m_nHeartbeatInterval = 10;
+        const int64_t start = m_engine->m_nCurrentDate;
+
+        QList<int> sent;
+        int lostSecond = -1;
+        int freeSecond = -1;
+        for (int second = 1; second <= 130 && freeSecond < 0; ++second) {
+            m_clock->set(start + second);
+            m_engine->RefreshDateTime();
+            m_engine->CheckHeartbeats();
+            for (const SentPacket& p : written()) {
+                QCOMPARE(p.commands, QList<int>{1});
+                sent.append(second);
+            }
+            const int now = conn().m_nState;
+            if (lostSecond < 0 && (now == -2 || ((now & ~0x40) >= 10 && (now & ~0x40) <= 15))) {
+                lostSecond = second;
+                QCOMPARE(now, lostState);
+            }
+            if (conn().m_nState == 0)
+                freeSecond = second;
+        }
+        QCOMPARE(sent, heartbeats);
+        QCOMPARE(lostSecond, lostAt);
+        QCOMPARE(freeSecond, freeAt);
+        if (lostAt < 0) {
+            QVERIFY(m_engine->lost.isEmpty());
+            return;
+        }
+        // Reported lost each second with the gap since the loss and the
+        // limit of six intervals, until five intervals have passed.
+        QCOMPARE(m_engine->lost.size(), freeAt - lostAt - 1);
+        for (int i = 0; i < m_engine->lost.size(); ++i) {
+            QCOMPARE(m_engine->lost[i].date, start + lostAt + 1 + i);
+            QCOMPARE(m_engine->lost[i].gap, i + 1);
+            QCOMPARE(m_engine->lost[i].limit, 60);
+        }
+        QCOMPARE(m_engine->closed.size(), 1);
+        QCOMPARE(m_engine->closed[0].date, start + freeAt);
+    }
+
     void loginGrantWords_data()
     {
         QTest::addColumn<uint32_t>("grant");
