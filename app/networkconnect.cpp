@@ -67,8 +67,20 @@ void networkConnect::postForm(const QUrl& url, const QByteArray& form)
     m_current = m_manager->post(request, form);
 }
 
+void networkConnect::beginRequest()
+{
+    // One request at a time: one still outstanding is replaced, and its
+    // connection closed rather than left to answer nobody.
+    ++m_requestCount;
+    if (QNetworkReply* replaced = m_current) {
+        m_current = nullptr;
+        replaced->abort();
+    }
+}
+
 void networkConnect::loginConnection(QString followUpUrl, QString username, QString password)
 {
+    beginRequest();
     m_followUpUrl = followUpUrl;
     const QUrl url = m_baseUrl.resolved(QUrl(QStringLiteral("login/login.php")));
     postForm(url, formText({{"uname", username}, {"pword", password}}));
@@ -82,6 +94,7 @@ void networkConnect::loginConnection(QString followUpUrl, QString username, QStr
 void networkConnect::requestInfo(QString gameName, QString clientVersion, QString username, QString machineId,
                                  int idNumber)
 {
+    beginRequest();
     m_followUpUrl.clear();
     postForm(m_baseUrl.resolved(QUrl(QStringLiteral("xx2008xx/mv200804.php"))),
              formText({{"mn", gameName},
@@ -94,6 +107,7 @@ void networkConnect::requestInfo(QString gameName, QString clientVersion, QStrin
 
 void networkConnect::requestBlockedInfo(int route, QString username)
 {
+    beginRequest();
     m_followUpUrl.clear();
     postForm(m_baseUrl.resolved(QUrl(QStringLiteral("login/checkBlocked.php"))),
              formText({{"route", QString::number(route)}, {"un", username}}));
@@ -101,6 +115,7 @@ void networkConnect::requestBlockedInfo(int route, QString username)
 
 void networkConnect::connectToURL(QString url)
 {
+    beginRequest();
     postForm(QUrl(url), QByteArray());
 }
 
@@ -126,7 +141,8 @@ void networkConnect::replyFinished(QNetworkReply* reply)
     if (!m_followUpUrl.isEmpty()) {
         const QString followUp = m_followUpUrl;
         m_followUpUrl.clear();
-        connectToURL(followUp);
+        // The second half of the same request, not a new one.
+        postForm(QUrl(followUp), QByteArray());
         return;
     }
 
@@ -152,6 +168,7 @@ void networkConnect::abandonRequest()
 bool networkConnect::waitWhileBusy(int timeoutMs, int sliceMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
+    const quint64 request = m_requestCount;
     while (busy) {
         const qint64 remaining = deadline.remainingTime();
         if (remaining <= 0) {
@@ -167,6 +184,8 @@ bool networkConnect::waitWhileBusy(int timeoutMs, int sliceMs)
         slice.start(int(qMin<qint64>(remaining, sliceMs)));
         if (busy)
             loop.exec();
+        if (m_requestCount != request)
+            return false;
     }
-    return true;
+    return m_requestCount == request;
 }

@@ -28,6 +28,8 @@ public:
     void loginConnection(QString followUpUrl, QString username, QString password);
     void requestInfo(QString gameName, QString clientVersion, QString username, QString machineId, int idNumber);
     void requestBlockedInfo(int route, QString username);
+    // Each request replaces one still outstanding (whose reply is then
+    // dropped); connectToURL keeps the follow-up URL.
     void connectToURL(QString url);
 
     QString username() const { return m_username; }
@@ -40,7 +42,9 @@ public:
     // Pumps the event loop, in slices of at most sliceMs, until the reply
     // handler clears the busy flag (true) or timeoutMs pass (false). On a
     // time-out the outstanding request is abandoned, so its reply can never
-    // be taken for the answer to a later request.
+    // be taken for the answer to a later request. A request made by someone
+    // else while this one waits (the event loop runs user input) replaces
+    // it: the wait then ends with false too, never with the other's answer.
     bool waitWhileBusy(int timeoutMs, int sliceMs = 1000);
     // Aborts the outstanding request and forgets its follow-up.
     void abandonRequest();
@@ -61,6 +65,7 @@ public slots:
 
 private:
     void postForm(const QUrl& url, const QByteArray& form);
+    void beginRequest();
 
     QUrl m_baseUrl;
     QNetworkAccessManager* m_manager;
@@ -73,4 +78,6 @@ private:
     // Only the reply of the request now awaited is an answer; any other
     // (one abandoned after a time-out) is dropped when it comes in.
     QPointer<QNetworkReply> m_current;
+    // Counts the requests made, so a wait can tell that its own was replaced.
+    quint64 m_requestCount = 0;
 };

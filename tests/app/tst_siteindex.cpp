@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -51,6 +52,12 @@ QStringList describeAll(const QAbstractItemModel& model)
     for (int row = 0; row < model.rowCount(); ++row)
         rows << describe(model, row);
     return rows;
+}
+
+QJsonObject delayed(QJsonObject reply, double seconds)
+{
+    reply.insert(QStringLiteral("delay"), seconds);
+    return reply;
 }
 
 QJsonObject listingServer(const QJsonObject& listingReply)
@@ -491,6 +498,40 @@ private slots:
         model->setTimeouts(5000, 5000, 300);
         QCOMPARE(model->requestBlockedInfo(2001), QStringLiteral("T"));
         QCOMPARE(model->initializeConnection("Vodizezo2", "05.04.004", ""), (QStringList{"current", "about"}));
+    }
+
+    // A room clicked while the listing still loads (the page stays live
+    // during the wait): the blocked check gets its own answer, and the
+    // listing is given up rather than rebuilt from the blocked answer.
+    void blockedCheckDuringListingWait()
+    {
+        WebFixture server(QJsonObject{
+            {"routes", QJsonObject{{"/login/login.php", WebFixture::reply("ok")},
+                                   {"/xx2008xx/mlisting.php",
+                                    QJsonArray{WebFixture::replyFile("listing.txt"),
+                                               delayed(WebFixture::replyFile("listing.txt"), 1.5)}},
+                                   {"/login/checkBlocked.php", WebFixture::reply("blocked")}}}});
+        QVERIFY(server.isRunning());
+        auto model = makeModel(server);
+        model->setTimeouts(10000, 10000, 10000);
+        QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model->loadListings(true), QStringLiteral("Success"));
+        const QStringList before = describeAll(*model);
+        QCOMPARE(before.size(), 7);
+
+        QString blocked;
+        QStringList blockedAlert;
+        QTimer::singleShot(300, model.get(), [&] {
+            blocked = model->requestBlockedInfo(2001);
+            blockedAlert = model->blockedAlert(blocked);
+        });
+        QCOMPARE(model->loadListings(true), QStringLiteral("Timeout"));
+        QCOMPARE(blocked, QStringLiteral("blocked"));
+        QCOMPARE(blockedAlert, (QStringList{"You are blocked from this lobby", "System Alert"}));
+        QCOMPARE(describeAll(*model), before);
+        // The listing text kept is still the one last downloaded.
+        model->setupSiteIndex(0);
+        QCOMPARE(describeAll(*model), before);
     }
 
     void credentials()

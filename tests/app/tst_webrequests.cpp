@@ -277,6 +277,46 @@ private slots:
         QCOMPARE(server.requestsTo("/xx2008xx/mlisting.php").size(), 0);
     }
 
+    // The event loop runs user input while a request waits; a request made
+    // from there replaces the waiting one. Each wait must end with its own
+    // outcome: the inner one with its answer, the outer one given up, never
+    // holding the inner one's answer as its own.
+    void requestMadeDuringAWaitReplacesIt()
+    {
+        WebFixture server(QJsonObject{
+            {"routes", QJsonObject{{"/login/login.php", delayed(WebFixture::reply("login answer"), 1.0)},
+                                   {"/xx2008xx/mlisting.php", WebFixture::reply("the listing")},
+                                   {"/login/checkBlocked.php", WebFixture::reply("blocked")}}}});
+        QVERIFY(server.isRunning());
+        networkConnect web(nullptr, server.baseUrl());
+
+        bool innerAnswered = false;
+        QString innerText;
+        QTimer::singleShot(200, &web, [&] {
+            web.busy = true;
+            web.downloadedText.clear();
+            web.requestBlockedInfo(2001, "ann");
+            innerAnswered = web.waitWhileBusy(10000, 100);
+            innerText = web.downloadedText;
+        });
+
+        web.busy = true;
+        web.downloadedText.clear();
+        web.loginConnection(server.url("xx2008xx/mlisting.php"), "ann", "secret");
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(web.waitWhileBusy(10000, 100), false);
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(innerAnswered);
+        QCOMPARE(innerText, QStringLiteral("blocked"));
+
+        // The replaced login neither answers later nor fetches its follow-up.
+        pumpFor(1500);
+        QCOMPARE(web.downloadedText, QStringLiteral("blocked"));
+        QCOMPARE(web.busy, false);
+        QCOMPARE(server.requestsTo("/xx2008xx/mlisting.php").size(), 0);
+    }
+
     void storedCredentials()
     {
         networkConnect web(nullptr, QUrl("http://127.0.0.1:9/"));
