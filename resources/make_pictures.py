@@ -185,6 +185,129 @@ def window_icon():
     return px
 
 
+# ---- Splash screens and the login background: flat felt and card shapes,
+# drawn with bounded loops because these pictures are large.
+
+FELT = (18, 96, 58, 255)
+FELT_LIGHT = (30, 120, 74, 255)
+CARD = (250, 250, 246, 255)
+CARD_EDGE = (40, 40, 40, 255)
+SUIT_RED = (200, 24, 40, 255)
+SUIT_BLACK = (24, 24, 24, 255)
+GOLD = (214, 170, 60, 255)
+
+
+def fill_rect(px, x0, y0, x1, y1, colour):
+    for y in range(max(0, int(y0)), min(len(px), int(y1))):
+        row = px[y]
+        for x in range(max(0, int(x0)), min(len(row), int(x1))):
+            row[x] = colour
+
+
+def fill_disc(px, cx, cy, radius, colour):
+    for y in range(max(0, int(cy - radius)), min(len(px), int(cy + radius) + 1)):
+        row = px[y]
+        for x in range(max(0, int(cx - radius)), min(len(row), int(cx + radius) + 1)):
+            if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= radius * radius:
+                row[x] = colour
+
+
+def fill_triangle(px, a, b, c, colour):
+    xs, ys = (a[0], b[0], c[0]), (a[1], b[1], c[1])
+
+    def side(p, q, x, y):
+        return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0])
+
+    for y in range(max(0, int(min(ys))), min(len(px), int(max(ys)) + 1)):
+        row = px[y]
+        for x in range(max(0, int(min(xs))), min(len(row), int(max(xs)) + 1)):
+            d1, d2, d3 = side(a, b, x + 0.5, y + 0.5), side(b, c, x + 0.5, y + 0.5), side(c, a, x + 0.5, y + 0.5)
+            if (d1 >= 0 and d2 >= 0 and d3 >= 0) or (d1 <= 0 and d2 <= 0 and d3 <= 0):
+                row[x] = colour
+
+
+def suit(px, kind, cx, cy, size):
+    """One pip of a suit, about size pixels high, centred on (cx, cy)."""
+    r = size * 0.27
+    if kind == "heart":
+        fill_disc(px, cx - r, cy - r * 0.8, r, SUIT_RED)
+        fill_disc(px, cx + r, cy - r * 0.8, r, SUIT_RED)
+        fill_triangle(px, (cx - 2 * r, cy - r * 0.5), (cx + 2 * r, cy - r * 0.5), (cx, cy + size * 0.5), SUIT_RED)
+    elif kind == "diamond":
+        fill_triangle(px, (cx - size * 0.38, cy), (cx + size * 0.38, cy), (cx, cy - size * 0.5), SUIT_RED)
+        fill_triangle(px, (cx - size * 0.38, cy), (cx + size * 0.38, cy), (cx, cy + size * 0.5), SUIT_RED)
+    elif kind == "spade":
+        fill_triangle(px, (cx - 2 * r, cy + r * 0.5), (cx + 2 * r, cy + r * 0.5), (cx, cy - size * 0.5), SUIT_BLACK)
+        fill_disc(px, cx - r, cy + r * 0.6, r, SUIT_BLACK)
+        fill_disc(px, cx + r, cy + r * 0.6, r, SUIT_BLACK)
+        fill_triangle(px, (cx, cy + r), (cx - r, cy + size * 0.5), (cx + r, cy + size * 0.5), SUIT_BLACK)
+    else:
+        fill_disc(px, cx, cy - r, r, SUIT_BLACK)
+        fill_disc(px, cx - r * 1.1, cy + r * 0.5, r, SUIT_BLACK)
+        fill_disc(px, cx + r * 1.1, cy + r * 0.5, r, SUIT_BLACK)
+        fill_triangle(px, (cx, cy), (cx - r, cy + size * 0.5), (cx + r, cy + size * 0.5), SUIT_BLACK)
+
+
+def card(px, x, y, w, h, kind):
+    """A face-up card with rounded corners, an outline and one large pip."""
+    corner_r = w * 0.08
+    for colour, inset in ((CARD_EDGE, 0), (CARD, 3)):
+        r = max(1.0, corner_r - inset)
+        fill_rect(px, x + inset + r, y + inset, x + w - inset - r, y + h - inset, colour)
+        fill_rect(px, x + inset, y + inset + r, x + w - inset, y + h - inset - r, colour)
+        for cx, cy in ((x + inset + r, y + inset + r), (x + w - inset - r, y + inset + r),
+                       (x + inset + r, y + h - inset - r), (x + w - inset - r, y + h - inset - r)):
+            fill_disc(px, cx, cy, r, colour)
+    suit(px, kind, x + w / 2, y + h / 2, w * 0.5)
+    suit(px, kind, x + w * 0.18, y + h * 0.14, w * 0.16)
+    suit(px, kind, x + w * 0.82, y + h * 0.86, w * 0.16)
+
+
+def splash(w, h):
+    """The start-up picture: felt with a gold rim and four cards; the cards
+    run across a landscape picture and down a portrait one."""
+    px = canvas(w, h, FELT)
+    fill_rect(px, 0, 0, w, 12, GOLD)
+    fill_rect(px, 0, h - 12, w, h, GOLD)
+    fill_rect(px, 0, 0, 12, h, GOLD)
+    fill_rect(px, w - 12, 0, w, h, GOLD)
+    fill_rect(px, 24, 24, w - 24, h - 24, FELT_LIGHT)
+    fill_rect(px, 36, 36, w - 36, h - 36, FELT)
+    kinds = ("spade", "heart", "club", "diamond")
+    if w >= h:
+        cw, ch = w * 0.16, w * 0.16 * 1.4
+        gap = (w - 4 * cw) / 5
+        for i, kind in enumerate(kinds):
+            card(px, gap + i * (cw + gap), (h - ch) / 2, cw, ch, kind)
+    else:
+        cw, ch = w * 0.3, w * 0.3 * 1.4
+        for i, kind in enumerate(kinds):
+            col, rowi = i % 2, i // 2
+            x = w / 2 - cw - w * 0.05 + col * (cw + w * 0.1)
+            y = h / 2 - ch - h * 0.04 + rowi * (ch + h * 0.08)
+            card(px, x, y, cw, ch, kind)
+    return px
+
+
+def login_background():
+    """Behind the login banner and the about page: plain felt with a suit in
+    each corner, so text over the middle stays easy to read."""
+    w, h = 400, 600
+    px = canvas(w, h, FELT)
+    fill_rect(px, 0, 0, w, 8, GOLD)
+    fill_rect(px, 0, h - 8, w, h, GOLD)
+    for (cx, cy), kind in zip(((40, 44), (w - 40, 44), (40, h - 44), (w - 40, h - 44)),
+                              ("spade", "heart", "diamond", "club")):
+        fill_disc(px, cx, cy, 28, CARD)
+        suit(px, kind, cx, cy, 34)
+    return px
+
+
+# Pictures the QML and start-up load by a name without extension.
+QRC_ALIASES = {"splash.png": "splash", "splashVertical.png": "splashVertical",
+               "loginBackground.png": "loginBackground"}
+
+
 def save(name, px):
     write_png(os.path.join(RES, name), len(px[0]), len(px), px)
 
@@ -197,7 +320,7 @@ def write_qrc():
     """Rewrites the pictures' block of resources.qrc; other entries stay."""
     path = os.path.join(HERE, "resources.qrc")
     names = sorted(f for f in os.listdir(RES) if f.endswith((".png", ".ico")))
-    block = [BEGIN] + ['        <file alias="%s">res/%s</file>' % (n, n) for n in names] + [END]
+    block = [BEGIN] + ['        <file alias="%s">res/%s</file>' % (QRC_ALIASES.get(n, n), n) for n in names] + [END]
     if os.path.exists(path):
         lines = open(path).read().splitlines()
         if BEGIN in lines and END in lines:
@@ -234,6 +357,9 @@ def main(argv):
     save("messageBoxBackground_Large.png", panel(800, 300, (190, 235, 200, 255)))
     save("errorBoxBackground_Large.png", panel(800, 300, (250, 215, 200, 255)))
     write_ico(os.path.join(RES, "TarrowFriends.ico"), window_icon())
+    save("splash.png", splash(932, 513))
+    save("splashVertical.png", splash(513, 932))
+    save("loginBackground.png", login_background())
     if "--qrc" in argv:
         write_qrc()
 
