@@ -14,6 +14,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -142,6 +145,21 @@ private:
         if (!QTest::qWaitFor([this] { return m_peer->state() == QProcess::NotRunning; }, kWaitMs))
             return false;
         return m_peer->exitStatus() == QProcess::NormalExit && m_peer->exitCode() == 0;
+    }
+
+    // The first note of the peer's record with this text; empty when none.
+    QJsonObject peerNote(const QString& text) const
+    {
+        QFile file(m_dir->filePath("record.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QJsonArray events = QJsonDocument::fromJson(file.readAll()).object().value("events").toArray();
+        for (const QJsonValue& event : events) {
+            const QJsonObject note = event.toObject();
+            if (note.value("kind").toString() == "note" && note.value("text").toString() == text)
+                return note;
+        }
+        return {};
     }
 
     // Index of the first log line starting with `prefix`, -1 when none.
@@ -359,6 +377,40 @@ private slots:
         QCOMPARE(window.systemOptions, after);
     }
 
+    // What a window inherits for the operations it does not override, and
+    // the chat font tables the settings pages and renderers index into.
+    void inheritedAnswersAndTables()
+    {
+        struct Dialog : ZAN_TransferFileDlgCallback
+        {
+            void Close() override {}
+        } dialog;
+
+        QT_ClientWindow window;
+        QVERIFY(!window.CheckFileChecksum("cards.png", 1, 2, 0));
+        QCOMPARE(window.VerifyTransferFileDlg(&dialog), static_cast<ZAN_TransferFileDlgCallback*>(&dialog));
+        QVERIFY(window.currentlyChatting());
+        QVERIFY(window.getCurrentChatWindowIndex() == ChatIndexType(0, 0));
+        window.Set_WindowText("Lobby \xe9");
+        QCOMPARE(window.windowTitle(), QString("Lobby ") + QChar(0xE9));
+        // A fresh window: nothing connected, no options, no box, no emoticons.
+        QVERIFY(!window.comm);
+        QCOMPARE(window.pollTimerId, 0);
+        QCOMPARE(window.chatOptions, uint16_t(0));
+        QCOMPARE(window.chatTextColor, 0u);
+        QCOMPARE(window.systemOptions, 0u);
+        QVERIFY(!window.connectingDialog);
+        QVERIFY(window.iconMacroList.isEmpty());
+
+        QCOMPARE(global_FontSizes, (QList<int>{8, 9, 10, 11, 12, 14, 18}));
+        QCOMPARE(global_FontNames.size() + global_FontNames2.size(), 17); // font keys 0-16
+        QCOMPARE(global_FontNames.first(), QString("Arial"));
+        QCOMPARE(global_FontNames.last(), QString("Tempus Sans ITC"));
+        QCOMPARE(global_FontNames2.first(), QString("Times New Roman"));
+        QCOMPARE(global_FontNames2.last(), QString("Courier New"));
+        QCOMPARE(global_FontStyles, (QStringList{"Regular", "Italic", "Bold", "Bold Italic"}));
+    }
+
     void machineHelpers()
     {
         QT_ClientWindow window;
@@ -485,6 +537,12 @@ private slots:
             QCOMPARE(boxes.first()->textBox()->toPlainText(), QString("Tables close at noon"));
         }
         QVERIFY2(peerPassed(), m_peer->readAllStandardError().constData());
+
+        // The server saw the ids the window was started with: the machine id
+        // as given, the serial "AB" folded to 0x4241.
+        const QJsonObject login = peerNote("login");
+        QCOMPARE(login.value("machineId").toString(), QString("00AA11BB22CC"));
+        QCOMPARE(login.value("fold").toDouble(), double(0x4241));
     }
 
     void modalBoxInsidePollHoldsThePoll()
