@@ -99,6 +99,8 @@ public:
 
 private:
     bool hasHeader() const { return m_pData && m_nCapacity >= ZAN_HeaderEndV7; }
+    // Whole header present and the body starting after it: sealing and opening both need it.
+    bool hasSealableLayout() const;
     // Offset shift of the fields from the sender id on: 5 bytes later from version 7.
     uint32_t shift() const { return GetVersion() >= 7 ? 5 : 0; }
 };

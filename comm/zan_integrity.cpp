@@ -73,13 +73,22 @@ void ZAN_ApplyKeystream(char* data, uint32_t length, uint32_t start, uint32_t ke
     }
 }
 
+bool ZAN_Buffer::hasSealableLayout() const
+{
+    // The command start comes from the wire: a packet that cannot hold its own
+    // header, or whose body would start inside the header, cannot be sealed or
+    // opened; the keystream would otherwise run over header fields.
+    if (!hasHeader() || m_nLength > m_nCapacity || m_nLength < ZAN_HeaderSize(GetVersion()))
+        return false;
+    const uint32_t start = GetCommandStart();
+    return start <= m_nLength && (GetVersion() < 7 || start >= ZAN_HeaderEndV7);
+}
+
 void ZAN_Buffer::Encrypt(uint32_t key)
 {
-    if (!hasHeader() || m_nLength > m_nCapacity)
+    if (!hasSealableLayout())
         return;
     const uint32_t start = GetCommandStart();
-    if (start > m_nLength)
-        return;
     const uint16_t checksum = ComputeCRC(m_pData + start, m_nLength - start);
     SetThisChecksum(checksum);
     unsigned char digest[16];
@@ -93,14 +102,11 @@ int ZAN_Buffer::Decrypt(uint32_t key)
 {
     const uint32_t length = m_nLength;
     const uint8_t version = GetVersion();
-    const uint32_t start = hasHeader() ? GetCommandStart() : 0;
-    // The command start comes from the wire: a packet that cannot hold its own
-    // header, or whose body would start inside the header, is too short.
-    if (!hasHeader() || length > m_nCapacity || length < ZAN_HeaderSize(version) || start > length
-        || (version >= 7 && start < ZAN_HeaderEndV7)) {
+    if (!hasSealableLayout()) {
         ZAN_Comm_Errorf(0, "***Hack???  Packet Size too small, only %d bytes\n", int(length));
         return -3;
     }
+    const uint32_t start = GetCommandStart();
     const uint16_t expected = GetThisChecksum();
     if (GetIsEncrypted()) {
         const uint32_t useKey = version >= 6 ? GetEncryptKey() : key;

@@ -287,6 +287,29 @@ private slots:
         QCOMPARE(log.all(), QString::asprintf("***Hack???  Packet Size too small, only %d bytes\n", length));
     }
 
+    // A layout that opening refuses is not sealed either: with the body said
+    // to start inside the header, the keystream would run over header fields.
+    void sealingLeavesARefusedLayoutAlone_data() { tooShort_data(); }
+
+    void sealingLeavesARefusedLayoutAlone()
+    {
+        QFETCH(int, version);
+        QFETCH(int, length);
+        QFETCH(int, commandStart);
+        ZAN_Buffer buffer(2048);
+        buffer.InitHeader(uint32_t(length), uint8_t(version), ZAN_HasCommands | ZAN_IsEncrypted, 5);
+        if (version >= 7)
+            putU32(buffer.m_pData + 11, uint32_t(commandStart));
+        for (int i = 15; i < length; ++i)
+            buffer.m_pData[i] = char(i);
+        buffer.m_nLength = uint32_t(length);
+        const QByteArray before = bytesOf(buffer);
+        buffer.Encrypt(5);
+        QCOMPARE(bytesOf(buffer), before);
+        LogCapture log;
+        QCOMPARE(buffer.Decrypt(5), -3);
+    }
+
     void digestCoversTheGroupList()
     {
         ZAN_Buffer buffer(2048);

@@ -77,9 +77,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (sealed->Decrypt(key) == 0 && packet.UnPack(sealed) > 0)
         readEverything(packet);
     packet.Reset();
+    sealed->m_nMarker = 0x1234; // as the pool hands it out
     (void)sealed->IsNegotOnly();
+
+    // Sealing then opening the same bytes must give them back. A sender's
+    // header end is always 66, so a forged one is left to the checks above.
+    ZAN_Buffer* round = exactBuffer(data, size);
+    const bool senderHeader = size < 11 || data[8] < 7 || data[10] == 66;
+    const uint32_t ownKey = round->GetVersion() >= 6 ? round->GetEncryptKey() : key;
+    round->Encrypt(ownKey);
+    const int opened = round->Decrypt(ownKey);
+    if (senderHeader && opened != 0 && opened != -3)
+        __builtin_trap();
+    if (opened == 0) {
+        const size_t fields = round->GetVersion() >= 7 ? 36 : 31; // checksum and digest: 18 bytes
+        for (size_t i = 0; i < size; ++i) {
+            if ((i < fields || i >= fields + 18) && round->m_pData[i] != char(data[i]))
+                __builtin_trap();
+        }
+    }
 
     delete plain;
     delete sealed;
+    delete round;
     return 0;
 }
