@@ -1,0 +1,99 @@
+#pragma once
+
+// The roster model of the friends page: the local member's friends, blocked
+// and ignored players as the friends server reports them, shown grouped
+// (friends under their friends groups, then the blocked and the ignored
+// players), each group under a heading row.
+
+#include "playeritem.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+class ZANMobileFriends;
+
+class friendsList : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Roles {
+        IdRole = Qt::UserRole + 1, // 257
+        UserNameRole,
+        IconStatusRole,
+        IconPlayerRole,
+        GroupNameRole,
+        UserIDRole, // 262
+    };
+
+    // Group keys of the two special groups: the underscores sort them after
+    // friends groups that begin with a capital letter or a digit.
+    static const QString kBlockedKey;
+    static const QString kIgnoredKey;
+    static const QString kBlockedGroup;
+    static const QString kIgnoredGroup;
+    // What the name look-up answers when nobody has the name.
+    static constexpr unsigned long kNoUser = ~0UL;
+
+    explicit friendsList(QObject* parent = nullptr);
+    ~friendsList() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // ---- fed by the friends window and the table model
+    void getParentFriendsIndex(ZANMobileFriends* window) { friendsWindow = window; }
+    void addToFriendsList(PlayerItem item);
+    void removeFromFriendsList(unsigned long userId);
+    void addToBlockedList(PlayerItem item);
+    void removeFromBlockedList(unsigned long userId);
+    void addToIgnoreList(PlayerItem item);
+    void removeFromIgnoreList(unsigned long userId);
+    void updateFriendsStatus(unsigned long userId, ConnectionStates status);
+    void clearTree(ClearTreeOptions which);
+    QList<unsigned long> getGroupList(QString groupName) const;
+    unsigned long getLobbyUseridByPlayerName(QString name) const;
+    QString getLobbyPlayerNamebyUserid(unsigned long userId) const;
+    QString normalizeUserName(QString name) const;
+    void resetFriends();
+    // Places one member in the groups (kind 0 friend, 1 blocked, any other
+    // ignored); false when the id is already shown in that kind.
+    bool addtoLobbyList(PlayerItem item, int kind);
+
+public slots:
+    bool inFriendsList(QString uname) const;
+    bool inIgnoreList(QString uname) const;
+    bool inBlockedList(QString uname) const;
+    int getFriendsPlayerCount() const { return friendsRoster.size(); }
+    int getOnlineFriendsCount() const;
+    int getBlockedFriendsCount() const { return blockedRoster.size(); }
+    int getIgnoredFriendsCount() const { return ignoredRoster.size(); }
+    void defaultGroupPopList() { groupPopList(3); }
+    // Rebuilds every row; any order other than 3 is stored first.
+    void groupPopList(int newGroupOrder);
+    int getGroupOrder() const { return groupOrder; }
+
+private:
+    // The member at a row, or null for a heading; false when the row is
+    // outside the groups.
+    bool locate(int row, const PlayerItem** member, const PlayerItem** heading) const;
+    int countRows() const;
+    bool showOnlyOnline() const;
+
+    QHash<quint64, PlayerItem> friendsRoster;
+    QHash<quint64, PlayerItem> blockedRoster;
+    QHash<quint64, PlayerItem> ignoredRoster;
+    ZANMobileFriends* friendsWindow = nullptr;
+    QList<unsigned long> shownFriends;
+    QList<unsigned long> shownIgnored;
+    QList<unsigned long> shownBlocked;
+    QMap<QString, QList<PlayerItem>> groups;
+    int groupOrder = 0;
+    int sortOrder = 0;
+    bool moderated = false;
+};
