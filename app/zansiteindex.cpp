@@ -182,25 +182,9 @@ void ZANSiteIndex::startRequest()
     m_web->downloadedText.clear();
 }
 
-void ZANSiteIndex::cancelWait()
-{
-    if (!m_web->busy)
-        return;
-    m_waitCancelled = true;
-    m_web->abandonRequest();
-    m_web->busy = false;
-    emit m_web->requestFinished();
-}
-
 bool ZANSiteIndex::awaitReply(int timeoutMs)
 {
-    const bool finished = m_web->waitWhileBusy(timeoutMs, kWaitSliceMs);
-    if (m_waitCancelled) {
-        m_waitCancelled = false;
-        m_lastOutcome = Outcome::TimedOut;
-        return false;
-    }
-    if (!finished) {
+    if (!m_web->waitWhileBusy(timeoutMs, kWaitSliceMs)) {
         m_lastOutcome = Outcome::TimedOut;
         return false;
     }

@@ -1,8 +1,0 @@
-#include "tarrowgame.h"
-
-TarrowGame::TarrowGame(QObject* parent)
-    : QObject(parent)
-{
-}
-
-TarrowGame::~TarrowGame() = default;
