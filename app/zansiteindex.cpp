@@ -182,9 +182,25 @@ void ZANSiteIndex::startRequest()
     m_web->downloadedText.clear();
 }
 
+void ZANSiteIndex::cancelWait()
+{
+    if (!m_web->busy)
+        return;
+    m_waitCancelled = true;
+    m_web->abandonRequest();
+    m_web->busy = false;
+    emit m_web->requestFinished();
+}
+
 bool ZANSiteIndex::awaitReply(int timeoutMs)
 {
-    if (!m_web->waitWhileBusy(timeoutMs, kWaitSliceMs)) {
+    const bool finished = m_web->waitWhileBusy(timeoutMs, kWaitSliceMs);
+    if (m_waitCancelled) {
+        m_waitCancelled = false;
+        m_lastOutcome = Outcome::TimedOut;
+        return false;
+    }
+    if (!finished) {
         m_lastOutcome = Outcome::TimedOut;
         return false;
     }

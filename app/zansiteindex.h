@@ -105,6 +105,9 @@ public slots:
 
     // Whether the last web request was given up at its deadline.
     bool lastRequestTimedOut() const;
+    // Ends a wait in progress at once, as a request given up: the program
+    // is closing and nobody waits for the answer any more.
+    void cancelWait();
     // The alert (message, title) for the last request when it timed out:
     // ("Please try back later", "Server timeout"); empty otherwise.
     QStringList timeoutAlert() const;
@@ -134,4 +137,5 @@ private:
     int m_blockedTimeoutMs = 60000;
     Outcome m_lastOutcome = Outcome::Answered;
     Outcome m_lastBlockedOutcome = Outcome::Answered;
+    bool m_waitCancelled = false;
 };

@@ -1,0 +1,8 @@
+#include "tarrowgame.h"
+
+TarrowGame::TarrowGame(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TarrowGame::~TarrowGame() = default;

@@ -1,0 +1,222 @@
+#pragma once
+
+// The lobby window: it owns the connection to one lobby room while a room is
+// entered, receives the room's reports through the lobby callback interface
+// and turns them into changes of the table model and calls of the QML root.
+// The window itself is never shown; the QML pages are the member's lobby.
+
+#include "qt_clientwindow.h"
+#include "zan_callbacks.h"
+
+#include <QHash>
+#include <QRect>
+#include <QString>
+
+class QObject;
+class TarrowGame;
+class ZAN_LobbyComm;
+class ZANMobileFriends;
+class ZANTableIndex;
+
+class ZANMobileLobby : public QT_ClientWindow, public ZAN_LobbyCallback
+{
+    Q_OBJECT
+
+public:
+    ZANMobileLobby();
+    ~ZANMobileLobby() override;
+
+    // ---- connection lifecycle
+    virtual bool InitializeZANCommunications(const char* user, const char* password, unsigned int roomId,
+                                             const char* host, unsigned short port);
+    using QT_ClientWindow::InitializeZANCommunications;
+    void StopZANCommunications() override;
+    void InitializeLobby() override;
+    void ReInitializeLobby() override;
+    // Shut-down: saves the geometry, leaves every table with a game and,
+    // when logged in, stops the connection and stays responsive for 3 s.
+    void closeDownLobby();
+    void Initialize();
+
+    // ---- set-up by start-up
+    QRect getScreenGeometry() const;
+    void setBotsAvailable(bool available) { botsAvailable = available ? 1u : 0u; }
+    bool getBotsAvailable() const { return botsAvailable != 0; }
+    void setMinPlayersToStart(int count) { minPlayersToStart = count; }
+    int getMinPlayersToStart() const { return minPlayersToStart; }
+    void setMinPlayersToContinue(int count) { minPlayersToContinue = count; }
+    int getMinPlayersToContinue() const { return minPlayersToContinue; }
+    void setLobbyTables(ZANTableIndex* tables) { lobbyTables = tables; }
+    void setMobileFriends(ZANMobileFriends* friends) { mobileFriends = friends; }
+    void setQMLInterface(QObject* root) { qmlRoot = root; }
+    QObject* qmlInterface() const { return qmlRoot; }
+    void setMacid(QString text) { macId = text; }
+
+    // Where the lobby servers are: the site's host, and the port the room
+    // list stored when a room was chosen. A test may point the host elsewhere.
+    QString getLobbyServerAddress() const;
+    int getLobbyServerPort() const;
+    void setLobbyServerAddress(const QString& host) { lobbyServerHost = host; }
+
+    // The room's type word; 0 without a connection (which counts as moderated).
+    unsigned int GetLobbyType() const;
+    unsigned int getMyPermits() const;
+    ZAN_LobbyComm* connection() const { return lobbyComm; }
+
+    // A QML alert titled `title` whose text is `message`.
+    void showAlertMessage(QString title, QString message);
+    // Calls a root function of the QML window with text arguments; nothing
+    // without a root.
+    void callRoot(const char* function, const QVariantList& arguments = QVariantList());
+
+    // ---- window events and message boxes
+    void showMessageToUser(QTMessageType type, QString title, QString text) override;
+    void Msg_Disconnect(const char* text, const char* title) override;
+    void Msg_StartLobby() override;
+    void Msg_LobbyInitialized() override;
+    void Msg_ShowFlagMessageBox(const char* text, const char* title) override;
+
+    // ---- chat tracker of the window
+    void returnToMain() override;
+    bool currentlyChatting() override;
+    void endChat(ChatIndexType key) override;
+    ChatIndexType getCurrentChatWindowIndex() override;
+
+    // ---- the client half of the callback interface
+    void ShowConnectingDialog() override { QT_ClientWindow::ShowConnectingDialog(); }
+    void RemoveConnectingDialog() override { QT_ClientWindow::RemoveConnectingDialog(); }
+    bool CheckFileChecksum(const char* name, uint32_t v1, uint32_t v2, int index) override
+    {
+        return QT_ClientWindow::CheckFileChecksum(name, v1, v2, index);
+    }
+    void Set_WindowText(const char* title) override { QT_ClientWindow::Set_WindowText(title); }
+    void UserEnter(uint32_t userId, char* nick, char* data, int length, uint32_t permits, uint16_t sortOrder,
+                   uint16_t icon, uint16_t status, short node, uint32_t extra, int source, long date) override;
+    void Rcv_SetChatOptions(uint32_t font, uint16_t options) override
+    {
+        QT_ClientWindow::Rcv_SetChatOptions(font, options);
+    }
+    void Rcv_FriendStatus(uint32_t userId, uint16_t status, int source) override
+    {
+        QT_ClientWindow::Rcv_FriendStatus(userId, status, source);
+    }
+    void Rcv_FriendResetServer() override { QT_ClientWindow::Rcv_FriendResetServer(); }
+    void Rcv_SystemOptions(uint32_t mask, uint32_t values) override
+    {
+        QT_ClientWindow::Rcv_SystemOptions(mask, values);
+    }
+    void Rcv_NewBlockingMessage() override { QT_ClientWindow::Rcv_NewBlockingMessage(); }
+    void Rcv_UserReconnected(uint32_t userId, long date) override
+    {
+        QT_ClientWindow::Rcv_UserReconnected(userId, date);
+    }
+    void Rcv_SetPlayerLevel(char* nick, uint32_t userId, uint32_t permits, uint16_t sortOrder, uint16_t icon,
+                            uint16_t value3) override
+    {
+        QT_ClientWindow::Rcv_SetPlayerLevel(nick, userId, permits, sortOrder, icon, value3);
+    }
+    using QT_ClientWindow::Msg_FileTransferError;
+    using QT_ClientWindow::OnFileXferComplete;
+    void OnFileXferComplete(uint32_t, uint32_t, int, int, char*, char*, char*, long long) override {}
+    ZAN_TransferFileDlgCallback* VerifyTransferFileDlg(ZAN_TransferFileDlgCallback* dialog) override
+    {
+        return QT_ClientWindow::VerifyTransferFileDlg(dialog);
+    }
+    void Msg_ShowMessageBox(const char* text, const char* title) override
+    {
+        QT_ClientWindow::Msg_ShowMessageBox(text, title);
+    }
+    void Msg_ReInitialize() override { QT_ClientWindow::Msg_ReInitialize(); }
+    void Msg_NormalCloseWindow() override { QT_ClientWindow::Msg_NormalCloseWindow(); }
+    void Msg_ForceCloseWindow() override { QT_ClientWindow::Msg_ForceCloseWindow(); }
+    void Msg_ShowWhiteMessageBox(const char* text, const char* title) override
+    {
+        QT_ClientWindow::Msg_ShowWhiteMessageBox(text, title);
+    }
+    // File transfer results are accepted and dropped: the user is not told.
+    void Msg_FileTransferError(uint32_t code, const char* name) override
+    {
+        QT_ClientWindow::Msg_FileTransferError(int(code), name);
+    }
+    void Msg_FileTransferComplete(uint32_t peerId, const char* name) override
+    {
+        QT_ClientWindow::Msg_FileTransferComplete(peerId, name);
+    }
+
+    // ---- the lobby half of the callback interface. The population, seat,
+    // chat, menu and game reports reach the models and games with the lobby
+    // page; until then they change nothing.
+    void UserExit(uint32_t, char*, long) override {}
+    void NewMenuItem(char*) override {}
+    void NewMenu2Item(char*) override {}
+    void Rcv_AddNewChat(uint32_t, char*, char*, uint32_t, uint16_t, long) override {}
+    void Rcv_SetPlayerRating(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, long) override {}
+    void Rcv_SetPlayerRanking(uint32_t, uint32_t) override {}
+    void Rcv_SitAtTable(uint32_t, uint16_t, uint16_t) override {}
+    void Rcv_ThumbsUpAtTable(uint32_t, uint16_t, uint16_t) override {}
+    void Rcv_StartGameAtTable(uint32_t, uint16_t, char) override {}
+    void Rcv_UnsitAtTable(uint32_t, uint16_t) override {}
+    void Rcv_GameMsg(uint16_t, int, int, int, char*, int) override {}
+    void Rcv_OptionsChanged(int, uint16_t, int, int) override {}
+    void Rcv_PlayerTableBoot(uint32_t, uint16_t, char, int, int) override {}
+    void Rcv_RestoreMatch(uint16_t, int, uint32_t*, int, int, char*, int) override {}
+    void Rcv_MatchQuery(uint16_t, uint32_t, int, uint32_t*) override {}
+    void Rcv_Add_New_Table_Chat(uint16_t, uint32_t, char*, char*, uint32_t, uint16_t, long) override {}
+    void Rcv_Add_New_Table_Sound(uint16_t, uint32_t, char*, char*, uint32_t, uint16_t, long) override {}
+    void Rcv_MoveTreeNode(uint32_t, short, int) override {}
+    void Rcv_FriendAdd(uint32_t, char*, char*, uint16_t, uint32_t, uint16_t, uint16_t) override {}
+    void Rcv_FriendRemove(uint32_t) override {}
+    void Rcv_FriendBlock(uint32_t, char*, uint16_t, uint32_t, uint16_t, uint16_t) override {}
+    void Rcv_FriendUnBlock(uint32_t) override {}
+    void Rcv_FriendIgnoreOrUnignore(uint32_t, int) override {}
+    void Rcv_SetLobbyType(uint32_t) override {}
+    void Rcv_ReportScore(uint16_t, char*) override {}
+    void Rcv_SetChair(uint16_t, int, int) override {}
+    void Rcv_ChatLen(uint32_t, char, uint32_t, uint32_t, long) override {}
+    void EverySecondTimerTick(uint64_t) override {}
+    void Rcv_PlayerMovedAtTable(uint16_t, uint32_t, int, uint32_t, int) override {}
+    void Rcv_HereAreRandomNumbers(uint32_t, uint32_t, uint16_t, uint32_t*, uint32_t) override {}
+    void Rcv_OnDatabaseCalled(uint32_t, char*, int, int, char**) override {}
+    bool IsMyModeratedChatAllowed() override { return true; }
+    void CheckForTableTimeouts() override {}
+    bool CanIMoveModeratedNode(uint32_t, int, uint32_t) override { return false; }
+    void Rcv_TableGag(uint32_t, uint16_t) override {}
+    void Msg_RequestFileTransfer(RequestFileTransferStruct* offer) override;
+    void Rcv_SendFileToOthers(uint32_t, uint32_t, char*, char*, char*, uint32_t, ZAN_Conn*) override {}
+    void Rcv_GetDirectory(uint32_t, uint32_t, const char*) override {}
+    void Rcv_SendFileTo(uint32_t, uint32_t, const char*, int) override {}
+    void Rcv_DeleteFileFrom(uint32_t, uint32_t, const char*) override {}
+    char* OnSetFileTransferPath(int) override { return nullptr; }
+    char* OnGetDescription(int, const char*) override { return nullptr; }
+    char* OnGetLocalFilename(int, const char*, const char*, long long, int) override { return nullptr; }
+    void OnGetDirectory(int, const char*, int, const char*, const char*, long long) override {}
+    void OnFileTransferComplete(int, int, int, int, const char*, const char*, const char*, long long) override {}
+    void OnFreeMemory(int, void*) override {}
+
+    // ---- state
+    bool lobbyInitialized = false;
+    ZANTableIndex* lobbyTables = nullptr;
+    ZAN_LobbyComm* lobbyComm = nullptr;
+    bool kibitzingAllowed = true;
+    bool loggedIn = false;
+    // The game object of each table where the local member plays or watches.
+    QHash<int, TarrowGame*> zanGame;
+
+public slots:
+    void handleSlotStatus();
+    bool isLobbyModerated() const;
+    QString macID() const { return macId; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    ZANMobileFriends* mobileFriends = nullptr;
+    int minPlayersToStart = 2;
+    int minPlayersToContinue = 1;
+    uint32_t botsAvailable = 0;
+    int sortMethod = 0;
+    QObject* qmlRoot = nullptr;
+    QString macId;
+    QString lobbyServerHost;
+};

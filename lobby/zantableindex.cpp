@@ -1,0 +1,466 @@
+#include "zantableindex.h"
+
+#include "gamemodule.h"
+#include "zan_friendscomm.h"
+#include "zan_lobbycomm.h"
+#include "zan_settings.h"
+#include "zanimageprovider.h"
+#include "zanmobilefriends.h"
+#include "zanmobilelobby.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QVariant>
+
+namespace {
+
+// A status list is read by position; a field it lacks reads as empty.
+QString field(const QStringList& list, int index)
+{
+    return index >= 0 && index < list.size() ? list.at(index) : QString();
+}
+
+} // namespace
+
+ZANTableIndex::ZANTableIndex(int playersPerTable)
+    : m_playersPerTable(playersPerTable)
+{
+    resizeTableList(m_maxNumTables);
+    for (showMenu& menu : m_menus)
+        menu.reset();
+}
+
+ZANTableIndex::~ZANTableIndex()
+{
+    qDeleteAll(m_tableList);
+}
+
+void ZANTableIndex::resizeTableList(int count)
+{
+    while (m_tableList.size() < count)
+        m_tableList.append(new Table(m_playersPerTable));
+    while (m_tableList.size() > count)
+        delete m_tableList.takeLast();
+}
+
+// ---- list model
+
+int ZANTableIndex::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_maxNumTables;
+}
+
+int ZANTableIndex::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
+
+QHash<int, QByteArray> ZANTableIndex::roleNames() const
+{
+    return {{IdRole, "IdRole"}, {TableNumberRole, "TableNumberRole"}};
+}
+
+QVariant ZANTableIndex::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_maxNumTables)
+        return QVariant();
+    if (role == IdRole)
+        return index.row();
+    if (role != TableNumberRole)
+        return QVariant();
+
+    const Table& t = *m_tableList.at(index.row());
+    QString cell = t.active ? QStringLiteral("<span style='color:green;'>") : QString();
+    cell += QStringLiteral("Table %1").arg(index.row() + 1);
+    const QString seats = generateTableString(t);
+    if (!seats.isEmpty())
+        cell += QStringLiteral("<br />") + seats;
+    if (t.active)
+        cell += QStringLiteral("</span>");
+    return cell;
+}
+
+QString ZANTableIndex::generateTableString(const Table& t) const
+{
+    QString text;
+    int counter = 0;
+    for (int s = 1; s <= m_playersPerTable && s <= t.numSeats && s <= t.seats.size(); ++s) {
+        const Seat& seat = t.seats.at(s - 1);
+        // Empty seats and computer players (the id's top bit) are not listed.
+        if (static_cast<int32_t>(static_cast<uint32_t>(seat.userId)) <= 0)
+            continue;
+        if (counter < 2) {
+            ++counter;
+        } else {
+            text += QStringLiteral("<br />");
+            counter = 0;
+        }
+        // Member names are typed by members: never markup in the table cell.
+        const QString name = m_population.getLobbyPlayerNamebyUserid(seat.userId).toHtmlEscaped();
+        if (seat.state & 0x40)
+            text += QStringLiteral("<span style='color:green;'>  Seat %1 - %2</span>").arg(s).arg(name);
+        else
+            text += QStringLiteral("  Seat %1 - %2").arg(s).arg(name);
+    }
+    return text;
+}
+
+const Table* ZANTableIndex::table(int tableNumber) const
+{
+    return tableNumber >= 1 && tableNumber <= m_tableList.size() ? m_tableList.at(tableNumber - 1) : nullptr;
+}
+
+Table* ZANTableIndex::table(int tableNumber)
+{
+    return tableNumber >= 1 && tableNumber <= m_tableList.size() ? m_tableList.at(tableNumber - 1) : nullptr;
+}
+
+void ZANTableIndex::connectMobileLobby(ZANMobileLobby* lobby)
+{
+    m_lobby = lobby;
+    m_population.setLobby(lobby);
+    m_lobbyChat.setLobby(lobby);
+    m_tableChat.setLobby(lobby);
+}
+
+void ZANTableIndex::connectFriendsList(ZANMobileFriends* friends)
+{
+    m_friends = friends;
+    m_population.setFriends(friends);
+    m_lobbyChat.setFriends(friends);
+    m_tableChat.setFriends(friends);
+}
+
+// ---- tables
+
+void ZANTableIndex::setupTableIndex(int mode, int numtables)
+{
+    if (mode != 1)
+        return;
+    // The room's own table count: the views are told of the new row count,
+    // and every row has its table record behind it.
+    if (numtables < 0)
+        numtables = 0;
+    if (numtables != m_maxNumTables) {
+        beginResetModel();
+        m_maxNumTables = numtables;
+        resizeTableList(numtables);
+        endResetModel();
+        return;
+    }
+    updateModel();
+}
+
+void ZANTableIndex::updateModel()
+{
+    // Over the rows and columns that exist, never past them.
+    if (m_maxNumTables > 0)
+        emit dataChanged(index(0, 0), index(m_maxNumTables - 1, 0));
+}
+
+void ZANTableIndex::clearAllTables()
+{
+    for (Table* t : qAsConst(m_tableList))
+        t->clearTable();
+    updateModel();
+}
+
+void ZANTableIndex::setNumSeats(int seats)
+{
+    beginResetModel();
+    m_playersPerTable = seats;
+    qDeleteAll(m_tableList);
+    m_tableList.clear();
+    resizeTableList(m_maxNumTables);
+    endResetModel();
+    for (showMenu& menu : m_menus)
+        menu.reset();
+}
+
+bool ZANTableIndex::inLobby(unsigned long userId) const
+{
+    return m_population.contains(userId);
+}
+
+QList<QString> ZANTableIndex::getPlayerListAtTable(int tableNum) const
+{
+    QList<QString> names;
+    if (const Table* t = table(tableNum)) {
+        for (int s = 0; s < m_playersPerTable && s < t->seats.size(); ++s) {
+            const uint64_t id = t->seats.at(s).userId;
+            names.append(id == 0 ? QStringLiteral("<bot>") : m_population.getLobbyPlayerNamebyUserid(id));
+        }
+    }
+    while (names.size() < 4)
+        names.append(QString());
+    return names;
+}
+
+QList<unsigned short> ZANTableIndex::getOptionsListAtTable(int tableNum) const
+{
+    QList<unsigned short> options;
+    if (const Table* t = table(tableNum)) {
+        for (int s = 0; s < m_playersPerTable && s < t->seats.size(); ++s)
+            options.append(static_cast<unsigned short>(t->seats.at(s).options & 0xFFFF));
+    }
+    while (options.size() < 4)
+        options.append(0);
+    return options;
+}
+
+void ZANTableIndex::reset()
+{
+    m_population.resetPop();
+    m_lobbyChat.reset();
+    for (showMenu& menu : m_menus)
+        menu.reset();
+    beginResetModel();
+    qDeleteAll(m_tableList);
+    m_tableList.clear();
+    resizeTableList(m_maxNumTables);
+    endResetModel();
+}
+
+void ZANTableIndex::cppSlot(int, int, bool) {}
+
+// ---- screen
+
+int ZANTableIndex::getScreenHeight() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 0;
+}
+
+int ZANTableIndex::getScreenWidth() const
+{
+    QFont font = QGuiApplication::font();
+    font.setPointSize(12);
+    const QFontMetrics metrics(font);
+    const QString sample = QStringLiteral("XXXXXXXXXXX  XXXXXXX  XXXXXX");
+    const QRect bounds = metrics.boundingRect(metrics.boundingRect(sample), 0, sample);
+    return bounds.right() - bounds.left() + 1;
+}
+
+// ---- login and status
+
+void ZANTableIndex::setRootProperty(const char* name, const QVariant& value) const
+{
+    if (zanImageProvider && zanImageProvider->qmlRoot)
+        zanImageProvider->qmlRoot->setProperty(name, value);
+}
+
+QString ZANTableIndex::handleLoginStatus(QStringList statusList)
+{
+    const QString status = field(statusList, 0);
+    const QString last = statusList.isEmpty() ? QString() : statusList.last();
+    setRootProperty("sendUpdateMessage", false);
+    qDebug("Debug loginStatus %s", qPrintable(status));
+    if (last == QLatin1String("1")) {
+        setRootProperty("staffOrVCM", true);
+        qDebug("Debug inside staffOrVCM");
+    } else {
+        qDebug("Debug not staffOrVCM %s", qPrintable(last));
+    }
+
+    int originalIdField = statusList.size() - 3;
+    if (status == QLatin1String("current")) {
+        setRootProperty("bannerVisible", false);
+        setRootProperty("loginBehaviorIndex", 0);
+        setRootProperty("aboutMobileString", field(statusList, 1));
+    } else if (status == QLatin1String("updatepreferred")) {
+        const QString text = field(statusList, 4) + field(statusList, 5) + QStringLiteral("\r\n") + field(statusList, 3);
+        qDebug("Debug inside updatepreferred");
+        setRootProperty("bannerVisible", false);
+        setRootProperty("loginMessageText", text);
+        setRootProperty("sendUpdateMessage", true);
+        setRootProperty("loginMessagePointSize", 24);
+        setRootProperty("loginBehaviorIndex", 0);
+        setRootProperty("aboutMobileString", field(statusList, 1));
+        publicMessage(QStringLiteral("Attention"), text);
+    } else if (status == QLatin1String("updateonly")) {
+        setRootProperty("bannerVisible", true);
+        setRootProperty("loginMessagePointSize", 24);
+        setRootProperty("loginMessageText", field(statusList, 4) + QStringLiteral("\r\n") + field(statusList, 3));
+        setRootProperty("loginBehaviorIndex", 1);
+        originalIdField = statusList.size() - 2;
+    } else if (status == QLatin1String("notallowed")) {
+        setRootProperty("bannerVisible", true);
+        setRootProperty("loginMessagePointSize", 24);
+        setRootProperty("loginMessageText", field(statusList, 1));
+        setRootProperty("loginBehaviorIndex", 1);
+    } else {
+        return status;
+    }
+    settings.setAnyValue(QStringLiteral("UUID"), last);
+    settings.setAnyValue(QStringLiteral("OriginalID"), field(statusList, originalIdField).toInt());
+    return status;
+}
+
+bool ZANTableIndex::loginToLobby(QString)
+{
+    if (!m_lobby)
+        return false;
+    m_lobby->loggedIn = false;
+    m_lobby->lobbyInitialized = false;
+    const QByteArray user = settings.username().toLocal8Bit();
+    const QByteArray password = settings.password().toLocal8Bit();
+    const QByteArray host = m_lobby->getLobbyServerAddress().toLocal8Bit();
+    const int port = m_lobby->getLobbyServerPort();
+    if (!m_lobby->InitializeZANCommunications(user.constData(), password.constData(), 2, host.constData(),
+                                              static_cast<unsigned short>(port)))
+        return false;
+    // The room takes us in with its first member report; a room that refuses
+    // or drops us stops the connection, and the wait must end then too.
+    // The connection's own 200 ms poll timer wakes every wait.
+    while (!m_lobby->loggedIn && m_lobby->lobbyComm)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return m_lobby->loggedIn;
+}
+
+void ZANTableIndex::stopZANCommunications()
+{
+    m_lobbyChat.reset();
+    if (!m_lobby)
+        return;
+    m_lobby->lobbyInitialized = false;
+    m_lobby->StopZANCommunications();
+}
+
+void ZANTableIndex::closeDownLobby()
+{
+    if (m_lobby)
+        m_lobby->closeDownLobby();
+}
+
+bool ZANTableIndex::isLoggedIn() const
+{
+    return m_lobby && m_lobby->loggedIn;
+}
+
+bool ZANTableIndex::isVisible() const
+{
+    const unsigned int permits = m_lobby ? m_lobby->getMyPermits() : 0;
+    return !((permits & 0x40000000u) && !(permits & 0x8u));
+}
+
+QString ZANTableIndex::getLobbyName() const
+{
+    if (!m_lobby || !m_lobby->lobbyComm || !m_lobby->lobbyComm->Get_LobbyName())
+        return QString();
+    return QString::fromLatin1(m_lobby->lobbyComm->Get_LobbyName());
+}
+
+bool ZANTableIndex::isRoomRanked() const
+{
+    return m_lobby && (m_lobby->GetLobbyType() & 0x40);
+}
+
+bool ZANTableIndex::isRoomRated() const
+{
+    return m_lobby && (m_lobby->GetLobbyType() & 0x100);
+}
+
+QString ZANTableIndex::getMobileVersion(int) const
+{
+    return QStringLiteral("05.04.004");
+}
+
+QString ZANTableIndex::getPlatformType() const
+{
+    return getOSType();
+}
+
+void ZANTableIndex::publicMessage(QString title, QString message)
+{
+    qDebug("publicMessage %s %s", qPrintable(title), qPrintable(message));
+    if (m_lobby)
+        m_lobby->showMessageToUser(QTMessageNormal, title, message);
+}
+
+void ZANTableIndex::showAlertMessage(QString title, QString message)
+{
+    if (m_lobby)
+        m_lobby->showAlertMessage(title, message);
+}
+
+QString ZANTableIndex::returnUsername() const
+{
+    return settings.username();
+}
+
+QString ZANTableIndex::returnPassword() const
+{
+    return settings.password();
+}
+
+void ZANTableIndex::updateCredentials(QString uname, QString pword)
+{
+    settings.setUsername(uname);
+    settings.setPassword(pword);
+}
+
+// ---- chat
+
+void ZANTableIndex::clearTableChat(int table)
+{
+    m_tableChat.clearTableChat(table);
+}
+
+QString ZANTableIndex::retrieveAllLobbyChatList() const
+{
+    return m_lobbyChat.retrieveAllLobbyChatList();
+}
+
+// ---- friend requests
+
+void ZANTableIndex::requestFriendAction(QString name, QString group, int requestType, int sourceType)
+{
+    if (requestType > 95)
+        return;
+
+    if (requestType == 92) {
+        if (name.isEmpty() || !m_friends || !m_friends->friendsComm)
+            return;
+        m_friends->friendsComm->Snd_Ask2Talk2Nick(name.toLocal8Bit().constData());
+        return;
+    }
+
+    const QByteArray nick = name.toUtf8();
+    const QByteArray groupText = group.toUtf8();
+    if (sourceType == 0) {
+        ZAN_LobbyComm* lobby = m_lobby ? m_lobby->lobbyComm : nullptr;
+        if (!lobby)
+            return;
+        switch (requestType) {
+        case 0: lobby->Snd_Ask2RemoveFriend(nick.constData()); break;
+        case 1: lobby->Snd_Ask2Block(nick.constData()); break;
+        case 2: lobby->Snd_Ask2Ignore(nick.constData()); break;
+        case 3: lobby->Snd_Ask2AddFriend(nick.constData(), groupText.constData()); break;
+        case 4: lobby->Snd_Ask2UnBlock(nick.constData()); break;
+        case 5: lobby->Snd_Ask2UnIgnore(nick.constData()); break;
+        default: break;
+        }
+        return;
+    }
+
+    if (sourceType != 1 || !m_friends || !m_friends->friendsComm)
+        return;
+    ZAN_FriendsComm* friends = m_friends->friendsComm;
+    const uint32_t id = static_cast<uint32_t>(m_friends->friendsModel.getLobbyUseridByPlayerName(name));
+    // A name the roster does not know has no id to send (the lookup's
+    // "none" is all bits set, a real-looking id on the wire).
+    const bool byId = requestType == 0 || requestType == 4 || requestType == 5;
+    if (byId && id == 0xFFFFFFFFu)
+        return;
+    switch (requestType) {
+    case 0: friends->Snd_Ask2RemoveFriendId(id); break;
+    case 1: friends->Snd_Ask2Block(nick.constData()); break;
+    case 2: friends->Snd_Ask2Ignore(nick.constData()); break;
+    case 3: friends->Snd_Ask2AddFriend(nick.constData(), groupText.constData()); break;
+    case 4: friends->Snd_Ask2UnBlockId(id); break;
+    case 5: friends->Snd_Ask2UnIgnoreId(id); break;
+    default: break;
+    }
+}

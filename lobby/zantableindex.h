@@ -1,0 +1,123 @@
+#pragma once
+
+// The table model: the QML list of the room's tables and, at the same time,
+// the object through which the QML pages reach the whole lobby side (login,
+// seats, chat, menus, friend requests). It holds the lobby's list models by
+// value; start-up exposes them to QML by address.
+
+#include "chatlists.h"
+#include "emoticonpicker.h"
+#include "handhistory.h"
+#include "lobbymenus.h"
+#include "populationlist.h"
+#include "table.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class ZANMobileFriends;
+class ZANMobileLobby;
+
+class ZANTableIndex : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum TableRoles { IdRole = Qt::UserRole + 1, TableNumberRole };
+
+    explicit ZANTableIndex(int playersPerTable);
+    ~ZANTableIndex() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void connectMobileLobby(ZANMobileLobby* lobby);
+    void connectFriendsList(ZANMobileFriends* friends);
+
+    // The member models that start-up exposes to QML.
+    populationList& population() { return m_population; }
+    lobbyChatList& lobbyChat() { return m_lobbyChat; }
+    handHistory& hands() { return m_handHistory; }
+    iconGrid& emoticonGrid() { return m_iconGrid; }
+    iconTab& emoticonTabs() { return m_iconTab; }
+    tableChatList& tableChat() { return m_tableChat; }
+    showMenu& menu1() { return m_menus[0]; }
+    showMenu& menu2() { return m_menus[1]; }
+    showMenu& friendsMenu() { return m_menus[2]; }
+
+    const Table* table(int tableNumber) const;
+    Table* table(int tableNumber);
+
+public slots:
+    // ---- tables
+    int maxNumTables() const { return m_maxNumTables; }
+    void setupTableIndex(int mode, int numtables = 0);
+    void updateModel();
+    void clearAllTables();
+    void setNumSeats(int seats);
+    int numSeats() const { return m_playersPerTable; }
+    bool inLobby(unsigned long userId) const;
+    QList<QString> getPlayerListAtTable(int tableNum) const;
+    QList<unsigned short> getOptionsListAtTable(int tableNum) const;
+    void reset();
+    // The seat menu's choice (table, seat, thumbs-up); seat requests come
+    // with the lobby page.
+    void cppSlot(int tableNumber, int seatNumber, bool thumbsUp);
+
+    // ---- screen
+    int getScreenHeight() const;
+    int getScreenWidth() const;
+
+    // ---- login and status
+    QString handleLoginStatus(QStringList statusList);
+    bool loginToLobby(QString roomParams);
+    void stopZANCommunications();
+    void closeDownLobby();
+    bool isLoggedIn() const;
+    bool isVisible() const;
+    QString getLobbyName() const;
+    bool isRoomRanked() const;
+    bool isRoomRated() const;
+    QString getMobileVersion(int tableNum) const;
+    QString getPlatformType() const;
+    void publicMessage(QString title, QString message);
+    void showAlertMessage(QString title, QString message);
+    QString returnUsername() const;
+    QString returnPassword() const;
+    void updateCredentials(QString uname, QString pword);
+    QString loadListings() const { return QStringLiteral("Success"); }
+    void callGame(QString) {}
+    void qLog(QString) {}
+
+    // ---- chat
+    void clearTableChat(int table);
+    QString retrieveAllLobbyChatList() const;
+
+    // ---- friend requests: source 0 over the lobby connection (the message
+    // box), source 1 over the friends connection (the friends page).
+    void requestFriendAction(QString name, QString group, int requestType, int sourceType = 0);
+
+private:
+    QString generateTableString(const Table& table) const;
+    void setRootProperty(const char* name, const QVariant& value) const;
+    // Keeps one table record for every table of the room.
+    void resizeTableList(int count);
+
+    populationList m_population;
+    lobbyChatList m_lobbyChat;
+    handHistory m_handHistory;
+    iconGrid m_iconGrid;
+    iconTab m_iconTab;
+    tableChatList m_tableChat;
+    showMenu m_menus[3];
+    ZANMobileLobby* m_lobby = nullptr;
+    ZANMobileFriends* m_friends = nullptr;
+    MenuOptions m_menuIds;
+    int m_maxNumTables = 300;
+    int m_playersPerTable = 0;
+    QList<Table*> m_tableList;
+};
