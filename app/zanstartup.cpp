@@ -1,0 +1,249 @@
+#include "zanstartup.h"
+
+#include "gamemodule.h"
+#include "notificationclient.h"
+#include "platformstyle.h"
+#include "zanhandleurl.h"
+#include "zanimageprovider.h"
+#include "zanmobilefriends.h"
+#include "zanmobilelobby.h"
+#include "zan_settings.h"
+#include "zansiteindex.h"
+#include "zantableindex.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QSplashScreen>
+#include <QVariant>
+
+namespace {
+
+const char* const kGameName = "Vodizezo2";
+const char* const kSiteId = "7";
+
+} // namespace
+
+ZANStartUp::ZANStartUp(QApplication& application, ZANSiteEndpoints endpoints)
+    : m_app(application)
+    , m_endpoints(std::move(endpoints))
+{
+}
+
+ZANStartUp::~ZANStartUp()
+{
+    // The desktop must not hand links to a handler that is gone.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("rezozorovur2"));
+}
+
+void ZANStartUp::alert(const QString& title, const QString& message)
+{
+    m_tableModel->showAlertMessage(title, message);
+}
+
+void ZANStartUp::showLoginFailure(const QString& bannerText, const QString& title, const QString& message)
+{
+    m_root->setProperty("bannerVisible", true);
+    m_root->setProperty("loginMessagePointSize", 24);
+    m_root->setProperty("loginMessageText", bannerText);
+    m_root->setProperty("loginBehaviorIndex", 1);
+    alert(title, message);
+}
+
+void ZANStartUp::windowClosed()
+{
+    m_windowClosed = true;
+    // A wait on the web server must not keep a program without a window
+    // alive for another minute: end it now, nobody waits for the answer.
+    if (m_siteModel)
+        m_siteModel->cancelWait();
+}
+
+int ZANStartUp::runEventLoop()
+{
+    if (m_windowClosed)
+        return 0;
+    return m_app.exec();
+}
+
+int ZANStartUp::run()
+{
+    // 2. The QML engine, released last but one.
+    std::unique_ptr<QQmlApplicationEngine> engine(new QQmlApplicationEngine);
+    m_engine = engine.get();
+
+    // 3, 4. The lobby window and the friends window.
+    m_lobby.reset(new ZANMobileLobby);
+    m_lobby->setLobbyServerAddress(m_endpoints.host);
+    m_friends.reset(new ZANMobileFriends(nullptr));
+    m_friends->setServerEndpoint(m_endpoints.host, m_endpoints.friendsPort);
+    m_friends->setWebBaseUrl(m_endpoints.webBaseUrl);
+    if (m_endpoints.friendsWaitMs > 0)
+        m_friends->setLoginWait(m_endpoints.friendsWaitMs);
+
+    // 5. The friends login, before any page exists.
+    m_friendsStatus = m_friends->loginToFriendsServer();
+
+    // 6. Links of the site's scheme.
+    m_urlHandler.reset(new ZANHandleURL);
+    QDesktopServices::setUrlHandler(QStringLiteral("rezozorovur2"), m_urlHandler.get(), "handleURL");
+
+    // 7. The emoticon codes of the friends window.
+    m_friends->loadIconMacroList();
+
+    // 8. The splash, by the shape of the screen.
+    const QRect screen = m_lobby->getScreenGeometry();
+    const QPixmap splashPicture(screen.height() > screen.width() ? QStringLiteral(":/splashVertical")
+                                                                 : QStringLiteral(":/splash"));
+    std::unique_ptr<QSplashScreen> splash(new QSplashScreen(splashPicture));
+    splash->show();
+
+    // 9, 10. The image provider and the site's room list.
+    zanImageProvider = new ZANImageProvider;
+    m_siteModel.reset(new ZANSiteIndex(&settings, m_endpoints.webBaseUrl));
+    if (m_endpoints.loginInfoTimeoutMs > 0 || m_endpoints.listingsTimeoutMs > 0) {
+        m_siteModel->setTimeouts(m_endpoints.listingsTimeoutMs > 0 ? m_endpoints.listingsTimeoutMs : 120000,
+                                 m_endpoints.loginInfoTimeoutMs > 0 ? m_endpoints.loginInfoTimeoutMs : 60000, 60000);
+    }
+
+    // 11, 12.
+    qsrand(uint(QDateTime::currentSecsSinceEpoch()));
+    QApplication::setStyle(createPlatformStyle(QStringLiteral("QMacStyle")));
+
+    // 13. The machine-identity object, owned by the engine.
+    auto* identity = new NotificationClient(m_engine);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("notificationClient"), identity);
+
+    // 14. The lobby's game rules.
+    m_lobby->setBotsAvailable(false);
+    m_lobby->setMinPlayersToStart(2);
+    m_lobby->setMinPlayersToContinue(2);
+    zanImageProvider->lobby = m_lobby.get();
+
+    // 15, 16. The table model and the wiring.
+    m_tableModel.reset(new ZANTableIndex(NewLobby(QString(), QString())));
+    m_tableModel->connectMobileLobby(m_lobby.get());
+    m_tableModel->connectFriendsList(m_friends.get());
+    m_lobby->setLobbyTables(m_tableModel.get());
+    m_lobby->Initialize();
+
+    // 17. What QML sees.
+    QQmlContext* context = m_engine->rootContext();
+    context->setContextProperty(QStringLiteral("tableModel"), m_tableModel.get());
+    context->setContextProperty(QStringLiteral("popModel"), &m_tableModel->population());
+    context->setContextProperty(QStringLiteral("chatModel"), &m_tableModel->lobbyChat());
+    context->setContextProperty(QStringLiteral("handHistoryModel"), &m_tableModel->hands());
+    context->setContextProperty(QStringLiteral("tableChatModel"), &m_tableModel->tableChat());
+    context->setContextProperty(QStringLiteral("iconGridModel"), &m_tableModel->emoticonGrid());
+    context->setContextProperty(QStringLiteral("iconTabModel"), &m_tableModel->emoticonTabs());
+    context->setContextProperty(QStringLiteral("menu1"), &m_tableModel->menu1());
+    context->setContextProperty(QStringLiteral("menu2"), &m_tableModel->menu2());
+    context->setContextProperty(QStringLiteral("friendsMenu"), &m_tableModel->friendsMenu());
+    context->setContextProperty(QStringLiteral("siteModel"), m_siteModel.get());
+    context->setContextProperty(QStringLiteral("mLobby"), m_lobby.get());
+    context->setContextProperty(QStringLiteral("qmlFriends"), m_friends.get());
+    context->setContextProperty(QStringLiteral("qmlFriendModel"), &m_friends->friendsModel);
+    context->setContextProperty(QStringLiteral("URLHandler"), m_urlHandler.get());
+
+    // 18. The engine owns the provider from here on.
+    m_engine->addImageProvider(QStringLiteral("zanGameImage"), zanImageProvider);
+
+    // 19. The main page. Without it there is nothing to show the member.
+    m_engine->load(m_endpoints.mainPage);
+    if (m_engine->rootObjects().isEmpty()) {
+        splash->close();
+        qCritical("The main page %s could not be loaded.", qPrintable(m_endpoints.mainPage.toString()));
+        QMessageBox::critical(nullptr, QStringLiteral("Orvane Games"),
+                              QStringLiteral("The program's main page could not be loaded. "
+                                             "Please install the program again."));
+        zanImageProvider = nullptr;
+        return 1;
+    }
+    m_root = m_engine->rootObjects().first();
+    zanImageProvider->qmlRoot = m_root;
+    m_window = qobject_cast<QQuickWindow*>(m_root);
+    if (m_window) {
+        QObject::connect(m_window.data(), &QWindow::visibleChanged, m_window.data(), [this](bool visible) {
+            if (!visible)
+                windowClosed();
+        });
+    }
+
+    // 20 to 25.
+    QObject::connect(m_root, SIGNAL(qmlSignal(int, int, bool)), m_tableModel.get(), SLOT(cppSlot(int, int, bool)));
+    m_root->setProperty("friendsUsername", m_friends->getUsername());
+    m_root->setProperty("mobileGame", QString::fromLatin1(kGameName));
+    m_root->setProperty("mobileID", QString::fromLatin1(kSiteId));
+    m_friends->setQMLInterface(m_root);
+    splash->close();
+    m_lobby->setQMLInterface(m_root);
+    m_root->setProperty("qmlGameVersion", m_tableModel->getMobileVersion(1));
+
+    int status = 0;
+    // 26. A friends login that failed leaves the banner up; the member can
+    // only read why and leave.
+    if (m_friendsStatus == QLatin1String("loginFailure")) {
+        showLoginFailure(QStringLiteral("Login failure\nInvalid username or password"),
+                         QStringLiteral("Login Failure"), QStringLiteral("Invalid username or password"));
+        runEventLoop();
+    } else if (m_friendsStatus == QLatin1String("serverFailure")) {
+        showLoginFailure(QStringLiteral("Network Connection failure\nPlease try back later"),
+                         QStringLiteral("Network Connection Failure"), QStringLiteral("Please try back later"));
+        runEventLoop();
+    } else if (m_friendsStatus == QLatin1String("Cancelled")) {
+        showLoginFailure(QStringLiteral("Login cancelled by user"), QStringLiteral("Login Failure"),
+                         QStringLiteral("Login cancelled by user"));
+        runEventLoop();
+    } else {
+        // 27, 28. The login information.
+        m_lobby->setMacid(m_friends->macID());
+        const QStringList reply = m_siteModel->initializeConnection(
+            QString::fromLatin1(kGameName), m_tableModel->getMobileVersion(1), m_friends->macID());
+        const QString word = m_tableModel->handleLoginStatus(reply);
+
+        if (m_windowClosed) {
+            status = 0;
+        } else if (word == QLatin1String("serverFailure")) {
+            // 29. The site cannot serve this client. The member sees why
+            // before the program ends, and the ending says it failed.
+            alert(QStringLiteral("Network Connection failed"), QStringLiteral("Please try back later"));
+            runEventLoop();
+            status = 1;
+        } else {
+            const QStringList timedOut = m_siteModel->timeoutAlert();
+            if (timedOut.size() == 2)
+                alert(timedOut.at(1), timedOut.at(0));
+
+            // 30. The room listing.
+            const QString listing = m_siteModel->loadListings(true, QString::fromLatin1(kSiteId));
+            if (!m_windowClosed) {
+                if (listing == QLatin1String("LoginFailure"))
+                    alert(QStringLiteral("Login Failure"), QStringLiteral("Invalid username or password"));
+                else if (listing == QLatin1String("Timeout"))
+                    alert(QStringLiteral("Server timeout"), QStringLiteral("Please try back later"));
+
+                // 31. A link that named a lobby.
+                if (!m_urlHandler->port.isEmpty()) {
+                    QMetaObject::invokeMethod(m_root, "loginToLobby", Q_ARG(QVariant, m_urlHandler->port),
+                                              Q_ARG(QVariant, QStringLiteral("Game")),
+                                              Q_ARG(QVariant, m_urlHandler->address), Q_ARG(QVariant, false));
+                }
+            }
+            // 32.
+            status = runEventLoop();
+        }
+    }
+
+    // Shut-down: the page's references go before the objects they name; the
+    // engine takes the image provider and the identity object with it.
+    m_root = nullptr;
+    splash.reset();
+    engine.reset();
+    m_engine = nullptr;
+    zanImageProvider = nullptr;
+    return status;
+}

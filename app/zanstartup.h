@@ -1,0 +1,80 @@
+#pragma once
+
+// The program's start-up and shut-down: the long-lived objects of every part
+// of the client are made and wired in a fixed order, the member logs in to
+// the friends server before the main page exists, the QML window is loaded,
+// the site is asked for the login information and the room listing, and the
+// event loop runs until the window closes.
+
+#include "buildconfig.h"
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QApplication;
+class QQmlApplicationEngine;
+class QQuickWindow;
+class QSplashScreen;
+class ZANHandleURL;
+class ZANMobileFriends;
+class ZANMobileLobby;
+class ZANSiteIndex;
+class ZANTableIndex;
+
+// Where the site's servers are. The program always uses the build's own;
+// tests point them at servers on the loopback interface.
+struct ZANSiteEndpoints
+{
+    QString host = QStringLiteral(ZAN_SITE_HOST);
+    quint16 friendsPort = 1999;
+    QUrl webBaseUrl = QUrl(QStringLiteral(ZAN_SITE_WEB_URL));
+    QUrl mainPage = QUrl(QStringLiteral("qrc:/main.qml"));
+    // How long the friends login, the login information and the listing may
+    // take; 0 keeps each one's own.
+    int friendsWaitMs = 0;
+    int loginInfoTimeoutMs = 0;
+    int listingsTimeoutMs = 0;
+};
+
+class ZANStartUp
+{
+public:
+    ZANStartUp(QApplication& application, ZANSiteEndpoints endpoints = ZANSiteEndpoints());
+    ~ZANStartUp();
+
+    // Runs start-up, the event loop and shut-down; answers the exit status.
+    int run();
+
+    // The objects start-up made, for whoever drives the program (tests).
+    ZANMobileLobby* lobby() const { return m_lobby.get(); }
+    ZANMobileFriends* friends() const { return m_friends.get(); }
+    ZANTableIndex* tableModel() const { return m_tableModel.get(); }
+    ZANSiteIndex* siteModel() const { return m_siteModel.get(); }
+    ZANHandleURL* urlHandler() const { return m_urlHandler.get(); }
+    QQmlApplicationEngine* engine() const { return m_engine; }
+    QObject* root() const { return m_root; }
+    QString friendsStatus() const { return m_friendsStatus; }
+
+private:
+    void alert(const QString& title, const QString& message);
+    void showLoginFailure(const QString& bannerText, const QString& title, const QString& message);
+    // The event loop, unless the user closed the window already.
+    int runEventLoop();
+    void windowClosed();
+
+    QApplication& m_app;
+    ZANSiteEndpoints m_endpoints;
+    QQmlApplicationEngine* m_engine = nullptr;
+    std::unique_ptr<ZANMobileLobby> m_lobby;
+    std::unique_ptr<ZANMobileFriends> m_friends;
+    std::unique_ptr<ZANHandleURL> m_urlHandler;
+    std::unique_ptr<ZANSiteIndex> m_siteModel;
+    std::unique_ptr<ZANTableIndex> m_tableModel;
+    QObject* m_root = nullptr;
+    QPointer<QQuickWindow> m_window;
+    QString m_friendsStatus;
+    bool m_windowClosed = false;
+};

@@ -1,0 +1,465 @@
+// The program's start-up and shut-down, run in-process against the scripted
+// friends server and the local web server on 127.0.0.1: the friends login,
+// the login information, the room listing, each failure branch with its
+// banner and alert, and the order in which the program stops.
+
+#include "peerprocess.h"
+#include "webfixture.h"
+
+#include "zan_settings.h"
+#include "zanhandleurl.h"
+#include "zanmobilefriends.h"
+#include "zanmobilelobby.h"
+#include "zansiteindex.h"
+#include "zanstartup.h"
+#include "zantableindex.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QJsonArray>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString kInfoPath = QStringLiteral("/xx2008xx/mv200804.php");
+const QString kListingPath = QStringLiteral("/xx2008xx/mlisting.php");
+
+QString script(const QString& name)
+{
+    return QFINDTESTDATA(QStringLiteral("scripts/") + name);
+}
+
+// Steps run one after the other on a 50 ms timer while start-up runs its own
+// waits and event loop. A step whose condition never comes true ends the run
+// by closing the window, so a failing test cannot hang.
+class Driver : public QObject
+{
+public:
+    struct Step
+    {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    explicit Driver(ZANStartUp& startUp, int deadlineMs = 60000)
+        : m_startUp(startUp)
+    {
+        m_deadline.start();
+        m_deadlineMs = deadlineMs;
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        m_timer.start();
+    }
+
+    void then(std::function<bool()> ready, std::function<void()> act) { m_steps.append({ready, act}); }
+    bool finished() const { return m_next >= m_steps.size(); }
+    bool timedOut() const { return m_timedOut; }
+
+private:
+    void tick()
+    {
+        if (m_next < m_steps.size() && m_steps[m_next].ready()) {
+            const Step step = m_steps[m_next++];
+            step.act();
+            return;
+        }
+        if (m_deadline.elapsed() > m_deadlineMs && !m_timedOut) {
+            m_timedOut = true;
+            closeWindow(m_startUp);
+        }
+    }
+
+public:
+    static void closeWindow(ZANStartUp& startUp)
+    {
+        if (auto* window = qobject_cast<QQuickWindow*>(startUp.root()))
+            window->close();
+    }
+
+private:
+    ZANStartUp& m_startUp;
+    QTimer m_timer;
+    QElapsedTimer m_deadline;
+    int m_deadlineMs = 60000;
+    QList<Step> m_steps;
+    int m_next = 0;
+    bool m_timedOut = false;
+};
+
+// Answers the friends login dialog when it comes up.
+class DialogAnswer : public QObject
+{
+public:
+    explicit DialogAnswer(bool accept)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this, accept] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QLatin1String("myDialog"))
+                return;
+            m_timer.stop();
+            answered = true;
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        m_timer.start(50);
+    }
+    bool answered = false;
+
+private:
+    QTimer m_timer;
+};
+
+QObject* newestOverlay(QObject* root)
+{
+    const int count = root->property("numAlertMessages").toInt();
+    const QVariantList overlays = root->property("alertMessageObject").toList();
+    if (count <= 0 || overlays.size() < count)
+        return nullptr;
+    return overlays.at(count - 1).value<QObject*>();
+}
+
+QStringList overlayTitles(QObject* root)
+{
+    QStringList titles;
+    const int count = root->property("numAlertMessages").toInt();
+    const QVariantList overlays = root->property("alertMessageObject").toList();
+    for (int i = 0; i < count && i < overlays.size(); ++i)
+        titles << overlays.at(i).value<QObject*>()->property("alertTitle").toString();
+    return titles;
+}
+
+} // namespace
+
+class tst_StartUp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void reachesTheListings();
+    void friendsLoginFailures_data();
+    void friendsLoginFailures();
+    void loginInformationServerFailure();
+    void listingTimeOut();
+    void closingDuringTheWaitEndsTheProgram();
+    void missingMainPage();
+    void urlHandlerEntersNoLobbyWithoutPort();
+
+private:
+    ZANSiteEndpoints endpoints(const WebFixture& web, quint16 friendsPort) const;
+    QString m_artefacts;
+};
+
+void tst_StartUp::initTestCase()
+{
+    // The settings store lives in a folder of the test's own (CTest points
+    // the user's configuration folder there).
+    QVERIFY2(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"), "CTest sets the configuration folder");
+    m_artefacts = QDir::currentPath() + QStringLiteral("/startup-artefacts");
+    QDir().mkpath(m_artefacts);
+}
+
+void tst_StartUp::init()
+{
+    settings.setSaveUserOption(true);
+    settings.setUsername(QStringLiteral("tester"));
+    settings.setPassword(QStringLiteral("secret"));
+    settings.setAnyValue(QStringLiteral("OriginalID"), 0);
+}
+
+ZANSiteEndpoints tst_StartUp::endpoints(const WebFixture& web, quint16 friendsPort) const
+{
+    ZANSiteEndpoints e;
+    e.host = QStringLiteral("127.0.0.1");
+    e.friendsPort = friendsPort;
+    e.webBaseUrl = web.baseUrl();
+    e.friendsWaitMs = 15000;
+    e.loginInfoTimeoutMs = 15000;
+    e.listingsTimeoutMs = 15000;
+    return e;
+}
+
+void tst_StartUp::reachesTheListings()
+{
+    PeerProcess friendsServer;
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    QVERIFY2(port, friendsServer.errors().constData());
+    WebFixture web(QJsonObject{{"routes", QJsonObject{
+        {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::replyFile("logininfo_current.txt")}},
+        {kListingPath, WebFixture::replyFile("listing.txt")}}}});
+    QVERIFY(web.isRunning());
+
+    ZANStartUp startUp(*qApp, endpoints(web, port));
+    DialogAnswer answer(true);
+    Driver driver(startUp);
+    QString shot;
+    QString aboutText;
+    driver.then([&] { return startUp.siteModel() && startUp.siteModel()->rowCount() > 0 && startUp.root()
+                             && !startUp.root()->property("bannerVisible").toBool()
+                             && qobject_cast<QQuickWindow*>(startUp.root())->isExposed(); },
+                [] {});
+    // One more turn, so the rows are laid out before the picture is taken.
+    driver.then([] { return true; },
+                [&] {
+                    aboutText = startUp.root()->property("aboutMobileString").toString();
+                    auto* window = qobject_cast<QQuickWindow*>(startUp.root());
+                    shot = m_artefacts + QStringLiteral("/listings.png");
+                    // What the window has put on its screen (the software
+                    // renderer draws through a backing store).
+                    const QImage image = window->screen()->grabWindow(window->winId()).toImage();
+                    if (!image.save(shot))
+                        qWarning("listings screenshot not saved: null %d, window %dx%d visible %d exposed %d backend %s",
+                                 image.isNull(), window->width(), window->height(), window->isVisible(),
+                                 window->isExposed(), qPrintable(QQuickWindow::sceneGraphBackend()));
+                    Driver::closeWindow(startUp);
+                });
+    const int status = startUp.run();
+
+    QVERIFY(!driver.timedOut());
+    QCOMPARE(status, 0);
+    QVERIFY(answer.answered);
+    QCOMPARE(startUp.friendsStatus(), QStringLiteral("okay"));
+    // The friends window logged in with the stored credentials, and the
+    // login information carried the friends window's (empty) machine id.
+    QCOMPARE(friendsServer.notes("login").value(0).value("nick").toString(), QStringLiteral("tester"));
+    const QJsonArray info = web.requestsTo(kInfoPath);
+    QCOMPARE(info.size(), 2);
+    const auto announced = WebFixture::formFields(info.at(0).toObject().value("body").toString());
+    QVERIFY(announced.contains({QStringLiteral("mn"), QStringLiteral("Friends")}));
+    QVERIFY(announced.contains({QStringLiteral("mv"), QStringLiteral("04.01.01")}));
+    const auto fields = WebFixture::formFields(info.at(1).toObject().value("body").toString());
+    QVERIFY(fields.contains({QStringLiteral("mn"), QStringLiteral("Vodizezo2")}));
+    QVERIFY(fields.contains({QStringLiteral("mv"), QStringLiteral("05.04.004")}));
+    QVERIFY(fields.contains({QStringLiteral("mc"), QString()}));
+    QCOMPARE(web.requestsTo(kListingPath).size(), 1);
+    QVERIFY(startUp.siteModel()->rowCount() >= 4);
+    // Shut-down: the friends connection was closed in order, so the
+    // scripted server saw its client go and ended its script cleanly.
+    QVERIFY2(friendsServer.finished(20000), "the friends server saw the program close its connection");
+    QVERIFY2(friendsServer.passed(), friendsServer.errors().constData());
+    QVERIFY(!startUp.friends()->friendsComm);
+    // The picture shows the page's layout: the first row of the room table
+    // is a grey heading band, the bottom bar a pair of light buttons.
+    const QImage picture(shot);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(QColor(picture.pixel(20, 90)).name(), QStringLiteral("#777777"));
+    QVERIFY(QColor(picture.pixel(20, picture.height() - 10)).lightness() > 150);
+    // The ids the login information hands out are kept for the next start.
+    QCOMPARE(settings.anyValue(QStringLiteral("OriginalID"), 0).toInt(), 4711);
+    // The about text of the reply reached the page.
+    QCOMPARE(aboutText, QStringLiteral("Orvane Cribbage 05.04.004"));
+}
+
+void tst_StartUp::friendsLoginFailures_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("acceptDialog");
+    QTest::addColumn<QJsonValue>("announce");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("banner");
+    QTest::addColumn<QString>("alertTitle");
+
+    QTest::newRow("wrong password") << "refuse" << true << QJsonValue(WebFixture::reply("okay|announced"))
+                                    << "loginFailure" << "Login failure\nInvalid username or password"
+                                    << "Login Failure";
+    QTest::newRow("site refuses") << "grant" << true << QJsonValue(WebFixture::reply("serverFailure|down"))
+                                  << "serverFailure" << "Network Connection failure\nPlease try back later"
+                                  << "Network Connection Failure";
+    QTest::newRow("cancelled") << "" << false << QJsonValue(WebFixture::reply("okay|announced")) << "Cancelled"
+                               << "Login cancelled by user" << "Login Failure";
+}
+
+void tst_StartUp::friendsLoginFailures()
+{
+    QFETCH(QString, scenario);
+    QFETCH(bool, acceptDialog);
+    QFETCH(QJsonValue, announce);
+    QFETCH(QString, status);
+    QFETCH(QString, banner);
+    QFETCH(QString, alertTitle);
+
+    PeerProcess friendsServer;
+    quint16 port = 1; // nothing listens: the cancelled login never connects
+    if (!scenario.isEmpty()) {
+        port = friendsServer.start(script("startup_friends.py"), {"scenario=" + scenario}, 90);
+        QVERIFY2(port, friendsServer.errors().constData());
+    }
+    WebFixture web(QJsonObject{{"routes", QJsonObject{{kInfoPath, announce},
+                                                       {kListingPath, WebFixture::replyFile("listing.txt")}}}});
+    QVERIFY(web.isRunning());
+
+    ZANStartUp startUp(*qApp, endpoints(web, port));
+    DialogAnswer answer(acceptDialog);
+    Driver driver(startUp);
+    QStringList titles;
+    QString bannerText;
+    driver.then([&] { return startUp.root() && startUp.root()->property("numAlertMessages").toInt() > 0; },
+                [&] {
+                    titles = overlayTitles(startUp.root());
+                    bannerText = startUp.root()->property("loginMessageText").toString();
+                    QVERIFY(startUp.root()->property("bannerVisible").toBool());
+                    Driver::closeWindow(startUp);
+                });
+    // The loop's own result does not count after a failed friends login.
+    QTimer::singleShot(0, [] {});
+    const int exitStatus = startUp.run();
+
+    QVERIFY(!driver.timedOut());
+    QCOMPARE(exitStatus, 0);
+    QCOMPARE(startUp.friendsStatus(), status);
+    QCOMPARE(bannerText, banner);
+    QCOMPARE(titles, QStringList{alertTitle});
+    QCOMPARE(startUp.root(), nullptr);
+    // Neither the login information nor the listing is asked for.
+    QCOMPARE(web.requestsTo(kListingPath).size(), 0);
+    QCOMPARE(web.requestsTo(kInfoPath).size(), scenario.isEmpty() ? 0 : 1);
+    if (!scenario.isEmpty())
+        QVERIFY(friendsServer.finished(20000));
+}
+
+void tst_StartUp::loginInformationServerFailure()
+{
+    PeerProcess friendsServer;
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    QVERIFY2(port, friendsServer.errors().constData());
+    // A reply of one field is the site's failure.
+    WebFixture web(QJsonObject{{"routes", QJsonObject{
+        {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::reply("nothing")}},
+        {kListingPath, WebFixture::replyFile("listing.txt")}}}});
+    QVERIFY(web.isRunning());
+
+    ZANStartUp startUp(*qApp, endpoints(web, port));
+    DialogAnswer answer(true);
+    Driver driver(startUp);
+    QStringList titles;
+    driver.then([&] { return startUp.root() && startUp.root()->property("numAlertMessages").toInt() > 0; },
+                [&] {
+                    titles = overlayTitles(startUp.root());
+                    Driver::closeWindow(startUp);
+                });
+    const int status = startUp.run();
+
+    QVERIFY(!driver.timedOut());
+    // The member saw why, then the program ended as a failure.
+    QCOMPARE(titles, QStringList{QStringLiteral("Network Connection failed")});
+    QCOMPARE(status, 1);
+    QCOMPARE(web.requestsTo(kListingPath).size(), 0);
+    QVERIFY(friendsServer.finished(20000));
+}
+
+void tst_StartUp::listingTimeOut()
+{
+    PeerProcess friendsServer;
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    QVERIFY2(port, friendsServer.errors().constData());
+    WebFixture web(QJsonObject{{"routes", QJsonObject{
+        {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::replyFile("logininfo_current.txt")}},
+        {kListingPath, WebFixture::never()}}}});
+    QVERIFY(web.isRunning());
+
+    ZANSiteEndpoints e = endpoints(web, port);
+    e.listingsTimeoutMs = 1500;
+    ZANStartUp startUp(*qApp, e);
+    DialogAnswer answer(true);
+    Driver driver(startUp);
+    QStringList titles;
+    driver.then([&] { return startUp.root() && startUp.root()->property("numAlertMessages").toInt() > 0; },
+                [&] {
+                    titles = overlayTitles(startUp.root());
+                    Driver::closeWindow(startUp);
+                });
+    const int status = startUp.run();
+
+    QVERIFY(!driver.timedOut());
+    QCOMPARE(status, 0);
+    QCOMPARE(titles, QStringList{QStringLiteral("Server timeout")});
+    QCOMPARE(startUp.siteModel()->rowCount(), 0);
+    QVERIFY(friendsServer.finished(20000));
+}
+
+void tst_StartUp::closingDuringTheWaitEndsTheProgram()
+{
+    PeerProcess friendsServer;
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    QVERIFY2(port, friendsServer.errors().constData());
+    WebFixture web(QJsonObject{{"routes", QJsonObject{
+        {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::never()}},
+        {kListingPath, WebFixture::replyFile("listing.txt")}}}});
+    QVERIFY(web.isRunning());
+
+    ZANSiteEndpoints e = endpoints(web, port);
+    e.loginInfoTimeoutMs = 60000;
+    ZANStartUp startUp(*qApp, e);
+    DialogAnswer answer(true);
+    Driver driver(startUp);
+    // The page is up and start-up waits on the login information.
+    driver.then([&] { return startUp.root() && web.requestsTo(kInfoPath).size() == 2; },
+                [&] { Driver::closeWindow(startUp); });
+    QElapsedTimer clock;
+    clock.start();
+    const int status = startUp.run();
+
+    QVERIFY(!driver.timedOut());
+    QCOMPARE(status, 0);
+    QVERIFY2(clock.elapsed() < 30000, "the closed window ended the wait at once");
+    QCOMPARE(web.requestsTo(kListingPath).size(), 0);
+    QVERIFY(friendsServer.finished(20000));
+}
+
+void tst_StartUp::missingMainPage()
+{
+    PeerProcess friendsServer;
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    QVERIFY2(port, friendsServer.errors().constData());
+    WebFixture web(QJsonObject{{"routes", QJsonObject{{kInfoPath, WebFixture::reply("okay|announced")}}}});
+    QVERIFY(web.isRunning());
+
+    ZANSiteEndpoints e = endpoints(web, port);
+    e.mainPage = QUrl(QStringLiteral("qrc:/no-such-page.qml"));
+    ZANStartUp startUp(*qApp, e);
+    DialogAnswer answer(true);
+    // The report is a modal box: the member closes it.
+    bool reported = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (box && box->objectName() != QLatin1String("myDialog")) {
+            reported = true;
+            box->reject();
+        }
+    });
+    closer.start(50);
+    const int status = startUp.run();
+
+    QVERIFY(reported);
+    QCOMPARE(status, 1);
+    QCOMPARE(startUp.root(), nullptr);
+}
+
+void tst_StartUp::urlHandlerEntersNoLobbyWithoutPort()
+{
+    ZANHandleURL handler;
+    handler.handleURL(QUrl(QStringLiteral("https://games.example/lobby")));
+    QVERIFY(handler.port.isEmpty());
+    QVERIFY(handler.address.isEmpty());
+    handler.handleURL(QUrl(QStringLiteral("rezozorovur2://lobby.example:2001/room?x=1")));
+    QCOMPARE(handler.address, QStringLiteral("lobby.example"));
+    QCOMPARE(handler.port, QStringLiteral("2001"));
+    QCOMPARE(handler.path, QStringLiteral("/room"));
+    QCOMPARE(handler.query, QStringLiteral("x=1"));
+    handler.handleURL(QUrl(QStringLiteral("rezozorovur2://other.example/room")));
+    QCOMPARE(handler.address, QStringLiteral("other.example"));
+    QVERIFY(handler.port.isEmpty());
+}
+
+QTEST_MAIN(tst_StartUp)
+#include "tst_startup.moc"
