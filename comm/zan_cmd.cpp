@@ -221,16 +221,18 @@ bool ZAN_Cmd::SetSimpleCommand(uint16_t command)
 
 uint32_t ZAN_Cmd::CalculateBufferSize()
 {
-    uint32_t size = 8;
+    uint64_t size = 8;
     for (uint16_t bit = kShortsBit; bit <= kBuffersBit; bit <<= 1)
         size += (m_nMask & bit) ? 2 : 0;
     size += 2u * m_nNumShorts + 4u * (m_nNumLongs + m_nNumFloats) + 8u * (m_nNumLong64s + m_nNumDoubles);
     if (m_nMask & kBuffersBit) {
         for (uint16_t i = 0; i < m_nNumBuffers; ++i)
-            size += 4 + m_pBufferSizes[i];
+            size += 4 + uint64_t(m_pBufferSizes[i]);
     }
-    m_nLength = size;
-    return size;
+    // Huge buffers must not wrap the size into a small one that a packer
+    // would then allocate: the largest value is refused as too big to send.
+    m_nLength = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size);
+    return m_nLength;
 }
 
 uint32_t ZAN_Cmd::Pack(char* out)

@@ -87,6 +87,7 @@ private slots:
     void receivedTextsEndInMemory();
     void copyThroughKindSetters();
     void clearingAKind();
+    void sizeOfHugeBuffersDoesNotWrap();
     void resetEmptiesButKeepsMarker();
     void unpackRefuses_data();
     void unpackRefuses();
@@ -459,6 +460,24 @@ void tst_Cmd::copyThroughKindSetters()
     QVERIFY(copy.SetDoubles(received.GetNumDoubles(), received.m_pDoubles));
     QVERIFY(copy.SetBuffers(received.GetNumBuffers(), received.m_pBufferData, received.m_pBufferSizes));
     QCOMPARE(packExact(copy), wire);
+}
+
+// Sizes that add up past 32 bits must not wrap into a small size that a
+// packer would allocate and then overrun: the size saturates.
+void tst_Cmd::sizeOfHugeBuffersDoesNotWrap()
+{
+    ZAN_Cmd cmd;
+    const char* data[2] = {"a", "b"};
+    const uint32_t sizes[2] = {1, 1};
+    QVERIFY(cmd.SetBuffers(2, data, sizes));
+    QCOMPARE(cmd.CalculateBufferSize(), 8u + 2 + 2 * (4 + 1));
+    // As a caller's two 2 GiB blocks would be counted (their bytes are never touched here).
+    cmd.m_pBufferSizes[0] = 0x80000000u;
+    cmd.m_pBufferSizes[1] = 0x80000000u;
+    QCOMPARE(cmd.CalculateBufferSize(), 0xFFFFFFFFu);
+    QCOMPARE(cmd.m_nLength, 0xFFFFFFFFu);
+    cmd.m_pBufferSizes[0] = 1;
+    cmd.m_pBufferSizes[1] = 1;
 }
 
 void tst_Cmd::clearingAKind()
