@@ -1,0 +1,195 @@
+#pragma once
+
+// Loads the real main window from the compiled-in pages with stand-in
+// context objects, and gives the tests a few ways to drive and inspect it.
+// Pages of later parts of the program are either served from stand-in
+// files (qrc:/standin/) or made to be missing, whichever the test asks.
+
+#include "standins.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJSValue>
+#include <QQmlAbstractUrlInterceptor>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QScreen>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+class PageRedirect : public QQmlAbstractUrlInterceptor
+{
+public:
+    QSet<QString> standIns; // file names served from qrc:/standin/
+    QSet<QString> missing;  // file names that fail to load
+
+    QUrl intercept(const QUrl& url, DataType type) override
+    {
+        if (type != QmlFile || url.scheme() != QLatin1String("qrc"))
+            return url;
+        const QString name = url.fileName();
+        if (url.path() != QLatin1Char('/') + name)
+            return url;
+        if (standIns.contains(name))
+            return QUrl(QStringLiteral("qrc:/standin/") + name);
+        if (missing.contains(name))
+            return QUrl(QStringLiteral("qrc:/missing/") + name);
+        return url;
+    }
+};
+
+// Pages that belong to later parts of the program.
+inline QSet<QString> laterPages()
+{
+    return {"LobbyView.qml",   "GameScreen.qml",     "chatScreen.qml",    "EnterText.qml",
+            "ChatOptions.qml", "showFlagMessage.qml", "bgGameOptions.qml"};
+}
+
+class QmlShell
+{
+public:
+    StandInTableModel tableModel;
+    StandInSiteModel siteModel;
+    StandInFriends friends;
+    StandInFriendModel friendModel;
+    StandInLobby lobby;
+    PageRedirect redirect;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow* window = nullptr;
+
+    // Software rendering, so that grabbing works on the offscreen platform.
+    static void useSoftwareRendering() { QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software); }
+
+    // withStandIns: serve the later pages from stand-ins; else they are missing.
+    bool load(bool withStandIns)
+    {
+        if (withStandIns)
+            redirect.standIns = laterPages();
+        else
+            redirect.missing = laterPages();
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->setUrlInterceptor(&redirect);
+        QQmlContext* context = engine->rootContext();
+        context->setContextProperty("tableModel", &tableModel);
+        context->setContextProperty("siteModel", &siteModel);
+        context->setContextProperty("mLobby", &lobby);
+        context->setContextProperty("qmlFriends", &friends);
+        context->setContextProperty("qmlFriendModel", &friendModel);
+        engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+        if (engine->rootObjects().isEmpty())
+            return false;
+        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        return window && QTest::qWaitForWindowExposed(window);
+    }
+
+    QObject* root() const { return window; }
+
+    QVariant call(const char* function, const QVariantList& args = {})
+    {
+        QVariant result;
+        QGenericArgument a[8];
+        for (int i = 0; i < args.size() && i < 8; ++i)
+            a[i] = Q_ARG(QVariant, args[i]);
+        const bool ok = QMetaObject::invokeMethod(window, function, Q_RETURN_ARG(QVariant, result), a[0], a[1], a[2],
+                                                  a[3], a[4], a[5], a[6], a[7]);
+        if (!ok)
+            qWarning("cannot invoke %s with %d arguments", function, int(args.size()));
+        return result;
+    }
+
+    // For calls whose arguments a page leaves out.
+    QVariant js(const QString& expression)
+    {
+        QQmlExpression expr(qmlContext(window), window, expression);
+        const QVariant value = expr.evaluate();
+        if (expr.hasError())
+            qWarning("%s", qPrintable(expr.error().toString()));
+        return value;
+    }
+
+    QVariant prop(const char* name) const { return window->property(name); }
+
+    QList<QObject*> overlays() const
+    {
+        QList<QObject*> live;
+        const QJSValue list = window->property("alertMessageObject").value<QJSValue>();
+        const int count = window->property("numAlertMessages").toInt();
+        for (int i = 0; i < count; ++i)
+            live << list.property(quint32(i)).toQObject();
+        return live;
+    }
+
+    QQuickItem* stack() const { return findItem(window->contentItem(), "stackView"); }
+    QQuickItem* currentPage() const { return stack()->property("currentItem").value<QQuickItem*>(); }
+    int pageCount() const { return stack()->property("count").toInt(); }
+    int currentIndex() const { return stack()->property("currentIndex").toInt(); }
+    QQuickItem* pageAt(int index) const
+    {
+        QQuickItem* page = nullptr;
+        QMetaObject::invokeMethod(stack(), "itemAt", Q_RETURN_ARG(QQuickItem*, page), Q_ARG(int, index));
+        return page;
+    }
+
+    static QQuickItem* findItem(QQuickItem* scope, const QString& name)
+    {
+        if (!scope)
+            return nullptr;
+        if (scope->objectName() == name)
+            return scope;
+        for (QQuickItem* child : scope->childItems())
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+        return nullptr;
+    }
+    QQuickItem* item(const QString& name) const { return findItem(window->contentItem(), name); }
+
+    QRectF sceneRect(QQuickItem* item) const { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+    void click(const QPointF& scenePoint, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(window, button, Qt::NoModifier, scenePoint.toPoint());
+    }
+    // Waits until the item has come into the window (the stack slides to a
+    // newly shown page), then clicks its centre.
+    void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton) { clickAt(item, -1, button); }
+    // x: where across the item to click; -1 for its centre.
+    void clickAt(QQuickItem* item, qreal x, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QRectF inside(0, 0, window->width(), window->height());
+        if (!QTest::qWaitFor([&] { return inside.contains(sceneRect(item).center()); }, 3000))
+            qWarning("%s stays outside the window", qPrintable(item->objectName()));
+        QTest::qWait(20);
+        const QRectF rect = sceneRect(item);
+        click(QPointF(x < 0 ? rect.center().x() : rect.left() + x, rect.center().y()), button);
+    }
+
+    // A picture of the window, kept beside the test as an artefact. It is
+    // read back from the screen: the software renderer draws into the
+    // window's backing store, which the offscreen screen can grab (the
+    // window's own grab gives nothing on that platform).
+    QImage grab(const QString& artefactName)
+    {
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        window->update();
+        frames.wait(1000);
+        QTest::qWait(50);
+        QImage image = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        if (!artefactName.isEmpty())
+            image.save(QDir::current().filePath(artefactName));
+        return image;
+    }
+};
+
+// Whether a pixel is near the given colour (anti-aliasing and blending aside).
+inline bool near(QRgb pixel, QColor want, int tolerance = 12)
+{
+    return qAbs(qRed(pixel) - want.red()) <= tolerance && qAbs(qGreen(pixel) - want.green()) <= tolerance
+           && qAbs(qBlue(pixel) - want.blue()) <= tolerance;
+}

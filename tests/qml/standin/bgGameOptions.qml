@@ -1,0 +1,10 @@
+import QtQuick 2.15
+
+// Test stand-in for a page of a later part of the program.
+Item {
+    property string windowType: "Dialog"
+    property string pageType: "Game Options"
+    property int tableNum: 0
+    property string flagTitle: ""
+    property string flagMessage: ""
+}
