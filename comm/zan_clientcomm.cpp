@@ -6,6 +6,7 @@
 #include "zan_conn.h"
 #include "zan_log.h"
 #include "zan_packet.h"
+#include "zan_transfer_file.h"
 
 #include <QThread>
 
@@ -95,23 +96,6 @@ void replaceText(char** field, const char* text)
 void titleFor(char* out, size_t size, const char* prefix, uint32_t flag, const char* name)
 {
     std::snprintf(out, size, "%s%s", flag ? prefix : "", name ? name : "");
-}
-
-// A relative path none of whose parts climbs up.
-bool staysInside(const char* name)
-{
-    if (!name || !*name || name[0] == '/')
-        return false;
-    for (const char* part = name; *part;) {
-        const char* end = std::strchr(part, '/');
-        const size_t length = end ? size_t(end - part) : std::strlen(part);
-        if (length == 2 && part[0] == '.' && part[1] == '.')
-            return false;
-        if (!end)
-            break;
-        part = end + 1;
-    }
-    return true;
 }
 
 } // namespace
@@ -638,9 +622,11 @@ int ZAN_ClientComm::HandleAutoBoot(ZAN_Conn* connection, const char* text, unsig
 
 // ------------------------------------------------------------- file transfer
 
+// Received files land in the working directory: "./" names it on this
+// system, where a backslash would only be part of a file name.
 const char* ZAN_ClientComm::HandleSetFilePath(bool sending, unsigned int)
 {
-    return sending ? nullptr : ".\\";
+    return sending ? nullptr : "./";
 }
 
 char* ZAN_ClientComm::HandleGetFileDescription(unsigned int, const char*)
@@ -675,12 +661,9 @@ void ZAN_ClientComm::Process_GetDirectoryEntry(unsigned int requestId, unsigned 
     ZAN_Comm_Api::Process_GetDirectoryEntry(requestId, to, index, path, name, time);
 }
 
-// The transfer record does not carry its peer, request id, direction, paths
-// and dialog yet; until it does, the reports are left to the engine.
 int ZAN_ClientComm::HandleFileTransferError(_Transfer_File* transfer)
 {
     const int result = ZAN_Comm_Api::HandleFileTransferError(transfer);
-#if defined(ZAN_HAVE_FILE_TRANSFER)
     if (transfer && m_pClientCallback) {
         if (transfer->dialog) {
             if (ZAN_TransferFileDlgCallback* dialog = m_pClientCallback->VerifyTransferFileDlg(transfer->dialog))
@@ -690,14 +673,12 @@ int ZAN_ClientComm::HandleFileTransferError(_Transfer_File* transfer)
         m_pClientCallback->Msg_FileTransferError((uint32_t(transfer->direction ? 1 : 0) << 31) | transfer->requestId,
                                                  transfer->localPath);
     }
-#endif
     return result;
 }
 
 int ZAN_ClientComm::HandleFileTransferComplete(_Transfer_File* transfer)
 {
     const int result = ZAN_Comm_Api::HandleFileTransferComplete(transfer);
-#if defined(ZAN_HAVE_FILE_TRANSFER)
     if (transfer && m_pClientCallback) {
         m_pClientCallback->Msg_FileTransferComplete(transfer->peerId, transfer->localPath);
         if (transfer->requestId) {
@@ -710,7 +691,6 @@ int ZAN_ClientComm::HandleFileTransferComplete(_Transfer_File* transfer)
             sendRequest();
         }
     }
-#endif
     return result;
 }
 
@@ -720,9 +700,9 @@ int ZAN_ClientComm::Do_DeleteFileFrom(unsigned int requestId, unsigned int reque
     const char* base = HandleSetFilePath(false, requestId);
     if (!base) {
         result = 1001;
-    } else if (!staysInside(name)) {
-        // The name comes from another member: it may only name a file inside
-        // the transfer directory, never climb out of it.
+    } else if (!FileTransfer::IsPlainFileName(name)) {
+        // The name comes from another member: it may only name a file right
+        // in the transfer directory.
         ZAN_Comm_Errorf(0, "*Warning! Refused to delete \"%s\" for 0x%x\n", name ? name : "", requester);
         result = EACCES;
     } else {
@@ -738,9 +718,7 @@ int ZAN_ClientComm::Do_DeleteFileFrom(unsigned int requestId, unsigned int reque
             delete[] path;
         }
     }
-#if defined(ZAN_HAVE_FILE_TRANSFER)
     if (requester)
-        m_pFileTransfer->Snd_TransferResponse(requestId, requester, result, 2, name);
-#endif
+        Snd_TransferResponse(requestId, requester, uint32_t(result), 2, name);
     return result;
 }

@@ -9,6 +9,7 @@
 #include "zan_log.h"
 #include "zan_negot.h"
 #include "zan_packet.h"
+#include "zan_transfer_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -136,8 +137,16 @@ ZAN_Comm_Api::~ZAN_Comm_Api()
 {
     ZAN_Comm_Error(" Shutting down network communications\n", 0);
     if (m_pConnections) {
-        // Transfers would be cancelled here, last to first, once the file
-        // transfer object exists.
+        // Every transfer ends as a failed one, the last first: the peers
+        // hear so and partial files go.
+        if (m_pFileTransfer) {
+            for (int i = m_pFileTransfer->Count() - 1; i >= 0; --i) {
+                if (_Transfer_File* t = m_pFileTransfer->At(i)) {
+                    HandleFileTransferError(t);
+                    m_pFileTransfer->XFer_DeleteFileTransferObject(i);
+                }
+            }
+        }
         bool saidGoodbye = false;
         RefreshDateTime();
         for (int i = 0; i < m_nNumConnections; ++i) {
@@ -207,7 +216,8 @@ ZAN_Comm_Api::~ZAN_Comm_Api()
     m_pPassword = nullptr;
     std::free(m_pUpstreamHost);
     m_pUpstreamHost = nullptr;
-    // m_pFileTransfer is never created (see hasFileTransfer).
+    delete m_pFileTransfer;
+    m_pFileTransfer = nullptr;
     delete m_pListenServer;
     m_pListenServer = nullptr;
 }
@@ -263,6 +273,8 @@ int ZAN_Comm_Api::Initialize(uint32_t id, int connections)
         ZAN_Comm_Error("***ERROR!!!  Could not create the connection table\n", 0);
         return 1;
     }
+    if (!m_pFileTransfer)
+        m_pFileTransfer = new (std::nothrow) FileTransfer(this);
     m_bListen = 0;
     m_bReconnect = 0;
     m_LostConnections = 0;
@@ -376,8 +388,8 @@ int ZAN_Comm_Api::Poll()
     }
 
     SendAllPendingPackets();
-    // File pieces would be sent here once the file transfer object exists.
-    (void)hasFileTransfer(m_pFileTransfer);
+    if (hasFileTransfer(m_pFileTransfer) && m_pFileTransfer->Count() > 0)
+        m_pFileTransfer->XFer_SendFiles();
     HandlePostPoll();
     return result;
 }
@@ -873,7 +885,8 @@ int ZAN_Comm_Api::HandleConnectionClosed(ZAN_Conn* connection)
         if (c.m_nPeerId && (socketValid(c) || s == 7 || s == 1)) {
             ZAN_Comm_Errorf(0, "Closed connection to %s (0x%x), on slot %d\n", text(c.m_pPeerName), c.m_nPeerId,
                             int(c.m_nSlot));
-            // The peer's transfers end here once file transfer exists.
+            if (m_pFileTransfer)
+                m_pFileTransfer->XFer_CheckFileTransferDisconnects(c.m_nPeerId, &c);
             LogRoomPopulation();
         }
         return 1;
@@ -926,17 +939,7 @@ int ZAN_Comm_Api::HandleFileTransferPiece(_Transfer_File*)
     return 1;
 }
 
-int ZAN_Comm_Api::HandleFileTransferError(_Transfer_File*)
-{
-    // The refusal to the peer needs the transfer record of file transfer,
-    // which is not built yet.
-    return 1;
-}
-
-int ZAN_Comm_Api::HandleFileTransferComplete(_Transfer_File*)
-{
-    return 1;
-}
+// HandleFileTransferError and HandleFileTransferComplete: zan_filetransfer.cpp.
 
 int ZAN_Comm_Api::HandleFileTransferDeleteObject(_Transfer_File*)
 {
@@ -1425,8 +1428,8 @@ void ZAN_Comm_Api::NowReconnected(ZAN_Conn* newConnection, ZAN_Conn* oldConnecti
             n.m_pSendQueue = queue;
         }
     }
-    // Transfers bound to the old slot would move here once file transfer exists.
-    (void)hasFileTransfer(m_pFileTransfer);
+    if (m_pFileTransfer)
+        m_pFileTransfer->XFer_NowReconnected(&n, &o);
     n.DrainOutputQueue(0.25);
 }
 

@@ -131,6 +131,22 @@ public:
     // in: at most this many bytes, out: the bytes read. 0 when unreadable.
     static uint32_t GetFileChecksum(const char* path, uint32_t* length);
 
+    // ---- file transfer
+
+    // A sending transfer of `name` from the directory of `transferId`.
+    _Transfer_File* StartSendingFile(uint32_t peerId, uint32_t transferId, const char* name, const char* localName,
+                                     const char* description, ZAN_Conn* slot);
+    // Asks the peer for `name` (kept as `localName` when given) and starts
+    // the receiving transfer; null slot: the peer's live slot.
+    _Transfer_File* RequestFile(uint32_t peerId, const char* name, const char* localName, uint32_t transferId,
+                                const char* description, uint32_t value, ZAN_Conn* slot);
+    // `to`: 0xFFFFFFFF the upstream server, 0xFFFFFFFE the table numbered
+    // by the transfer id, else a user id.
+    void Snd_RequestFileFrom(uint32_t transferId, uint32_t to, const char* name, uint32_t value);
+    void Snd_AskToSendFileTo(uint32_t transferId, uint32_t to, const char* name, const char* description,
+                             int64_t time, uint32_t value);
+    void Snd_TransferResponse(uint32_t transferId, uint32_t to, uint32_t code, uint32_t flag, const char* name);
+
     // Reads the synchronised clock into the current date and time.
     void RefreshDateTime();
     // Creates the slot table (at most kMaxConnections slots), numbered from 0
@@ -196,7 +212,7 @@ public:
     uint8_t m_bReconnect = 0;             // set by ConnectUpstream
     QTcpServer* m_pListenServer = nullptr; // server side, owned
     uint16_t m_nListenPort = 0;
-    FileTransfer* m_pFileTransfer = nullptr; // owned; not built yet, so always null
+    FileTransfer* m_pFileTransfer = nullptr; // owned; created by Initialize
     // The date seen by this engine's last poll: each engine keeps its own, so
     // engines polled from separate timers all run their per-second tasks.
     int64_t m_nLastPolledSecond = -1;
@@ -214,4 +230,6 @@ private:
     void handleLoginGrant(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection);
     void handleSetTime(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection);
     void handleReconnectGrant(ZAN_Cmd* command, ZAN_Conn* connection);
+    // Commands 26, 27 and 0x116 to 0x118; false for any other command.
+    bool handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection);
 };

@@ -10,7 +10,9 @@
 #include "zan_log.h"
 #include "zan_negot.h"
 #include "zan_packet.h"
+#include "zan_transfer_file.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -60,6 +62,10 @@ int ZAN_Comm_Api::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* 
     const uint32_t sender = packet->m_nSenderId;
     const uint32_t addressee = packet->m_nDestination;
 
+    if (handleFileCommand(packet, command, connection)) {
+        ZAN_Comm_Errorf(1, "  Done Handling command %X\n--------\n", unsigned(number));
+        return 0;
+    }
     switch (number) {
     case 1: // heartbeat
         if (connection && addressee == m_nMyId && !connection->m_pSendQueue && m_pWorkPacket) {
@@ -97,7 +103,8 @@ int ZAN_Comm_Api::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* 
                 ZAN_Comm_Errorf(0, "Logoff from %s (0x%x)\n", text(connection ? connection->m_pPeerName : nullptr),
                                 sender);
             }
-            // The sender's transfers on that slot end here once file transfer exists.
+            if (m_pFileTransfer)
+                m_pFileTransfer->XFer_CheckFileTransferDisconnects(sender, from);
             from->CloseConnection(true);
         }
         packet->RemoveCommand(command);
@@ -119,10 +126,12 @@ int ZAN_Comm_Api::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* 
             bool sending = false;
             if (!command->GetCommandFileTransferDenied(&name, &sending))
                 ZAN_Comm_Errorf(0, "*** GetCommandFileTransferDenied error from %d (%x)\n", int(sender), sender);
-            else
+            else {
                 ZAN_Comm_Errorf(0, "*** Error NACK in file transferring to/from %s (0x%x)\n",
                                 text(connection ? connection->m_pPeerName : nullptr), sender);
-            // The refused transfer ends here once file transfer exists.
+                if (m_pFileTransfer)
+                    m_pFileTransfer->XFer_FileTransferDenied(sender, name, sending);
+            }
         } else {
             ZAN_Comm_Errorf(1, "Unknown general nack received from %d(%x)\n", int(sender), sender);
         }
@@ -158,8 +167,13 @@ int ZAN_Comm_Api::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* 
         ZAN_Conn* slot = FindConn(user);
         if (slot) {
             ZAN_Comm_Errorf(0, "User %s Exited, from id 0x%x regarding 0x%x\n", text(nick), sender, user);
-            // The user's transfers end here once file transfer exists.
+            if (m_pFileTransfer)
+                m_pFileTransfer->XFer_CheckFileTransferDisconnects(user, slot);
             slot->CloseConnection(true);
+        } else if (m_pFileTransfer && !isServerId(m_nMyId)) {
+            // A client has no slot of its own to another member: the member's
+            // transfers run on the upstream slot and end with the member.
+            m_pFileTransfer->XFer_CheckFileTransferDisconnects(user, nullptr);
         }
         break;
     }
@@ -175,21 +189,25 @@ int ZAN_Comm_Api::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* 
         m_pWorkPacket->Reset();
         break;
     }
-    case 26:
-    case 0x118:
-        // Sending a file needs the file transfer object, which no engine has yet.
-        ZAN_Comm_Error("***Error!!! StartSendingFile: File Transfer Capability not initialized.\n", 0);
-        break;
     case 0x119: { // delete a file
         char* name = nullptr;
         uint32_t id = 0;
         uint32_t requester = 0;
-        if (command->GetCommand_S2L(0x119, &name, &id, &requester))
-            Do_DeleteFileFrom(id, requester, name);
+        if (!command->GetCommand_S2L(0x119, &name, &id, &requester))
+            break;
+        // Only a plain name inside the transfer directory may go: one with a
+        // separator, "..", or a NUL hiding more is refused here.
+        if (name && *name && !FileTransfer::PlainNameFromCommand(command, 0)) {
+            ZAN_Comm_Errorf(0, "*Warning! Refused to delete \"%s\" for 0x%x\n", name, requester);
+            if (requester)
+                Snd_TransferResponse(id, requester, EACCES, 2, name);
+            break;
+        }
+        Do_DeleteFileFrom(id, requester, name);
         break;
     }
     default:
-        // 27, 0x116 and 0x117 belong to file transfer; the rest to the roles.
+        // The rest belongs to the roles.
         break;
     }
     ZAN_Comm_Errorf(1, "  Done Handling command %X\n--------\n", unsigned(number));

@@ -705,15 +705,11 @@ int ZAN_LobbyComm::HandleFileTransferError(_Transfer_File* transfer)
 {
     const int result = ZAN_ClientComm::HandleFileTransferError(transfer);
     // The window that asked for the transfer by request id hears that it
-    // failed. Guarded like the client role's reports: the transfer record
-    // carries request id, peer, direction and texts only once the transfer
-    // machinery is built.
-#if defined(ZAN_HAVE_FILE_TRANSFER)
+    // failed.
     if (transfer && transfer->requestId && m_pLobbyCallback)
         m_pLobbyCallback->OnFileXferComplete(transfer->requestId, transfer->peerId, 1004, transfer->direction,
                                              transfer->publicName, transfer->text1, transfer->text2,
                                              (long long)transfer->size);
-#endif
     return result;
 }
 

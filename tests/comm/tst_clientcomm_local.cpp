@@ -185,7 +185,8 @@ private slots:
         QTest::addColumn<bool>("create");
         QTest::addColumn<int>("result");
         QTest::newRow("a file there") << "game.sav" << true << 0;
-        QTest::newRow("a file in a subfolder") << "sub/game.sav" << true << 0;
+        // Only a plain name: a member never reaches into subfolders.
+        QTest::newRow("a file in a subfolder") << "sub/game.sav" << true << EACCES;
         QTest::newRow("dots inside a name") << "a..b" << true << 0;
         QTest::newRow("missing") << "nothing.sav" << false << ENOENT;
         QTest::newRow("climbing out") << "../victim" << false << EACCES;
@@ -202,10 +203,10 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString previous = QDir::currentPath();
-        // The transfer directory is ".\" in the working directory.
+        // The transfer directory is the working directory ("./").
         QVERIFY(QDir(dir.path()).mkdir("work"));
         QVERIFY(QDir::setCurrent(dir.filePath("work")));
-        const QString base = QDir::current().filePath(".\\");
+        const QString base = QDir::currentPath();
         QVERIFY(QDir().mkpath(base + "/sub"));
         const QString victim = dir.filePath("victim");
         {
@@ -228,7 +229,7 @@ private slots:
         QCOMPARE(got, result);
         QVERIFY2(QFile::exists(victim), "a file outside the transfer directory was deleted");
         if (create)
-            QVERIFY(!QFile::exists(base + "/" + name));
+            QCOMPARE(QFile::exists(base + "/" + name), result != 0);
     }
 
     void deleteFileWithoutATransferDirectory()

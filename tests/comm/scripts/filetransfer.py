@@ -1,0 +1,165 @@
+"""The server and, behind it, another member (MEMBER) in file transfers with
+the client (OWN). After the handshake and login, --arg mode=NAME:
+
+fetch      the client asks the member for a file (0x116); the member offers
+           it (0x117), the client asks for it by its local name (0x118) and
+           the member sends it (source, mtime) in its own pieces.
+serve      the member asks for a file (26); the client sends it, the member
+           writes what arrived to `out`; the client then tells the server
+           (0x105).
+serve_as   as serve, asked with 0x118 (local, tid, value).
+refuse     the client asks for a file (26); the member answers with the
+           faulty piece(s) of --arg fault=KIND and the client must refuse
+           with command 7 (26).
+unrequested the member sends a piece nobody asked for: refused with 7 (26).
+names      names with a path in them, in every file command: nothing is
+           sent back but the delete's refusal (0x11A, EACCES).
+
+The client's goodbye ends every mode; no refusal may come after the
+transfer under test.
+"""
+
+import zlib
+
+from zanpeer import Command, ScriptFailure, cmd_file_piece
+from zanpeer import server
+from zanpeer.filetransfer import (MEMBER, ask_for, ask_for_as, expect_refusal, offer, receive_file,
+                                  send, send_file, wait_for)
+from zanpeer.codec import cmd_from_signature
+
+OWN = 0x1234
+EACCES = 13
+
+
+def login(peer):
+    conn = peer.accept(timeout=10)
+    server.handshake(conn)
+    server.answer_heartbeats(conn)
+    _, fields = server.expect_login(conn, timeout=10)
+    server.grant_login(conn, fields["nick"], OWN)
+    return conn
+
+
+def no_refusal_until_closed(conn, what):
+    for received in server.collect_until_closed(conn, timeout=20):
+        if 7 in received.numbers or 27 in received.numbers:
+            raise ScriptFailure("%s: the client sent %s after the transfer" % (what, received.numbers))
+
+
+def run(peer):
+    a = peer.args
+    mode = a["mode"]
+    conn = login(peer)
+    name = a.get("name", "")
+
+    if mode == "fetch":
+        data = open(a["source"], "rb").read()
+        mtime = int(a["mtime"])
+        got, _ = wait_for(conn, 0x116, dest=MEMBER)
+        asked, tid, requester, value = got.get(0x116, "S3L")
+        if (asked, requester) != (name, OWN):
+            peer.fail("request for %r from 0x%x" % (asked, requester))
+        offer(conn, name, "a description", tid, value, mtime)
+        got, _ = wait_for(conn, 0x118, dest=MEMBER)
+        items = got.get(0x118, "3S3L")
+        if items != [name, a["local"], "a description", tid, OWN, value]:
+            peer.fail("asked to send with %r" % (items,))
+        pieces = send_file(conn, name, data, mtime)
+        peer.note("sent", pieces=pieces)
+        no_refusal_until_closed(conn, mode)
+
+    elif mode in ("serve", "serve_as"):
+        if mode == "serve":
+            ask_for(conn, name)
+        else:
+            ask_for_as(conn, name, a["local"], "a description", int(a["tid"]), int(a["value"]))
+        data, mtime, pieces = receive_file(conn, name)
+        with open(a["out"], "wb") as out:
+            out.write(data)
+        peer.note("received", mtime=mtime, pieces=pieces)
+        if mode == "serve":
+            wait_for(conn, 0x105)
+        no_refusal_until_closed(conn, mode)
+
+    elif mode == "refuse":
+        data = open(a["source"], "rb").read()
+        got, _ = wait_for(conn, 26, dest=MEMBER)
+        asked, _ = got.get(26, "SX")
+        if asked != name:
+            peer.fail("asked for %r" % asked)
+        send_faulty(conn, a["fault"], name, data)
+        reason = expect_refusal(conn, name)
+        if reason != 26:
+            peer.fail("refused with %d" % reason)
+        peer.note("refused")
+        no_refusal_until_closed(conn, mode)
+
+    elif mode == "unrequested":
+        send(conn, cmd_file_piece(name, zlib.compress(b"unasked"), 1, 7, 7, 7, 0))
+        reason = expect_refusal(conn, name)
+        if reason != 26:
+            peer.fail("refused with %d" % reason)
+        peer.note("refused")
+        no_refusal_until_closed(conn, mode)
+
+    elif mode == "names":
+        bad = a["bad"]
+        packed = zlib.compress(b"should never land")
+        send(conn, cmd_file_piece(bad, packed, 1, 17, 17, 17, 0))
+        send(conn, Command(27, shorts=[0], longs=[17, 17, 17], long64s=[1],
+                           buffers=[b"ok.txt\0" + bad.encode() + b"\0", packed]))
+        offer(conn, bad, "a description", 7, 1, 1)
+        ask_for(conn, bad)
+        ask_for_as(conn, "ok.txt", bad, "a description", 7, 1)
+        send(conn, cmd_from_signature(0x116, "S3L", bad, 7, MEMBER, 1))
+        send(conn, cmd_from_signature(0x119, "S2L", bad, 7, MEMBER))
+        seen = []
+        got, _ = wait_for(conn, 0x11A, dest=MEMBER, seen=seen)
+        items = got.get(0x11A, "S3L")
+        if items != [bad, 7, EACCES, 2]:
+            peer.fail("delete answered with %r" % (items,))
+        # Anything more to the member would be a name taken after all.
+        for received in server.collect_until_closed(conn, timeout=20):
+            if received.header.get("dest") == MEMBER:
+                seen.extend((c.number, MEMBER) for c in received.commands)
+        if any(dest == MEMBER for _, dest in seen):
+            peer.fail("the client answered the member: %r" % (seen,))
+        peer.note("ignored")
+
+    else:
+        raise ScriptFailure("unknown mode %r" % mode)
+
+
+def send_faulty(conn, fault, name, data):
+    size = len(data)
+    half = size // 2
+    if fault == "corrupt":
+        packed = bytearray(zlib.compress(data))
+        packed[len(packed) // 2] ^= 0x55
+        send(conn, cmd_file_piece(name, bytes(packed), 1, size, size, size, 0))
+    elif fault == "short":
+        # Unpacks to one byte less than it states.
+        send(conn, cmd_file_piece(name, zlib.compress(data[:-1]), 1, size, size, size, 0))
+    elif fault == "long":
+        send(conn, cmd_file_piece(name, zlib.compress(data + b"more"), 1, size, size, size, 0))
+    elif fault == "gap":
+        # The first piece states a place beyond its own end.
+        send(conn, cmd_file_piece(name, zlib.compress(data[:half]), 1, size, half + 10, half, 0))
+    elif fault == "overlong":
+        send(conn, cmd_file_piece(name, zlib.compress(data), 1, size, size + 100, size + 100, 0))
+    elif fault == "huge":
+        # Claims far more than its few compressed bytes can hold.
+        send(conn, cmd_file_piece(name, zlib.compress(b"x"), 1, 0xFFFFFFFF, 0xFFFFFFF0, 0xFFFFFFF0, 0))
+    elif fault == "missing":
+        # First half, then the last stretch: the middle never comes.
+        send(conn, cmd_file_piece(name, zlib.compress(data[:half]), 1, size, half, half, 0))
+        wait_for(conn, 6, dest=MEMBER)
+        rest = data[half + 10:]
+        send(conn, cmd_file_piece(name, zlib.compress(rest), 1, size, size, len(rest), 0))
+    elif fault == "resized":
+        send(conn, cmd_file_piece(name, zlib.compress(data[:half]), 1, size, half, half, 0))
+        wait_for(conn, 6, dest=MEMBER)
+        rest = data[half:]
+        send(conn, cmd_file_piece(name, zlib.compress(rest), 1, size + 1, size, len(rest), 0))
+    else:
+        raise ScriptFailure("unknown fault %r" % fault)

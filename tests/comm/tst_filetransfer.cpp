@@ -1,0 +1,675 @@
+// File transfer. Over 127.0.0.1 the client role trades files with another
+// member behind the scripted server, which compresses with its own zlib and
+// picks its own pieces: files arrive identical with their modification
+// time, pieces stay in their size range, and unrequested, wrongly named and
+// faulty pieces are refused without a stray file. Without a network: piece
+// sizing, a piece that cannot be handed over, temporary names and the swap.
+
+#include "fakeclock.h"
+#include "logcapture.h"
+#include "peerprocess.h"
+#include "recordingclientwindow.h"
+#include "zan_clientcomm.h"
+#include "zan_cmd.h"
+#include "zan_conn.h"
+#include "zan_log.h"
+#include "zan_transfer_file.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <zlib.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include <utime.h>
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr uint32_t kEngineId = 0x77;
+constexpr uint32_t kOwn = 0x1234;    // the id the script grants
+constexpr uint32_t kMember = 0x5678; // the member behind the server
+constexpr uint32_t kFold = 0x600DF00D;
+constexpr qint64 kMtime = 1500000000; // 2017-07-14
+
+// The client role with its transfer directory where the test wants it and
+// offers taken under a chosen local name.
+class FileClient : public ZAN_ClientComm
+{
+public:
+    using ZAN_ClientComm::ZAN_ClientComm;
+
+    QByteArray directory;  // empty: the client role's own
+    QByteArray localName;  // the answer to an offer; empty declines it
+
+    const char* HandleSetFilePath(bool sending, unsigned int id) override
+    {
+        return directory.isEmpty() ? ZAN_ClientComm::HandleSetFilePath(sending, id) : directory.constData();
+    }
+    char* HandleGetLocalFilename(unsigned int, const char*, const char*, long long) override
+    {
+        return localName.isEmpty() ? nullptr : strdup(localName.constData());
+    }
+};
+
+QByteArray makeData(const QString& kind, int size)
+{
+    QByteArray data;
+    data.reserve(size);
+    if (kind == "zeros") {
+        data.fill('\0', size);
+    } else if (kind == "random") {
+        QRandomGenerator random(12345);
+        data.resize(size);
+        for (int i = 0; i < size; ++i)
+            data[i] = char(random.bounded(256));
+    } else {
+        // Text: compresses about three to one.
+        QRandomGenerator random(777);
+        static const char* words[] = {"fifteen", "two", "crib", "peg", "nobs", "run", "of", "three", "flush",
+                                      "deal", "cut", "go", "skunk", "hand", "box", "street"};
+        while (data.size() < size) {
+            data += words[random.bounded(16)];
+            data += random.bounded(9) ? ' ' : '\n';
+            if (random.bounded(5) == 0)
+                data += QByteArray::number(random.bounded(100000));
+        }
+        data.truncate(size);
+    }
+    return data;
+}
+
+bool writeFile(const QString& path, const QByteArray& data, qint64 mtime = 0)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        return false;
+    f.close();
+    if (mtime) {
+        struct utimbuf t{time_t(mtime), time_t(mtime)};
+        return ::utime(QFile::encodeName(path).constData(), &t) == 0;
+    }
+    return true;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Every file and folder under `root` with its content, to see that nothing
+// appeared, vanished or changed.
+QStringList tree(const QString& root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString rel = QDir(root).relativeFilePath(info.filePath());
+        out << (info.isDir() ? rel + "/" : rel + "=" + readFile(info.filePath()).toHex().left(64));
+    }
+    out.sort();
+    return out;
+}
+
+QStringList fileCalls(const QStringList& calls)
+{
+    QStringList out;
+    for (const QString& c : calls) {
+        if (c.contains("File"))
+            out << c;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestFileTransfer : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PeerProcess> m_peer;
+    std::unique_ptr<RecordingClientWindow> m_window;
+    std::unique_ptr<FileClient> m_client;
+
+    // Starts the script and logs the client in.
+    void start(const QStringList& args, const QByteArray& directory)
+    {
+        m_peer = std::make_unique<PeerProcess>();
+        const quint16 port = m_peer->start(QFINDTESTDATA("scripts/filetransfer.py"), args, 60);
+        QVERIFY2(port, m_peer->errors().constData());
+        m_window = std::make_unique<RecordingClientWindow>();
+        m_client = std::make_unique<FileClient>(m_window.get());
+        m_client->directory = directory;
+        QCOMPARE(m_client->InitComm("tester", "secret", kEngineId, "127.0.0.1", port, "00AA11BB22CC", kFold), 0);
+        QVERIFY2(pollUntil([&] { return m_client->m_nMyId == kOwn && m_client->m_nCurrentPermissions & 1; }),
+                 m_peer->errors().constData());
+    }
+
+    bool pollUntil(const std::function<bool()>& done, int ms = kWaitMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms || !m_peer->running())
+                return done();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            m_client->PollComm();
+            QThread::msleep(1);
+        }
+        return true;
+    }
+
+    bool windowHas(const QString& prefix) const
+    {
+        for (const QString& c : m_window->calls) {
+            if (c.startsWith(prefix))
+                return true;
+        }
+        return false;
+    }
+
+    // A few more polls, so that anything more the client would do shows.
+    void settle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            m_client->PollComm();
+            QThread::msleep(5);
+        }
+    }
+
+    // The client goes (goodbye); the script must have passed.
+    void finish()
+    {
+        m_client.reset();
+        QVERIFY2(m_peer->finished(kWaitMs), "the script did not end");
+        QVERIFY2(m_peer->passed(), m_peer->errors().constData());
+    }
+
+    static void addFileRows()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("size");
+        QTest::newRow("10 KB of text") << "text" << 10000;
+        QTest::newRow("1 MB of zeros") << "zeros" << (1 << 20);
+        QTest::newRow("200 KB of random bytes") << "random" << 200 * 1024;
+    }
+
+private slots:
+    void init()
+    {
+        ZAN_CommDateOffset = 0;
+        ZAN_CommTimeOffset = 0;
+        ZAN_CommErrorNumber = 0;
+    }
+
+    void cleanup()
+    {
+        m_client.reset();
+        m_window.reset();
+        m_peer.reset();
+    }
+
+    // The member's file, asked for by request (0x116), offered (0x117) and
+    // taken under the local name (0x118), replacing an older copy.
+    void receivesFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("workingDirectory");
+        QTest::newRow("10 KB of text") << "text" << 10000 << false << false;
+        QTest::newRow("1 MB of zeros") << "zeros" << (1 << 20) << false << false;
+        QTest::newRow("200 KB of random bytes") << "random" << 200 * 1024 << false << false;
+        QTest::newRow("over an older copy") << "random" << 200 * 1024 << true << false;
+        QTest::newRow("into the working directory") << "text" << 10000 << false << true;
+    }
+
+    void receivesFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, size);
+        QFETCH(bool, existing);
+        QFETCH(bool, workingDirectory);
+
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(QDir(tmp.path()).mkpath("recv"));
+        const QString recv = tmp.filePath("recv");
+        const QByteArray data = makeData(kind, size);
+        QVERIFY(writeFile(tmp.filePath("source.bin"), data));
+        if (existing)
+            QVERIFY(writeFile(recv + "/saved.bin", "the older copy", 1400000000));
+
+        const QString before = QDir::currentPath();
+        if (workingDirectory)
+            QVERIFY(QDir::setCurrent(recv));
+        start({"mode=fetch", "name=cards.bin", "local=saved.bin", "source=" + tmp.filePath("source.bin"),
+               "mtime=" + QString::number(kMtime)},
+              workingDirectory ? QByteArray() : QFile::encodeName(recv + "/"));
+        if (QTest::currentTestFailed()) {
+            QDir::setCurrent(before);
+            return;
+        }
+        m_client->localName = "saved.bin";
+        m_client->Snd_RequestFileFrom(9, kMember, "cards.bin", 3);
+        const bool ended = pollUntil([&] {
+            return windowHas("Msg_FileTransferComplete") || windowHas("Msg_FileTransferError");
+        });
+        settle();
+        QDir::setCurrent(before);
+        QVERIFY2(ended, m_peer->errors().constData());
+
+        QCOMPARE(fileCalls(m_window->calls),
+                 (QStringList{"Msg_FileTransferComplete(22136,saved.bin)",
+                              QString("OnFileXferComplete(9,22136,0,0,cards.bin,saved.bin,a description,%1)").arg(size)}));
+        QVERIFY(readFile(recv + "/saved.bin") == data);
+        QCOMPARE(QFileInfo(recv + "/saved.bin").lastModified().toSecsSinceEpoch(), kMtime);
+        // No temporary file and no older copy is left beside it.
+        QCOMPARE(QDir(recv).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"saved.bin"});
+        QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
+        finish();
+        // The member's pieces fit one packet each.
+        const QList<QJsonObject> sent = m_peer->notes("sent");
+        QCOMPARE(sent.size(), 1);
+    }
+
+    // A file of ours, asked for by the member with command 26 (transfer id
+    // 0: the server hears of it) or 0x118 (a transfer id of the window's).
+    void sendsFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("withLocalName");
+        for (bool local : {false, true}) {
+            const char* how = local ? "asked by local name" : "asked plainly";
+            QTest::addRow("10 KB of text, %s", how) << "text" << 10000 << local;
+            QTest::addRow("1 MB of zeros, %s", how) << "zeros" << (1 << 20) << local;
+            QTest::addRow("200 KB of random bytes, %s", how) << "random" << 200 * 1024 << local;
+        }
+        QTest::newRow("300 KB of text") << "text" << 300 * 1024 << false;
+    }
+
+    void sendsFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, size);
+        QFETCH(bool, withLocalName);
+
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(QDir(tmp.path()).mkpath("send"));
+        const QByteArray data = makeData(kind, size);
+        QVERIFY(writeFile(tmp.filePath("send/deck.bin"), data, kMtime));
+        QStringList args{"mode=" + QString(withLocalName ? "serve_as" : "serve"), "name=deck.bin",
+                         "out=" + tmp.filePath("out.bin")};
+        if (withLocalName)
+            args << "local=deck-copy.bin" << "tid=5" << "value=8";
+        start(args, QFile::encodeName(tmp.filePath("send") + "/"));
+        if (QTest::currentTestFailed())
+            return;
+        const bool ended = pollUntil([&] {
+            return windowHas("Msg_FileTransferComplete") || windowHas("Msg_FileTransferError");
+        });
+        settle();
+        QVERIFY2(ended, m_peer->errors().constData());
+        QStringList expected{"Msg_FileTransferComplete(22136,deck.bin)"};
+        if (withLocalName)
+            expected << QString("OnFileXferComplete(5,22136,0,1,deck.bin,deck-copy.bin,a description,%1)").arg(size);
+        QCOMPARE(fileCalls(m_window->calls), expected);
+        QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
+        finish();
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(readFile(tmp.filePath("out.bin")) == data);
+        const QList<QJsonObject> got = m_peer->notes("received");
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(qint64(got[0].value("mtime").toDouble()), kMtime);
+        const QJsonArray pieces = got[0].value("pieces").toArray();
+        QVERIFY(!pieces.isEmpty());
+        qint64 total = 0;
+        for (int i = 0; i < pieces.size(); ++i) {
+            const int compressed = pieces[i].toArray()[0].toInt();
+            total += pieces[i].toArray()[1].toInt();
+            QVERIFY2(compressed <= int(FileTransfer::kMaxPiece), qPrintable(QString::number(compressed)));
+            // Every piece but the last fills a packet well.
+            if (i + 1 < pieces.size())
+                QVERIFY2(compressed >= int(FileTransfer::kMinCompressedPiece), qPrintable(QString::number(compressed)));
+        }
+        QCOMPARE(total, qint64(size));
+        // What fits in one piece goes in one.
+        if (kind == "zeros" || size == 10000)
+            QCOMPARE(pieces.size(), 1);
+    }
+
+    // A requested file whose pieces are wrong: refused (7, reason 26), no
+    // temporary file left, the existing copy untouched.
+    void refusesFaultyPieces_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("corrupted compressed bytes") << "corrupt";
+        QTest::newRow("unpacks to less than stated") << "short";
+        QTest::newRow("unpacks to more than stated") << "long";
+        QTest::newRow("first piece does not start at 0") << "gap";
+        QTest::newRow("longer than the file") << "overlong";
+        QTest::newRow("4 GB claimed by a few bytes") << "huge";
+        QTest::newRow("a stretch missing before the last piece") << "missing";
+        QTest::newRow("size changes between pieces") << "resized";
+    }
+
+    void refusesFaultyPieces()
+    {
+        QFETCH(QString, fault);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(QDir(tmp.path()).mkpath("recv"));
+        const QString recv = tmp.filePath("recv");
+        QVERIFY(writeFile(recv + "/keep.txt", "old content", 1400000000));
+        QVERIFY(writeFile(tmp.filePath("source.bin"), makeData("text", 50000)));
+        start({"mode=refuse", "name=keep.txt", "fault=" + fault, "source=" + tmp.filePath("source.bin")},
+              QFile::encodeName(recv + "/"));
+        if (QTest::currentTestFailed())
+            return;
+        LogCapture log;
+        QVERIFY(m_client->RequestFile(kMember, "keep.txt", nullptr, 0, nullptr, 0, m_client->FindUpstreamConn(-1)));
+        // The temporary file exists while the transfer runs.
+        QCOMPARE(QDir(recv).entryList(QDir::Files).size(), 2);
+        QVERIFY2(pollUntil([&] { return windowHas("Msg_FileTransferError"); }), m_peer->errors().constData());
+        settle();
+        QCOMPARE(fileCalls(m_window->calls), QStringList{"Msg_FileTransferError(0,keep.txt)"});
+        QVERIFY(log.contains("keep.txt"));
+        QCOMPARE(QDir(recv).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"keep.txt"});
+        QCOMPARE(readFile(recv + "/keep.txt"), QByteArray("old content"));
+        QCOMPARE(QFileInfo(recv + "/keep.txt").lastModified().toSecsSinceEpoch(), qint64(1400000000));
+        QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
+        finish();
+        QCOMPARE(m_peer->notes("refused").size(), 1);
+    }
+
+    // A piece of a file nobody asked for: refused (7, reason 26) and
+    // nothing is created.
+    void refusesUnrequestedPiece()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        start({"mode=unrequested", "name=never.txt"}, QFile::encodeName(tmp.path() + "/"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(pollUntil([&] { return windowHas("Msg_FileTransferError"); }), m_peer->errors().constData());
+        settle();
+        QCOMPARE(tree(tmp.path()), QStringList());
+        QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
+        finish();
+        QCOMPARE(m_peer->notes("refused").size(), 1);
+    }
+
+    // Names with a path in them, in a piece, an offer, both requests to
+    // send, a request to offer and a delete: nothing is read, written or
+    // deleted, and only the delete is answered (refused).
+    void refusesPathNames_data()
+    {
+        QTest::addColumn<QString>("bad");
+        QTest::newRow("climbs out") << "../outside.txt";
+        QTest::newRow("into a folder") << "sub/inner.txt";
+        QTest::newRow("the parent itself") << "..";
+        QTest::newRow("the folder itself") << ".";
+        QTest::newRow("a Windows separator") << "sub\\inner.txt";
+        QTest::newRow("an absolute path") << "/etc/hostname";
+        QTest::newRow("too long") << QString(FileTransfer::kMaxNameLength + 1, 'n');
+    }
+
+    void refusesPathNames()
+    {
+        QFETCH(QString, bad);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        // Files where each name would lead, so that taking one would show.
+        QVERIFY(QDir(tmp.path()).mkpath("box/sub"));
+        QVERIFY(writeFile(tmp.filePath("outside.txt"), "outside"));
+        QVERIFY(writeFile(tmp.filePath("box/sub/inner.txt"), "inner"));
+        QVERIFY(writeFile(tmp.filePath("box/sub\\inner.txt"), "backslashed"));
+        QVERIFY(writeFile(tmp.filePath("box/ok.txt"), "plain"));
+        const QStringList before = tree(tmp.path());
+        start({"mode=names", "bad=" + bad}, QFile::encodeName(tmp.filePath("box") + "/"));
+        if (QTest::currentTestFailed())
+            return;
+        m_client->localName = "taken.txt";
+        // The script ends once the client goes; polls meanwhile let every
+        // command be handled.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1500) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            m_client->PollComm();
+            QThread::msleep(5);
+        }
+        QCOMPARE(fileCalls(m_window->calls), QStringList());
+        QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
+        QCOMPARE(tree(tmp.path()), before);
+        finish();
+        QCOMPARE(m_peer->notes("ignored").size(), 1);
+    }
+
+    // ------------------------------------------------------------ no network
+
+    // Pieces as the sender cuts them: each compressed piece within the
+    // range (the last may be shorter), and together the whole file.
+    void piecesFitTheirRange_data()
+    {
+        addFileRows();
+        QTest::newRow("300 KB of text") << "text" << 300 * 1024;
+        QTest::newRow("3 MB of zeros") << "zeros" << (3 << 20);
+        QTest::newRow("one byte") << "random" << 1;
+    }
+
+    void piecesFitTheirRange()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, size);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QByteArray data = makeData(kind, size);
+        QVERIFY(writeFile(tmp.filePath("f.bin"), data));
+        RecordingClientWindow window;
+        FileClient client(&window);
+        client.directory = QFile::encodeName(tmp.path());
+        QCOMPARE(client.Initialize(kEngineId, 1), 0);
+        _Transfer_File* r = client.StartSendingFile(kMember, 0, "f.bin", nullptr, nullptr, &client.m_pConnections[0]);
+        QVERIFY(r);
+        QCOMPARE(r->size, uint32_t(size));
+        QByteArray whole;
+        QList<uint64_t> compressed;
+        while (r->done < r->size) {
+            const int got = client.m_pFileTransfer->XFer_ReadFileData(0);
+            QVERIFY(got > 0);
+            QCOMPARE(uint64_t(got), r->pieceLength);
+            QCOMPARE(r->position, r->done);
+            QByteArray piece(int(r->pieceLength), '\0');
+            uLongf length = uLongf(r->pieceLength);
+            QCOMPARE(uncompress(reinterpret_cast<Bytef*>(piece.data()), &length, r->compressedData,
+                                uLong(r->compressedLength)),
+                     Z_OK);
+            QCOMPARE(uint64_t(length), r->pieceLength);
+            whole += piece;
+            compressed << r->compressedLength;
+        }
+        QVERIFY(whole == data);
+        for (int i = 0; i < compressed.size(); ++i) {
+            QVERIFY(compressed[i] <= FileTransfer::kMaxPiece);
+            if (i + 1 < compressed.size())
+                QVERIFY2(compressed[i] >= FileTransfer::kMinCompressedPiece, qPrintable(QString::number(compressed[i])));
+        }
+        if (kind == "zeros" && size <= (1 << 20))
+            QCOMPARE(compressed.size(), 1);
+    }
+
+    // With no connection to take it a piece is kept, not skipped, and the
+    // transfer does not report success.
+    void pieceNotHandedOverIsKept_data()
+    {
+        addFileRows();
+    }
+
+    void pieceNotHandedOverIsKept()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, size);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(writeFile(tmp.filePath("f.bin"), makeData(kind, size)));
+        RecordingClientWindow window;
+        FileClient client(&window);
+        client.directory = QFile::encodeName(tmp.path());
+        QCOMPARE(client.Initialize(kEngineId, 1), 0);
+        QVERIFY(client.StartSendingFile(kMember, 0, "f.bin", nullptr, nullptr, &client.m_pConnections[0]));
+        for (int i = 0; i < 5; ++i) {
+            client.m_pFileTransfer->XFer_SendFiles();
+            QCOMPARE(client.m_pFileTransfer->Count(), 1);
+            QCOMPARE(client.m_pFileTransfer->At(0)->done, 0u);
+            QCOMPARE(client.m_pFileTransfer->At(0)->position, 0u);
+        }
+        QCOMPARE(fileCalls(window.calls), QStringList());
+    }
+
+    // Names taken from the other side.
+    void plainNames_data()
+    {
+        QTest::addColumn<QByteArray>("buffer");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("plain") << QByteArray("deck.bin", 9) << true;
+        QTest::newRow("hidden") << QByteArray(".rc", 4) << true;
+        QTest::newRow("longest") << QByteArray(int(FileTransfer::kMaxNameLength), 'n').append('\0') << true;
+        QTest::newRow("one too long") << QByteArray(int(FileTransfer::kMaxNameLength) + 1, 'n').append('\0') << false;
+        QTest::newRow("empty") << QByteArray("", 1) << false;
+        QTest::newRow("not terminated") << QByteArray("deck.bin") << false;
+        QTest::newRow("NUL inside") << QByteArray("ok.txt\0../x\0", 12) << false;
+        QTest::newRow("parent") << QByteArray("..", 3) << false;
+        QTest::newRow("self") << QByteArray(".", 2) << false;
+        QTest::newRow("slash") << QByteArray("a/b", 4) << false;
+        QTest::newRow("backslash") << QByteArray("a\\b", 4) << false;
+    }
+
+    void plainNames()
+    {
+        QFETCH(QByteArray, buffer);
+        QFETCH(bool, plain);
+        ZAN_Cmd command;
+        const char* data = buffer.constData();
+        const uint32_t size = uint32_t(buffer.size());
+        command.m_nCommand = 27;
+        QVERIFY(command.SetBuffers(1, &data, &size));
+        const char* name = FileTransfer::PlainNameFromCommand(&command, 0);
+        QCOMPARE(name != nullptr, plain);
+        if (plain)
+            QCOMPARE(QByteArray(name), buffer.left(buffer.size() - 1));
+    }
+
+    // Temporary names step the character before the extension through
+    // 0-9 and A-Z, carrying into the one before it.
+    void temporaryNamesStep()
+    {
+        FakeClock clock(1765500059); // a minute's last second
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QByteArray dir = QFile::encodeName(tmp.path() + "/");
+        char first[260];
+        QVERIFY(FileTransfer::GetTempFilename("deck.bin", first, sizeof first, dir.constData()));
+        const QByteArray stem(first, int(std::strlen(first)) - 6); // without "59.bin"
+        QVERIFY2(QByteArray(first).startsWith("deck-") && QByteArray(first).endsWith("59.bin"), first);
+        QStringList names;
+        for (int i = 0; i < 28; ++i) {
+            char out[260];
+            QVERIFY(FileTransfer::GetTempFilename("deck.bin", out, sizeof out, dir.constData()));
+            names << QString::fromLatin1(out);
+            QVERIFY(writeFile(tmp.path() + "/" + out, "x"));
+        }
+        QStringList expected{QString::fromLatin1(stem + "59.bin")};
+        for (char c = 'A'; c <= 'Z'; ++c)
+            expected << QString::fromLatin1(stem + "5" + c + ".bin");
+        expected << QString::fromLatin1(stem + "60.bin");
+        QCOMPARE(names, expected);
+        char out[260];
+        QVERIFY(!FileTransfer::GetTempFilename(nullptr, out, sizeof out, dir.constData()));
+    }
+
+    // The swap: the new file takes the name, the former one the temporary
+    // name; without a temporary file nothing changes.
+    void swapKeepsFormerFile_data()
+    {
+        QTest::addColumn<bool>("target");
+        QTest::addColumn<bool>("temporary");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QByteArray>("atTarget");
+        QTest::addColumn<QByteArray>("atTemporary");
+        QTest::newRow("both exist") << true << true << 1 << QByteArray("new") << QByteArray("old");
+        QTest::newRow("no target yet") << false << true << 1 << QByteArray("new") << QByteArray("<missing>");
+        QTest::newRow("temporary missing") << true << false << -1 << QByteArray("old") << QByteArray("<missing>");
+    }
+
+    void swapKeepsFormerFile()
+    {
+        QFETCH(bool, target);
+        QFETCH(bool, temporary);
+        QFETCH(int, result);
+        QFETCH(QByteArray, atTarget);
+        QFETCH(QByteArray, atTemporary);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        if (target)
+            QVERIFY(writeFile(tmp.filePath("deck.bin"), "old"));
+        if (temporary)
+            QVERIFY(writeFile(tmp.filePath("deck-tmp.bin"), "new"));
+        RecordingClientWindow window;
+        FileClient client(&window);
+        QCOMPARE(client.Initialize(kEngineId, 1), 0);
+        const QByteArray t = QFile::encodeName(tmp.filePath("deck.bin"));
+        const QByteArray p = QFile::encodeName(tmp.filePath("deck-tmp.bin"));
+        {
+            LogCapture log;
+            QCOMPARE(client.m_pFileTransfer->SwapFilenames(t.constData(), p.constData()), result);
+        }
+        QCOMPARE(readFile(tmp.filePath("deck.bin")), atTarget);
+        QCOMPARE(readFile(tmp.filePath("deck-tmp.bin")), atTemporary);
+        // No backup is left behind.
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), int(!atTarget.startsWith('<')) + int(!atTemporary.startsWith('<')));
+    }
+
+    // A folder of the file's name is not an older copy: nothing moves.
+    void swapLeavesAFolderAlone()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(QDir(tmp.path()).mkpath("deck.bin/inside"));
+        QVERIFY(writeFile(tmp.filePath("deck-tmp.bin"), "new"));
+        RecordingClientWindow window;
+        FileClient client(&window);
+        QCOMPARE(client.Initialize(kEngineId, 1), 0);
+        const QByteArray t = QFile::encodeName(tmp.filePath("deck.bin"));
+        const QByteArray p = QFile::encodeName(tmp.filePath("deck-tmp.bin"));
+        LogCapture log;
+        QCOMPARE(client.m_pFileTransfer->SwapFilenames(t.constData(), p.constData()), -1);
+        QCOMPARE(tree(tmp.path()), (QStringList{"deck-tmp.bin=" + QByteArray("new").toHex(), "deck.bin/",
+                                                "deck.bin/inside/"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileTransfer)
+#include "tst_filetransfer.moc"
