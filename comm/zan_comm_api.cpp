@@ -104,8 +104,8 @@ const char* ctimeText(int64_t date, char* out, size_t size)
     return out;
 }
 
-// The file transfer object is not built yet: an engine never has one, so
-// every place that would hand work to it finds no transfers.
+// Initialize creates the file transfer object; an engine that could not
+// have one (or was never started) has no transfers to send.
 bool hasFileTransfer(const FileTransfer* transfer)
 {
     return transfer != nullptr;
