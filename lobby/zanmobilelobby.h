@@ -7,8 +7,10 @@
 
 #include "qt_clientwindow.h"
 #include "zan_callbacks.h"
+#include "zantableindex.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -16,7 +18,6 @@ class QObject;
 class TarrowGame;
 class ZAN_LobbyComm;
 class ZANMobileFriends;
-class ZANTableIndex;
 
 class ZANMobileLobby : public QT_ClientWindow, public ZAN_LobbyCallback
 {
@@ -195,7 +196,8 @@ public:
 
     // ---- state
     bool lobbyInitialized = false;
-    ZANTableIndex* lobbyTables = nullptr;
+    // Guarded: at program end the table model may go first.
+    QPointer<ZANTableIndex> lobbyTables;
     ZAN_LobbyComm* lobbyComm = nullptr;
     bool kibitzingAllowed = true;
     bool loggedIn = false;

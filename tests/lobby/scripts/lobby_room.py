@@ -1,0 +1,59 @@
+"""The lobby server's side of entering a room, by --arg scenario=NAME:
+
+enter     grants the login, initialises a room of 12 tables of type
+          --arg type=N, expects the visible room entry (0x00B) and reports the
+          first member entering: the client counts as logged in; then the
+          room is initialised. Then notes the client saying it is in the lobby
+          and each request the test sends, until the client closes the
+          connection.
+refuse    answers the login with a disconnect: the client gives up."""
+
+from zanpeer import server
+from zanpeer.codec import cmd_from_signature, cmd_simple
+from zanpeer.lobbyevents import grant_lobby_login, initialise_room, read_request
+
+ME = 0x1234
+
+
+def run(peer):
+    scenario = peer.args["scenario"]
+    conn = peer.accept(timeout=30)
+    server.handshake(conn)
+    server.answer_heartbeats(conn)
+    conn.skip(6)
+    _, login = server.expect_login(conn, timeout=10)
+    peer.note("login", nick=login["nick"], password=login["password"])
+    if scenario == "refuse":
+        conn.send(conn.packet(commands=[cmd_from_signature(16, "2S", "Bad password", "Logging Out")]))
+        conn.expect_closed(timeout=30)
+        return
+    if scenario != "enter":
+        peer.fail("unknown scenario %r" % scenario)
+    grant_lobby_login(conn, ME, nick=login["nick"], lobby_type=int(peer.args.get("type", "0")))
+    initialise_room(conn, 12, game_parm="-fast -nokibitzing")
+    conn.expect(commands=[0x00B], timeout=10)
+    peer.note("entered")
+    # The room starts the lobby for the member, online (presence 16): from
+    # then on the client may send to the room and to its friends.
+    conn.send(conn.packet(commands=[cmd_from_signature(15, "LW", ME, 16)]))
+    conn.send(conn.packet(commands=[cmd_from_signature(0x403, "BS3L4W", b"", login["nick"], ME, 0x7FFFFFFF, 0,
+                                                       3, 3, 16, 0)]))
+    # The room's contents are all there: the client says it is in the lobby.
+    conn.send(conn.packet(commands=[cmd_simple(0x109)]))
+    while not conn.client_closed:
+        try:
+            got = conn.recv(timeout=30, what="a request")
+        except Exception:
+            break
+        for cmd in got.commands:
+            if cmd.number == 0x012:
+                peer.note("in-lobby")
+                continue
+            if cmd.number == 4:
+                peer.note("goodbye")
+                continue
+            try:
+                sig, items = read_request(cmd)
+                peer.note("request", number=cmd.number, sig=sig, items=[str(i) for i in items])
+            except ValueError:
+                peer.note("request", number=cmd.number, sig="?", items=[])

@@ -1,0 +1,323 @@
+// The table model as start-up and the pages use it now: the login status of
+// the site applied to the page, the table cells, the lists of the table
+// options page, the room's table count, and entering a room against the
+// scripted lobby server with the friend requests that go over it.
+
+#include "peerprocess.h"
+
+#include "zan_lobbycomm.h"
+#include "zan_settings.h"
+#include "zanimageprovider.h"
+#include "zanmobilelobby.h"
+#include "zantableindex.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QJsonArray>
+#include <QtTest>
+
+// The QML window as the native side sees it: properties it writes, and the
+// root functions the lobby calls.
+class RootStandIn : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList calls;
+
+    Q_INVOKABLE QVariant showAlertWindow(QVariant message, QVariant title)
+    {
+        calls << QStringLiteral("showAlertWindow(%1|%2)").arg(message.toString(), title.toString());
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant removeAllTableObjects()
+    {
+        calls << QStringLiteral("removeAllTableObjects");
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant removeTournamentPage()
+    {
+        calls << QStringLiteral("removeTournamentPage");
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant addTextToLobby(QVariant text)
+    {
+        calls << QStringLiteral("addTextToLobby(%1)").arg(text.toString());
+        return QVariant();
+    }
+};
+
+class tst_TableIndex : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void loginStatus_data();
+    void loginStatus();
+    void tableCells();
+    void tableOptionLists();
+    void roomTableCount();
+    void enterRoom_data();
+    void enterRoom();
+
+private:
+    RootStandIn* root = nullptr;
+    ZANImageProvider* provider = nullptr;
+};
+
+void tst_TableIndex::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"), "CTest sets the configuration folder");
+}
+
+void tst_TableIndex::init()
+{
+    root = new RootStandIn;
+    provider = new ZANImageProvider;
+    provider->qmlRoot = root;
+    zanImageProvider = provider;
+}
+
+void tst_TableIndex::cleanup()
+{
+    zanImageProvider = nullptr;
+    delete provider;
+    delete root;
+}
+
+void tst_TableIndex::loginStatus_data()
+{
+    QTest::addColumn<QStringList>("reply");
+    // The root properties after the call ("-" not written), then the ids kept.
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<int>("originalId");
+    QTest::addColumn<QStringList>("alerts");
+
+    const QString crlf = QStringLiteral("\r\n");
+    QTest::newRow("current")
+        << QStringList{"current", "About us", "x", "B", "A", "77", "5150", "0", "uuid-1"}
+        << QVariantMap{{"bannerVisible", false}, {"loginBehaviorIndex", 0}, {"aboutMobileString", "About us"},
+                       {"sendUpdateMessage", false}}
+        << "uuid-1" << 5150 << QStringList{};
+    QTest::newRow("current, staff")
+        << QStringList{"current", "About us", "x", "B", "A", "77", "42", "0", "1"}
+        << QVariantMap{{"staffOrVCM", true}, {"bannerVisible", false}} << "1" << 42 << QStringList{};
+    QTest::newRow("update preferred")
+        << QStringList{"updatepreferred", "About", "x", "B", "A", "77", "9", "0", "u2"}
+        << QVariantMap{{"bannerVisible", false}, {"loginMessageText", "A77" + crlf + "B"},
+                       {"loginMessagePointSize", 24}, {"sendUpdateMessage", true}, {"aboutMobileString", "About"}}
+        << "u2" << 9
+        // A public message reaches the page as one line.
+        << QStringList{"showAlertWindow(A77\r B|Attention)"};
+    QTest::newRow("update only: id two before the last")
+        << QStringList{"updateonly", "x", "x", "B", "A", "77", "uuid-3"}
+        << QVariantMap{{"bannerVisible", true}, {"loginMessageText", "A" + crlf + "B"},
+                       {"loginMessagePointSize", 24}, {"loginBehaviorIndex", 1}}
+        << "uuid-3" << 77 << QStringList{};
+    QTest::newRow("not allowed")
+        << QStringList{"notallowed", "Please update", "x", "y", "z", "8", "0", "u4"}
+        << QVariantMap{{"bannerVisible", true}, {"loginMessageText", "Please update"}, {"loginBehaviorIndex", 1}}
+        << "u4" << 8 << QStringList{};
+    QTest::newRow("server failure changes nothing")
+        << QStringList{"serverFailure", "x"} << QVariantMap{{"bannerVisible", "-"}, {"sendUpdateMessage", false}}
+        << "" << 0 << QStringList{};
+    QTest::newRow("time-out changes nothing") << QStringList{"Failure"}
+                                              << QVariantMap{{"bannerVisible", "-"}, {"aboutMobileString", "-"}}
+                                              << "" << 0 << QStringList{};
+    // Fields the reply lacks read as empty, never out of range.
+    QTest::newRow("current, short") << QStringList{"current"}
+                                    << QVariantMap{{"bannerVisible", false}, {"aboutMobileString", ""}} << "current"
+                                    << 0 << QStringList{};
+}
+
+void tst_TableIndex::loginStatus()
+{
+    QFETCH(QStringList, reply);
+    QFETCH(QVariantMap, properties);
+    QFETCH(QString, uuid);
+    QFETCH(int, originalId);
+    QFETCH(QStringList, alerts);
+
+    settings.setAnyValue(QStringLiteral("UUID"), QString());
+    settings.setAnyValue(QStringLiteral("OriginalID"), 0);
+    ZANMobileLobby lobby;
+    lobby.setQMLInterface(root);
+    ZANTableIndex model(2);
+    model.connectMobileLobby(&lobby);
+
+    QCOMPARE(model.handleLoginStatus(reply), reply.value(0));
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
+        const QVariant value = root->property(it.key().toLatin1().constData());
+        if (it.value().type() == QVariant::String && it.value().toString() == QLatin1String("-"))
+            QVERIFY2(!value.isValid(), qPrintable(it.key()));
+        else
+            QCOMPARE(value, it.value());
+    }
+    QCOMPARE(settings.anyValue(QStringLiteral("UUID"), 0).toString(), uuid.isEmpty() ? QString() : uuid);
+    QCOMPARE(settings.anyValue(QStringLiteral("OriginalID"), 0).toInt(), originalId);
+    QCOMPARE(root->calls, alerts);
+}
+
+void tst_TableIndex::tableCells()
+{
+    ZANTableIndex model(2);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.population().addtoLobbyList(PlayerItem(11, "ann", "", 16, 0, 0, 1, 0));
+    model.population().addtoLobbyList(PlayerItem(12, "<b>bob</b>", "", 16, 0, 0, 1, 0));
+
+    auto cell = [&](int table) { return model.data(model.index(table - 1), ZANTableIndex::TableNumberRole).toString(); };
+    QCOMPARE(cell(1), QStringLiteral("Table 1"));
+    QCOMPARE(model.rowCount(), 300);
+
+    Table* four = model.table(4);
+    four->active = true;
+    four->seats[0].userId = 11;
+    four->seats[1].userId = 12;
+    four->seats[1].state = 0x40;
+    // A name that looks like markup is shown as text.
+    QCOMPARE(cell(4), QStringLiteral("<span style='color:green;'>Table 4<br />  Seat 1 - ann"
+                                     "<span style='color:green;'>  Seat 2 - &lt;b&gt;bob&lt;/b&gt;</span></span>"));
+
+    Table* five = model.table(5);
+    five->seats[0].userId = 11;
+    five->seats[1].userId = 0x80000000u; // a computer player is not listed
+    QCOMPARE(cell(5), QStringLiteral("Table 5<br />  Seat 1 - ann"));
+    QCOMPARE(model.data(model.index(4), ZANTableIndex::IdRole).toInt(), 4);
+    QVERIFY(!model.data(model.index(4), Qt::DisplayRole).isValid());
+
+    model.clearAllTables();
+    QCOMPARE(cell(4), QStringLiteral("Table 4"));
+}
+
+void tst_TableIndex::tableOptionLists()
+{
+    ZANTableIndex model(2);
+    model.population().addtoLobbyList(PlayerItem(11, "ann", "", 16, 0, 0, 1, 0));
+    Table* seven = model.table(7);
+    seven->seats[0].userId = 11;
+    seven->seats[0].options = 0x10003;
+    seven->seats[1].userId = 0;
+    QCOMPARE(model.getPlayerListAtTable(7), (QList<QString>{"ann", "<bot>", "", ""}));
+    QCOMPARE(model.getOptionsListAtTable(7), (QList<unsigned short>{3, 0, 0, 0}));
+    seven->seats[1].userId = 0x80000000u;
+    QCOMPARE(model.getPlayerListAtTable(7).value(1), QString());
+    // A table the room does not have gives the padded lists alone.
+    QCOMPARE(model.getPlayerListAtTable(301), (QList<QString>{"", "", "", ""}));
+    QCOMPARE(model.getOptionsListAtTable(0), (QList<unsigned short>{0, 0, 0, 0}));
+}
+
+void tst_TableIndex::roomTableCount()
+{
+    ZANTableIndex model(2);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.setupTableIndex(0, 12);
+    QCOMPARE(model.rowCount(), 300);
+    QCOMPARE(resets.count(), 0);
+    model.setupTableIndex(1, 12);
+    QCOMPARE(model.rowCount(), 12);
+    QCOMPARE(resets.count(), 1);
+    // A room larger than the tables made at start has a record for each row.
+    model.setupTableIndex(1, 400);
+    QCOMPARE(model.rowCount(), 400);
+    QVERIFY(model.table(400));
+    QCOMPARE(model.data(model.index(399), ZANTableIndex::TableNumberRole).toString(), QStringLiteral("Table 400"));
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.updateModel();
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(1).toModelIndex().row(), 399);
+}
+
+void tst_TableIndex::enterRoom_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<int>("lobbyType");
+    QTest::addColumn<bool>("entered");
+    QTest::addColumn<bool>("moderated");
+
+    QTest::newRow("room of type 0 counts as moderated") << "enter" << 0 << true << true;
+    QTest::newRow("rated room") << "enter" << 0x100 << true << false;
+    QTest::newRow("moderated room") << "enter" << 0x200 << true << true;
+    QTest::newRow("refused") << "refuse" << 0 << false << true;
+}
+
+void tst_TableIndex::enterRoom()
+{
+    QFETCH(QString, scenario);
+    QFETCH(int, lobbyType);
+    QFETCH(bool, entered);
+    QFETCH(bool, moderated);
+
+    PeerProcess server;
+    const quint16 port =
+        server.start(QFINDTESTDATA("scripts/lobby_room.py"), {"scenario=" + scenario, "type=" + QString::number(lobbyType)}, 60);
+    QVERIFY2(port, server.errors().constData());
+    settings.setUsername(QStringLiteral("tester"));
+    settings.setPassword(QStringLiteral("secret"));
+    settings.setPortToInit(port);
+
+    ZANMobileLobby lobby;
+    lobby.setLobbyServerAddress(QStringLiteral("127.0.0.1"));
+    lobby.setQMLInterface(root);
+    ZANTableIndex model(2);
+    model.connectMobileLobby(&lobby);
+    lobby.setLobbyTables(&model);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(model.loginToLobby(QString()), entered);
+    QVERIFY(clock.elapsed() < 30000);
+    QCOMPARE(model.isLoggedIn(), entered);
+    if (!entered) {
+        // The refusal stopped the connection and closed the lobby's pages.
+        QVERIFY(!lobby.lobbyComm);
+        QVERIFY(server.finished(20000));
+        QCOMPARE(server.notes("login").value(0).value("nick").toString(), QStringLiteral("tester"));
+        return;
+    }
+
+    QCOMPARE(lobby.isLobbyModerated(), moderated);
+    QCOMPARE(model.isRoomRated(), (lobbyType & 0x100) != 0);
+    QCOMPARE(model.getLobbyName(), QStringLiteral("Lobby 1"));
+    QCOMPARE(model.rowCount(), 12);
+    // The lobby-initialised report is queued; once handled, the lobby chat
+    // collected so far reaches the page in one piece.
+    QTRY_VERIFY_WITH_TIMEOUT(lobby.lobbyInitialized, 10000);
+    QVERIFY(root->calls.contains(QStringLiteral("addTextToLobby( )")));
+    QVERIFY(!lobby.kibitzingAllowed);
+
+    // The message box's friend buttons send over the lobby connection.
+    model.requestFriendAction(QStringLiteral("bob"), QStringLiteral("Friends"), 3);
+    model.requestFriendAction(QStringLiteral("bob"), QString(), 4);
+    model.requestFriendAction(QStringLiteral("bob"), QString(), 96); // above 95: nothing
+    // Leaving: the chat goes, the connection stops and the pages are closed.
+    QTest::qWait(500);
+    root->calls.clear();
+    model.stopZANCommunications();
+    QVERIFY(!lobby.lobbyComm);
+    QVERIFY(!model.isLoggedIn());
+    QCOMPARE(root->calls, (QStringList{"removeAllTableObjects", "removeTournamentPage"}));
+    QVERIFY(server.finished(20000));
+    QVERIFY2(server.passed(), server.errors().constData());
+
+    // The login carried the stored credentials, the room was entered
+    // visibly, and the friend requests went in order.
+    QCOMPARE(server.notes("login").value(0).value("nick").toString(), QStringLiteral("tester"));
+    QCOMPARE(server.notes("entered").size(), 1);
+    QCOMPARE(server.notes("in-lobby").size(), 1);
+    QCOMPARE(server.notes("goodbye").size(), 1);
+    const QList<QJsonObject> requests = server.notes("request");
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).value("number").toInt(), 0x841);
+    QCOMPARE(requests.at(0).value("sig").toString(), QStringLiteral("2S"));
+    QCOMPARE(requests.at(0).value("items").toArray().at(0).toString(), QStringLiteral("bob"));
+    QCOMPARE(requests.at(0).value("items").toArray().at(1).toString(), QStringLiteral("Friends"));
+    QCOMPARE(requests.at(1).value("number").toInt(), 0x853);
+}
+
+QTEST_MAIN(tst_TableIndex)
+#include "tst_tableindex.moc"
