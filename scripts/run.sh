@@ -6,7 +6,4 @@ scripts/install-deps.sh
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZAN_BUILD_TESTS=OFF >/dev/null
 cmake --build build/release -j"$(nproc)"
-if [ -x build/release/app/orvanegames ]; then
-    exec build/release/app/orvanegames
-fi
-echo "The protocol library and the application shell are built; the program's start-up is not written yet, so there is nothing to start."
+exec build/release/app/orvanegames
