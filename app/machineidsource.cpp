@@ -62,7 +62,13 @@ QByteArray SystemMachineIdSource::hardwareAddressListing() const
     // (the loopback device has type 772 and no address).
     static const QByteArray kEtherType("1");
 
+    // NET_ADDR_RANDOM: an address the kernel drew at random when the device
+    // was made (virtual devices such as ifb or veth); it changes from boot
+    // to boot and identifies nothing.
+    static const QByteArray kRandomAddress("1");
+
     std::vector<std::pair<int, QByteArray>> found;
+    std::vector<std::pair<int, QByteArray>> random;
     const QDir folder(m_netFolder);
     const QStringList names = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
     for (const QString& name : names) {
@@ -75,8 +81,12 @@ QByteArray SystemMachineIdSource::hardwareAddressListing() const
             continue;
         bool ok = false;
         const int index = readSmallFile(base + QStringLiteral("ifindex")).toInt(&ok);
-        found.emplace_back(ok ? index : INT_MAX, address);
+        const bool drawn = readSmallFile(base + QStringLiteral("addr_assign_type")) == kRandomAddress;
+        (drawn ? random : found).emplace_back(ok ? index : INT_MAX, address);
     }
+    // Drawn addresses only when the machine has nothing better.
+    if (found.empty())
+        found.swap(random);
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 

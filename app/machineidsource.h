@@ -14,7 +14,8 @@ public:
     virtual ~MachineIdSource() = default;
 
     // The hardware address of each network interface that has one, one per
-    // line, in interface order.
+    // line, in interface order; addresses drawn at random by the kernel only
+    // when there is no other.
     virtual QByteArray hardwareAddressListing() const = 0;
     // The machine's serial number in double quotes, on one line.
     virtual QByteArray serialNumberListing() const = 0;

@@ -64,11 +64,13 @@ bool writeFile(const QString& path, const QByteArray& contents)
 
 // One interface folder as the kernel lists it.
 void addInterface(const QString& net, const QString& name, const QByteArray& type, const QByteArray& address,
-                  const QByteArray& ifindex)
+                  const QByteArray& ifindex, const QByteArray& assignType = QByteArray())
 {
     writeFile(net + QLatin1Char('/') + name + QStringLiteral("/type"), type + '\n');
     writeFile(net + QLatin1Char('/') + name + QStringLiteral("/address"), address + '\n');
     writeFile(net + QLatin1Char('/') + name + QStringLiteral("/ifindex"), ifindex + '\n');
+    if (!assignType.isEmpty())
+        writeFile(net + QLatin1Char('/') + name + QStringLiteral("/addr_assign_type"), assignType + '\n');
 }
 
 const QRegularExpression kAddresses(QStringLiteral("^([0-9a-f]{2}(:[0-9a-f]{2}){5})+$"));
@@ -179,7 +181,11 @@ private slots:
         const QString net = root.filePath(QStringLiteral("net"));
         const QString dmi = root.filePath(QStringLiteral("dmi"));
         const QString idFile = root.filePath(QStringLiteral("machine-id"));
-        addInterface(net, QStringLiteral("eth0"), "1", "02:FC:00:00:00:01", "7");
+        addInterface(net, QStringLiteral("eth0"), "1", "02:FC:00:00:00:01", "7", "0");
+        // Addresses the kernel draws anew at every boot: never part of the id
+        // beside fixed ones (a set or a bridge's borrowed address is fixed).
+        addInterface(net, QStringLiteral("ifb0"), "1", "ae:1a:35:3d:fd:0a", "2", "1");
+        addInterface(net, QStringLiteral("veth1"), "1", "56:f0:f6:20:75:18", "9", "1");
         addInterface(net, QStringLiteral("lo"), "772", "00:00:00:00:00:00", "1");
         addInterface(net, QStringLiteral("wlan0"), "1", "d2:f9:96:fe:04:bd", "3");
         addInterface(net, QStringLiteral("dummy0"), "1", "00:00:00:00:00:00", "4");
@@ -205,6 +211,23 @@ private slots:
         } else {
             QCOMPARE(serial, expectedSerial);
         }
+    }
+
+    // A machine whose every address was drawn at random (a container, say)
+    // still has an id for as long as those devices last.
+    void onlyDrawnAddresses()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString net = root.filePath(QStringLiteral("net"));
+        addInterface(net, QStringLiteral("veth0"), "1", "56:f0:f6:20:75:18", "9", "1");
+        addInterface(net, QStringLiteral("ifb0"), "1", "ae:1a:35:3d:fd:0a", "2", "1");
+        addInterface(net, QStringLiteral("lo"), "772", "00:00:00:00:00:00", "1", "0");
+        const SystemMachineIdSource source(net, root.path(), root.path());
+        QCOMPARE(source.hardwareAddressListing(), QByteArray("ae:1a:35:3d:fd:0a\n56:f0:f6:20:75:18\n"));
+
+        addInterface(net, QStringLiteral("br0"), "1", "02:42:AC:11:00:02", "12", "3");
+        QCOMPARE(source.hardwareAddressListing(), QByteArray("02:42:ac:11:00:02\n"));
     }
 
     void noInterfaces()
