@@ -49,9 +49,12 @@ public:
 
     QByteArray directory;  // empty: the client role's own
     QByteArray localName;  // the answer to an offer; empty declines it
+    bool noDirectory = false;
 
     const char* HandleSetFilePath(bool sending, unsigned int id) override
     {
+        if (noDirectory)
+            return nullptr;
         return directory.isEmpty() ? ZAN_ClientComm::HandleSetFilePath(sending, id) : directory.constData();
     }
     char* HandleGetLocalFilename(unsigned int, const char*, const char*, long long) override
@@ -364,19 +367,23 @@ private slots:
     void refusesFaultyPieces_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("corrupted compressed bytes") << "corrupt";
-        QTest::newRow("unpacks to less than stated") << "short";
-        QTest::newRow("unpacks to more than stated") << "long";
-        QTest::newRow("first piece does not start at 0") << "gap";
-        QTest::newRow("longer than the file") << "overlong";
-        QTest::newRow("4 GB claimed by a few bytes") << "huge";
-        QTest::newRow("a stretch missing before the last piece") << "missing";
-        QTest::newRow("size changes between pieces") << "resized";
+        QTest::addColumn<QString>("reason"); // what the log says was wrong
+        const QString unpack = "does not unpack to its";
+        QTest::newRow("corrupted compressed bytes") << "corrupt" << unpack;
+        QTest::newRow("unpacks to less than stated") << "short" << unpack;
+        QTest::newRow("unpacks to more than stated") << "long" << unpack;
+        QTest::newRow("first piece does not start at 0") << "gap" << "a place that does not follow";
+        QTest::newRow("longer than the file") << "overlong" << "a length beyond what remains";
+        // Refused before a buffer of that size is asked for.
+        QTest::newRow("4 GB claimed by a few bytes") << "huge" << "a length its compressed bytes cannot hold";
+        QTest::newRow("a stretch missing before the last piece") << "missing" << "a place that does not follow";
+        QTest::newRow("size changes between pieces") << "resized" << "a file size that changed";
     }
 
     void refusesFaultyPieces()
     {
         QFETCH(QString, fault);
+        QFETCH(QString, reason);
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         QVERIFY(QDir(tmp.path()).mkpath("recv"));
@@ -394,7 +401,9 @@ private slots:
         QVERIFY2(pollUntil([&] { return windowHas("Msg_FileTransferError"); }), m_peer->errors().constData());
         settle();
         QCOMPARE(fileCalls(m_window->calls), QStringList{"Msg_FileTransferError(0,keep.txt)"});
-        QVERIFY(log.contains("keep.txt"));
+        QVERIFY2(log.contains("Refused a piece of file keep.txt from 0x5678: " + reason)
+                     || log.contains("A piece of file keep.txt from 0x5678 " + reason),
+                 qPrintable(log.all()));
         QCOMPARE(QDir(recv).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"keep.txt"});
         QCOMPARE(readFile(recv + "/keep.txt"), QByteArray("old content"));
@@ -466,6 +475,83 @@ private slots:
         QCOMPARE(tree(tmp.path()), before);
         finish();
         QCOMPARE(m_peer->notes("ignored").size(), 1);
+    }
+
+    // Without a transfer directory a request and an offer of ours become
+    // responses 1001 (flag 1 for the request, 0 for the offer); a member's
+    // offer the user declines is answered 1002.
+    void answersWithoutDirectory()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        start({"mode=responses", "name=x.bin"}, QFile::encodeName(tmp.path() + "/"));
+        if (QTest::currentTestFailed())
+            return;
+        m_client->noDirectory = true;
+        m_client->Snd_RequestFileFrom(9, kMember, "x.bin", 3);
+        m_client->Snd_AskToSendFileTo(9, kMember, "x.bin", "a description", 1, 3);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 2000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            m_client->PollComm();
+            QThread::msleep(5);
+        }
+        QCOMPARE(fileCalls(m_window->calls), QStringList());
+        QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
+        QCOMPARE(tree(tmp.path()), QStringList());
+        finish();
+        QCOMPARE(m_peer->notes("answered").size(), 1);
+    }
+
+    // The member leaves halfway (17 from the server): the transfer ends as
+    // a failed one, its temporary file goes and the older copy stays.
+    void transferEndsWhenMemberLeaves()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(QDir(tmp.path()).mkpath("recv"));
+        const QString recv = tmp.filePath("recv");
+        QVERIFY(writeFile(recv + "/keep.txt", "old content"));
+        QVERIFY(writeFile(tmp.filePath("source.bin"), makeData("text", 50000)));
+        start({"mode=exit", "name=keep.txt", "source=" + tmp.filePath("source.bin")}, QFile::encodeName(recv + "/"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_client->RequestFile(kMember, "keep.txt", nullptr, 0, nullptr, 0, m_client->FindUpstreamConn(-1)));
+        QVERIFY2(pollUntil([&] { return windowHas("Msg_FileTransferError"); }), m_peer->errors().constData());
+        settle();
+        QCOMPARE(fileCalls(m_window->calls), QStringList{"Msg_FileTransferError(0,keep.txt)"});
+        QCOMPARE(QDir(recv).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"keep.txt"});
+        QCOMPARE(readFile(recv + "/keep.txt"), QByteArray("old content"));
+        QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
+        finish();
+        QCOMPARE(m_peer->notes("refused").size(), 1);
+    }
+
+    // The member refuses a file it is being sent: sending stops and the
+    // window hears of a failed sending transfer (bit 31).
+    void sendingStopsWhenRefused()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(QDir(tmp.path()).mkpath("send"));
+        const int size = 2 << 20;
+        QVERIFY(writeFile(tmp.filePath("send/deck.bin"), makeData("random", size)));
+        start({"mode=denied", "name=deck.bin"}, QFile::encodeName(tmp.filePath("send") + "/"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(pollUntil([&] { return windowHas("Msg_FileTransferError") || windowHas("Msg_FileTransferComplete"); }),
+                 m_peer->errors().constData());
+        settle();
+        QCOMPARE(fileCalls(m_window->calls), QStringList{"Msg_FileTransferError(2147483648,deck.bin)"});
+        QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
+        finish();
+        const QList<QJsonObject> stopped = m_peer->notes("stopped");
+        QCOMPARE(stopped.size(), 1);
+        // Far fewer pieces than the whole file needs.
+        QVERIFY2(stopped[0].value("pieces").toInt() < size / int(FileTransfer::kMaxPiece),
+                 qPrintable(QString::number(stopped[0].value("pieces").toInt())));
     }
 
     // ------------------------------------------------------------ no network

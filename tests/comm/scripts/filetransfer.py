@@ -14,6 +14,15 @@ refuse     the client asks for a file (26); the member answers with the
 unrequested the member sends a piece nobody asked for: refused with 7 (26).
 names      names with a path in them, in every file command: nothing is
            sent back but the delete's refusal (0x11A, EACCES).
+responses  the client has no transfer directory and declines offers: its
+           request (0x116) and offer (0x117) become responses 1001, the
+           member's offer is declined with 1002.
+exit       the client asks for a file (26); after the first half the server
+           says the member left (17): the client drops the transfer and
+           refuses it (7, 26).
+denied     the member asks for a file (26), takes the first piece and then
+           refuses the transfer (7, 26): the client stops sending and
+           refuses in turn (7, 27); the file never arrives whole.
 
 The client's goodbye ends every mode; no refusal may come after the
 transfer under test.
@@ -21,7 +30,7 @@ transfer under test.
 
 import zlib
 
-from zanpeer import Command, ScriptFailure, cmd_file_piece
+from zanpeer import Command, ScriptFailure, cmd_file_piece, cmd_file_transfer_denied
 from zanpeer import server
 from zanpeer.filetransfer import (MEMBER, ask_for, ask_for_as, expect_refusal, offer, receive_file,
                                   send, send_file, wait_for)
@@ -126,8 +135,51 @@ def run(peer):
             peer.fail("the client answered the member: %r" % (seen,))
         peer.note("ignored")
 
+    elif mode == "responses":
+        got, _ = wait_for(conn, 0x11A, dest=MEMBER)
+        expect_items(peer, got.get(0x11A, "S3L"), [name, 9, 1001, 1])
+        got, _ = wait_for(conn, 0x11A, dest=MEMBER)
+        expect_items(peer, got.get(0x11A, "S3L"), [name, 9, 1001, 0])
+        offer(conn, name, "a description", 4, 2, 1)
+        got, _ = wait_for(conn, 0x11A, dest=MEMBER)
+        expect_items(peer, got.get(0x11A, "S3L"), [name, 4, 1002, 1])
+        peer.note("answered")
+        no_refusal_until_closed(conn, mode)
+
+    elif mode == "exit":
+        data = open(a["source"], "rb").read()
+        wait_for(conn, 26, dest=MEMBER)
+        half = len(data) // 2
+        send(conn, cmd_file_piece(name, zlib.compress(data[:half]), 1, len(data), half, half, 0))
+        wait_for(conn, 6, dest=MEMBER)
+        conn.send(conn.packet(commands=[cmd_from_signature(17, "SL", "member", MEMBER)]))
+        reason = expect_refusal(conn, name)
+        if reason != 26:
+            peer.fail("refused with %d" % reason)
+        peer.note("refused")
+        no_refusal_until_closed(conn, mode)
+
+    elif mode == "denied":
+        ask_for(conn, name)
+        wait_for(conn, 27, dest=MEMBER)
+        send(conn, cmd_file_transfer_denied(name, False))
+        # Pieces already on their way may still come before the refusal.
+        seen = []
+        _, cmd = wait_for(conn, 7, dest=MEMBER, seen=seen)
+        pieces = 1 + seen.count((27, MEMBER))
+        if cmd.longs != [27] or cmd.buffers[0] != name.encode() + b"\0":
+            peer.fail("refused with %r %r" % (cmd.longs, cmd.buffers))
+        for received in server.collect_until_closed(conn, timeout=20):
+            pieces += received.numbers.count(27)
+        peer.note("stopped", pieces=pieces)
+
     else:
         raise ScriptFailure("unknown mode %r" % mode)
+
+
+def expect_items(peer, got, wanted):
+    if got != wanted:
+        peer.fail("response %r, expected %r" % (got, wanted))
 
 
 def send_faulty(conn, fault, name, data):
