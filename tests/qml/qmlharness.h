@@ -61,6 +61,7 @@ public:
     StandInFriendModel friendModel;
     StandInLobby lobby;
     PageRedirect redirect;
+    QObject* roomList = &siteModel; // the "siteModel" the pages see
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
 
@@ -78,7 +79,7 @@ public:
         engine->setUrlInterceptor(&redirect);
         QQmlContext* context = engine->rootContext();
         context->setContextProperty("tableModel", &tableModel);
-        context->setContextProperty("siteModel", &siteModel);
+        context->setContextProperty("siteModel", roomList);
         context->setContextProperty("mLobby", &lobby);
         context->setContextProperty("qmlFriends", &friends);
         context->setContextProperty("qmlFriendModel", &friendModel);

@@ -4,6 +4,12 @@
 
 #include "qmlharness.h"
 
+#include "zan_settings.h"
+#include "zansiteindex.h"
+
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
 #include <QtTest>
 
 class TestListingsPage : public QObject
@@ -13,10 +19,12 @@ class TestListingsPage : public QObject
 private:
     std::unique_ptr<QmlShell> shell;
 
-    QmlShell& start(const QString& platform = QStringLiteral("MacOSX"))
+    QmlShell& start(const QString& platform = QStringLiteral("MacOSX"), QObject* roomList = nullptr)
     {
         shell = std::make_unique<QmlShell>();
         shell->tableModel.platformType = platform;
+        if (roomList)
+            shell->roomList = roomList;
         StandInSiteModel& site = shell->siteModel;
         site.addHeader(1);
         site.addRoom("Main", "2140", "Vodizezo2", "10.0.0.5", 1, 12, "p-main");
@@ -288,6 +296,35 @@ private slots:
         QCOMPARE(shown, alert);
         // A failed listing brings the user back to the rooms.
         QCOMPARE(s.currentIndex(), listing != "Success" && listingAsked ? 0 : 1);
+    }
+
+    // The page over the program's own room list: its header rows, and a
+    // room whose blocked check cannot reach the web server.
+    void realRoomList()
+    {
+        QTemporaryDir storeFolder;
+        ZANSettings store(storeFolder.path());
+        ZANSiteIndex rooms(&store, QUrl("http://127.0.0.1:9/"));
+        rooms.setTimeouts(5000, 5000, 5000);
+        rooms.addSiteLine(SiteLine("Main", "2140", "Vodizezo2", "10.0.0.5", 1, 12, "p-main"));
+        rooms.addSiteLine(SiteLine("Second", "2141", "Vodizezo2", "10.0.0.6", 1, 3, "p-second"));
+        rooms.addSiteLine(SiteLine("Ladder", "2150", "Vodizezo2", "10.0.0.7", 5, 0, "p-ladder"));
+        QCOMPARE(rooms.rowCount(), 5);
+        // The window goes before the room list it shows.
+        const auto closeFirst = qScopeGuard([this] { shell.reset(); });
+        QmlShell& s = start("MacOSX", &rooms);
+        const QStringList texts{"Social", "Main(12)", "Second(3)", "League and Ladders", "Ladder(0)"};
+        for (int i = 0; i < texts.size(); ++i)
+            QCOMPARE(cell(i)->property("text").toString(), texts[i]);
+
+        s.root()->setProperty("bannerVisible", false);
+        s.click(row(1));
+        QCOMPARE(store.portToInit(), 2140);
+        QCOMPARE(store.addressToInit(), QStringLiteral("10.0.0.5"));
+        QCOMPARE(s.tableModel.count("loginToLobby("), 0);
+        QCOMPARE(s.overlays().size(), 1);
+        QCOMPARE(s.overlays().first()->property("alertTitle").toString(), QStringLiteral("Network Connection Failure"));
+        QCOMPARE(s.pageAt(0)->property("choiceClicked").toBool(), false);
     }
 
     void layoutWithRooms()
