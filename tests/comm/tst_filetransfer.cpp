@@ -148,7 +148,7 @@ private:
     std::unique_ptr<FileClient> m_client;
 
     // Starts the script and logs the client in.
-    void start(const QStringList& args, const QByteArray& directory)
+    void start(const QStringList& args, const QByteArray& directory, const QByteArray& localName = {})
     {
         m_peer = std::make_unique<PeerProcess>();
         const quint16 port = m_peer->start(QFINDTESTDATA("scripts/filetransfer.py"), args, 60);
@@ -156,6 +156,7 @@ private:
         m_window = std::make_unique<RecordingClientWindow>();
         m_client = std::make_unique<FileClient>(m_window.get());
         m_client->directory = directory;
+        m_client->localName = localName;
         QCOMPARE(m_client->InitComm("tester", "secret", kEngineId, "127.0.0.1", port, "00AA11BB22CC", kFold), 0);
         QVERIFY2(pollUntil([&] { return m_client->m_nMyId == kOwn && m_client->m_nCurrentPermissions & 1; }),
                  m_peer->errors().constData());
@@ -280,7 +281,8 @@ private slots:
 
         QCOMPARE(fileCalls(m_window->calls),
                  (QStringList{"Msg_FileTransferComplete(22136,saved.bin)",
-                              QString("OnFileXferComplete(9,22136,0,0,cards.bin,saved.bin,a description,%1)").arg(size)}));
+                              QString("OnFileXferComplete(9,22136,0,0,cards.bin,saved.bin,a description,%1)")
+                                  .arg(size)}));
         QVERIFY(readFile(recv + "/saved.bin") == data);
         QCOMPARE(QFileInfo(recv + "/saved.bin").lastModified().toSecsSinceEpoch(), kMtime);
         // No temporary file and no older copy is left beside it.
@@ -288,9 +290,11 @@ private slots:
                  QStringList{"saved.bin"});
         QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
         finish();
-        // The member's pieces fit one packet each.
+        // Random bytes came in several pieces, so they were put together.
         const QList<QJsonObject> sent = m_peer->notes("sent");
         QCOMPARE(sent.size(), 1);
+        if (kind == "random")
+            QVERIFY(sent[0].value("pieces").toArray().size() > 1);
     }
 
     // A file of ours, asked for by the member with command 26 (transfer id
@@ -457,19 +461,15 @@ private slots:
         QVERIFY(writeFile(tmp.filePath("box/sub\\inner.txt"), "backslashed"));
         QVERIFY(writeFile(tmp.filePath("box/ok.txt"), "plain"));
         const QStringList before = tree(tmp.path());
-        start({"mode=names", "bad=" + bad}, QFile::encodeName(tmp.filePath("box") + "/"));
+        // The member's commands may come with the login grant.
+        LogCapture log;
+        // Offers would be taken: only the name may refuse them.
+        start({"mode=names", "bad=" + bad}, QFile::encodeName(tmp.filePath("box") + "/"), "taken.txt");
         if (QTest::currentTestFailed())
             return;
-        m_client->localName = "taken.txt";
-        // The script ends once the client goes; polls meanwhile let every
-        // command be handled.
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 1500) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            m_client->PollComm();
-            QThread::msleep(5);
-        }
+        // The delete comes last of the member's commands.
+        QVERIFY2(pollUntil([&] { return log.contains("Refused to delete"); }), qPrintable(log.all() + m_peer->errors()));
+        settle();
         QCOMPARE(fileCalls(m_window->calls), QStringList());
         QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
         QCOMPARE(tree(tmp.path()), before);
@@ -601,7 +601,8 @@ private slots:
         for (int i = 0; i < compressed.size(); ++i) {
             QVERIFY(compressed[i] <= FileTransfer::kMaxPiece);
             if (i + 1 < compressed.size())
-                QVERIFY2(compressed[i] >= FileTransfer::kMinCompressedPiece, qPrintable(QString::number(compressed[i])));
+                QVERIFY2(compressed[i] >= FileTransfer::kMinCompressedPiece,
+                         qPrintable(QString::number(compressed[i])));
         }
         if (kind == "zeros" && size <= (1 << 20))
             QCOMPARE(compressed.size(), 1);
@@ -735,7 +736,8 @@ private slots:
         QCOMPARE(readFile(tmp.filePath("deck.bin")), atTarget);
         QCOMPARE(readFile(tmp.filePath("deck-tmp.bin")), atTemporary);
         // No backup is left behind.
-        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), int(!atTarget.startsWith('<')) + int(!atTemporary.startsWith('<')));
+        const int files = int(!atTarget.startsWith('<')) + int(!atTemporary.startsWith('<'));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), files);
     }
 
     // A folder of the file's name is not an older copy: nothing moves.
