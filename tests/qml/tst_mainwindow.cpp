@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -193,6 +194,8 @@ private slots:
     void createTableObjectWithoutPageFile()
     {
         QmlShell& s = start(false);
+        // The failure is reported, not silent.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot create GameScreen.qml: "));
         QCOMPARE(s.call("createTableObject", {640, 480, 7}).toInt(), 0);
         QCOMPARE(s.pageCount(), 2);
         QCOMPARE(s.prop("numTables").toInt(), 0);
