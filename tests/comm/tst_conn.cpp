@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -1054,6 +1055,43 @@ private slots:
         QVERIFY(log.contains("HeartbeatSendAlive forcing disconnect\n"));
         QCOMPARE(m_conn->m_nState, 0);
         QVERIFY(m_wire->written.isEmpty());
+    }
+
+    // A command a setter could not build whole never reaches the wire, nor
+    // the pending queue, and takes no packet number; the next one goes out as usual.
+    void incompleteCommandIsNeverSent_data()
+    {
+        QTest::addColumn<bool>("busy"); // the send queue holds a half written packet
+        QTest::newRow("idle slot") << false;
+        QTest::newRow("busy slot") << true;
+    }
+
+    void incompleteCommandIsNeverSent()
+    {
+        QFETCH(bool, busy);
+        if (busy) {
+            m_wire->room = 30;
+            QCOMPARE(send(0x380, 0), 0);
+        }
+        const std::vector<uint32_t> longs(65535, 1);
+        ZAN_Packet packet;
+        packet.InitThisPacketTo(m_conn->m_nPeerId, 0, nullptr, 0x1234, 0, 0);
+        QVERIFY(!packet.NewCommand()->SetCommand_3LAL(0x381, 1, 2, 3, 65535, longs.data()));
+        LogCapture log;
+        QCOMPARE(m_conn->SendPacketHere(&packet), 0);
+        QCOMPARE(m_conn->PendingPacketQueueSize(), 0);
+        // Sent at once it fails packing; behind a busy queue no copy of it is kept.
+        QCOMPARE(log.count("***Error!!! Packing failed for command\n"), busy ? 0 : 1);
+
+        m_wire->room = -1;
+        QCOMPARE(m_conn->DrainOutputQueue(0.25), 0);
+        QVERIFY(send(0x382, 7) > 0);
+        const QList<SentPacket> sent = written();
+        QCOMPARE(sent.size(), busy ? 2 : 1);
+        for (const SentPacket& p : sent)
+            QVERIFY(!p.commands.contains(0x381));
+        QCOMPARE(sent.last().commands, QList<int>{0x382});
+        QCOMPARE(int(sent.last().number), busy ? 2 : 1);
     }
 
     void addToPendBufRefusesTheHead()
