@@ -8,6 +8,7 @@
 
 #include "zan_transfer_file.h"
 
+#include "transport.h"
 #include "zan_buffer.h"
 #include "zan_clock.h"
 #include "zan_cmd.h"
@@ -456,7 +457,12 @@ void FileTransfer::XFer_SendFiles()
         std::fprintf(fpZAN_PacketLogfile, "Sending %d files.\n", int(m_nNumFiles));
     for (int i = 0; i < m_nNumFiles;) {
         _Transfer_File* r = m_pFiles[i];
-        if (!r->direction || !r->slot || r->slot->m_pSendQueue) {
+        // A connection without a working socket (lost, awaiting its
+        // reconnection) takes no pieces: they would pile up in its pending
+        // queue, and moving its last-heard date would close it sooner. The
+        // reconnection moves the transfer to the new slot.
+        if (!r->direction || !r->slot || r->slot->m_pSendQueue || !r->slot->m_pSocket
+            || !r->slot->m_pSocket->isValid()) {
             ++i;
             continue;
         }

@@ -7,6 +7,7 @@
 
 #include "fakeclock.h"
 #include "logcapture.h"
+#include "memorytransport.h"
 #include "peerprocess.h"
 #include "recordingclientwindow.h"
 #include "zan_clientcomm.h"
@@ -608,8 +609,9 @@ private slots:
             QCOMPARE(compressed.size(), 1);
     }
 
-    // With no connection to take it a piece is kept, not skipped, and the
-    // transfer does not report success.
+    // A connection held quiet by the server drops what it is given: the
+    // piece is kept and sent once the connection takes it again, and the
+    // transfer reports success only then.
     void pieceNotHandedOverIsKept_data()
     {
         addFileRows();
@@ -622,11 +624,18 @@ private slots:
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         QVERIFY(writeFile(tmp.filePath("f.bin"), makeData(kind, size)));
+        MemoryWire wire;
         RecordingClientWindow window;
         FileClient client(&window);
         client.directory = QFile::encodeName(tmp.path());
         QCOMPARE(client.Initialize(kEngineId, 1), 0);
-        QVERIFY(client.StartSendingFile(kMember, 0, "f.bin", nullptr, nullptr, &client.m_pConnections[0]));
+        ZAN_Conn& slot = client.m_pConnections[0];
+        slot.m_pSocket = new MemoryTransport(&wire);
+        slot.m_nState = 9;
+        slot.m_bUpstream = 1;
+        slot.m_nPeerId = 0x90000000u;
+        slot.m_bHold = 1;
+        QVERIFY(client.StartSendingFile(kMember, 0, "f.bin", nullptr, nullptr, &slot));
         for (int i = 0; i < 5; ++i) {
             client.m_pFileTransfer->XFer_SendFiles();
             QCOMPARE(client.m_pFileTransfer->Count(), 1);
@@ -634,6 +643,40 @@ private slots:
             QCOMPARE(client.m_pFileTransfer->At(0)->position, 0u);
         }
         QCOMPARE(fileCalls(window.calls), QStringList());
+        QVERIFY(wire.written.isEmpty());
+
+        slot.m_bHold = 0;
+        for (int i = 0; i < 100 && client.m_pFileTransfer->Count(); ++i)
+            client.m_pFileTransfer->XFer_SendFiles();
+        QCOMPARE(client.m_pFileTransfer->Count(), 0);
+        QCOMPARE(fileCalls(window.calls), QStringList{"Msg_FileTransferComplete(22136,f.bin)"});
+        // Every byte went, in pieces a packet each.
+        QVERIFY(wire.written.size() > (kind == "random" ? size : 0));
+    }
+
+    // While the upstream connection is lost, pieces wait for the
+    // reconnection: none piles up in its pending queue and its silence is
+    // not lengthened.
+    void lostConnectionTakesNoPieces()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(writeFile(tmp.filePath("f.bin"), makeData("random", 200 * 1024)));
+        RecordingClientWindow window;
+        FileClient client(&window);
+        client.directory = QFile::encodeName(tmp.path());
+        QCOMPARE(client.Initialize(kEngineId, 1), 0);
+        ZAN_Conn& slot = client.m_pConnections[0];
+        slot.m_nState = -2;
+        slot.m_bUpstream = 1;
+        slot.m_nPeerId = 0x90000000u;
+        slot.m_nLastHeard = 1000;
+        QVERIFY(client.StartSendingFile(kMember, 0, "f.bin", nullptr, nullptr, &slot));
+        for (int i = 0; i < 5; ++i)
+            client.m_pFileTransfer->XFer_SendFiles();
+        QCOMPARE(slot.PendingPacketQueueSize(), 0);
+        QCOMPARE(slot.m_nLastHeard, int64_t(1000));
+        QCOMPARE(client.m_pFileTransfer->At(0)->done, 0u);
     }
 
     // Names taken from the other side.
