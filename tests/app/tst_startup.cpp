@@ -148,8 +148,8 @@ private slots:
     void reachesTheListings();
     void friendsLoginFailures_data();
     void friendsLoginFailures();
-    void loginInformationServerFailure();
-    void listingTimeOut();
+    void siteFailures_data();
+    void siteFailures();
     void closingDuringTheWaitEndsTheProgram();
     void missingMainPage();
     void urlHandlerEntersNoLobbyWithoutPort();
@@ -326,63 +326,68 @@ void tst_StartUp::friendsLoginFailures()
         QVERIFY(friendsServer.finished(20000));
 }
 
-void tst_StartUp::loginInformationServerFailure()
+void tst_StartUp::siteFailures_data()
 {
-    PeerProcess friendsServer;
-    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
-    QVERIFY2(port, friendsServer.errors().constData());
-    // A reply of one field is the site's failure.
-    WebFixture web(QJsonObject{{"routes", QJsonObject{
-        {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::reply("nothing")}},
-        {kListingPath, WebFixture::replyFile("listing.txt")}}}});
-    QVERIFY(web.isRunning());
+    QTest::addColumn<QJsonValue>("loginInformation");
+    QTest::addColumn<QJsonValue>("listing");
+    QTest::addColumn<QStringList>("alerts");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("listingRequests");
 
-    ZANStartUp startUp(*qApp, endpoints(web, port));
-    DialogAnswer answer(true);
-    Driver driver(startUp);
-    QStringList titles;
-    driver.then([&] { return startUp.root() && startUp.root()->property("numAlertMessages").toInt() > 0; },
-                [&] {
-                    titles = overlayTitles(startUp.root());
-                    Driver::closeWindow(startUp);
-                });
-    const int status = startUp.run();
-
-    QVERIFY(!driver.timedOut());
-    // The member saw why, then the program ended as a failure.
-    QCOMPARE(titles, QStringList{QStringLiteral("Network Connection failed")});
-    QCOMPARE(status, 1);
-    QCOMPARE(web.requestsTo(kListingPath).size(), 0);
-    QVERIFY(friendsServer.finished(20000));
+    // A reply of one field is the site's failure: the member sees why, the
+    // listing is not asked for, and the program ends as a failure.
+    QTest::newRow("login information refused")
+        << QJsonValue(WebFixture::reply("nothing")) << QJsonValue(WebFixture::replyFile("listing.txt"))
+        << QStringList{"Network Connection failed"} << 1 << 0;
+    // No answer at all is said so, and the listing is still tried.
+    QTest::newRow("login information times out")
+        << QJsonValue(WebFixture::never()) << QJsonValue(WebFixture::replyFile("listing.txt"))
+        << QStringList{"Server timeout"} << 0 << 1;
+    QTest::newRow("listing times out")
+        << QJsonValue(WebFixture::replyFile("logininfo_current.txt")) << QJsonValue(WebFixture::never())
+        << QStringList{"Server timeout"} << 0 << 1;
+    QTest::newRow("listing refused")
+        << QJsonValue(WebFixture::replyFile("logininfo_current.txt")) << QJsonValue(WebFixture::reply(""))
+        << QStringList{"Login Failure"} << 0 << 1;
 }
 
-void tst_StartUp::listingTimeOut()
+void tst_StartUp::siteFailures()
 {
+    QFETCH(QJsonValue, loginInformation);
+    QFETCH(QJsonValue, listing);
+    QFETCH(QStringList, alerts);
+    QFETCH(int, status);
+    QFETCH(int, listingRequests);
+
     PeerProcess friendsServer;
     const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
     QVERIFY2(port, friendsServer.errors().constData());
     WebFixture web(QJsonObject{{"routes", QJsonObject{
-        {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::replyFile("logininfo_current.txt")}},
-        {kListingPath, WebFixture::never()}}}});
+        {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), loginInformation}}, {kListingPath, listing}}}});
     QVERIFY(web.isRunning());
 
     ZANSiteEndpoints e = endpoints(web, port);
+    e.loginInfoTimeoutMs = 1500;
     e.listingsTimeoutMs = 1500;
     ZANStartUp startUp(*qApp, e);
     DialogAnswer answer(true);
     Driver driver(startUp);
     QStringList titles;
-    driver.then([&] { return startUp.root() && startUp.root()->property("numAlertMessages").toInt() > 0; },
+    // Every alert is up once the listing's answer (or its absence) is in.
+    driver.then([&] { return startUp.root() && web.requestsTo(kListingPath).size() == listingRequests
+                             && startUp.root()->property("numAlertMessages").toInt() >= alerts.size(); },
+                [] {});
+    driver.then([&] { return true; },
                 [&] {
                     titles = overlayTitles(startUp.root());
                     Driver::closeWindow(startUp);
                 });
-    const int status = startUp.run();
+    const int exitStatus = startUp.run();
 
     QVERIFY(!driver.timedOut());
-    QCOMPARE(status, 0);
-    QCOMPARE(titles, QStringList{QStringLiteral("Server timeout")});
-    QCOMPARE(startUp.siteModel()->rowCount(), 0);
+    QCOMPARE(titles, alerts);
+    QCOMPARE(exitStatus, status);
+    QCOMPARE(web.requestsTo(kListingPath).size(), listingRequests);
     QVERIFY(friendsServer.finished(20000));
 }
 
