@@ -323,6 +323,45 @@ private slots:
             QCOMPARE(peer.notes("entered").size(), 1);
     }
 
+    // Logged in: roster and status reports from the server, a granted group
+    // broadcast, and the member's status and option choices going out.
+    void presenceOverLoopback()
+    {
+        PeerProcess peer;
+        const quint16 port = startPeer(peer, "presence");
+        QVERIFY2(port, peer.errors().constData());
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        QVERIFY(web.isRunning());
+        ZANMobileFriends window;
+        FakeRoot root;
+        root.broadcastMessageToSend = "hello pals";
+        window.setQMLInterface(&root);
+        window.setServerEndpoint("127.0.0.1", port);
+        window.setWebBaseUrl(web.baseUrl());
+
+        DialogVisit visit;
+        DialogAnswer answer(&visit, true, "tester", "secret");
+        QCOMPARE(window.loginToFriendsServer(), QString("okay"));
+        // The own status report comes last of the server's reports.
+        QTRY_COMPARE_WITH_TIMEOUT(root.onlineStatus, QString("Busy"), kWaitMs);
+        QCOMPARE(root.calls.filter("updatePlayerStatus"), QStringList{"updatePlayerStatus(4660|17)"});
+        QCOMPARE(window.friendsModel.getFriendsPlayerCount(), 3);
+        QCOMPARE(window.friendsModel.getBlockedFriendsCount(), 1);
+        QVERIFY(window.friendsModel.inBlockedList("ed"));
+        QCOMPARE(window.friendsModel.getGroupList("Pals"), (QList<unsigned long>{0x51, 0x52, 0x53}));
+
+        window.setMyStatus("Do Not Disturb");
+        window.setMySystemOptions("menuOnlineToFriendsOnly", true);
+        QCOMPARE(window.systemOptions, 0x8000u);
+        QVERIFY(root.systemOnlineToFriendsOnly);
+        // The server's last word, once every request has reached it.
+        QTRY_VERIFY2_WITH_TIMEOUT(root.onlineStatus == "Online", peer.errors().constData(), kWaitMs);
+        window.logout();
+        verifyPeerPassed(peer);
+        QCOMPARE(peer.notes("broadcast").size(), 1);
+        QCOMPARE(peer.notes("requests").size(), 1);
+    }
+
     void uncheckedSaveOptionStillStoresTheTypedCredentials()
     {
         PeerProcess peer;
