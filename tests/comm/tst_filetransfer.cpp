@@ -332,8 +332,9 @@ private slots:
         start(args, QFile::encodeName(tmp.filePath("send") + "/"));
         if (QTest::currentTestFailed())
             return;
+        // Until the member has the whole file (the server says so).
         const bool ended = pollUntil([&] {
-            return windowHas("Msg_FileTransferComplete") || windowHas("Msg_FileTransferError");
+            return windowHas("Msg_ShowMessageBox(received") || windowHas("Msg_FileTransferError");
         });
         settle();
         QVERIFY2(ended, m_peer->errors().constData());
@@ -365,6 +366,39 @@ private slots:
         // What fits in one piece goes in one.
         if (kind == "zeros" || size == 10000)
             QCOMPARE(pieces.size(), 1);
+    }
+
+    // The connection drops in the middle of sending: the transfer waits,
+    // moves to the new connection when it is granted as a reconnection and
+    // the member gets the whole file.
+    void sendingGoesOnAfterReconnection()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(QDir(tmp.path()).mkpath("send"));
+        const QByteArray data = makeData("random", 3 << 20);
+        QVERIFY(writeFile(tmp.filePath("send/deck.bin"), data, kMtime));
+        LogCapture log;
+        start({"mode=reconnect", "name=deck.bin", "out=" + tmp.filePath("out.bin")},
+              QFile::encodeName(tmp.filePath("send") + "/"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(pollUntil([&] { return log.contains("Reconnecting"); }), m_peer->errors().constData());
+        // Still sending when the connection went.
+        QCOMPARE(fileCalls(m_window->calls), QStringList());
+        QVERIFY2(pollUntil(
+                     [&] { return windowHas("Msg_ShowMessageBox(received") || windowHas("Msg_FileTransferError"); },
+                     60000),
+                 m_peer->errors().constData());
+        settle();
+        QCOMPARE(fileCalls(m_window->calls), QStringList{"Msg_FileTransferComplete(22136,deck.bin)"});
+        QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
+        finish();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(readFile(tmp.filePath("out.bin")) == data);
+        QCOMPARE(m_peer->notes("received").size(), 1);
+        QCOMPARE(qint64(m_peer->notes("received")[0].value("mtime").toDouble()), kMtime);
     }
 
     // A requested file whose pieces are wrong: refused (7, reason 26), no
@@ -469,7 +503,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         // The delete comes last of the member's commands.
-        QVERIFY2(pollUntil([&] { return log.contains("Refused to delete"); }), qPrintable(log.all() + m_peer->errors()));
+        QVERIFY2(pollUntil([&] { return log.contains("Refused to delete"); }),
+                 qPrintable(log.all() + m_peer->errors()));
         settle();
         QCOMPARE(fileCalls(m_window->calls), QStringList());
         QCOMPARE(m_client->m_pFileTransfer->Count(), 0);

@@ -20,19 +20,23 @@ responses  the client has no transfer directory and declines offers: its
 exit       the client asks for a file (26); after the first half the server
            says the member left (17): the client drops the transfer and
            refuses it (7, 26).
+reconnect  the member asks for a file (26); after three pieces the server
+           drops the connection; the client reconnects (9, granted with
+           14) and the rest of the file arrives on the new connection.
 denied     the member asks for a file (26), takes the first piece and then
            refuses the transfer (7, 26): the client stops sending and
            refuses in turn (7, 27); the file never arrives whole.
 
-The client's goodbye ends every mode; no refusal may come after the
+Once a file from the client is whole the server says "received" in a
+message (0x102). The client's goodbye ends every mode; no refusal may come after the
 transfer under test.
 """
 
 import zlib
 
-from zanpeer import Command, ScriptFailure, cmd_file_piece, cmd_file_transfer_denied
+from zanpeer import Command, ScriptFailure, cmd_file_piece, cmd_file_transfer_denied, cmd_simple
 from zanpeer import server
-from zanpeer.filetransfer import (MEMBER, ask_for, ask_for_as, expect_refusal, offer, receive_file,
+from zanpeer.filetransfer import (MEMBER, Receiver, ask_for, ask_for_as, expect_refusal, offer, receive_file,
                                   send, send_file, wait_for)
 from zanpeer.codec import cmd_from_signature
 
@@ -86,6 +90,7 @@ def run(peer):
         with open(a["out"], "wb") as out:
             out.write(data)
         peer.note("received", mtime=mtime, pieces=pieces)
+        tell_received(conn)
         if mode == "serve":
             wait_for(conn, 0x105)
         no_refusal_until_closed(conn, mode)
@@ -159,6 +164,37 @@ def run(peer):
         peer.note("refused")
         no_refusal_until_closed(conn, mode)
 
+    elif mode == "reconnect":
+        ask_for(conn, name)
+        rx = Receiver(name)
+        while len(rx.pieces) < 3:
+            _, cmd = wait_for(conn, 27, dest=MEMBER)
+            rx.take(cmd)
+            send(conn, cmd_simple(6))
+        conn.close()
+        # What the connection read before it went is the server's: the
+        # reconnection grant acknowledges it, so nothing of it comes again.
+        for received in list(conn.inbox):
+            if received.header.get("dest") == MEMBER:
+                for cmd in received.commands:
+                    if cmd.number == 27:
+                        rx.take(cmd)
+        kept = conn.chain.recv_sig
+        second = peer.accept(timeout=20)
+        server.handshake(second)
+        server.answer_heartbeats(second)
+        _, relogin = server.expect_login(second, timeout=10)
+        if relogin["number"] != 9:
+            peer.fail("logged in again with %r" % relogin)
+        server.grant_reconnect(second, 16, kept)
+        data, mtime, pieces = receive_file(second, name, receiver=rx)
+        with open(a["out"], "wb") as out:
+            out.write(data)
+        peer.note("received", mtime=mtime, pieces=pieces)
+        tell_received(second)
+        wait_for(second, 0x105)
+        no_refusal_until_closed(second, mode)
+
     elif mode == "denied":
         ask_for(conn, name)
         wait_for(conn, 27, dest=MEMBER)
@@ -175,6 +211,11 @@ def run(peer):
 
     else:
         raise ScriptFailure("unknown mode %r" % mode)
+
+
+def tell_received(conn):
+    """The server's message box, so that the test knows the whole file is here."""
+    conn.send(conn.packet(commands=[cmd_from_signature(0x102, "2SL", "member", "received", 0)]))
 
 
 def expect_items(peer, got, wanted):

@@ -115,35 +115,51 @@ def piece_fields(cmd):
     return name[:-1].decode("latin-1"), cmd.shorts[0], size, position, length, mtime, cmd.buffers[1]
 
 
-def receive_file(conn, name, member=MEMBER, timeout=20.0):
-    """Takes the client's pieces of `name` until the file is whole, checking
-    each and acknowledging it as a member's engine does. Returns
-    (data, mtime, pieces) with pieces as (compressed length, length)."""
-    data = bytearray()
-    pieces = []
-    size = None
-    mtime = None
-    while True:
-        _, cmd = wait_for(conn, 27, dest=member, timeout=timeout)
-        got_name, flags, got_size, position, length, got_mtime, packed = piece_fields(cmd)
-        if got_name != name:
-            raise ScriptFailure("a piece of %r, expected %r" % (got_name, name))
+class Receiver:
+    """The member's reception of one file from the client: each piece is
+    checked against what came before (name, flags, size and time, place,
+    length, compressed size) and added."""
+
+    def __init__(self, name):
+        self.name = name
+        self.data = bytearray()
+        self.pieces = []  # (compressed length, length)
+        self.size = None
+        self.mtime = None
+
+    @property
+    def whole(self):
+        return self.size is not None and len(self.data) == self.size
+
+    def take(self, cmd):
+        got_name, flags, size, position, length, mtime, packed = piece_fields(cmd)
+        if got_name != self.name:
+            raise ScriptFailure("a piece of %r, expected %r" % (got_name, self.name))
         if flags != 0:
             raise ScriptFailure("a piece with flags 0x%x" % flags)
-        if size is not None and (got_size, got_mtime) != (size, mtime):
-            raise ScriptFailure("size or time changed: %d/%d, %d/%d" % (got_size, size, got_mtime, mtime))
-        size, mtime = got_size, got_mtime
+        if self.size is not None and (size, mtime) != (self.size, self.mtime):
+            raise ScriptFailure("size or time changed: %d/%d, %d/%d" % (size, self.size, mtime, self.mtime))
+        self.size, self.mtime = size, mtime
         if len(packed) > MAX_PIECE:
             raise ScriptFailure("a piece of %d compressed bytes" % len(packed))
         raw = zlib.decompress(packed)
-        if len(raw) != length or position != len(data) + length or position > size:
+        if len(raw) != length or position != len(self.data) + length or position > size:
             raise ScriptFailure("a piece of %d bytes stated %d, at %d after %d of %d"
-                                % (len(raw), length, position, len(data), size))
-        data += raw
-        pieces.append((len(packed), length))
+                                % (len(raw), length, position, len(self.data), size))
+        self.data += raw
+        self.pieces.append((len(packed), length))
+
+
+def receive_file(conn, name, member=MEMBER, timeout=20.0, receiver=None):
+    """Takes the client's pieces of `name` until the file is whole,
+    acknowledging each as a member's engine does. Returns
+    (data, mtime, pieces) with pieces as (compressed length, length)."""
+    rx = receiver or Receiver(name)
+    while not rx.whole:
+        _, cmd = wait_for(conn, 27, dest=member, timeout=timeout)
+        rx.take(cmd)
         send(conn, cmd_simple(6), member)
-        if position == size:
-            return bytes(data), mtime, pieces
+    return bytes(rx.data), rx.mtime, rx.pieces
 
 
 def expect_refusal(conn, name, member=MEMBER, timeout=10.0):
