@@ -775,6 +775,33 @@ private slots:
         QVERIFY(!FileTransfer::GetTempFilename(nullptr, out, sizeof out, dir.constData()));
     }
 
+    // With every temporary name taken, a receiving transfer does not start:
+    // writing the real file instead would destroy it if the transfer failed.
+    void noTemporaryNameLeavesTheFileAlone()
+    {
+        FakeClock clock(1765500059);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(writeFile(tmp.filePath("keep.txt"), "old content"));
+        const QByteArray dir = QFile::encodeName(tmp.path() + "/");
+        int taken = 0;
+        char name[260];
+        while (FileTransfer::GetTempFilename("keep.txt", name, sizeof name, dir.constData())) {
+            QVERIFY(writeFile(tmp.path() + "/" + name, ""));
+            QVERIFY(++taken < 5000);
+        }
+        RecordingClientWindow window;
+        FileClient client(&window);
+        client.directory = dir;
+        QCOMPARE(client.Initialize(kEngineId, 1), 0);
+        LogCapture log;
+        QVERIFY(!client.m_pFileTransfer->InitializeNewFileTransfer(kMember, "keep.txt", false, 0, 0, nullptr, nullptr,
+                                                                   &client.m_pConnections[0]));
+        QCOMPARE(readFile(tmp.filePath("keep.txt")), QByteArray("old content"));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), taken + 1);
+        QCOMPARE(fileCalls(window.calls), QStringList{"Msg_FileTransferError(0,keep.txt)"});
+    }
+
     // The swap: the new file takes the name, the former one the temporary
     // name; without a temporary file nothing changes.
     void swapKeepsFormerFile_data()
