@@ -14,7 +14,7 @@
 #include <QVariant>
 
 ZANMobileLobby::ZANMobileLobby()
-    : QT_ClientWindow(nullptr)
+    : QT_CallbackWindow(nullptr)
     , lobbyServerHost(QStringLiteral(ZAN_SITE_HOST))
 {
     QFont windowFont = font();

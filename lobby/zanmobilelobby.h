@@ -5,8 +5,7 @@
 // and turns them into changes of the table model and calls of the QML root.
 // The window itself is never shown; the QML pages are the member's lobby.
 
-#include "qt_clientwindow.h"
-#include "zan_callbacks.h"
+#include "qt_callbackwindow.h"
 #include "zantableindex.h"
 
 #include <QHash>
@@ -19,7 +18,7 @@ class TarrowGame;
 class ZAN_LobbyComm;
 class ZANMobileFriends;
 
-class ZANMobileLobby : public QT_ClientWindow, public ZAN_LobbyCallback
+class ZANMobileLobby : public QT_CallbackWindow<ZAN_LobbyCallback>
 {
     Q_OBJECT
 
@@ -83,66 +82,9 @@ public:
     void endChat(ChatIndexType key) override;
     ChatIndexType getCurrentChatWindowIndex() override;
 
-    // ---- the client half of the callback interface
-    void ShowConnectingDialog() override { QT_ClientWindow::ShowConnectingDialog(); }
-    void RemoveConnectingDialog() override { QT_ClientWindow::RemoveConnectingDialog(); }
-    bool CheckFileChecksum(const char* name, uint32_t v1, uint32_t v2, int index) override
-    {
-        return QT_ClientWindow::CheckFileChecksum(name, v1, v2, index);
-    }
-    void Set_WindowText(const char* title) override { QT_ClientWindow::Set_WindowText(title); }
+    // ---- the client half of the callback interface, beyond the base's
     void UserEnter(uint32_t userId, char* nick, char* data, int length, uint32_t permits, uint16_t sortOrder,
                    uint16_t icon, uint16_t status, short node, uint32_t extra, int source, long date) override;
-    void Rcv_SetChatOptions(uint32_t font, uint16_t options) override
-    {
-        QT_ClientWindow::Rcv_SetChatOptions(font, options);
-    }
-    void Rcv_FriendStatus(uint32_t userId, uint16_t status, int source) override
-    {
-        QT_ClientWindow::Rcv_FriendStatus(userId, status, source);
-    }
-    void Rcv_FriendResetServer() override { QT_ClientWindow::Rcv_FriendResetServer(); }
-    void Rcv_SystemOptions(uint32_t mask, uint32_t values) override
-    {
-        QT_ClientWindow::Rcv_SystemOptions(mask, values);
-    }
-    void Rcv_NewBlockingMessage() override { QT_ClientWindow::Rcv_NewBlockingMessage(); }
-    void Rcv_UserReconnected(uint32_t userId, long date) override
-    {
-        QT_ClientWindow::Rcv_UserReconnected(userId, date);
-    }
-    void Rcv_SetPlayerLevel(char* nick, uint32_t userId, uint32_t permits, uint16_t sortOrder, uint16_t icon,
-                            uint16_t value3) override
-    {
-        QT_ClientWindow::Rcv_SetPlayerLevel(nick, userId, permits, sortOrder, icon, value3);
-    }
-    using QT_ClientWindow::Msg_FileTransferError;
-    using QT_ClientWindow::OnFileXferComplete;
-    void OnFileXferComplete(uint32_t, uint32_t, int, int, char*, char*, char*, long long) override {}
-    ZAN_TransferFileDlgCallback* VerifyTransferFileDlg(ZAN_TransferFileDlgCallback* dialog) override
-    {
-        return QT_ClientWindow::VerifyTransferFileDlg(dialog);
-    }
-    void Msg_ShowMessageBox(const char* text, const char* title) override
-    {
-        QT_ClientWindow::Msg_ShowMessageBox(text, title);
-    }
-    void Msg_ReInitialize() override { QT_ClientWindow::Msg_ReInitialize(); }
-    void Msg_NormalCloseWindow() override { QT_ClientWindow::Msg_NormalCloseWindow(); }
-    void Msg_ForceCloseWindow() override { QT_ClientWindow::Msg_ForceCloseWindow(); }
-    void Msg_ShowWhiteMessageBox(const char* text, const char* title) override
-    {
-        QT_ClientWindow::Msg_ShowWhiteMessageBox(text, title);
-    }
-    // File transfer results are accepted and dropped: the user is not told.
-    void Msg_FileTransferError(uint32_t code, const char* name) override
-    {
-        QT_ClientWindow::Msg_FileTransferError(int(code), name);
-    }
-    void Msg_FileTransferComplete(uint32_t peerId, const char* name) override
-    {
-        QT_ClientWindow::Msg_FileTransferComplete(peerId, name);
-    }
 
     // ---- the lobby half of the callback interface. The population, seat,
     // chat, menu and game reports reach the models and games with the lobby
