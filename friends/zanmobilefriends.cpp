@@ -407,11 +407,9 @@ bool ZANMobileFriends::event(QEvent* event)
         showMessageToUser(QTMessageNormal, box->title, box->text);
         return true;
     }
-    case ZANEvent_Disconnect:
-    case ZANEvent_LobbyInitialized:
-        QT_ClientWindow::event(event);
-        return true;
     default:
+        // Disconnects, close requests, the lobby's start and re-initialising
+        // are the window base's.
         return QT_ClientWindow::event(event);
     }
 }

@@ -324,7 +324,8 @@ private slots:
     }
 
     // Logged in: roster and status reports from the server, a granted group
-    // broadcast, and the member's status and option choices going out.
+    // broadcast, the member's status and option choices going out, and a
+    // boot from the server.
     void presenceOverLoopback()
     {
         PeerProcess peer;
@@ -356,7 +357,17 @@ private slots:
         QVERIFY(root.systemOnlineToFriendsOnly);
         // The server's last word, once every request has reached it.
         QTRY_VERIFY2_WITH_TIMEOUT(root.onlineStatus == "Online", peer.errors().constData(), kWaitMs);
-        window.logout();
+        // Booted twice in one packet: QML hears of each, and communications
+        // stop on a later turn of the event loop (the second stop finds
+        // nothing left to stop).
+        QTRY_VERIFY_WITH_TIMEOUT(!window.friendsComm, kWaitMs);
+        QCOMPARE(root.calls.filter("bootUser"),
+                 (QStringList{"bootUser(Booting|This Nick has logged in elsewhere)",
+                              "bootUser(Booting|This Nick has logged in elsewhere)"}));
+        QVERIFY(window.disconnected);
+        QVERIFY(!window.isLoggedIn());
+        QVERIFY(!window.comm);
+        QCOMPARE(window.getUsername(), QString());
         verifyPeerPassed(peer);
         QCOMPARE(peer.notes("broadcast").size(), 1);
         QCOMPARE(peer.notes("requests").size(), 1);

@@ -13,15 +13,15 @@ answers as --arg mode=... says:
   blocked player, the grant of a group broadcast and the own status busy;
   expects the broadcast line to the three friends, then the status and
   option requests the test makes (do not disturb; online to friends only,
-  which hides and re-announces the busy status), and answers them with the
-  own status online.
+  which hides and re-announces the busy status), answers them with the own
+  status online, and then boots the member with two disconnect commands.
 
 In every mode it then waits for the client to close the connection.
 """
 
 from zanpeer import server
 from zanpeer.clientevents import room_information
-from zanpeer.clientevents import start_lobby, status
+from zanpeer.clientevents import disconnect, start_lobby, status
 from zanpeer.friendsevents import FRIENDS_GRANT, event, expect_request, grant_friends_login, read_request
 
 ME = 0x1234
@@ -67,6 +67,9 @@ def presence(peer, conn):
     peer.note("requests")
     # Tells the test that everything arrived.
     conn.send(conn.packet(commands=[status(ME, 16)]))
+    # Then the member is booted, told twice (title first, then the message).
+    booted = disconnect("Booting", "This Nick has logged in elsewhere")
+    conn.send(conn.packet(commands=[booted, booted]))
 
 
 def run(peer):
