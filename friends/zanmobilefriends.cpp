@@ -67,7 +67,7 @@ constexpr int kSiteOptionButtons = 6;
 } // namespace
 
 ZANMobileFriends::ZANMobileFriends(QWidget* parent)
-    : QT_ClientWindow(parent)
+    : QT_CallbackWindow<ZAN_FriendsCallback>(parent)
     , serverHost(QStringLiteral(ZAN_SITE_HOST))
 {
     friendsModel.getParentFriendsIndex(this);
@@ -499,11 +499,6 @@ void ZANMobileFriends::Rcv_FriendStatus(uint32_t userId, uint16_t status, int)
     callRoot("updatePlayerStatus", {uint(userId), int(status)});
     if (qmlRoot && friendsComm && userId == friendsComm->m_nMyId)
         qmlRoot->setProperty("onlineStatus", statusName(status));
-}
-
-void ZANMobileFriends::Rcv_SetChatOptions(uint32_t font, uint16_t options)
-{
-    QT_ClientWindow::Rcv_SetChatOptions(font, options);
 }
 
 void ZANMobileFriends::handleSlotStatus()

@@ -8,7 +8,7 @@
 // shown; only its login dialog and the window base's dialogs appear.
 
 #include "friendslist.h"
-#include "qt_clientwindow.h"
+#include "qt_callbackwindow.h"
 #include "zan_callbacks.h"
 
 #include <QByteArray>
@@ -24,7 +24,7 @@ class QStackedWidget;
 class ZAN_FriendsComm;
 class networkConnect;
 
-class ZANMobileFriends : public QT_ClientWindow, public ZAN_FriendsCallback
+class ZANMobileFriends : public QT_CallbackWindow<ZAN_FriendsCallback>
 {
     Q_OBJECT
 
@@ -74,70 +74,15 @@ public:
     void endChat(ChatIndexType key) override;
     ChatIndexType getCurrentChatWindowIndex() override;
 
-    // ---- the client half of the callback interface
+    // ---- the client half of the callback interface (the others keep the
+    // window base's behaviour)
     void InitializeLobby() override;
     void ReInitializeLobby() override;
-    void ShowConnectingDialog() override { QT_ClientWindow::ShowConnectingDialog(); }
-    void RemoveConnectingDialog() override { QT_ClientWindow::RemoveConnectingDialog(); }
-    bool CheckFileChecksum(const char* name, uint32_t v1, uint32_t v2, int index) override
-    {
-        return QT_ClientWindow::CheckFileChecksum(name, v1, v2, index);
-    }
-    void Set_WindowText(const char* title) override { QT_ClientWindow::Set_WindowText(title); }
-    void UserEnter(uint32_t userId, char* nick, char* data, int length, uint32_t permits, uint16_t sortOrder,
-                   uint16_t icon, uint16_t status, short node, uint32_t extra, int source, long date) override
-    {
-        QT_ClientWindow::UserEnter(userId, nick, data, length, permits, sortOrder, icon, status, node, extra,
-                                   source, date);
-    }
-    void Rcv_SetChatOptions(uint32_t font, uint16_t options) override;
     void Rcv_FriendStatus(uint32_t userId, uint16_t status, int source) override;
     void Rcv_FriendResetServer() override;
     void Rcv_SystemOptions(uint32_t mask, uint32_t values) override;
-    void Rcv_NewBlockingMessage() override { QT_ClientWindow::Rcv_NewBlockingMessage(); }
-    void Rcv_UserReconnected(uint32_t userId, long date) override
-    {
-        QT_ClientWindow::Rcv_UserReconnected(userId, date);
-    }
-    void Rcv_SetPlayerLevel(char* nick, uint32_t userId, uint32_t permits, uint16_t sortOrder, uint16_t icon,
-                            uint16_t value3) override
-    {
-        QT_ClientWindow::Rcv_SetPlayerLevel(nick, userId, permits, sortOrder, icon, value3);
-    }
-    using QT_ClientWindow::Msg_FileTransferError;
-    using QT_ClientWindow::OnFileXferComplete;
-    void OnFileXferComplete(uint32_t, uint32_t, int, int, char*, char*, char*, long long) override {}
-    ZAN_TransferFileDlgCallback* VerifyTransferFileDlg(ZAN_TransferFileDlgCallback* dialog) override
-    {
-        return QT_ClientWindow::VerifyTransferFileDlg(dialog);
-    }
-    void Msg_ShowMessageBox(const char* text, const char* title) override
-    {
-        QT_ClientWindow::Msg_ShowMessageBox(text, title);
-    }
-    void Msg_ReInitialize() override { QT_ClientWindow::Msg_ReInitialize(); }
     // The protocol roles hand the disconnect's title first, its message second.
     void Msg_Disconnect(const char* title, const char* message) override;
-    void Msg_NormalCloseWindow() override { QT_ClientWindow::Msg_NormalCloseWindow(); }
-    void Msg_ForceCloseWindow() override { QT_ClientWindow::Msg_ForceCloseWindow(); }
-    void Msg_StartLobby() override { QT_ClientWindow::Msg_StartLobby(); }
-    void Msg_LobbyInitialized() override { QT_ClientWindow::Msg_LobbyInitialized(); }
-    void Msg_ShowFlagMessageBox(const char* text, const char* title) override
-    {
-        QT_ClientWindow::Msg_ShowFlagMessageBox(text, title);
-    }
-    void Msg_ShowWhiteMessageBox(const char* text, const char* title) override
-    {
-        QT_ClientWindow::Msg_ShowWhiteMessageBox(text, title);
-    }
-    void Msg_FileTransferError(uint32_t code, const char* name) override
-    {
-        QT_ClientWindow::Msg_FileTransferError(int(code), name);
-    }
-    void Msg_FileTransferComplete(uint32_t peerId, const char* name) override
-    {
-        QT_ClientWindow::Msg_FileTransferComplete(peerId, name);
-    }
 
     // ---- the friends half of the callback interface
     char* Get_PlayerNickFromId(uint32_t userId) override;
