@@ -18,6 +18,11 @@ namespace {
 constexpr uint32_t kServer = 0x90000000u;
 constexpr uint32_t kEngineId = 0x1234;
 
+// A send answers 0 when its packet waits behind what the slot is still
+// draining, which depends on how the peer's packets arrived: these tests take
+// 0 or more as success and let the peer check that every packet came, in
+// order and chained.
+
 ZAN_Conn& slot(ZAN_Comm_Api* e, int i)
 {
     return e->m_pConnections[i];
@@ -132,7 +137,7 @@ private slots:
         QCOMPARE(e->logins, relogin ? (QList<bool>{true, true}) : (QList<bool>{true}));
 
         // The next packet acknowledges the grant and comes from the granted id.
-        QVERIFY(e->sendToServer(0x300) > 0);
+        QVERIFY(e->sendToServer(0x300) >= 0);
         QVERIFY(pollUntil({e.get()}, [&] { return e->countOf(0x400) == 1; }));
         finish(e, peer);
 
@@ -206,9 +211,9 @@ private slots:
         QCOMPARE(e->Initialize(kEngineId, 2), 0);
         e->ConnectUpstream(kServer, "127.0.0.1", port);
         QVERIFY2(pollUntil({e.get()}, [&] { return slot(e.get(), 0).m_nState == 9; }), peer.errors().constData());
-        QVERIFY(e->sendToServer(0x300) > 0);
+        QVERIFY(e->sendToServer(0x300) >= 0);
         QVERIFY(pollUntil({e.get()}, [&] { return e->countOf(0x401) == 1; }));
-        QVERIFY(e->sendToServer(0x301) > 0);
+        QVERIFY(e->sendToServer(0x301) >= 0);
 
         // The peer drops the connection; what is sent meanwhile waits.
         QVERIFY2(pollUntil({e.get()}, [&] { return slot(e.get(), 0).m_nState == -2; }), peer.errors().constData());
@@ -300,13 +305,13 @@ private slots:
         e->ConnectUpstream(kServer, "127.0.0.1", port);
         QVERIFY2(pollUntil({e.get()}, [&] { return slot(e.get(), 0).m_nState == 9; }), peer.errors().constData());
         for (uint16_t c = 0x310; c <= 0x312; ++c)
-            QVERIFY(e->sendToServer(c) > 0);
+            QVERIFY(e->sendToServer(c) >= 0);
         QVERIFY2(pollUntil({e.get()}, [&] { return log.count("*** Got a Nack - Resending past packets to") == 1; }),
                  peer.errors().constData());
-        QVERIFY(e->sendToServer(0x313) > 0);
+        QVERIFY(e->sendToServer(0x313) >= 0);
         QVERIFY2(pollUntil({e.get()}, [&] { return log.count("*** Got a Nack - Resending past packets to") == 2; }),
                  peer.errors().constData());
-        QVERIFY(e->sendToServer(0x314) > 0);
+        QVERIFY(e->sendToServer(0x314) >= 0);
         finish(e, peer);
         QVERIFY2(!log.contains("Chain Broken") && !log.contains("Bad CRC"), qPrintable(log.all()));
     }
@@ -348,7 +353,7 @@ private slots:
             QVERIFY(!log.contains("that were not freed"));
         }
         QVERIFY(ZAN_Comm_Api::m_pOutBuffer);
-        QVERIFY(friends->sendToServer(0x320) > 0);
+        QVERIFY(friends->sendToServer(0x320) >= 0);
         const int before = friends->seconds;
         QTest::qWait(1200);
         QVERIFY(friends->seconds > before);
