@@ -269,8 +269,11 @@ private slots:
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("sig");
         QTest::addColumn<QString>("items");
-        QTest::newRow("0x117 offer") << 0x117 << "2S3LX" << R"(["song.mp3", "a song", 1, 2, 3, 4096])";
-        QTest::newRow("0x118 request") << 0x118 << "3S3L" << R"(["a", "b", "c", 1, 2, 3])";
+        QTest::addColumn<QString>("call");
+        QTest::newRow("0x117 offer") << 0x117 << "2S3LX" << R"(["song.mp3", "a song", 1, 2, 3, 4096])"
+                                     << R"(Msg_RequestFileTransfer("song.mp3", 2, 1, "a song", conn, 4096, 3))";
+        QTest::newRow("0x118 request") << 0x118 << "3S3L" << R"(["a", "b", "c", 1, 2, 3])"
+                                       << R"(Rcv_SendFileToOthers(1, 2, "a", "b", "c", 3, conn))";
     }
 
     void fileOfferNeverReachesTheEngine()
@@ -278,6 +281,7 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, sig);
         QFETCH(QString, items);
+        QFETCH(QString, call);
         LogCapture log(9);
         QJsonObject wanted{{"number", number}, {"sig", sig}, {"sender", 777},
                          {"items", QJsonDocument::fromJson(items.toUtf8()).array()}};
@@ -285,7 +289,7 @@ private slots:
         const int done = m_role->eventsDone;
         mark(kSendEvent, 0, QJsonDocument(wanted).toJson(QJsonDocument::Compact));
         QVERIFY(turnUntil([&] { return m_role->eventsDone > done; }));
-        QCOMPARE(m_window->calls.size(), 1);
+        QCOMPARE(m_window->calls, QStringList{call});
         const QString engineSaw = QString("Handling command %1\n").arg(QString::number(number, 16).toUpper());
         QVERIFY2(!log.contains(engineSaw), qPrintable(log.all()));
         // The same log does show a command that goes all the way down.
