@@ -172,6 +172,18 @@ private slots:
         // kind or a status go only to slots that have one.
         m_conn->m_nState = 16;
 
+        // Refused requests never reach the wire: the peer reads the accepted
+        // ones below next, in order, and fails on anything else.
+        m_role->Snd_Ask2Broadcast(5, "news");
+        m_role->Snd_Ask2Broadcast(3, "news");
+        m_role->Snd_SetMyStatus(20);
+        m_role->Snd_ChatBufferLen(0x37, 1, 3);
+        m_role->Snd_StartConference(nullptr);
+        m_role->Snd_Ask2DeleteList(nullptr);
+        const QString noPermission("Msg_ShowMessageBox(You do not have permissions to enable your chat.,Cannot Chat)");
+        QCOMPARE(m_window->calls, (QStringList{noPermission, noPermission}));
+        m_window->clear();
+
         m_role->Snd_FriendsChat(0x37, 0, nullptr, "hi", 0xF00);
         uint32_t groups[] = {2, 0x37, 0x38};
         m_role->Snd_FriendsChat(0, 0x0A, groups, "all", 7);
@@ -211,6 +223,15 @@ private slots:
             ids.push_back(0x100 + i);
         ids.push_back(0);
         m_role->Snd_Ask2DeleteList(ids.data());
+        // The batch boundaries: an empty list, and lists that fill one and
+        // two packets exactly.
+        for (uint32_t count : {0u, 25u, 50u}) {
+            std::vector<uint32_t> list;
+            for (uint32_t i = 0; i < count; ++i)
+                list.push_back(0x200 + i);
+            list.push_back(0);
+            m_role->Snd_Ask2DeleteList(list.data());
+        }
         const QString fixture = QFINDTESTDATA("data/friends_import.txt");
         QVERIFY(!fixture.isEmpty());
         QCOMPARE(m_role->ImportFriendsListFile(fixture.toLocal8Bit().constData()), 0);

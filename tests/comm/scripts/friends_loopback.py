@@ -59,6 +59,14 @@ def run(peer):
     server((0x881, [ME, 4]))
     server((0x882, []), *[(0x845, [0x100 + i]) for i in range(25)])
     server((0x845, [0x119]), (0x883, []))
+    # Boundaries: no ids; 25 ids, then the end alone; 50 ids, then the end alone.
+    server((0x882, []), (0x883, []))
+    for count in (25, 50):
+        ids = [(0x845, [0x200 + i]) for i in range(count)]
+        server((0x882, []), *ids[:25])
+        if count > 25:
+            server(*ids[25:])
+        server((0x883, []))
 
     # The import fixture, in its three packets.
     server((0x882, []), (0x841, ["Alice", "Card Sharks"]), (0x841, ["bob", "Friend"]), (0x881, [ME, 1]),
