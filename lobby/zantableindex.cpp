@@ -1,6 +1,7 @@
 #include "zantableindex.h"
 
 #include "gamemodule.h"
+#include "logininformation.h"
 #include "zan_friendscomm.h"
 #include "zan_lobbycomm.h"
 #include "zan_settings.h"
@@ -14,15 +15,7 @@
 #include <QScreen>
 #include <QVariant>
 
-namespace {
-
-// A status list is read by position; a field it lacks reads as empty.
-QString field(const QStringList& list, int index)
-{
-    return index >= 0 && index < list.size() ? list.at(index) : QString();
-}
-
-} // namespace
+#include <utility>
 
 ZANTableIndex::ZANTableIndex(int playersPerTable)
     : m_playersPerTable(playersPerTable)
@@ -253,48 +246,46 @@ void ZANTableIndex::setRootProperty(const char* name, const QVariant& value) con
 
 QString ZANTableIndex::handleLoginStatus(QStringList statusList)
 {
-    const QString status = field(statusList, 0);
-    const QString last = statusList.isEmpty() ? QString() : statusList.last();
+    const LoginInformation reply(std::move(statusList));
+    const QString status = reply.status();
     setRootProperty("sendUpdateMessage", false);
     qDebug("Debug loginStatus %s", qPrintable(status));
-    if (last == QLatin1String("1")) {
+    if (reply.isStaff()) {
         setRootProperty("staffOrVCM", true);
         qDebug("Debug inside staffOrVCM");
     } else {
-        qDebug("Debug not staffOrVCM %s", qPrintable(last));
+        qDebug("Debug not staffOrVCM %s", qPrintable(reply.uuid()));
     }
 
-    int originalIdField = statusList.size() - 3;
     if (status == QLatin1String("current")) {
         setRootProperty("bannerVisible", false);
         setRootProperty("loginBehaviorIndex", 0);
-        setRootProperty("aboutMobileString", field(statusList, 1));
+        setRootProperty("aboutMobileString", reply.aboutText());
     } else if (status == QLatin1String("updatepreferred")) {
-        const QString text = field(statusList, 4) + field(statusList, 5) + QStringLiteral("\r\n") + field(statusList, 3);
+        const QString text = reply.message();
         qDebug("Debug inside updatepreferred");
         setRootProperty("bannerVisible", false);
         setRootProperty("loginMessageText", text);
         setRootProperty("sendUpdateMessage", true);
         setRootProperty("loginMessagePointSize", 24);
         setRootProperty("loginBehaviorIndex", 0);
-        setRootProperty("aboutMobileString", field(statusList, 1));
+        setRootProperty("aboutMobileString", reply.aboutText());
         publicMessage(QStringLiteral("Attention"), text);
     } else if (status == QLatin1String("updateonly")) {
         setRootProperty("bannerVisible", true);
         setRootProperty("loginMessagePointSize", 24);
-        setRootProperty("loginMessageText", field(statusList, 4) + QStringLiteral("\r\n") + field(statusList, 3));
+        setRootProperty("loginMessageText", reply.field(4) + QStringLiteral("\r\n") + reply.field(3));
         setRootProperty("loginBehaviorIndex", 1);
-        originalIdField = statusList.size() - 2;
     } else if (status == QLatin1String("notallowed")) {
         setRootProperty("bannerVisible", true);
         setRootProperty("loginMessagePointSize", 24);
-        setRootProperty("loginMessageText", field(statusList, 1));
+        setRootProperty("loginMessageText", reply.aboutText());
         setRootProperty("loginBehaviorIndex", 1);
     } else {
         return status;
     }
-    settings.setAnyValue(QStringLiteral("UUID"), last);
-    settings.setAnyValue(QStringLiteral("OriginalID"), field(statusList, originalIdField).toInt());
+    // A reply too short to carry the ids keeps the ones stored before.
+    reply.storeInstallationIds(settings);
     return status;
 }
 

@@ -16,6 +16,14 @@
 #include <QJsonArray>
 #include <QtTest>
 
+namespace {
+
+// The ids stored before a login status arrives.
+const QString kKeptUuid = QStringLiteral("kept-uuid");
+constexpr int kKeptId = 31;
+
+} // namespace
+
 // The QML window as the native side sees it: properties it writes, and the
 // root functions the lobby calls.
 class RootStandIn : public QObject
@@ -124,14 +132,21 @@ void tst_TableIndex::loginStatus_data()
         << "u4" << 8 << QStringList{};
     QTest::newRow("server failure changes nothing")
         << QStringList{"serverFailure", "x"} << QVariantMap{{"bannerVisible", "-"}, {"sendUpdateMessage", false}}
-        << "" << 0 << QStringList{};
+        << kKeptUuid << kKeptId << QStringList{};
     QTest::newRow("time-out changes nothing") << QStringList{"Failure"}
                                               << QVariantMap{{"bannerVisible", "-"}, {"aboutMobileString", "-"}}
-                                              << "" << 0 << QStringList{};
-    // Fields the reply lacks read as empty, never out of range.
+                                              << kKeptUuid << kKeptId << QStringList{};
+    // Fields the reply lacks read as empty, never out of range, and ids it
+    // does not carry leave the stored ones as they were.
     QTest::newRow("current, short") << QStringList{"current"}
-                                    << QVariantMap{{"bannerVisible", false}, {"aboutMobileString", ""}} << "current"
-                                    << 0 << QStringList{};
+                                    << QVariantMap{{"bannerVisible", false}, {"aboutMobileString", ""}} << kKeptUuid
+                                    << kKeptId << QStringList{};
+    QTest::newRow("current, about text only")
+        << QStringList{"current", "1"} << QVariantMap{{"staffOrVCM", "-"}, {"aboutMobileString", "1"}} << kKeptUuid
+        << kKeptId << QStringList{};
+    QTest::newRow("current, id not a number")
+        << QStringList{"current", "About", "x", "seven", "0", "u5"} << QVariantMap{{"bannerVisible", false}} << "u5"
+        << kKeptId << QStringList{};
 }
 
 void tst_TableIndex::loginStatus()
@@ -142,8 +157,8 @@ void tst_TableIndex::loginStatus()
     QFETCH(int, originalId);
     QFETCH(QStringList, alerts);
 
-    settings.setAnyValue(QStringLiteral("UUID"), QString());
-    settings.setAnyValue(QStringLiteral("OriginalID"), 0);
+    settings.setAnyValue(QStringLiteral("UUID"), kKeptUuid);
+    settings.setAnyValue(QStringLiteral("OriginalID"), kKeptId);
     ZANMobileLobby lobby;
     lobby.setQMLInterface(root);
     ZANTableIndex model(2);
@@ -157,7 +172,7 @@ void tst_TableIndex::loginStatus()
         else
             QCOMPARE(value, it.value());
     }
-    QCOMPARE(settings.anyValue(QStringLiteral("UUID"), 0).toString(), uuid.isEmpty() ? QString() : uuid);
+    QCOMPARE(settings.anyValue(QStringLiteral("UUID"), 0).toString(), uuid);
     QCOMPARE(settings.anyValue(QStringLiteral("OriginalID"), 0).toInt(), originalId);
     QCOMPARE(root->calls, alerts);
 }
