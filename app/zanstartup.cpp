@@ -111,7 +111,12 @@ int ZANStartUp::run()
     }
 
     // 11, 12.
+    // The toolkit's old generator is seeded as before for whatever still
+    // draws from it; new code uses QRandomGenerator.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     qsrand(uint(QDateTime::currentSecsSinceEpoch()));
+    QT_WARNING_POP
     QApplication::setStyle(createPlatformStyle(QStringLiteral("QMacStyle")));
 
     // 13. The machine-identity object, owned by the engine.
@@ -210,13 +215,16 @@ int ZANStartUp::run()
         } else if (word == QLatin1String("serverFailure")) {
             // 29. The site cannot serve this client. The member sees why
             // before the program ends, and the ending says it failed.
-            alert(QStringLiteral("Network Connection failed"), QStringLiteral("Please try back later"));
+            showLoginFailure(QStringLiteral("Network Connection failed\nPlease try back later"),
+                             QStringLiteral("Network Connection failed"), QStringLiteral("Please try back later"));
             runEventLoop();
             status = 1;
         } else {
+            // An unanswered login information leaves the banner saying why,
+            // not "Logging In ..." for an answer that will not come.
             const QStringList timedOut = m_siteModel->timeoutAlert();
             if (timedOut.size() == 2)
-                alert(timedOut.at(1), timedOut.at(0));
+                showLoginFailure(timedOut.at(1) + QLatin1Char('\n') + timedOut.at(0), timedOut.at(1), timedOut.at(0));
 
             // 30. The room listing.
             const QString listing = m_siteModel->loadListings(true, QString::fromLatin1(kSiteId));

@@ -65,6 +65,14 @@ Item {
             return
         }
         refreshLoginPage()
+        // An unanswered login information is said on the banner and in an
+        // alert; the rooms are still listed below it.
+        var timedOut = siteModel.timeoutAlert()
+        if (timedOut.length === 2) {
+            appWindow.bannerVisible = true
+            appWindow.loginMessageText = timedOut[1] + "\n" + timedOut[0]
+            appWindow.showAlertWindow(timedOut[0], timedOut[1])
+        }
         if (status === "loginFailure") {
             appWindow.bannerVisible = true
             appWindow.loginMessageText = "Login failure\nInvalid username or password"

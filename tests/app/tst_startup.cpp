@@ -117,15 +117,6 @@ private:
     QTimer m_timer;
 };
 
-QObject* newestOverlay(QObject* root)
-{
-    const int count = root->property("numAlertMessages").toInt();
-    const QVariantList overlays = root->property("alertMessageObject").toList();
-    if (count <= 0 || overlays.size() < count)
-        return nullptr;
-    return overlays.at(count - 1).value<QObject*>();
-}
-
 QStringList overlayTitles(QObject* root)
 {
     QStringList titles;
@@ -333,22 +324,23 @@ void tst_StartUp::siteFailures_data()
     QTest::addColumn<QStringList>("alerts");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("listingRequests");
+    QTest::addColumn<QString>("banner"); // what the login banner says at the end
 
     // A reply of one field is the site's failure: the member sees why, the
     // listing is not asked for, and the program ends as a failure.
     QTest::newRow("login information refused")
         << QJsonValue(WebFixture::reply("nothing")) << QJsonValue(WebFixture::replyFile("listing.txt"))
-        << QStringList{"Network Connection failed"} << 1 << 0;
+        << QStringList{"Network Connection failed"} << 1 << 0 << "Network Connection failed\nPlease try back later";
     // No answer at all is said so, and the listing is still tried.
     QTest::newRow("login information times out")
         << QJsonValue(WebFixture::never()) << QJsonValue(WebFixture::replyFile("listing.txt"))
-        << QStringList{"Server timeout"} << 0 << 1;
+        << QStringList{"Server timeout"} << 0 << 1 << "Server timeout\nPlease try back later";
     QTest::newRow("listing times out")
         << QJsonValue(WebFixture::replyFile("logininfo_current.txt")) << QJsonValue(WebFixture::never())
-        << QStringList{"Server timeout"} << 0 << 1;
+        << QStringList{"Server timeout"} << 0 << 1 << "";
     QTest::newRow("listing refused")
         << QJsonValue(WebFixture::replyFile("logininfo_current.txt")) << QJsonValue(WebFixture::reply(""))
-        << QStringList{"Login Failure"} << 0 << 1;
+        << QStringList{"Login Failure"} << 0 << 1 << "";
 }
 
 void tst_StartUp::siteFailures()
@@ -358,6 +350,7 @@ void tst_StartUp::siteFailures()
     QFETCH(QStringList, alerts);
     QFETCH(int, status);
     QFETCH(int, listingRequests);
+    QFETCH(QString, banner);
 
     PeerProcess friendsServer;
     const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
@@ -373,6 +366,7 @@ void tst_StartUp::siteFailures()
     DialogAnswer answer(true);
     Driver driver(startUp);
     QStringList titles;
+    QString bannerShown;
     // Every alert is up once the listing's answer (or its absence) is in.
     driver.then([&] { return startUp.root() && web.requestsTo(kListingPath).size() == listingRequests
                              && startUp.root()->property("numAlertMessages").toInt() >= alerts.size(); },
@@ -380,12 +374,15 @@ void tst_StartUp::siteFailures()
     driver.then([&] { return true; },
                 [&] {
                     titles = overlayTitles(startUp.root());
+                    if (startUp.root()->property("bannerVisible").toBool())
+                        bannerShown = startUp.root()->property("loginMessageText").toString();
                     Driver::closeWindow(startUp);
                 });
     const int exitStatus = startUp.run();
 
     QVERIFY(!driver.timedOut());
     QCOMPARE(titles, alerts);
+    QCOMPARE(bannerShown, banner);
     QCOMPARE(exitStatus, status);
     QCOMPARE(web.requestsTo(kListingPath).size(), listingRequests);
     QVERIFY(friendsServer.finished(20000));

@@ -104,6 +104,7 @@ public:
     QHash<int, QString> blockedAnswers; // by port; a missing port answers empty
     QString listingsResult = QStringLiteral("Success");
     QStringList loginInformation = {QStringLiteral("current"), QStringLiteral("about")};
+    bool loginInformationTimedOut = false;
     // Runs inside requestBlockedInfo, where the real model pumps the event loop.
     std::function<void()> whileWaiting;
 
@@ -155,6 +156,12 @@ public:
     {
         record(QStringLiteral("initializeConnection(%1,%2,%3)").arg(mobileName, mVersion, macid));
         return loginInformation;
+    }
+    Q_INVOKABLE QStringList timeoutAlert() const
+    {
+        if (!loginInformationTimedOut)
+            return {};
+        return {QStringLiteral("Please try back later"), QStringLiteral("Server timeout")};
     }
     Q_INVOKABLE QString loadListings(bool skipLogin, QString searchString)
     {

@@ -258,6 +258,9 @@ private slots:
                                          << QStringList{"Server timeout", "Please try back later"};
         QTest::newRow("no status word") << "okay" << "" << "Success" << false << ""
                                         << QStringList{"Server Not available", "Please try back later"};
+        QTest::newRow("login information times out")
+            << "okay" << "Failure" << "Success" << true << "Server timeout\nPlease try back later"
+            << QStringList{"Server timeout", "Please try back later"};
     }
     void checkLogin()
     {
@@ -271,6 +274,7 @@ private slots:
         s.friends.loginStatus = friendsStatus;
         s.friends.username = QStringLiteral("ann");
         s.tableModel.loginStatusWord = statusWord;
+        s.siteModel.loginInformationTimedOut = statusWord == QLatin1String("Failure");
         s.siteModel.listingsResult = listing;
         s.root()->setProperty("lobbyChatText", "old");
         s.root()->setProperty("lobbyOpened", true);
