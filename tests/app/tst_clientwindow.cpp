@@ -278,7 +278,10 @@ private slots:
         QVERIFY(role->m_nLastPollSecond != 0xFFFFFFFFu);
         window.StopZANCommunications();
 
-        // Without a protocol object the poll timer's event does nothing.
+        // Without a protocol object the poll timer's event does nothing: the
+        // stopped role is gone, and polling it would be a use after free that
+        // the sanitizers report.
+        QVERIFY(!window.comm);
         QTimerEvent stale(1);
         window.pollTimerId = 1;
         QCoreApplication::sendEvent(&window, &stale);

@@ -144,14 +144,28 @@ private slots:
         QCOMPARE(ZANSettings(storeFolder()).portToInit(), 0);
     }
 
+    void passwordStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("plainReader"); // whether another reader of the file sees it as typed
+        QTest::newRow("form and file characters") << QStringLiteral("pa ss&=+%\"\\;#[]") << true;
+        // Typed values are marked with a leading "@"; a text that begins
+        // with one is escaped, and only this store reads it back as typed.
+        QTest::newRow("leading @") << QStringLiteral("@Bool(true)") << false;
+        QTest::newRow("leading @@") << QStringLiteral("@@ab") << false;
+    }
+
     void passwordStoredAsTyped()
     {
-        const QString password = QStringLiteral("pa ss&=+%\"\\;#[]");
+        QFETCH(QString, password);
+        QFETCH(bool, plainReader);
         ZANSettings(storeFolder()).setPassword(password);
-        // Any reader of the platform store finds the text as typed.
         ZANSettings probe(storeFolder());
-        QSettings plain(probe.fileName(), QSettings::IniFormat);
-        QCOMPARE(plain.value(QStringLiteral("LoginPassword")).toString(), password);
+        if (plainReader) {
+            QSettings plain(probe.fileName(), QSettings::IniFormat);
+            QCOMPARE(plain.value(QStringLiteral("LoginPassword")).toString(), password);
+        }
+        QCOMPARE(probe.anyValue(QStringLiteral("LoginPassword"), 0).type(), QVariant::String);
         QCOMPARE(ZANSettings(storeFolder()).password(), password);
     }
 
