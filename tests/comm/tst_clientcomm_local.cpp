@@ -5,6 +5,7 @@
 #include "fakeclock.h"
 #include "logcapture.h"
 #include "recordingclientwindow.h"
+#include "unusedport.h"
 #include "zan_clientcomm.h"
 #include "zan_cmd.h"
 #include "zan_conn.h"
@@ -64,7 +65,7 @@ private slots:
             QCOMPARE(role.Initialize(engineId, 2), 0);
         LogCapture log;
         // A closed port: nothing may be connected to anyway.
-        QCOMPARE(role.InitComm("tester", "secret", engineId, "127.0.0.1", 1, "0011223344556677", 9), 1);
+        QCOMPARE(role.InitComm("tester", "secret", engineId, "127.0.0.1", unusedLocalPort(), "0011223344556677", 9), 1);
         QVERIFY2(log.contains(logged), qPrintable(log.all()));
         // The window must not wait for a login that cannot come.
         QCOMPARE(window.calls, QStringList());
@@ -75,7 +76,7 @@ private slots:
         RecordingClientWindow window;
         ZAN_ClientComm role(&window);
         const QByteArray longId(400, 'a');
-        QCOMPARE(role.InitComm("tester", "secret", 0x77, "127.0.0.1", 1, longId.constData(), 9), 0);
+        QCOMPARE(role.InitComm("tester", "secret", 0x77, "127.0.0.1", unusedLocalPort(), longId.constData(), 9), 0);
         QCOMPARE(QByteArray(role.m_aMachineId), longId.left(ZAN_Comm_Api::kMachineIdSize - 1));
         QCOMPARE(role.m_nMachineIdFold, 9u);
         QCOMPARE(role.m_nPollSleep, uint64_t(0));

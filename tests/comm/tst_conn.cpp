@@ -262,13 +262,22 @@ private slots:
     {
         m_wire->acceptPerCall = 100;
         m_conn->m_nKey = 0x5EED1234;
-        for (uint32_t i = 0; i < 20; ++i)
-            QVERIFY(send(0x300, i) > 0);
+        // Each packet is longer than one write takes, so every one leaves in
+        // pieces.
+        const QByteArray text(60, 't');
+        for (uint32_t i = 0; i < 20; ++i) {
+            ZAN_Packet packet;
+            packet.InitThisPacketTo(m_conn->m_nPeerId, 0, nullptr, 0x1234, 0, 0);
+            packet.NewCommand()->SetCommand_SL(0x300, text.constData(), i);
+            QVERIFY(m_conn->SendPacketHere(&packet) > 0);
+        }
         int leftover = -1;
         const QList<SentPacket> sent = packetsIn(m_wire->written, &leftover);
         QCOMPARE(leftover, 0);
         QCOMPARE(sent.size(), 20);
         for (int i = 0; i < 20; ++i) {
+            QVERIFY2(sent[i].length > 100, qPrintable(QString::number(sent[i].length)));
+            QCOMPARE(sent[i].strings, QStringList{QString::fromLatin1(text)});
             QCOMPARE(int(sent[i].number), i + 1);
             QCOMPARE(sent[i].opened, 0);
             QVERIFY(sent[i].unpacked > 0);

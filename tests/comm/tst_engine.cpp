@@ -8,6 +8,7 @@
 #include "fakeclock.h"
 #include "logcapture.h"
 #include "memorytransport.h"
+#include "unusedport.h"
 #include "zan_clock.h"
 #include "zan_log.h"
 
@@ -582,7 +583,7 @@ private slots:
         c.m_nState = 6;
         c.m_pPeerAddress = static_cast<char*>(std::malloc(10));
         std::strcpy(c.m_pPeerAddress, "127.0.0.1");
-        c.m_nPeerPort = 9;
+        c.m_nPeerPort = unusedLocalPort();
         c.m_bHold = hold ? 1 : 0;
         m_engine->m_bReconnect = 1;
         conn(1).m_nState = otherState;
