@@ -97,7 +97,7 @@ int ZANStartUp::run()
 
     // 8. The splash, by the shape of the screen.
     const QRect screen = m_lobby->getScreenGeometry();
-    const QPixmap splashPicture(screen.height() > screen.width() ? QStringLiteral(":/splashVertical")
+    QPixmap splashPicture(screen.height() > screen.width() ? QStringLiteral(":/splashVertical")
                                                                  : QStringLiteral(":/splash"));
     std::unique_ptr<QSplashScreen> splash(new QSplashScreen(splashPicture));
     splash->show();
@@ -250,6 +250,7 @@ int ZANStartUp::run()
     // engine takes the image provider and the identity object with it.
     m_root = nullptr;
     splash.reset();
+    splashPicture = QPixmap();
     engine.reset();
     m_engine = nullptr;
     zanImageProvider = nullptr;

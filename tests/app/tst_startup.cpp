@@ -15,20 +15,31 @@
 #include "zantableindex.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QJsonArray>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
 #include <functional>
+#include <iterator>
 
 namespace {
 
 const QString kInfoPath = QStringLiteral("/xx2008xx/mv200804.php");
 const QString kListingPath = QStringLiteral("/xx2008xx/mlisting.php");
+
+// The objects the page reaches by name.
+const char* const kContextNames[] = {
+    "notificationClient", "tableModel", "popModel", "chatModel", "handHistoryModel", "tableChatModel",
+    "iconGridModel", "iconTabModel", "menu1", "menu2", "friendsMenu", "siteModel", "mLobby", "qmlFriends",
+    "qmlFriendModel", "URLHandler",
+};
 
 QString script(const QString& name)
 {
@@ -143,7 +154,8 @@ private slots:
     void siteFailures();
     void closingDuringTheWaitEndsTheProgram();
     void missingMainPage();
-    void urlHandlerEntersNoLobbyWithoutPort();
+    void urlHandlerReadsLinks();
+    void linkOpenedDuringStartUpEntersItsLobby();
 
 private:
     ZANSiteEndpoints endpoints(const WebFixture& web, quint16 friendsPort) const;
@@ -194,6 +206,8 @@ void tst_StartUp::reachesTheListings()
     Driver driver(startUp);
     QString shot;
     QString aboutText;
+    QStringList contextNames;
+    bool provider = false;
     driver.then([&] { return startUp.siteModel() && startUp.siteModel()->rowCount() > 0 && startUp.root()
                              && !startUp.root()->property("bannerVisible").toBool()
                              && qobject_cast<QQuickWindow*>(startUp.root())->isExposed(); },
@@ -201,6 +215,12 @@ void tst_StartUp::reachesTheListings()
     // One more turn, so the rows are laid out before the picture is taken.
     driver.then([] { return true; },
                 [&] {
+                    QQmlEngine* engine = qmlEngine(startUp.root());
+                    for (const char* name : kContextNames) {
+                        if (engine && engine->rootContext()->contextProperty(QLatin1String(name)).value<QObject*>())
+                            contextNames << QLatin1String(name);
+                    }
+                    provider = engine && engine->imageProvider(QStringLiteral("zanGameImage"));
                     aboutText = startUp.root()->property("aboutMobileString").toString();
                     auto* window = qobject_cast<QQuickWindow*>(startUp.root());
                     shot = m_artefacts + QStringLiteral("/listings.png");
@@ -248,6 +268,9 @@ void tst_StartUp::reachesTheListings()
     QCOMPARE(settings.anyValue(QStringLiteral("OriginalID"), 0).toInt(), 4711);
     // The about text of the reply reached the page.
     QCOMPARE(aboutText, QStringLiteral("Orvane Cribbage 05.04.004"));
+    // The page saw every object it names, and the tables' pictures.
+    QCOMPARE(contextNames.size(), int(std::size(kContextNames)));
+    QVERIFY(provider);
 }
 
 void tst_StartUp::friendsLoginFailures_data()
@@ -293,20 +316,23 @@ void tst_StartUp::friendsLoginFailures()
     Driver driver(startUp);
     QStringList titles;
     QString bannerText;
+    bool bannerShown = false;
     driver.then([&] { return startUp.root() && startUp.root()->property("numAlertMessages").toInt() > 0; },
                 [&] {
                     titles = overlayTitles(startUp.root());
                     bannerText = startUp.root()->property("loginMessageText").toString();
-                    QVERIFY(startUp.root()->property("bannerVisible").toBool());
+                    bannerShown = startUp.root()->property("bannerVisible").toBool();
+                    // The loop's own result does not count after a failed
+                    // friends login: the program still ends as a success.
                     Driver::closeWindow(startUp);
+                    QCoreApplication::exit(3);
                 });
-    // The loop's own result does not count after a failed friends login.
-    QTimer::singleShot(0, [] {});
     const int exitStatus = startUp.run();
 
     QVERIFY(!driver.timedOut());
     QCOMPARE(exitStatus, 0);
     QCOMPARE(startUp.friendsStatus(), status);
+    QVERIFY(bannerShown);
     QCOMPARE(bannerText, banner);
     QCOMPARE(titles, QStringList{alertTitle});
     QCOMPARE(startUp.root(), nullptr);
@@ -447,7 +473,7 @@ void tst_StartUp::missingMainPage()
     QCOMPARE(startUp.root(), nullptr);
 }
 
-void tst_StartUp::urlHandlerEntersNoLobbyWithoutPort()
+void tst_StartUp::urlHandlerReadsLinks()
 {
     ZANHandleURL handler;
     handler.handleURL(QUrl(QStringLiteral("https://games.example/lobby")));
@@ -461,6 +487,51 @@ void tst_StartUp::urlHandlerEntersNoLobbyWithoutPort()
     handler.handleURL(QUrl(QStringLiteral("rezozorovur2://other.example/room")));
     QCOMPARE(handler.address, QStringLiteral("other.example"));
     QVERIFY(handler.port.isEmpty());
+}
+
+// A link of the site's scheme opened while start-up waits on the web server
+// is taken by the registered handler; once the rooms are listed, start-up
+// asks for that room's lobby, which begins with the blocked check.
+void tst_StartUp::linkOpenedDuringStartUpEntersItsLobby()
+{
+    PeerProcess friendsServer;
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    QVERIFY2(port, friendsServer.errors().constData());
+    QJsonObject slowInformation = WebFixture::replyFile("logininfo_current.txt");
+    slowInformation.insert("delay", 1.0);
+    const QString blockedPath = QStringLiteral("/login/checkBlocked.php");
+    WebFixture web(QJsonObject{{"routes", QJsonObject{
+        {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), slowInformation}},
+        {kListingPath, WebFixture::replyFile("listing.txt")},
+        {blockedPath, WebFixture::reply("blocked")}}}});
+    QVERIFY(web.isRunning());
+
+    ZANStartUp startUp(*qApp, endpoints(web, port));
+    DialogAnswer answer(true);
+    Driver driver(startUp);
+    bool opened = false;
+    QStringList titles;
+    driver.then([&] { return startUp.urlHandler() && web.requestsTo(kInfoPath).size() == 2; },
+                [&] { opened = QDesktopServices::openUrl(QUrl(QStringLiteral("rezozorovur2://127.0.0.1:2001/room"))); });
+    driver.then([&] { return startUp.root() && web.requestsTo(blockedPath).size() == 1
+                             && startUp.root()->property("numAlertMessages").toInt() > 0; },
+                [&] {
+                    titles = overlayTitles(startUp.root());
+                    Driver::closeWindow(startUp);
+                });
+    const int status = startUp.run();
+
+    QVERIFY(!driver.timedOut());
+    QVERIFY(opened);
+    QCOMPARE(status, 0);
+    QCOMPARE(startUp.urlHandler()->port, QStringLiteral("2001"));
+    const QJsonArray checks = web.requestsTo(blockedPath);
+    QCOMPARE(checks.size(), 1);
+    const auto fields = WebFixture::formFields(checks.at(0).toObject().value("body").toString());
+    QVERIFY(fields.contains({QStringLiteral("route"), QStringLiteral("2001")}));
+    // The blocked member stays on the rooms and is told why.
+    QCOMPARE(titles, QStringList{QStringLiteral("System Alert")});
+    QVERIFY(friendsServer.finished(20000));
 }
 
 QTEST_MAIN(tst_StartUp)

@@ -182,8 +182,10 @@ public:
         frames.wait(1000);
         QTest::qWait(50);
         QImage image = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        if (!artefactName.isEmpty())
-            image.save(QDir::current().filePath(artefactName));
+        // The pictures are kept as the test's artefacts: one that cannot be
+        // written fails the test.
+        if (!artefactName.isEmpty() && !image.save(QDir::current().filePath(artefactName)))
+            QTest::qFail(qPrintable(QStringLiteral("screenshot %1 not saved").arg(artefactName)), __FILE__, __LINE__);
         return image;
     }
 };
