@@ -8,6 +8,9 @@
 #include "zan_packet.h"
 #include "zan_transfer_file.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
@@ -622,11 +625,26 @@ int ZAN_ClientComm::HandleAutoBoot(ZAN_Conn* connection, const char* text, unsig
 
 // ------------------------------------------------------------- file transfer
 
-// Received files land in the working directory: "./" names it on this
-// system, where a backslash would only be part of a file name.
+// Received files land in a folder of the program's own data, never in the
+// working directory: started from the desktop that is the member's home, and
+// another member's delete request could then reach any file there.
 const char* ZAN_ClientComm::HandleSetFilePath(bool sending, unsigned int)
 {
-    return sending ? nullptr : "./";
+    if (sending)
+        return nullptr;
+    if (!m_szTransferDirectory[0]) {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        if (data.isEmpty())
+            return nullptr;
+        const QString folder = data + QStringLiteral("/Transfers/");
+        const QByteArray path = QFile::encodeName(folder);
+        if (path.size() >= int(sizeof m_szTransferDirectory) || !QDir().mkpath(folder)) {
+            ZAN_Comm_Errorf(0, "***Error!!! No folder for received files at %s\n", path.constData());
+            return nullptr;
+        }
+        std::memcpy(m_szTransferDirectory, path.constData(), size_t(path.size()) + 1);
+    }
+    return m_szTransferDirectory;
 }
 
 char* ZAN_ClientComm::HandleGetFileDescription(unsigned int, const char*)

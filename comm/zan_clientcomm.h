@@ -181,6 +181,10 @@ private:
     bool handleLoginGrant(ZAN_Cmd* command, ZAN_Conn* connection);
     void freeGameFiles();
 
+    // Where received files go and where a member's delete request may reach,
+    // ending in '/'; found and made on first use, empty when it cannot be.
+    char m_szTransferDirectory[260] = {};
+
     // A lost slot whose identity went to a live replacement: whatever still
     // arrives on it means the server dropped us. Cleared when the slot
     // starts a new upstream connection.

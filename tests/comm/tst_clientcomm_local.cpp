@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -193,6 +194,7 @@ private slots:
         QTest::newRow("climbing out") << "../victim" << false << EACCES;
         QTest::newRow("climbing out from a subfolder") << "sub/../../victim" << false << EACCES;
         QTest::newRow("absolute path") << "@victim" << false << EACCES;
+        QTest::newRow("a file of the working directory") << "victim" << false << ENOENT;
         QTest::newRow("empty name") << "" << false << EACCES;
     }
 
@@ -203,12 +205,13 @@ private slots:
         QFETCH(int, result);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString previous = QDir::currentPath();
-        // The transfer directory is the working directory ("./").
-        QVERIFY(QDir(dir.path()).mkdir("work"));
-        QVERIFY(QDir::setCurrent(dir.filePath("work")));
-        const QString base = QDir::currentPath();
+        // The transfer folder is the program's own, not the working
+        // directory, which the request never reaches either.
+        const QString base =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Transfers");
         QVERIFY(QDir().mkpath(base + "/sub"));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
         const QString victim = dir.filePath("victim");
         {
             QFile f(victim);
