@@ -684,6 +684,15 @@ int FileTransfer::XFer_SaveFile(int index)
         return -1;
     }
     if (r->flags & _Transfer_File::kUpToDate) {
+        // "Up to date" speaks of the copy we have: without one, nothing came
+        // and the transfer did not succeed.
+        struct stat copy;
+        if (::stat(joinPath(r->directory, r->localPath).c_str(), &copy) != 0) {
+            ZAN_Comm_Errorf(0, "***ERROR!!! File %s from 0x%x said to be up to date, but there is no copy here\n",
+                            r->publicName, r->peerId);
+            fail(index);
+            return -1;
+        }
         m_pEngine->HandleFileTransferComplete(r);
         XFer_DeleteFileTransferObject(indexOf(r));
         return 1;

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -237,12 +238,12 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("size");
         QTest::addColumn<bool>("existing");
-        QTest::addColumn<bool>("workingDirectory");
+        QTest::addColumn<bool>("ownFolder"); // the role's own folder, not the test's
         QTest::newRow("10 KB of text") << "text" << 10000 << false << false;
         QTest::newRow("1 MB of zeros") << "zeros" << (1 << 20) << false << false;
         QTest::newRow("200 KB of random bytes") << "random" << 200 * 1024 << false << false;
         QTest::newRow("over an older copy") << "random" << 200 * 1024 << true << false;
-        QTest::newRow("into the working directory") << "text" << 10000 << false << true;
+        QTest::newRow("into the program's own folder") << "text" << 10000 << false << true;
     }
 
     void receivesFile()
@@ -250,35 +251,36 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(int, size);
         QFETCH(bool, existing);
-        QFETCH(bool, workingDirectory);
+        QFETCH(bool, ownFolder);
 
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         QVERIFY(QDir(tmp.path()).mkpath("recv"));
-        const QString recv = tmp.filePath("recv");
+        // The role's own folder is made when the first file comes.
+        const QString transfers =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Transfers");
+        QVERIFY(QDir(transfers).removeRecursively());
+        const QString recv = ownFolder ? transfers : tmp.filePath("recv");
         const QByteArray data = makeData(kind, size);
         QVERIFY(writeFile(tmp.filePath("source.bin"), data));
         if (existing)
             QVERIFY(writeFile(recv + "/saved.bin", "the older copy", 1400000000));
 
         const QString before = QDir::currentPath();
-        if (workingDirectory)
-            QVERIFY(QDir::setCurrent(recv));
         start({"mode=fetch", "name=cards.bin", "local=saved.bin", "source=" + tmp.filePath("source.bin"),
                "mtime=" + QString::number(kMtime)},
-              workingDirectory ? QByteArray() : QFile::encodeName(recv + "/"));
-        if (QTest::currentTestFailed()) {
-            QDir::setCurrent(before);
+              ownFolder ? QByteArray() : QFile::encodeName(recv + "/"));
+        if (QTest::currentTestFailed())
             return;
-        }
         m_client->localName = "saved.bin";
         m_client->Snd_RequestFileFrom(9, kMember, "cards.bin", 3);
         const bool ended = pollUntil([&] {
             return windowHas("Msg_FileTransferComplete") || windowHas("Msg_FileTransferError");
         });
         settle();
-        QDir::setCurrent(before);
         QVERIFY2(ended, m_peer->errors().constData());
+        // Nothing lands where the program happens to run.
+        QVERIFY(!QFile::exists(before + "/saved.bin"));
 
         QCOMPARE(fileCalls(m_window->calls),
                  (QStringList{"Msg_FileTransferComplete(22136,saved.bin)",
@@ -450,6 +452,45 @@ private slots:
         QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
         finish();
         QCOMPARE(m_peer->notes("refused").size(), 1);
+    }
+
+    // The member says our copy is current: with a copy here that is the
+    // end of it, the copy untouched; without one nothing came, and the
+    // transfer fails instead of reporting a file that is not there.
+    void upToDate_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("a copy here") << true;
+        QTest::newRow("no copy here") << false;
+    }
+
+    void upToDate()
+    {
+        QFETCH(bool, copy);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        if (copy)
+            QVERIFY(writeFile(tmp.filePath("keep.txt"), "old content", 1400000000));
+        start({"mode=uptodate", "name=keep.txt", QString("copy=%1").arg(copy ? 1 : 0)},
+              QFile::encodeName(tmp.path() + "/"));
+        if (QTest::currentTestFailed())
+            return;
+        LogCapture log;
+        QVERIFY(m_client->RequestFile(kMember, "keep.txt", nullptr, 0, nullptr, 0, m_client->FindUpstreamConn(-1)));
+        QVERIFY2(pollUntil([&] { return windowHas("Msg_FileTransferComplete") || windowHas("Msg_FileTransferError"); }),
+                 m_peer->errors().constData());
+        settle();
+        QCOMPARE(fileCalls(m_window->calls).value(0).section('(', 0, 0),
+                 copy ? QStringLiteral("Msg_FileTransferComplete") : QStringLiteral("Msg_FileTransferError"));
+        // The copy alone, as it was; or nothing at all.
+        QCOMPARE(tree(tmp.path()),
+                 copy ? QStringList{"keep.txt=" + QString::fromLatin1(QByteArray("old content").toHex())}
+                      : QStringList());
+        if (!copy)
+            QVERIFY2(log.contains("said to be up to date, but there is no copy here"), qPrintable(log.all()));
+        QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
+        finish();
+        QCOMPARE(m_peer->notes("refused").size(), copy ? 0 : 1);
     }
 
     // A piece of a file nobody asked for: refused (7, reason 26) and

@@ -108,6 +108,19 @@ def run(peer):
         peer.note("refused")
         no_refusal_until_closed(conn, mode)
 
+    elif mode == "uptodate":
+        # The member's copy is said to be current: no bytes, flag 0x02.
+        wait_for(conn, 26, dest=MEMBER)
+        send(conn, cmd_file_piece(name, b"", 1400000000, 0, 0, 0, 0x02))
+        if a.get("copy") == "1":
+            no_refusal_until_closed(conn, mode)
+        else:
+            reason = expect_refusal(conn, name)
+            if reason != 26:
+                peer.fail("refused with %d" % reason)
+            peer.note("refused")
+            no_refusal_until_closed(conn, mode)
+
     elif mode == "unrequested":
         send(conn, cmd_file_piece(name, zlib.compress(b"unasked"), 1, 7, 7, 7, 0))
         reason = expect_refusal(conn, name)
