@@ -310,7 +310,9 @@ private slots:
         QRandomGenerator rng(20261212);
         QVector<PacketDesc> packets;
         QByteArray json = "[";
-        for (int i = 0; i < 360; ++i) {
+        // A few hundred packets of each of the six versions.
+        constexpr int kPerVersion = 300;
+        for (int i = 0; i < 6 * kPerVersion; ++i) {
             const PacketDesc d = randomPacket(rng, 3 + i % 6);
             const QByteArray cpp = seal(d);
             if (i)
