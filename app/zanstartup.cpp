@@ -98,7 +98,7 @@ int ZANStartUp::run()
     // 8. The splash, by the shape of the screen.
     const QRect screen = m_lobby->getScreenGeometry();
     QPixmap splashPicture(screen.height() > screen.width() ? QStringLiteral(":/splashVertical")
-                                                                 : QStringLiteral(":/splash"));
+                                                           : QStringLiteral(":/splash"));
     std::unique_ptr<QSplashScreen> splash(new QSplashScreen(splashPicture));
     splash->show();
 
