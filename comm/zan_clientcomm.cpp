@@ -75,16 +75,7 @@ bool isLoggedInState(int32_t state)
 
 // Owned texts are malloc'ed, as the engine's are: nick and password pass
 // between the two.
-char* copyText(const char* text)
-{
-    if (!text)
-        return nullptr;
-    const size_t n = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(std::malloc(n));
-    if (copy)
-        std::memcpy(copy, text, n);
-    return copy;
-}
+using zan::copyText;
 
 void replaceText(char** field, const char* text)
 {

@@ -70,21 +70,9 @@ bool socketValid(const ZAN_Conn& c)
     return c.m_pSocket && c.m_pSocket->isValid();
 }
 
-const char* text(const char* s)
-{
-    return s ? s : "";
-}
+using zan::text;
 
-char* copyText(const char* s)
-{
-    if (!s)
-        return nullptr;
-    const size_t n = std::strlen(s) + 1;
-    auto* copy = static_cast<char*>(std::malloc(n));
-    if (copy)
-        std::memcpy(copy, s, n);
-    return copy;
-}
+using zan::copyText;
 
 // Replaces an owned text by a copy of another; the same string stays.
 void replaceText(char*& field, const char* value)

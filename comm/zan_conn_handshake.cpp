@@ -27,10 +27,7 @@ int32_t masked(int32_t state)
     return state < 0 ? state : (state & ~0x40);
 }
 
-const char* text(const char* s)
-{
-    return s ? s : "";
-}
+using zan::text;
 
 } // namespace
 

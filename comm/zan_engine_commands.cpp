@@ -29,10 +29,7 @@ bool isServerId(uint32_t id)
     return int32_t(id) < 0;
 }
 
-const char* text(const char* s)
-{
-    return s ? s : "";
-}
+using zan::text;
 
 const char* ctimeText(int64_t date, char* out, size_t size)
 {

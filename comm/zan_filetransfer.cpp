@@ -49,21 +49,9 @@ uint64_t maxInflated(uint64_t compressed)
     return compressed * 1032 + 64;
 }
 
-const char* text(const char* s)
-{
-    return s ? s : "";
-}
+using zan::text;
 
-char* copyText(const char* s)
-{
-    if (!s)
-        return nullptr;
-    const size_t n = std::strlen(s) + 1;
-    char* copy = static_cast<char*>(std::malloc(n));
-    if (copy)
-        std::memcpy(copy, s, n);
-    return copy;
-}
+using zan::copyText;
 
 std::string joinPath(const char* directory, const char* name)
 {

@@ -2,6 +2,8 @@
 #include "zan_clock.h"
 
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 int8_t ZAN_Comm_Debug = 0;
@@ -53,6 +55,17 @@ void Terminate_Program(int code)
     ZAN_Comm_Errorf(0, "Terminate Program Signal Caught - Code = %d\n", code);
     ZAN_CommErrorNumber = code;
     throw code;
+}
+
+char* zan::copyText(const char* s)
+{
+    if (!s)
+        return nullptr;
+    const size_t n = std::strlen(s) + 1;
+    auto* copy = static_cast<char*>(std::malloc(n));
+    if (copy)
+        std::memcpy(copy, s, n);
+    return copy;
 }
 
 char* ZAN__strncpy(char* dst, const char* src, size_t n)

@@ -32,6 +32,20 @@ void Terminate_Program(int code);
 // Bounded copy: at most n - 1 characters and always the terminating NUL.
 char* ZAN__strncpy(char* dst, const char* src, size_t n);
 
+namespace zan {
+
+// What a log line prints for a text that may be absent.
+inline const char* text(const char* s)
+{
+    return s ? s : "";
+}
+
+// A copy for an owner that frees it with free(), as the library's owned
+// texts are; none for none, or when memory runs out.
+char* copyText(const char* s);
+
+} // namespace zan
+
 // Packet log writers of the receive path.
 void ZAN_LogPacketHeader(const char* peerName, uint32_t peerId, int slot, uint32_t key, const char* first8);
 void ZAN_LogFullPacket(const char* bytes, uint32_t length, int slot, uint32_t peerId, const char* peerName, uint32_t key);
