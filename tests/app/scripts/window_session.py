@@ -24,11 +24,7 @@ def message(sender, text):
 
 def run(peer):
     scenario = peer.args["scenario"]
-    conn = peer.accept(timeout=10)
-    server.handshake(conn)
-    server.answer_heartbeats(conn)
-    conn.skip(6)
-    _, login = server.expect_login(conn, timeout=10)
+    conn, login = server.accept_login(peer, accept_timeout=10)
     peer.note("login", machineId=login["machineId"], fold=login["fold"])
     server.grant_login(conn, login["nick"], OWN, grant=3, room="Room 7")
     peer.sleep(0.5)

@@ -59,6 +59,14 @@ def no_refusal_until_closed(conn, what):
             raise ScriptFailure("%s: the client sent %s after the transfer" % (what, received.numbers))
 
 
+def expect_receiving_refusal(peer, conn, name):
+    """The client refuses the file it was receiving (7, reason 26)."""
+    reason = expect_refusal(conn, name)
+    if reason != 26:
+        peer.fail("refused with %d" % reason)
+    peer.note("refused")
+
+
 def run(peer):
     a = peer.args
     mode = a["mode"]
@@ -102,31 +110,20 @@ def run(peer):
         if asked != name:
             peer.fail("asked for %r" % asked)
         send_faulty(conn, a["fault"], name, data)
-        reason = expect_refusal(conn, name)
-        if reason != 26:
-            peer.fail("refused with %d" % reason)
-        peer.note("refused")
+        expect_receiving_refusal(peer, conn, name)
         no_refusal_until_closed(conn, mode)
 
     elif mode == "uptodate":
         # The member's copy is said to be current: no bytes, flag 0x02.
         wait_for(conn, 26, dest=MEMBER)
         send(conn, cmd_file_piece(name, b"", 1400000000, 0, 0, 0, 0x02))
-        if a.get("copy") == "1":
-            no_refusal_until_closed(conn, mode)
-        else:
-            reason = expect_refusal(conn, name)
-            if reason != 26:
-                peer.fail("refused with %d" % reason)
-            peer.note("refused")
-            no_refusal_until_closed(conn, mode)
+        if a.get("copy") != "1":
+            expect_receiving_refusal(peer, conn, name)
+        no_refusal_until_closed(conn, mode)
 
     elif mode == "unrequested":
         send(conn, cmd_file_piece(name, zlib.compress(b"unasked"), 1, 7, 7, 7, 0))
-        reason = expect_refusal(conn, name)
-        if reason != 26:
-            peer.fail("refused with %d" % reason)
-        peer.note("refused")
+        expect_receiving_refusal(peer, conn, name)
         no_refusal_until_closed(conn, mode)
 
     elif mode == "names":
@@ -171,10 +168,7 @@ def run(peer):
         send(conn, cmd_file_piece(name, zlib.compress(data[:half]), 1, len(data), half, half, 0))
         wait_for(conn, 6, dest=MEMBER)
         conn.send(conn.packet(commands=[cmd_from_signature(17, "SL", "member", MEMBER)]))
-        reason = expect_refusal(conn, name)
-        if reason != 26:
-            peer.fail("refused with %d" % reason)
-        peer.note("refused")
+        expect_receiving_refusal(peer, conn, name)
         no_refusal_until_closed(conn, mode)
 
     elif mode == "reconnect":

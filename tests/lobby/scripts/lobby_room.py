@@ -17,11 +17,7 @@ ME = 0x1234
 
 def run(peer):
     scenario = peer.args["scenario"]
-    conn = peer.accept(timeout=30)
-    server.handshake(conn)
-    server.answer_heartbeats(conn)
-    conn.skip(6)
-    _, login = server.expect_login(conn, timeout=10)
+    conn, login = server.accept_login(peer, accept_timeout=30)
     peer.note("login", nick=login["nick"], password=login["password"])
     if scenario == "refuse":
         conn.send(conn.packet(commands=[cmd_from_signature(16, "2S", "Bad password", "Logging Out")]))

@@ -141,3 +141,16 @@ def login_client(peer, conn, user_id, version=codec.CLIENT_VERSION, interval=10,
     _, fields = expect_login(conn)
     grant_login(conn, fields["nick"], user_id)
     return fields
+
+
+def accept_login(peer, accept_timeout=30, login_timeout=10):
+    """A client's connection up to its login, the server's side: accepts,
+    shakes hands, answers heartbeats from then on and passes over the
+    client's acknowledgements. Returns the connection and the login's
+    fields, for the script to grant or refuse."""
+    conn = peer.accept(timeout=accept_timeout)
+    handshake(conn)
+    answer_heartbeats(conn)
+    conn.skip(6)
+    _, login = expect_login(conn, timeout=login_timeout)
+    return conn, login
