@@ -31,7 +31,15 @@ std::u32string foldedName(const QString& name, bool underscoreAsBlank)
     return out;
 }
 
-const std::u32string kNoName;
+// The first three units of a folded name in one number (each fits 21 bits),
+// ordered as the names' beginnings are: a missing unit counts as 0.
+uint64_t keyPrefix(const std::u32string& key)
+{
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 3; ++i)
+        prefix = (prefix << 21) | (i < key.size() ? (uint64_t(key[i]) & 0x1FFFFF) : 0);
+    return prefix;
+}
 
 } // namespace
 
@@ -97,21 +105,24 @@ uint64_t populationList::nextTie()
     return m_placed.moderated ? m_seq : ~m_seq;
 }
 
-bool populationList::keyLess(uint32_t primary, const std::u32string& name, uint64_t tie, const Member* b) const
+bool populationList::keyLess(uint32_t pa, uint64_t xa, const std::u32string& na, uint64_t ta, uint32_t pb,
+                             uint64_t xb, const std::u32string& nb, uint64_t tb) const
 {
-    if (primary != b->primary)
-        return primary < b->primary;
-    if (!m_placed.moderated && m_placed.sortOrder == SortByName) {
-        const int c = name.compare(b->sortKey);
+    if (pa != pb)
+        return pa < pb;
+    if (byName()) {
+        if (xa != xb)
+            return xa < xb;
+        const int c = na.compare(nb);
         if (c != 0)
             return c < 0;
     }
-    return tie < b->tie;
+    return ta < tb;
 }
 
 bool populationList::keyLess(const Member* a, const Member* b) const
 {
-    return keyLess(a->primary, a->sortKey, a->tie, b);
+    return keyLess(a->primary, a->prefix, a->sortKey, a->tie, b->primary, b->prefix, b->sortKey, b->tie);
 }
 
 // ---- order-statistic tree
@@ -132,6 +143,9 @@ int populationList::newNode(Member* m)
     Node& n = m_nodes[size_t(index)];
     n = Node();
     n.priority = m_random;
+    n.primary = m->primary;
+    n.prefix = m->prefix;
+    n.tie = m->tie;
     n.member = m;
     m->node = index;
     return index;
@@ -177,7 +191,7 @@ void populationList::split(int t, const Member* key, int* less, int* rest)
         return;
     }
     Node& n = m_nodes[size_t(t)];
-    if (keyLess(n.member, key)) {
+    if (keyLess(n.primary, n.prefix, n.member->sortKey, n.tie, key->primary, key->prefix, key->sortKey, key->tie)) {
         int l, r;
         split(n.right, key, &l, &r);
         m_nodes[size_t(t)].right = l;
@@ -205,21 +219,13 @@ int populationList::removeFirst(int t)
     return t;
 }
 
-int populationList::countLess(int t, uint32_t primary, const std::u32string& name, uint64_t tie) const
+int populationList::countLess(int t, uint32_t primary, uint64_t prefix, const std::u32string& name,
+                              uint64_t tie) const
 {
     int count = 0;
     while (t >= 0) {
         const Node& n = m_nodes[size_t(t)];
-        // Is the node's member below the key?
-        const Member* m = n.member;
-        bool below;
-        if (m->primary != primary)
-            below = m->primary < primary;
-        else if (!m_placed.moderated && m_placed.sortOrder == SortByName && m->sortKey != name)
-            below = m->sortKey.compare(name) < 0;
-        else
-            below = m->tie < tie;
-        if (below) {
+        if (keyLess(n.primary, n.prefix, n.member->sortKey, n.tie, primary, prefix, name, tie)) {
             count += sizeOf(n.left) + 1;
             t = n.right;
         } else {
@@ -231,7 +237,7 @@ int populationList::countLess(int t, uint32_t primary, const std::u32string& nam
 
 int populationList::rankOf(const Member* m) const
 {
-    return countLess(m_roots[m->group], m->primary, m->sortKey, m->tie);
+    return countLess(m_roots[m->group], m->primary, m->prefix, m->sortKey, m->tie);
 }
 
 const populationList::Member* populationList::memberAt(int t, int position) const
@@ -379,7 +385,7 @@ void populationList::place(Member* m)
     }
     m->primary = primary;
     m->tie = nextTie();
-    const int row = headingRow(group) + 1 + countLess(m_roots[group], m->primary, m->sortKey, m->tie);
+    const int row = headingRow(group) + 1 + countLess(m_roots[group], m->primary, m->prefix, m->sortKey, m->tie);
     beginInsertRows(QModelIndex(), row, row);
     m->group = group;
     treeInsert(m);
@@ -418,11 +424,11 @@ void populationList::replace(Member* m)
     const int srcRank = rankOf(m);
     const int srcRow = oldStart + 1 + srcRank;
     const uint64_t tie = nextTie();
-    int count = countLess(m_roots[group], primary, m->sortKey, tie);
+    int count = countLess(m_roots[group], primary, m->prefix, m->sortKey, tie);
     int dest;
     if (group == oldGroup) {
         // The member himself is still in the tree; count him out.
-        if (!keyLess(primary, m->sortKey, tie, m))
+        if (keyLess(m->primary, m->prefix, m->sortKey, m->tie, primary, m->prefix, m->sortKey, tie))
             --count;
         if (count == srcRank) {
             treeErase(m);
@@ -592,6 +598,7 @@ bool populationList::addtoLobbyList(PlayerItem player)
     Member& m = m_players[id];
     m.lookupKey = foldedName(player.name, false);
     m.sortKey = foldedName(player.name, true);
+    m.prefix = keyPrefix(m.sortKey);
     m.item = std::move(player);
     m_byName[m.lookupKey].push_back(id);
     place(&m);

@@ -146,6 +146,7 @@ private:
         int group = -1;           // display group 0..3, -1 shown in none
         int node = -1;
         uint32_t primary = 0;     // placement key as placed
+        uint64_t prefix = 0;      // the sort key's first three units, packed
         uint64_t tie = 0;
         bool stale = false;       // group or key may have changed since placed
     };
@@ -156,6 +157,11 @@ private:
         int right = -1;
         int size = 1;
         uint32_t priority = 0;
+        // The member's key, kept here so that a search reads the member
+        // itself only between names that begin alike.
+        uint32_t primary = 0;
+        uint64_t prefix = 0;
+        uint64_t tie = 0;
         Member* member = nullptr;
     };
 
@@ -174,8 +180,10 @@ private:
     Mode currentMode() const;
     // The group and primary key the member gets under the placed mode.
     bool target(const Member& m, int* group, uint32_t* primary) const;
+    bool byName() const { return !m_placed.moderated && m_placed.sortOrder == SortByName; }
+    bool keyLess(uint32_t pa, uint64_t xa, const std::u32string& na, uint64_t ta, uint32_t pb, uint64_t xb,
+                 const std::u32string& nb, uint64_t tb) const;
     bool keyLess(const Member* a, const Member* b) const;
-    bool keyLess(uint32_t primary, const std::u32string& name, uint64_t tie, const Member* b) const;
     uint64_t nextTie();
 
     // Order-statistic tree (a treap with subtree sizes) per group.
@@ -186,7 +194,7 @@ private:
     int merge(int a, int b);
     void split(int t, const Member* key, int* less, int* rest);
     int removeFirst(int t);
-    int countLess(int t, uint32_t primary, const std::u32string& name, uint64_t tie) const;
+    int countLess(int t, uint32_t primary, uint64_t prefix, const std::u32string& name, uint64_t tie) const;
     int rankOf(const Member* m) const;
     const Member* memberAt(int t, int position) const;
     void treeInsert(Member* m);

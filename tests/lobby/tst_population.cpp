@@ -36,7 +36,7 @@ QStringList rowNames(const QAbstractItemModel& model)
 // Runs the turn of the event loop that applies a pending rebuild.
 void nextTurn()
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents();
 }
 
 void setMode(PL& model, bool moderated, int groupOrder, int sortOrder)
