@@ -33,6 +33,62 @@ QStringList rowNames(const QAbstractItemModel& model)
     return names;
 }
 
+// What a view holds: rows kept up to date only through the model's signals
+// (inserts, removals, moves, data changes, resets). When it differs from the
+// model's rows, a signal was wrong or missing.
+class SignalMirror : public QObject
+{
+public:
+    explicit SignalMirror(QAbstractItemModel* model)
+        : m_model(model)
+    {
+        readAll();
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                m_rows.insert(row, read(row));
+        });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+            m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        });
+        connect(model, &QAbstractItemModel::rowsMoved, this,
+                [this](const QModelIndex&, int first, int last, const QModelIndex&, int destination) {
+                    const QStringList moving = m_rows.mid(first, last - first + 1);
+                    m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+                    const int at = destination > last ? destination - moving.size() : destination;
+                    for (int i = 0; i < moving.size(); ++i)
+                        m_rows.insert(at + i, moving.at(i));
+                });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& from, const QModelIndex& to) {
+                    for (int row = from.row(); row <= to.row(); ++row)
+                        m_rows[row] = read(row);
+                });
+        connect(model, &QAbstractItemModel::modelReset, this, [this]() { readAll(); });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this]() { readAll(); });
+    }
+
+    QStringList rows() const { return m_rows; }
+    QStringList modelRows() const
+    {
+        QStringList rows;
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            rows << read(row);
+        return rows;
+    }
+
+private:
+    QString read(int row) const
+    {
+        const QModelIndex at = m_model->index(row, 0);
+        return at.data(PL::UserNameRole).toString() + QLatin1Char('|') + at.data(PL::IconStatusRole).toString()
+               + QLatin1Char('|') + at.data(PL::IconPlayerRole).toString();
+    }
+    void readAll() { m_rows = modelRows(); }
+
+    QAbstractItemModel* m_model;
+    QStringList m_rows;
+};
+
 // Runs the turn of the event loop that applies a pending rebuild.
 void nextTurn()
 {
@@ -379,8 +435,10 @@ void tst_Population::grouping()
     // members of a moderated group (who have no order) in any order.
     PL rebuilt;
     QAbstractItemModelTester tester2(&rebuilt, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    SignalMirror mirror(&rebuilt);
     fill(rebuilt);
     setMode(rebuilt, moderated, groupOrder, 0);
+    QCOMPARE(mirror.rows(), mirror.modelRows());
     QStringList shown = rowNames(rebuilt);
     if (moderated) {
         const int watching = shown.indexOf("Watching");
@@ -788,6 +846,7 @@ void tst_Population::firstSitMovesOneRow()
     setMode(model, false, 1, 0);
     for (int i = 0; i < 50; ++i)
         model.addtoLobbyList(member(uint32_t(100 + i), QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0'))));
+    SignalMirror mirror(&model);
     QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
@@ -803,6 +862,7 @@ void tst_Population::firstSitMovesOneRow()
     model.removeUserFromTable(120, 1);
     nextTurn();
     QCOMPARE(moved.count(), 2);
+    QCOMPARE(mirror.rows(), mirror.modelRows());
     QCOMPARE(model.data(model.index(22), PL::UserNameRole).toString(), QStringLiteral("m20"));
 }
 
@@ -962,6 +1022,7 @@ void tst_Population::randomizedAgainstLiteralRebuild()
     PL model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    SignalMirror mirror(&model);
     Reference ref;
     QHash<QString, quint64> idOfName;
     QRandomGenerator rng(20261212);
@@ -1088,7 +1149,7 @@ void tst_Population::randomizedAgainstLiteralRebuild()
                     PlayerItem& p = ref.players[id];
                     if (which == 0) {
                         p.sortOrder = uint16_t(sortOrders.at(int(rng.bounded(sortOrders.size()))));
-                        model.updateLobbyList(int(id), QString(), 0, short(p.sortOrder), 1);
+                        model.updateLobbyList(int(id), QString(), 0, short(p.sortOrder), int(rng.bounded(9)) - 4);
                     } else if (which == 1) {
                         p.rating = int(rng.bounded(5)) - 1;
                         model.updateRatings(id, 0, 0, 0, 0, 0, 0, p.rating, 0);
@@ -1099,8 +1160,10 @@ void tst_Population::randomizedAgainstLiteralRebuild()
                     ref.keysStale = true;
                 }
             } else if (op < 99) {
-                model.updateLobbyList(int(storedId()), quint16(rng.bounded(20)));
-                model.markAllOffline();
+                if (rng.bounded(5) == 0)
+                    model.markAllOffline();
+                else
+                    model.updateLobbyList(int(storedId()), quint16(rng.bounded(20)));
             } else if (rng.bounded(4) == 0) {
                 model.resetPop();
                 ref.players.clear();
@@ -1116,6 +1179,7 @@ void tst_Population::randomizedAgainstLiteralRebuild()
         }
         nextTurn();
         QCOMPARE(model.getLobbyPlayerCount(), ref.players.size());
+        QCOMPARE(mirror.rows(), mirror.modelRows());
         if (ref.keysStale)
             continue;
         const QString difference = compareWithReference(model, ref, idOfName);
