@@ -113,7 +113,6 @@ Table* ZANTableIndex::table(int tableNumber)
 void ZANTableIndex::connectMobileLobby(ZANMobileLobby* lobby)
 {
     m_lobby = lobby;
-    m_population.setLobby(lobby);
     m_lobbyChat.setLobby(lobby);
     m_tableChat.setLobby(lobby);
 }
@@ -121,7 +120,6 @@ void ZANTableIndex::connectMobileLobby(ZANMobileLobby* lobby)
 void ZANTableIndex::connectFriendsList(ZANMobileFriends* friends)
 {
     m_friends = friends;
-    m_population.setFriends(friends);
     m_lobbyChat.setFriends(friends);
     m_tableChat.setFriends(friends);
 }
@@ -174,7 +172,7 @@ void ZANTableIndex::setNumSeats(int seats)
 
 bool ZANTableIndex::inLobby(unsigned long userId) const
 {
-    return m_population.contains(userId);
+    return m_population.inList(userId);
 }
 
 QList<QString> ZANTableIndex::getPlayerListAtTable(int tableNum) const
