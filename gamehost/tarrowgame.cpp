@@ -41,9 +41,24 @@ void ZANTimer::ZANTimerSlot()
 
 // -------------------------------------------------------------- TarrowGame
 
+namespace {
+GameHost* s_defaultHost = nullptr;
+}
+
 TarrowGame::TarrowGame(QObject* parent)
     : QObject(parent)
+    , m_host(s_defaultHost)
 {
+}
+
+void TarrowGame::setDefaultHost(GameHost* host)
+{
+    s_defaultHost = host;
+}
+
+GameHost* TarrowGame::defaultHost()
+{
+    return s_defaultHost;
 }
 
 TarrowGame::~TarrowGame()
@@ -101,14 +116,26 @@ void TarrowGame::OnFileTransferComplete(int, int, int, char*, char*, char*, long
 
 QPixmap TarrowGame::LoadPic(int id, int transparentColour)
 {
-    QImage image(QStringLiteral(":/res/%1").arg(id));
-    if (image.isNull())
-        return QPixmap();
-    QPixmap picture = QPixmap::fromImage(image);
-    if (transparentColour >= 0 && transparentColour < 0x1000000) {
-        const QColor key(transparentColour & 0xFF, (transparentColour >> 8) & 0xFF, (transparentColour >> 16) & 0xFF);
-        picture.setMask(picture.createMaskFromColor(key, Qt::MaskInColor));
+    const bool keyed = transparentColour >= 0 && transparentColour < 0x1000000;
+    // Every table's game loads the same pictures: decode each once per
+    // process and hand out shared copies.
+    static QHash<qint64, QPixmap> loaded;
+    const qint64 cacheKey = (qint64(id) << 32) | quint32(keyed ? transparentColour : -1);
+    const auto it = loaded.constFind(cacheKey);
+    if (it != loaded.constEnd())
+        return *it;
+
+    QPixmap picture;
+    const QImage image(QStringLiteral(":/res/%1").arg(id));
+    if (!image.isNull()) {
+        picture = QPixmap::fromImage(image);
+        if (keyed) {
+            const QColor key(transparentColour & 0xFF, (transparentColour >> 8) & 0xFF,
+                             (transparentColour >> 16) & 0xFF);
+            picture.setMask(picture.createMaskFromColor(key, Qt::MaskInColor));
+        }
     }
+    loaded.insert(cacheKey, picture);
     return picture;
 }
 

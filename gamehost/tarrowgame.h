@@ -90,9 +90,13 @@ public:
     virtual void OnGetDirectory(char* a, int b, char* c, char* d, long long e);
     virtual void OnFileTransferComplete(int a, int b, int c, char* d, char* e, char* f, long long g);
 
-    // --- The seam: where every host service goes. Not owned. ---
+    // --- The seam: where every host service goes. Not owned. A new game
+    // starts with the default host, which the program sets once at start-up
+    // (a module may use services in its constructor). ---
     void setHost(GameHost* host) { m_host = host; }
     GameHost* host() const { return m_host; }
+    static void setDefaultHost(GameHost* host);
+    static GameHost* defaultHost();
 
     // --- Pictures (resources ":/res/<id>") and sounds. ---
     // transparentColour 0x00BBGGRR below 0x1000000 (and not negative) becomes
