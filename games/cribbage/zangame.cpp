@@ -504,5 +504,6 @@ void ZANGame::SaveHand()
 // The match records on the server and the score reports are their own step;
 // until it is built these report nothing.
 void ZANGame::Do_MatchSave() {}
+void ZANGame::Do_MatchFinish() {}
 void ZANGame::ReportFinalResults(int) {}
 void ZANGame::ReportCurrentScore() {}

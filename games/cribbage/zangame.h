@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 class ZANSettings;
@@ -205,12 +206,23 @@ public:
     void DrawAskNumVal2();
 
     // --- Scoring (the play, the show, the end of a game). ---
+    static int CardMeld_CardPoints(unsigned char card);
+    static int CardVal(unsigned char card);
+    void Cards_AddToTableCards(unsigned char card, int byOther);
+    static void Cards_Sort(int n, unsigned char* cards);
+    void DoneCrib();
+    void AddToMessageBox(const QString& text, int side);
     void CalculateEarnedPoints(int playPhase);
-    bool Cards_IsGameOver();
+    int CalculateIndShowCardPoints(int which, const unsigned char* cards, char (*lines)[kLineSize]);
     void CalculateAllShowCardPoints();
+    bool Cards_IsGameOver();
+    // Appends a text line to a list: cut to its slot, dropped when the list
+    // is full. Returns whether the line was kept.
+    static bool appendLine(char (*lines)[kLineSize], int capacity, uint8_t& count, const char* text);
 
     // --- Matches on the server. ---
     void Do_MatchSave();
+    void Do_MatchFinish();
     void ReportFinalResults(int reason);
     void ReportCurrentScore();
 
@@ -294,6 +306,9 @@ private:
     void takeWholeRecord(const char* data, int len);
     void sendRecordToWatchers();
     void loadPictures();
+    // Back peg to the front peg, then the points onto the front peg.
+    void pegPoints(bool own, int points);
+    void creditShow(bool own, int points);
 };
 
 // The module's entry points: a new game for a table, and the seats per table.
