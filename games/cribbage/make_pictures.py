@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Draws the cribbage table's pictures (table, boards, buttons, marks and the
 54 card faces) and writes them as small PNG files into res/, with the
-resource list pictures.qrc beside them. Standard library only.
+resource list cribbage_pictures.qrc beside them. Standard library only.
 
 Each picture is made at the size the table's layout expects; a picture that
 is loaded with a transparent colour carries that exact colour where it should
 come out transparent (its corners, or its background), so the colour key
 never meets a blended edge.
 
-    make_pictures.py        write res/*.png and pictures.qrc
+    make_pictures.py        write res/*.png and cribbage_pictures.qrc
 """
 import os
 import struct
@@ -184,7 +184,7 @@ def main():
     for c in range(54):
         card(c).save(1000 + c)
         ids.append(1000 + c)
-    with open(os.path.join(HERE, "pictures.qrc"), "w") as f:
+    with open(os.path.join(HERE, "cribbage_pictures.qrc"), "w") as f:
         f.write("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <!-- written by make_pictures.py -->\n")
         f.write("    <qresource prefix=\"/res\">\n")
         for ident in sorted(ids):

@@ -69,7 +69,7 @@ int CreateNewLobby(QString, QString)
 ZANGame::ZANGame(const char* gameParameters, GameHost* gameHost)
     : record()
 {
-    Q_INIT_RESOURCE(pictures);
+    Q_INIT_RESOURCE(cribbage_pictures);
     if (gameHost)
         setHost(gameHost);
     gameSettings = std::make_unique<ZANSettings>();

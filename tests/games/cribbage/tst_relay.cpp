@@ -150,10 +150,12 @@ void tst_Relay::deliveryWaitsForTheSendersHandler()
 void tst_Relay::firstDealReachesEveryClient()
 {
     Relay relay;
-    seatAll(relay, {kChair1, kWatcher, kChair2});
+    const Arrival behindChair2{44, "Rail", -2};
+    seatAll(relay, {kChair1, kWatcher, kChair2, behindChair2});
     ZANGame& chair1 = relay.game(11);
     ZANGame& chair2 = relay.game(22);
     ZANGame& watcher = relay.game(33);
+    ZANGame& watcher2 = relay.game(44);
 
     relay.host(11).scriptRandom(QList<quint32>()); // a reversed deck: 53 .. 2
     chair1.openDeck();
@@ -181,9 +183,16 @@ void tst_Relay::firstDealReachesEveryClient()
     QCOMPARE(hand(watcher.record.opponentHand), dealerOther);
     QCOMPARE(int(watcher.record.opponentIsDealer), 0);
 
+    // The player with a watcher behind its chair sends it the record after
+    // the deal: the two records are alike byte for byte.
+    QCOMPARE(relay.host(22).messagesWithId(MSG_SENDINGGS).size(), 2); // on arrival, after the deal
+    QCOMPARE(bytesOf(watcher2.record), bytesOf(chair2.record));
+    QCOMPARE(int(watcher2.record.opponentIsDealer), 1);
+
     // The non-dealer turns the start card; everybody has it.
     chair2.Cards_GetStartCard();
     relay.settle();
+    QCOMPARE(bytesOf(watcher2.record), bytesOf(chair2.record));
     QCOMPARE(int(chair2.record.starterCard), 41);
     QCOMPARE(int(chair1.record.starterCard), 41);
     QCOMPARE(int(watcher.record.starterCard), 41);
