@@ -1,8 +1,515 @@
 #include "tarrowgame.h"
 
+#include <QBitmap>
+#include <QColor>
+#include <QImage>
+#include <QTimer>
+
+#include <cstdlib>
+#include <cstring>
+
+// ---------------------------------------------------------------- ZANTimer
+
+ZANTimer::ZANTimer(TarrowGame* owner)
+    : game(owner)
+    , timer(new QTimer(this))
+{
+    connect(timer, &QTimer::timeout, this, &ZANTimer::ZANTimerSlot);
+}
+
+void ZANTimer::setTimer(int id, int interval)
+{
+    timerId = id;
+    timer->start(interval);
+}
+
+void ZANTimer::stop()
+{
+    timer->stop();
+}
+
+bool ZANTimer::isActive() const
+{
+    return timer->isActive();
+}
+
+void ZANTimer::ZANTimerSlot()
+{
+    if (game)
+        game->timerHasFired(timerId);
+}
+
+// -------------------------------------------------------------- TarrowGame
+
+namespace {
+GameHost* s_defaultHost = nullptr;
+}
+
 TarrowGame::TarrowGame(QObject* parent)
     : QObject(parent)
+    , m_host(s_defaultHost)
 {
 }
 
-TarrowGame::~TarrowGame() = default;
+void TarrowGame::setDefaultHost(GameHost* host)
+{
+    s_defaultHost = host;
+}
+
+GameHost* TarrowGame::defaultHost()
+{
+    return s_defaultHost;
+}
+
+TarrowGame::~TarrowGame()
+{
+    // A ZANTimer has no parent: one left running would tick into a game that
+    // is gone.
+    for (ZANTimer* timer : qAsConst(timers)) {
+        timer->stop();
+        timer->game = nullptr;
+        delete timer;
+    }
+    timers.clear();
+    hotSpotKeys.clear();
+    hotSpots.clear();
+}
+
+void TarrowGame::OnSaveGameOptions(int*) {}
+void TarrowGame::OnSaveResignOptions(int*) {}
+void TarrowGame::OnInvokeGameOptions() {}
+void TarrowGame::InitializeGame(int, char*, int, int, int) {}
+void TarrowGame::UserEnter(int, char*, int) {}
+void TarrowGame::UserReconnect(int, char*, int) {}
+void TarrowGame::UserExit(int, char*, int) {}
+void TarrowGame::MouseDown(int, int, int) {}
+void TarrowGame::MouseUp(int, int, int) {}
+void TarrowGame::MouseDrag(int, int) {}
+void TarrowGame::HotSpot(int) {}
+bool TarrowGame::NewChat(char*) { return true; }
+void TarrowGame::GetGameMsg(int, int, int, char*, int) {}
+void TarrowGame::GameStarted() {}
+void TarrowGame::OnTimerFired(unsigned int) {}
+void TarrowGame::OnResize(int, int) {}
+void TarrowGame::EndGame() {}
+void TarrowGame::OnOptionsChanged(int, int, int) {}
+void TarrowGame::OnMatchRestore(int, int*, int, int, int, char*) {}
+void TarrowGame::OnMatchQuery(int, int, int*) {}
+void TarrowGame::OnInvokeDebugger() {}
+void TarrowGame::OnPlayerMovedAtTable(int, char*, int, int, char*, int) {}
+void TarrowGame::OnNewRandomNumbers(int, unsigned short, unsigned long*, unsigned long) {}
+void TarrowGame::OnDatabaseCalled(char*, int, int, char**) {}
+char* TarrowGame::OnSetFileTransferPath() { return nullptr; }
+char* TarrowGame::OnGetDescription(char*) { return nullptr; }
+
+void TarrowGame::OnFreeMemory(void* block)
+{
+    if (block)
+        std::free(block);
+}
+
+char* TarrowGame::OnGetLocalFilename(char*, char*, long long, int) { return nullptr; }
+void TarrowGame::OnGetDirectory(char*, int, char*, char*, long long) {}
+void TarrowGame::OnFileTransferComplete(int, int, int, char*, char*, char*, long long) {}
+
+// ---------------------------------------------------------------- pictures
+
+QPixmap TarrowGame::LoadPic(int id, int transparentColour)
+{
+    const bool keyed = transparentColour >= 0 && transparentColour < 0x1000000;
+    // Every table's game loads the same pictures: decode each once per
+    // process and hand out shared copies.
+    static QHash<qint64, QPixmap> loaded;
+    const qint64 cacheKey = (qint64(id) << 32) | quint32(keyed ? transparentColour : -1);
+    const auto it = loaded.constFind(cacheKey);
+    if (it != loaded.constEnd())
+        return *it;
+
+    QPixmap picture;
+    const QImage image(QStringLiteral(":/res/%1").arg(id));
+    if (!image.isNull()) {
+        picture = QPixmap::fromImage(image);
+        if (keyed) {
+            const QColor key(transparentColour & 0xFF, (transparentColour >> 8) & 0xFF,
+                             (transparentColour >> 16) & 0xFF);
+            picture.setMask(picture.createMaskFromColor(key, Qt::MaskInColor));
+        }
+    }
+    loaded.insert(cacheKey, picture);
+    return picture;
+}
+
+void TarrowGame::FreePic(QPixmap) {}
+
+int TarrowGame::PicWidth(const QPixmap& picture)
+{
+    return picture.isNull() ? 0 : picture.width();
+}
+
+int TarrowGame::PicHeight(const QPixmap& picture)
+{
+    return picture.isNull() ? 0 : picture.height();
+}
+
+int TarrowGame::LoadSound(int id)
+{
+    return id;
+}
+
+int TarrowGame::SetResourceIndex(int)
+{
+    return 0;
+}
+
+void TarrowGame::SoundStart(int soundId)
+{
+    if (m_host)
+        m_host->soundStart(*this, soundId);
+}
+
+void TarrowGame::SystemSoundStart(int soundId)
+{
+    if (m_host)
+        m_host->systemSoundStart(*this, soundId);
+}
+
+void TarrowGame::SoundStop() {}
+
+// ------------------------------------------------------------------ canvas
+
+void TarrowGame::SetGameSize(int width, int height)
+{
+    gameWidth = width;
+    gameHeight = height;
+    if (m_host)
+        m_host->setGameSize(*this, width, height);
+}
+
+void TarrowGame::SetGameViewSize(int, int, bool) {}
+void TarrowGame::SetTableScrollColor(int, int) {}
+
+void TarrowGame::SetBackgroundColor(int colour)
+{
+    if (m_host)
+        m_host->setBackgroundColor(*this, colour);
+}
+
+void TarrowGame::SetForegroundColor(int colour)
+{
+    if (m_host)
+        m_host->setForegroundColor(*this, colour);
+}
+
+void TarrowGame::SetPenSize(int width)
+{
+    if (m_host)
+        m_host->setPenSize(*this, width);
+}
+
+void TarrowGame::SetFont(QString family, int pixelSize, bool bold, bool italic, bool underline)
+{
+    if (m_host)
+        m_host->setFont(*this, family, pixelSize, bold, italic, underline);
+}
+
+void TarrowGame::DrawLine(int x1, int y1, int x2, int y2)
+{
+    if (m_host)
+        m_host->drawLine(*this, x1, y1, x2, y2);
+}
+
+void TarrowGame::DrawRectangle(int x, int y, int width, int height)
+{
+    if (m_host)
+        m_host->drawRectangle(*this, x, y, width, height);
+}
+
+void TarrowGame::FillRectangle(int x, int y, int width, int height)
+{
+    if (m_host)
+        m_host->fillRectangle(*this, x, y, width, height);
+}
+
+void TarrowGame::DrawOval(int x, int y, int width, int height)
+{
+    if (m_host)
+        m_host->drawOval(*this, x, y, width, height);
+}
+
+void TarrowGame::FillOval(int x, int y, int width, int height)
+{
+    if (m_host)
+        m_host->fillOval(*this, x, y, width, height);
+}
+
+void TarrowGame::DrawString(QString text, int x, int y, int width)
+{
+    if (m_host)
+        m_host->drawString(*this, text, x, y, width);
+}
+
+void TarrowGame::DrawStringCentered(QString text, int x, int y, int width)
+{
+    if (m_host)
+        m_host->drawStringCentered(*this, text, x, y, width);
+}
+
+void TarrowGame::ClearRectangle(int x, int y, int width, int height)
+{
+    if (m_host)
+        m_host->clearRectangle(*this, x, y, width, height);
+}
+
+void TarrowGame::ClearScreen()
+{
+    if (m_host)
+        m_host->clearScreen(*this);
+}
+
+void TarrowGame::DrawPic(const QPixmap& picture, int x, int y)
+{
+    if (m_host && !picture.isNull())
+        m_host->drawPic(*this, picture, x, y);
+}
+
+void TarrowGame::DrawPic2(const QPixmap& picture, int x, int y, int width, int height)
+{
+    if (m_host && !picture.isNull())
+        m_host->drawPic2(*this, picture, x, y, width, height);
+}
+
+void TarrowGame::UpdateScreen()
+{
+    if (m_host)
+        m_host->updateScreen(*this);
+}
+
+// --------------------------------------------------------------- hot spots
+
+void TarrowGame::DefineHotSpot(int id, int left, int top, int width, int height, int layer)
+{
+    TarrowRect rect;
+    rect.left = left;
+    rect.top = top;
+    rect.right = left + width - 1;
+    rect.bottom = top + height - 1;
+    rect.layer = layer;
+    hotSpots.insert(id, rect);
+    const int key = layer * 1000 + id;
+    if (!hotSpotKeys.contains(key))
+        hotSpotKeys.insert(key, id);
+}
+
+void TarrowGame::RemoveHotSpot(int id)
+{
+    hotSpots.remove(id);
+}
+
+void TarrowGame::RemoveAllHotSpots()
+{
+    hotSpots.clear();
+    hotSpotKeys.clear();
+    lastHotSpot = -1;
+}
+
+int TarrowGame::CheckHotSpot()
+{
+    return 0;
+}
+
+// ------------------------------------------------------------------ timers
+
+void TarrowGame::StartTimer(unsigned int timerId, unsigned int interval)
+{
+    if (m_host)
+        m_host->startTimer(*this, timerId, interval);
+}
+
+void TarrowGame::runOwnTimer(unsigned int timerId, unsigned int interval)
+{
+    ZANTimer* timer = timers.value(int(timerId), nullptr);
+    if (interval == 0) {
+        if (timer)
+            timer->stop();
+        return;
+    }
+    if (!timer) {
+        timer = new ZANTimer(this);
+        timers.insert(int(timerId), timer);
+    }
+    timer->setTimer(int(timerId), int(interval));
+}
+
+void TarrowGame::timerHasFired(int TimerId)
+{
+    if (tableNumber < 1 || !m_host)
+        return;
+    if (TarrowGame* game = m_host->gameForTable(tableNumber))
+        game->OnTimerFired(unsigned(TimerId));
+}
+
+// ------------------------------------------------------ chat and messages
+
+void TarrowGame::AddChat(QString sender, QString text, QString, int, bool, bool, bool)
+{
+    if (m_host)
+        m_host->addChat(*this, sender, text);
+}
+
+void TarrowGame::SendChat(QString text)
+{
+    if (m_host)
+        m_host->sendChat(*this, text);
+}
+
+namespace {
+QByteArray block(const char* data, int len)
+{
+    return (data && len > 0) ? QByteArray(data, len) : QByteArray();
+}
+
+QVector<int> idList(int count, const int* ids)
+{
+    QVector<int> list;
+    if (ids && count > 0)
+        list = QVector<int>(ids, ids + count);
+    return list;
+}
+
+QVector<short> placeList(int count, const short* places)
+{
+    QVector<short> list;
+    if (places && count > 0)
+        list = QVector<short>(places, places + count);
+    return list;
+}
+
+QByteArray text(const char* t)
+{
+    return t ? QByteArray(t) : QByteArray();
+}
+} // namespace
+
+void TarrowGame::SendGameMsg(int msgId, int value, const char* data, int len)
+{
+    if (m_host)
+        m_host->sendGameMsg(*this, msgId, value, block(data, len));
+}
+
+void TarrowGame::SendGameMsg2(int toUser, int msgId, int value, const char* data, int len)
+{
+    if (m_host)
+        m_host->sendGameMsg2(*this, toUser, msgId, value, block(data, len));
+}
+
+bool TarrowGame::MsgBox(QString informative, QString text, int kind)
+{
+    return m_host && m_host->msgBox(*this, informative, text, kind);
+}
+
+// ------------------------------------------------------------------ matches
+
+void TarrowGame::MatchQuery(int value)
+{
+    if (m_host)
+        m_host->matchQuery(*this, value);
+}
+
+void TarrowGame::MatchStart(int count, const int* ids, short value)
+{
+    if (m_host)
+        m_host->matchStart(*this, idList(count, ids), value);
+}
+
+void TarrowGame::MatchSave(int count, const int* ids, short value, int len, const char* data)
+{
+    if (m_host)
+        m_host->matchSave(*this, idList(count, ids), value, block(data, len));
+}
+
+void TarrowGame::MatchRestore(int count, const int* ids)
+{
+    if (m_host)
+        m_host->matchRestore(*this, idList(count, ids));
+}
+
+void TarrowGame::MatchCancel(int count, const int* ids)
+{
+    if (m_host)
+        m_host->matchCancel(*this, idList(count, ids));
+}
+
+void TarrowGame::MatchComplete(int count, const int* ids, const short* places)
+{
+    if (m_host)
+        m_host->matchComplete(*this, idList(count, ids), placeList(count, places));
+}
+
+void TarrowGame::MatchFinished(int count, const int* ids, const short* places, short value)
+{
+    if (m_host)
+        m_host->matchFinished(*this, idList(count, ids), placeList(count, places), value);
+}
+
+void TarrowGame::ReportScore(const char* t)
+{
+    if (m_host)
+        m_host->reportScore(*this, text(t));
+}
+
+void TarrowGame::ReportResult(const char* t)
+{
+    if (m_host)
+        m_host->reportResult(*this, text(t));
+}
+
+// ------------------------------------------------------------------ players
+
+QByteArray TarrowGame::GetPlayerNick(int userId)
+{
+    return m_host ? m_host->playerNick(*this, userId) : QByteArray();
+}
+
+QPixmap TarrowGame::GetPlayerIcon(int userId)
+{
+    return m_host ? m_host->playerIcon(*this, userId) : QPixmap();
+}
+
+int TarrowGame::GetPlayerPermits(int userId)
+{
+    return m_host ? m_host->playerPermits(*this, userId) : 0;
+}
+
+QString TarrowGame::getLobbyName()
+{
+    return m_host ? m_host->lobbyName(*this) : QString();
+}
+
+// ------------------------------------------------------- random and the web
+
+unsigned int TarrowGame::Rand()
+{
+    return m_host ? m_host->rand(*this) : 0u;
+}
+
+void TarrowGame::SRand(unsigned int seed)
+{
+    if (m_host)
+        m_host->srand(*this, seed);
+}
+
+int TarrowGame::GetURL(QString url, char* buffer, int length)
+{
+    QByteArray body = m_host ? m_host->fetchUrl(*this, url) : QByteArray();
+    const int zero = body.indexOf('\0');
+    if (zero >= 0)
+        body.truncate(zero);
+    if (buffer && length > 0) {
+        const int n = qMin(length, body.size());
+        if (n > 0)
+            std::memcpy(buffer, body.constData(), size_t(n));
+        if (n < length)
+            std::memset(buffer + n, 0, size_t(length - n));
+    }
+    return QString::fromUtf8(body).size();
+}

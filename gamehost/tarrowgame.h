@@ -1,11 +1,54 @@
 #pragma once
 
 // The base of game modules: the interface through which the lobby drives a
-// table's game, and the host services the module draws, times and talks
-// with. The lobby keeps one object per table where the member plays or
-// watches, and deletes them when it shuts down.
+// table's game (one virtual operation per lobby event, in a fixed order), and
+// the host services the module draws, times and talks with. Every service is
+// forwarded to the GameHost set on the game (gamehostservices.h); without a
+// host a service does nothing and answers 0, empty or false. The lobby keeps
+// one object per table where the member plays or watches.
 
+#include "gamehostservices.h"
+
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
+#include <QPixmap>
+#include <QString>
+
+class QTimer;
+class TarrowGame;
+
+// A hot-spot rectangle: right and bottom inclusive; the first four fields
+// have the layout of a QRect.
+struct TarrowRect
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int layer = 0;
+};
+
+// The repeating timer behind a game's timer id; it reports each tick to its
+// game's timerHasFired.
+class ZANTimer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ZANTimer(TarrowGame* game);
+
+    void setTimer(int id, int interval);
+    void stop();
+    bool isActive() const;
+
+    TarrowGame* game;
+    QTimer* timer;
+    int timerId = 0;
+
+public slots:
+    void ZANTimerSlot();
+};
 
 class TarrowGame : public QObject
 {
@@ -15,5 +58,139 @@ public:
     explicit TarrowGame(QObject* parent = nullptr);
     ~TarrowGame() override;
 
+    // --- The lobby's events, in this order; the base versions do nothing. ---
+    virtual void OnSaveGameOptions(int* values);
+    virtual void OnSaveResignOptions(int* values);
+    virtual void OnInvokeGameOptions();
+    virtual void InitializeGame(int userId, char* nick, int seat, int humans, int table);
+    virtual void UserEnter(int userId, char* nick, int seat);
+    virtual void UserReconnect(int userId, char* nick, int seat);
+    virtual void UserExit(int userId, char* nick, int seat);
+    virtual void MouseDown(int x, int y, int button);
+    virtual void MouseUp(int x, int y, int button);
+    virtual void MouseDrag(int x, int y);
+    virtual void HotSpot(int id);
+    virtual bool NewChat(char* text); // true
+    virtual void GetGameMsg(int fromUser, int msgId, int value, char* data, int len);
+    virtual void GameStarted();
+    virtual void OnTimerFired(unsigned int timerId);
+    virtual void OnResize(int width, int height);
+    virtual void EndGame();
+    virtual void OnOptionsChanged(int a, int b, int c);
+    virtual void OnMatchRestore(int count, int* ids, int a, int b, int len, char* data);
+    virtual void OnMatchQuery(int a, int count, int* ids);
+    virtual void OnInvokeDebugger();
+    virtual void OnPlayerMovedAtTable(int a, char* b, int c, int d, char* e, int f);
+    virtual void OnNewRandomNumbers(int a, unsigned short b, unsigned long* numbers, unsigned long count);
+    virtual void OnDatabaseCalled(char* a, int b, int c, char** d);
+    virtual char* OnSetFileTransferPath(); // null
+    virtual char* OnGetDescription(char* a); // null
+    virtual void OnFreeMemory(void* block); // frees a block that is not null
+    virtual char* OnGetLocalFilename(char* a, char* b, long long c, int d); // null
+    virtual void OnGetDirectory(char* a, int b, char* c, char* d, long long e);
+    virtual void OnFileTransferComplete(int a, int b, int c, char* d, char* e, char* f, long long g);
+
+    // --- The seam: where every host service goes. Not owned. A new game
+    // starts with the default host, which the program sets once at start-up
+    // (a module may use services in its constructor). ---
+    void setHost(GameHost* host) { m_host = host; }
+    GameHost* host() const { return m_host; }
+    static void setDefaultHost(GameHost* host);
+    static GameHost* defaultHost();
+
+    // --- Pictures (resources ":/res/<id>") and sounds. ---
+    // transparentColour 0x00BBGGRR below 0x1000000 (and not negative) becomes
+    // transparent; anything else means no transparent colour.
+    static QPixmap LoadPic(int id, int transparentColour);
+    static void FreePic(QPixmap picture);
+    static int PicWidth(const QPixmap& picture);
+    static int PicHeight(const QPixmap& picture);
+    static int LoadSound(int id);
+    static int SetResourceIndex(int index);
+    void SoundStart(int soundId);
+    void SystemSoundStart(int soundId);
+    void SoundStop();
+
+    // --- The canvas. ---
+    void SetGameSize(int width, int height);
+    void SetGameViewSize(int width, int height, bool flag);
+    void SetTableScrollColor(int colour, int flag);
+    void SetBackgroundColor(int colour);
+    void SetForegroundColor(int colour);
+    void SetPenSize(int width);
+    void SetFont(QString family, int pixelSize, bool bold, bool italic, bool underline);
+    void DrawLine(int x1, int y1, int x2, int y2);
+    void DrawRectangle(int x, int y, int width, int height);
+    void FillRectangle(int x, int y, int width, int height);
+    void DrawOval(int x, int y, int width, int height);
+    void FillOval(int x, int y, int width, int height);
+    void DrawString(QString text, int x, int y, int width);
+    void DrawStringCentered(QString text, int x, int y, int width);
+    void ClearRectangle(int x, int y, int width, int height);
+    void ClearScreen();
+    void DrawPic(const QPixmap& picture, int x, int y);
+    void DrawPic2(const QPixmap& picture, int x, int y, int width, int height);
+    void UpdateScreen();
+
+    // --- Hot spots, kept here and hit-tested by the lobby. ---
+    void DefineHotSpot(int id, int left, int top, int width, int height, int layer);
+    void RemoveHotSpot(int id);
+    void RemoveAllHotSpots();
+    int CheckHotSpot();
+
+    // --- Timers. ---
+    void StartTimer(unsigned int timerId, unsigned int interval);
+    // What a real host does for StartTimer: the game's own ZANTimer of the id,
+    // made on first start, stopped (and kept) by interval 0.
+    void runOwnTimer(unsigned int timerId, unsigned int interval);
+
+    // --- Table chat, game messages and message boxes. ---
+    void AddChat(QString sender, QString text, QString unused = QString(), int unused2 = 0, bool a = false,
+                 bool b = false, bool c = false);
+    void SendChat(QString text);
+    void SendGameMsg(int msgId, int value, const char* data, int len);
+    void SendGameMsg2(int toUser, int msgId, int value, const char* data, int len);
+    bool MsgBox(QString informative, QString text, int kind);
+
+    // --- Match records and reports on the server. ---
+    void MatchQuery(int value);
+    void MatchStart(int count, const int* ids, short value);
+    void MatchSave(int count, const int* ids, short value, int len, const char* data);
+    void MatchRestore(int count, const int* ids);
+    void MatchCancel(int count, const int* ids);
+    void MatchComplete(int count, const int* ids, const short* places);
+    void MatchFinished(int count, const int* ids, const short* places, short value);
+    void ReportScore(const char* text);
+    void ReportResult(const char* text);
+
+    // --- Players. ---
+    QByteArray GetPlayerNick(int userId);
+    QPixmap GetPlayerIcon(int userId);
+    int GetPlayerPermits(int userId);
+    QString getLobbyName();
+
+    // --- Random numbers and the web. ---
+    unsigned int Rand();
+    void SRand(unsigned int seed);
+    // A bounded copy of the body of a GET of url into buffer: at most length
+    // bytes, zero-filled after a shorter text, no terminator when the text
+    // fills length; a failed or timed-out request leaves length zero bytes.
+    // Returns the text's length.
+    int GetURL(QString url, char* buffer, int length);
+
+    QHash<int, TarrowRect> hotSpots;
+    QHash<int, int> hotSpotKeys;
+    QHash<int, ZANTimer*> timers;
+    int lastHotSpot = 0;
+    int gameWidth = 0;
+    int gameHeight = 0;
     int tableNumber = 0;
+
+public slots:
+    // A tick of one of this game's timers: reaches the game registered for
+    // this game's table, when the table is 1 or more.
+    void timerHasFired(int TimerId);
+
+private:
+    GameHost* m_host = nullptr;
 };

@@ -1,0 +1,509 @@
+// The game object: construction, the role, players and watchers coming and
+// going, the end of a game, the score slots and the phase stack.
+
+#include "zangame.h"
+
+#include "zan_settings.h"
+
+#include <QtGlobal>
+
+#include <cstdlib>
+#include <cstring>
+
+const char* const ZANGame::BotNames[4] = {"Bot*Wizard", "Bot*Magician", "Bot*Jouster", "Bot*Champion"};
+const char* const ZANGame::CribbageServer = "Server*Cribbage";
+
+namespace {
+
+char* copyText(const char* text)
+{
+    if (!text)
+        text = "";
+    const size_t n = std::strlen(text);
+    char* copy = static_cast<char*>(std::malloc(n + 1));
+    std::memcpy(copy, text, n + 1);
+    return copy;
+}
+
+void replaceText(char*& slot, const char* text)
+{
+    std::free(slot);
+    slot = copyText(text);
+}
+
+// Picture ids and their transparent colours (0x00BBGGRR; -1 none).
+struct PictureGroup
+{
+    int transparent;
+    std::initializer_list<int> ids;
+};
+
+const PictureGroup kPictureGroups[] = {
+    {-1, {500, 501, 506, 521, 522, 523, 524, 527, 528, 529, 535, 536, 537, 992}},
+    {0x006600, {520}},
+    {0xABE4EF, {530, 531}},
+    {0x499F79, {532}},
+    {0xFFFFF8, {502, 503, 504, 505, 507, 517, 518, 525, 526, 909, 910, 911, 912, 993, 994, 995, 996, 998, 999,
+                1054, 1055, 1056, 1057, 1058, 1059, 1060, 1061, 1062, 1063}},
+    {0xFFFFFF, {508, 509, 991}},
+    {0x1A2B77, {513, 514, 515, 516, 533, 534}},
+    {0x000005, {510, 519, 905, 906}},
+    {0x061D61, {511, 512}},
+    {0x011449, {900, 901, 907, 908}},
+};
+
+constexpr int kCardTransparent = 0x1C7A1C;
+
+} // namespace
+
+ZANGame* CreateNewGame(char* gameParameters)
+{
+    return new ZANGame(gameParameters);
+}
+
+int CreateNewLobby(QString, QString)
+{
+    return 2;
+}
+
+ZANGame::ZANGame(const char* gameParameters, GameHost* gameHost)
+    : record()
+{
+    Q_INIT_RESOURCE(cribbage_pictures);
+    if (gameHost)
+        setHost(gameHost);
+    gameSettings = std::make_unique<ZANSettings>();
+    matchQuerySent = false;
+
+    loadPictures();
+
+    soundHandles[5] = LoadSound(4005);
+    for (int i = 0; i < 5; ++i)
+        soundHandles[i] = LoadSound(4000 + i);
+    SoundStart(soundHandles[5]);
+
+    ownNick = nullptr;
+    msgLogIndex = 0;
+    savedHandCount = -1;
+
+    scoreKey = rng.randInt();
+    for (int32_t& slot : maskedScores)
+        slot = int32_t(scoreKey);
+
+    record.optionFlags = OPT_REGULAR;
+    multiTable = 0;
+    if (gameParameters) {
+        record.restorable = std::strstr(gameParameters, "rst") ? 1 : 0;
+        if (std::strstr(gameParameters, "stk"))
+            record.optionFlags = OPT_REGULAR | OPT_STAKES;
+        multiTable = std::strstr(gameParameters, "MULTITABLEON") ? 1 : 0;
+    }
+
+    phaseDepth = 0;
+    playersSeen = 0;
+    playerIds[0] = playerIds[1] = 0;
+
+    Options_Read();
+}
+
+ZANGame::~ZANGame()
+{
+    // A tick after this point would reach a game that is gone.
+    StartTimer(TIMER_REDRAW, 0);
+    StartTimer(TIMER_MOVE, 0);
+    std::free(ownNick);
+    std::free(playerNames[0]);
+    std::free(playerNames[1]);
+}
+
+void ZANGame::loadPictures()
+{
+    for (const PictureGroup& group : kPictureGroups) {
+        for (int id : group.ids)
+            pictures.insert(id, LoadPic(id, group.transparent));
+    }
+    for (int c = 0; c < 54; ++c)
+        cardPics[c] = LoadPic(1000 + c, kCardTransparent);
+}
+
+// ------------------------------------------------------------ score slots
+
+int ZANGame::getrealscore(int slot) const
+{
+    if (slot < 0 || slot > 6)
+        return 0;
+    return int(uint32_t(maskedScores[slot]) ^ scoreKey);
+}
+
+void ZANGame::setrealscore(int slot, int value)
+{
+    if (slot < 0 || slot > 6)
+        return;
+    maskedScores[slot] = int32_t(uint32_t(value) ^ scoreKey);
+}
+
+void ZANGame::incrementrealscore(int slot, int delta)
+{
+    setrealscore(slot, getrealscore(slot) + delta);
+}
+
+void ZANGame::refreshScoreBytes()
+{
+    record.matchTargetByte = uint8_t(getrealscore(SCORE_MATCH_TARGET));
+    record.scoreBytes[0] = uint8_t(getrealscore(SCORE_OWN));
+    record.scoreBytes[1] = uint8_t(getrealscore(SCORE_OPPONENT));
+    record.scoreBytes[2] = uint8_t(getrealscore(SCORE_OWN_BACK));
+    record.scoreBytes[3] = uint8_t(getrealscore(SCORE_OPPONENT_BACK));
+    record.scoreBytes[4] = uint8_t(getrealscore(SCORE_OWN_MATCH));
+    record.scoreBytes[5] = uint8_t(getrealscore(SCORE_OPPONENT_MATCH));
+}
+
+void ZANGame::takeScoreBytes()
+{
+    setrealscore(SCORE_OPPONENT, record.scoreBytes[1]);
+    setrealscore(SCORE_OPPONENT_BACK, record.scoreBytes[3]);
+    setrealscore(SCORE_OWN, record.scoreBytes[0]);
+    setrealscore(SCORE_OWN_BACK, record.scoreBytes[2]);
+    setrealscore(SCORE_OPPONENT_MATCH, record.scoreBytes[5]);
+    setrealscore(SCORE_OWN_MATCH, record.scoreBytes[4]);
+    setrealscore(SCORE_MATCH_TARGET, record.matchTargetByte);
+}
+
+// ------------------------------------------------------------ phase stack
+
+void ZANGame::pushGamePhase(GmPhs phase)
+{
+    if (phaseDepth < 0 || phaseDepth >= kPhaseStackDepth)
+        return;
+    phaseStack[phaseDepth++] = phase;
+}
+
+GmPhs ZANGame::popGamePhase()
+{
+    if (phaseDepth <= 0 || phaseDepth > kPhaseStackDepth)
+        return PHS_NONE;
+    return phaseStack[--phaseDepth];
+}
+
+// --------------------------------------------------------------- the role
+
+int ZANGame::slotOfChair(int seat) const
+{
+    return (seat - ownSeat + 2) % 2 == 0 ? 0 : 1;
+}
+
+void ZANGame::InitializeGame(int userId, char* nick, int seat, int, int table)
+{
+    watchersOwnChair = 0;
+    watchersOtherChair = 0;
+    matchTableTag = -std::abs(table);
+    record.pointsToWin = 121;
+    setrealscore(SCORE_MATCH_TARGET, 1);
+    record.optionFlags = (record.optionFlags | OPT_SKUNK) & ~uint32_t(OPT_DOUBLESKUNK);
+    record.matchSaveStarted = 0;
+
+    SetBackgroundColor(0x7DC0D7);
+    SetTableScrollColor(0x7DC0D7, 0);
+    SetGameSize(733, 472);
+    SetGameViewSize(733, 470, false);
+
+    ownUserId = userId;
+    ownSeat = seat;
+    if (seat > 0)
+        playerIds[0] = userId;
+    replaceText(ownNick, nick);
+    std::free(playerNames[0]);
+    std::free(playerNames[1]);
+    playerNames[0] = playerNames[1] = nullptr;
+
+    Do_Initialize(0, nick, seat);
+}
+
+void ZANGame::Do_Initialize(int, const char* nick, int seat)
+{
+    record.deckPosition = 0;
+    std::memset(record.peggingPile, kNoCard, sizeof record.peggingPile);
+    std::memset(record.crib, kNoCard, sizeof record.crib);
+    record.cribCount = 0;
+    record.starterCard = 0;
+    record.peggingCount = 0;
+    record.reserved57 = 0;
+    record.ownBackPegSet = record.otherBackPegSet = 0;
+    for (int i = 0; i < kPegLines; ++i)
+        record.myPegLines[i][0] = record.opponentPegLines[i][0] = 0;
+    for (int i = 0; i < kShowLines; ++i)
+        record.showLinesA[i][0] = record.showLinesB[i][0] = record.showLinesC[i][0] = 0;
+    record.matchOver = record.gameOver = 0;
+    record.myCutCard = record.opponentCutCard = 0;
+    record.myPegLineCount = record.opponentPegLineCount = 0;
+    record.showLineCountA = record.showLineCountB = record.showLineCountC = 0;
+    record.myButtons = 0;
+
+    playOptionsShown = false;
+    if (ownSeat > 0)
+        Do_SendGameMsg(MSG_BUTTONS, 0, nullptr, 0);
+
+    std::memset(record.selected, 0, sizeof record.selected);
+    record.selectedCount = 0;
+    record.extraButtonShown = 0;
+    record.reserved52 = 0;
+    record.myCardCount = 0;
+    record.myShowCount = record.opponentShowCount = record.opponentCardCount = 0;
+    std::memset(record.myHand, kNoCard, 6);
+    std::memset(record.myShowHand, kNoCard, 6);
+    std::memset(record.opponentHand, kNoCard, 6);
+    std::memset(record.opponentShowHand, kNoCard, 6);
+    std::memset(record.pileByOwn, 0, sizeof record.pileByOwn);
+    std::memset(record.pileByOpponent, 0, sizeof record.pileByOpponent);
+    record.opponentIsDealer = std::abs(seat) != 1 ? 1 : 0;
+    record.turnPending = 0;
+    record.deckCount = 52;
+
+    StartTimer(TIMER_MOVE, 0);
+    for (int slot = 0; slot <= 5; ++slot)
+        setrealscore(slot, 0);
+
+    std::memset(record.saverNick, 0, sizeof record.saverNick);
+    if (nick)
+        qstrncpy(record.saverNick, nick, sizeof record.saverNick);
+
+    ownSeat = seat;
+    record.myPhase = PHS_NONE;
+
+    SetBackgroundColor(0x7DC0D7);
+    SetForegroundColor(0xFFFFFF);
+    SetFont(QStringLiteral("Tahoma"), 10, true, false, false);
+    MainDraw2();
+
+    record.optionFlags &= ~uint32_t(OPT_MOVETIMER);
+    record.moveTimerMinutes = 0;
+}
+
+// -------------------------------------------------- players and watchers
+
+void ZANGame::UserEnter(int userId, char* nick, int seat)
+{
+    Do_UserEnter(userId, nick, seat);
+}
+
+void ZANGame::Do_UserEnter(int userId, const char* nick, int seat)
+{
+    const int seeHands = watchersSeeHands ? 0x100 : 0;
+    if (seat >= 1) {
+        watcherIds.remove(userId);
+        const int p = slotOfChair(seat);
+        playerIds[p] = userId;
+        if (!playerNames[p]) {
+            ++playersSeen;
+            playerNames[p] = copyText(nick);
+        } else if (std::strcmp(playerNames[p], nick ? nick : "") != 0) {
+            replaceText(playerNames[p], nick);
+        }
+        if (playerIcons[p].isNull())
+            playerIcons[p] = GetPlayerIcon(userId);
+
+        if (ownSeat == 1 && playersSeen == 2) {
+            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, 1 + seeHands, nullptr, 0);
+            if (record.myPhase == PHS_NONE) {
+                if (record.restorable) {
+                    if (!matchQuerySent)
+                        MatchQuery(ownUserId);
+                    matchQuerySent = true;
+                } else {
+                    record.myPhase = PHS_OPTIONS;
+                    record.opponentPhase = PHS_OPTIONSWAIT;
+                    setrealscore(SCORE_MATCH_TARGET, 1);
+                    record.pointsToWin = 121;
+                    DrawAskNumVal2();
+                    MainDraw2();
+                    if (soundOn)
+                        SoundStart(soundHandles[0]);
+                }
+            }
+            return;
+        }
+        if (ownSeat == 2 && seat == 1) {
+            record.myPhase = PHS_OPTIONSWAIT;
+            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, 2 + seeHands, nullptr, 0);
+            return;
+        }
+        if (ownSeat < 1 && p == 1) {
+            if (record.myPhase == PHS_NONE) {
+                if (ownChair() == 1) {
+                    record.myPhase = PHS_WATCHSTART;
+                    record.opponentPhase = PHS_WAITING;
+                    record.turnPending = 1;
+                } else {
+                    record.myPhase = PHS_WAITING;
+                    record.opponentPhase = PHS_WATCHSTART;
+                    record.turnPending = 0;
+                }
+            }
+            MainDraw2();
+        }
+        return;
+    }
+
+    // A watcher behind chair -seat.
+    const int watched = -seat;
+    if (userId != ownUserId)
+        watcherIds.insert(userId);
+    if (ownSeat > 0) {
+        if (watched == ownSeat) {
+            ++watchersOwnChair;
+            refreshScoreBytes();
+            Do_SendGameMsg2(userId, MSG_SENDINGGS, 0, reinterpret_cast<const char*>(&record), kRecordSize);
+            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, ownSeat + seeHands, nullptr, 0);
+        } else {
+            ++watchersOtherChair;
+        }
+    } else if (watched == ownChair()) {
+        ++watchersOwnChair;
+    } else {
+        ++watchersOtherChair;
+    }
+    MainDraw2();
+}
+
+void ZANGame::UserExit(int userId, char* nick, int seat)
+{
+    Do_UserExit(userId, nick, seat);
+}
+
+void ZANGame::Do_UserExit(int userId, const char*, int seat)
+{
+    watcherIds.remove(userId);
+    if (seat >= 1) {
+        if (playersSeen > 0)
+            --playersSeen;
+        if (ownSeat > 0 && !record.matchOver)
+            ReportFinalResults(0);
+        if (!(ownSeat > 0 && playersSeen == 1))
+            MainDraw2();
+        return;
+    }
+    const int watched = -seat;
+    const bool ownSide = watched == ownChair();
+    int32_t& counter = ownSide ? watchersOwnChair : watchersOtherChair;
+    if (counter > 0)
+        --counter;
+    MainDraw2();
+}
+
+// ---------------------------------------------------------- the game's end
+
+void ZANGame::EndGame()
+{
+    record.matchSaveStarted = 1;
+    if (playersSeen <= 1) {
+        Do_MatchSave();
+        ReportFinalResults(0);
+    }
+}
+
+// ------------------------------------------------------- other operations
+
+void ZANGame::MouseDown(int, int, int) {}
+void ZANGame::MouseUp(int, int, int) {}
+void ZANGame::MouseDrag(int, int) {}
+void ZANGame::HotSpot(int) {}
+
+bool ZANGame::NewChat(char*)
+{
+    return true;
+}
+
+void ZANGame::GameStarted() {}
+void ZANGame::OnTimerFired(unsigned int timerId)
+{
+    // Timers are one-shot for the game: stopped first when they fire.
+    StartTimer(timerId, 0);
+    if (timerId == TIMER_REDRAW)
+        MainDraw2();
+}
+void ZANGame::OnResize(int, int) {}
+void ZANGame::OnMatchRestore(int, int*, int, int, int, char*) {}
+void ZANGame::OnMatchQuery(int, int, int*) {}
+void ZANGame::OnInvokeDebugger() {}
+void ZANGame::KeyPress(int) {}
+
+void ZANGame::PlayGameSound(int soundId, bool)
+{
+    if (!soundOn)
+        return;
+    if (soundId >= 4000 && soundId <= 4004)
+        SoundStart(soundHandles[soundId - 4000]);
+}
+
+void ZANGame::AskNumVal2()
+{
+    setrealscore(SCORE_MATCH_TARGET, 1);
+    record.pointsToWin = 121;
+    DrawAskNumVal2();
+}
+
+void ZANGame::MainDraw()
+{
+    MainDraw2();
+}
+
+void ZANGame::MainDraw2()
+{
+    // The table's picture is painted by the table drawing; every change of
+    // state ends here, in one repaint and one screen update.
+    ++drawCount;
+    UpdateScreen();
+}
+
+void ZANGame::DrawAskNumVal2() {}
+
+// ----------------------------------------------------------------- options
+
+namespace {
+const QString kOptSound = QStringLiteral("OPTIONSSOUND");
+const QString kOptWatchers = QStringLiteral("OPTIONSKIBBERSCANSEE");
+const QString kOptOwnPlay = QStringLiteral("OPTIONSVIEWOWNPLAYON");
+const QString kOptOwnShow = QStringLiteral("OPTIONSVIEWOWNSHOWON");
+const QString kOptPlay = QStringLiteral("OPTIONSVIEWPLAYON");
+const QString kOptBackgrounds = QStringLiteral("OPTIONSDRAWBACKGROUNDS");
+} // namespace
+
+void ZANGame::Options_Read()
+{
+    soundOn = gameSettings->anyValue(kOptSound, 0).toBool();
+    watchersSeeHands = gameSettings->anyValue(kOptWatchers, 1).toBool();
+    staggerOwnPlayed = gameSettings->anyValue(kOptOwnPlay, 1).toInt();
+    staggerOwnCrib = gameSettings->anyValue(kOptOwnShow, 1).toInt();
+    showPlayPoints = gameSettings->anyValue(kOptPlay, 1).toBool();
+    contrastBackgrounds = gameSettings->anyValue(kOptBackgrounds, 0).toBool();
+}
+
+void ZANGame::Options_Write()
+{
+    gameSettings->setAnyValue(kOptSound, soundOn);
+    gameSettings->setAnyValue(kOptWatchers, watchersSeeHands);
+    gameSettings->setAnyValue(kOptOwnPlay, staggerOwnPlayed);
+    gameSettings->setAnyValue(kOptOwnShow, staggerOwnCrib);
+    gameSettings->setAnyValue(kOptPlay, showPlayPoints);
+    gameSettings->setAnyValue(kOptBackgrounds, contrastBackgrounds);
+}
+
+void ZANGame::SaveHand()
+{
+    const int old = savedHandCount;
+    savedHandCount = old + 1;
+    if (old >= kSavedHands - 1) {
+        std::memmove(savedHands[0], savedHands[25], 25 * 6);
+        savedHandCount = 25;
+    }
+    std::memcpy(savedHands[savedHandCount], record.myHand, 6);
+}
+
+// ------------------------------------------------------ matches (server)
+
+// The match records on the server and the score reports are their own step;
+// until it is built these report nothing.
+void ZANGame::Do_MatchSave() {}
+void ZANGame::Do_MatchFinish() {}
+void ZANGame::ReportFinalResults(int) {}
+void ZANGame::ReportCurrentScore() {}

@@ -1,0 +1,316 @@
+#pragma once
+
+// The cribbage game of one table: two players in chairs 1 and 2, any number
+// of watchers behind one chair each. The lobby creates it (CreateNewGame),
+// tells it the local member's role (InitializeGame) and feeds it the table's
+// events; it answers through the host services of TarrowGame.
+//
+// Every client keeps the state from its own chair's side (a watcher from the
+// watched chair's) in the GameStateRecord and scores every event itself; the
+// two seated clients keep their records in step by game messages.
+
+#include "gamestaterecord.h"
+#include "mtrand.h"
+#include "tarrowgame.h"
+
+#include <QPixmap>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+class ZANSettings;
+
+// The phases kept in myPhase and opponentPhase.
+enum GmPhs : int32_t {
+    PHS_NONE = 0,
+    PHS_STARTING = 1,
+    PHS_WATCHSTART = 2,
+    PHS_MATCHSTART = 3,
+    PHS_DRAWED = 4,
+    PHS_WAITING = 7,
+    PHS_STOPPED = 11,
+    PHS_TIMEOUTOFFER = 13,
+    PHS_OPTIONS = 20,
+    PHS_OPTIONSWAIT = 21,
+    PHS_CUT = 22,
+    PHS_CUTSHOWN = 23,
+    PHS_CUTDONE = 24,
+    PHS_DISCARD = 26,
+    PHS_DISCARDED = 27,
+    PHS_PLAY = 28,
+    PHS_PLAYWAIT = 29,
+    PHS_SHOW = 30,
+    PHS_SHOWDONE = 31,
+};
+
+// Game message ids; the numbers are the wire's.
+enum GameMsg : int {
+    MSG_SENDINGCARDS = 1,
+    MSG_SENDINGFIRSTDEAL = 2,
+    MSG_BID = 3,
+    MSG_NEED_SHUFFLE = 4,
+    MSG_HERE_SHUFFLE = 5,
+    MSG_PLAY_CARD = 6,
+    MSG_WATCHER_INFO = 7,
+    MSG_UPDATE = 8,
+    MSG_PLAYER_START = 9,
+    MSG_DRAWED = 10,
+    MSG_DECKCOUNT = 11,
+    MSG_DISCARDCOUNT = 12,
+    MSG_UPDATEVIEWCARDS = 14,
+    MSG_ENDMOVE = 15,
+    MSG_NEWMATCH = 16,
+    MSG_PLAYSOUND = 17,
+    MSG_OFFER_TIMEOUT = 18,
+    MSG_BUTTONS = 19,
+    MSG_NEWROUND = 20,
+    MSG_REJECTRESIGN = 21,
+    MSG_ALLCARDS = 22,
+    MSG_YOURMATCH = 23,
+    MSG_STARTYOURMATCH = 24,
+    MSG_ENDHAND = 25,
+    MSG_ACCEPT_TIMEOUT_RESIGN = 28,
+    MSG_REJECT_TIMEOUT_RESIGN = 29,
+    MSG_MATCHCANCEL = 30,
+    MSG_RESIGNMATCH = 31,
+    MSG_STARTCARD = 37,
+    MSG_MELDUPDATE = 40,
+    MSG_SENDINGMYCARDS = 41,
+    MSG_GIVEMREPLACEMENTCARD = 42,
+    MSG_WENTOUTFIRST = 46,
+    MSG_WINNERCONTINUE = 47,
+    MSG_LOSERCONTINUE = 48,
+    MSG_OPTIONS = 49,
+    MSG_TIMER = 50,
+    MSG_POINTS = 51,
+    MSG_MAXMATCH = 52,
+    MSG_DRAWCARD = 53,
+    MSG_CARDDRAWN = 54,
+    MSG_CARDDRAWNCONTINUE = 55,
+    MSG_ADDTOCRIB = 56,
+    MSG_CANTPLAY = 57,
+    MSG_DOINGCRIB = 58,
+    MSG_NEWDEAL = 59,
+    MSG_SENDINGGS = 60,
+    MSG_RESETCARDDRAWNCONTINUE = 61,
+    MSG_DOINGOPTIONS = 62,
+    MSG_SENDINGDEBUG = 64,
+    MSG_DEBUGREQUEST = 65,
+};
+
+// What is being scored in the play.
+enum PlayPhs : int {
+    PLAYPHS_STARTCARD = 0,
+    PLAYPHS_CARDPLAYED = 1,
+    PLAYPHS_LASTCARD = 2,
+};
+
+// Timers of the game, by the host's ids.
+enum GameTimer : unsigned int {
+    TIMER_REDRAW = 104,
+    TIMER_MOVE = 107,
+};
+
+// Score slots: each kept masked with the game's score key.
+enum ScoreSlot : int {
+    SCORE_OPPONENT = 0,
+    SCORE_OPPONENT_BACK = 1,
+    SCORE_OWN = 2,
+    SCORE_OWN_BACK = 3,
+    SCORE_OPPONENT_MATCH = 4,
+    SCORE_OWN_MATCH = 5,
+    SCORE_MATCH_TARGET = 6,
+};
+
+class ZANGame : public TarrowGame
+{
+    Q_OBJECT
+
+public:
+    // gameParameters may be null. The host, when given, serves the sound of
+    // construction; otherwise set it before InitializeGame.
+    explicit ZANGame(const char* gameParameters, GameHost* host = nullptr);
+    ~ZANGame() override;
+
+    // --- The lobby's events. ---
+    void InitializeGame(int userId, char* nick, int seat, int humans, int table) override;
+    void UserEnter(int userId, char* nick, int seat) override;
+    void UserExit(int userId, char* nick, int seat) override;
+    void MouseDown(int x, int y, int button) override;
+    void MouseUp(int x, int y, int button) override;
+    void MouseDrag(int x, int y) override;
+    void HotSpot(int id) override;
+    bool NewChat(char* text) override;
+    void GetGameMsg(int fromUser, int msgId, int value, char* data, int len) override;
+    void GameStarted() override;
+    void OnTimerFired(unsigned int timerId) override;
+    void OnResize(int width, int height) override;
+    void EndGame() override;
+    void OnMatchRestore(int count, int* ids, int a, int b, int len, char* data) override;
+    void OnMatchQuery(int a, int count, int* ids) override;
+    void OnInvokeDebugger() override;
+    virtual void KeyPress(int key);
+    virtual void SendPlayerState(int a, int b, int saveDebug);
+
+    // --- Scores, masked with the score key. ---
+    int getrealscore(int slot) const;
+    void setrealscore(int slot, int value);
+    void incrementrealscore(int slot, int delta);
+
+    // --- The phase stack around a time-out. A push beyond its depth and a
+    // pop of an empty stack change nothing (the pop answers PHS_NONE). ---
+    void pushGamePhase(GmPhs phase);
+    GmPhs popGamePhase();
+
+    // --- Messages. ---
+    void Do_SendGameMsg(int msgId, int value, const char* data, int len);
+    void Do_SendGameMsg2(int toUser, int msgId, int value, const char* data, int len);
+    void Do_Receive(int fromUser, int msgId, int value, char* data, int len);
+    void SaveMessages(int id);
+    void AddMessageToChat(int msgId, int direction);
+    // Takes a whole record: only exactly kRecordSize bytes.
+    void SetPlayerState(const char* data, int len);
+    // Refreshes the record's plain copies of the score slots.
+    void refreshScoreBytes();
+    // Sets the score slots back from the record's plain copies.
+    void takeScoreBytes();
+
+    // --- Deck, shuffle and deal. ---
+    void Cards_DealRound(int unused, int cardsEach);
+    void Cards_GetStartCard();
+    void Cards_NewDeal();
+    void Cards_ShuffleDeck(int n, unsigned char* cards);
+    static void Cards_InitializeDeck(int n, unsigned char* cards);
+    static void ClearDeck(int* count, unsigned char* cards);
+    void Cards_SendUpdateDeck();
+    void Cards_SendShuffle();
+    void Cards_GetReplacmentCard(int);
+    // The deck's part of the opening of a match: the chair-1 player's deal.
+    void openDeck();
+
+    // --- Random numbers. ---
+    void SetRandomBuffer();
+    int GetDiceRoll(int count);
+    int GetDiceRoll2(int count);
+
+    // --- Options and the hand history. ---
+    void Options_Read();
+    void Options_Write();
+    void SaveHand();
+
+    void PlayGameSound(int soundId, bool unused = false);
+    void AskNumVal2();
+    void MainDraw();
+    void MainDraw2();
+    void DrawAskNumVal2();
+
+    // --- Scoring (the play, the show, the end of a game). ---
+    static int CardMeld_CardPoints(unsigned char card);
+    static int CardVal(unsigned char card);
+    void Cards_AddToTableCards(unsigned char card, int byOther);
+    static void Cards_Sort(int n, unsigned char* cards);
+    void DoneCrib();
+    void AddToMessageBox(const QString& text, int side);
+    void CalculateEarnedPoints(int playPhase);
+    int CalculateIndShowCardPoints(int which, const unsigned char* cards, char (*lines)[kLineSize]);
+    void CalculateAllShowCardPoints();
+    bool Cards_IsGameOver();
+    // Appends a text line to a list: cut to its slot, dropped when the list
+    // is full. Returns whether the line was kept.
+    static bool appendLine(char (*lines)[kLineSize], int capacity, uint8_t& count, const char* text);
+
+    // --- Matches on the server. ---
+    void Do_MatchSave();
+    void Do_MatchFinish();
+    void ReportFinalResults(int reason);
+    void ReportCurrentScore();
+
+    // Card byte helpers: rank 1 (ace) .. 13 (king), suit 0..3 (clubs,
+    // diamonds, hearts, spades), counting value 1..10.
+    static int cardRank(int c) { return ((c % 54) - 2) / 4 + 1; }
+    static int cardSuit(int c) { return ((c % 54) - 2) & 3; }
+    static int cardPips(int c) { return cardRank(c) > 10 ? 10 : cardRank(c); }
+
+    // The slot of a chair: 0 the own (or watched) chair, 1 the other.
+    int slotOfChair(int seat) const;
+    bool isSeated() const { return ownSeat > 0; }
+    int ownChair() const { return ownSeat > 0 ? ownSeat : -ownSeat; }
+    bool isWatcherId(int userId) const { return watcherIds.contains(userId); }
+
+    GameStateRecord record;
+
+    int32_t ownUserId = 0;
+    char* ownNick = nullptr;
+    int32_t ownSeat = 0;
+    char* playerNames[2] = {nullptr, nullptr};
+    int32_t playerIds[2] = {0, 0};
+    QPixmap playerIcons[2];
+    int32_t playersSeen = 0;
+    int32_t watchersOwnChair = 0;
+    int32_t watchersOtherChair = 0;
+    uint32_t scoreKey = 0;
+    int32_t maskedScores[7] = {};
+    static constexpr int kPhaseStackDepth = 11;
+    GmPhs phaseStack[kPhaseStackDepth] = {};
+    int32_t phaseDepth = 0;
+    int32_t multiTable = 0;
+    int32_t matchTableTag = 0;
+    bool matchQuerySent = false;
+    static constexpr int kMsgLogSize = 1500;
+    int32_t msgLog[kMsgLogSize] = {};
+    int32_t msgLogIndex = 0;
+    int32_t soundHandles[6] = {};
+    QPixmap cardPics[54];
+    QHash<int, QPixmap> pictures; // every other picture, by its id
+    std::unique_ptr<ZANSettings> gameSettings;
+    MTRand rng;
+
+    // Options.
+    bool soundOn = false;
+    bool watchersSeeHands = true;
+    int staggerOwnPlayed = 1;
+    int staggerOwnCrib = 1;
+    bool showPlayPoints = true;
+    bool contrastBackgrounds = false;
+    bool opponentWatchersSeeHands = false;
+    bool playOptionsShown = false;
+
+    // The hand history: newest at savedHandCount, -1 when empty.
+    static constexpr int kSavedHands = 50;
+    unsigned char savedHands[kSavedHands][6] = {};
+    int32_t savedHandCount = -1;
+
+    int32_t shuffleTimerFlag = 0;
+
+    // Members who entered as watchers: their game messages are never taken
+    // as a player's moves. An id leaves on its exit or when it takes a chair.
+    QSet<int> watcherIds;
+
+    // How often the table has been drawn (the drawing itself is the table
+    // drawing's; this lets a caller see that a change ended in a repaint).
+    int drawCount = 0;
+
+    static const char* const BotNames[4];
+    static const char* const CribbageServer;
+
+private:
+    void logMessage(int id);
+    void Do_Initialize(int unused, const char* nick, int seat);
+    void Do_UserEnter(int userId, const char* nick, int seat);
+    void Do_UserExit(int userId, const char* nick, int seat);
+    void Do_Receive_Player(int fromUser, int msgId, int value, char* data, int len);
+    void Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* data, int len);
+    void takeFirstDealAsPlayer(int value, const char* data, int len);
+    void takeFirstDealAsWatcher(bool watchedDealt, int value, const char* data, int len);
+    void takeWholeRecord(const char* data, int len);
+    void sendRecordToWatchers();
+    void loadPictures();
+    // Back peg to the front peg, then the points onto the front peg.
+    void pegPoints(bool own, int points);
+    void creditShow(bool own, int points);
+};
+
+// The module's entry points: a new game for a table, and the seats per table.
+ZANGame* CreateNewGame(char* gameParameters);
+int CreateNewLobby(QString first, QString second);

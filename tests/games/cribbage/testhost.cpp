@@ -1,0 +1,149 @@
+#include "testhost.h"
+
+#include "relay.h"
+#include "tarrowgame.h"
+
+TestHost::TestHost()
+{
+    // A fixed linear congruential sequence: repeatable, and not a shuffle a
+    // test could mistake for a scripted one.
+    random = [state = quint32(12345)]() mutable {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+}
+
+void TestHost::scriptRandom(const QList<quint32>& values)
+{
+    m_script = values;
+    m_scriptPos = 0;
+    random = [this]() { return m_scriptPos < m_script.size() ? m_script.at(m_scriptPos++) : 0u; };
+}
+
+QList<SentMessage> TestHost::messagesWithId(int msgId) const
+{
+    QList<SentMessage> list;
+    for (const SentMessage& m : messages) {
+        if (m.msgId == msgId)
+            list.append(m);
+    }
+    return list;
+}
+
+void TestHost::setGameSize(TarrowGame&, int width, int height)
+{
+    gameSizes.append(qMakePair(width, height));
+}
+
+void TestHost::startTimer(TarrowGame&, unsigned int timerId, unsigned int interval)
+{
+    timerCalls.append(qMakePair(timerId, interval));
+    if (interval == 0)
+        runningTimers.remove(timerId);
+    else
+        runningTimers.insert(timerId, interval);
+}
+
+void TestHost::addChat(TarrowGame&, const QString& sender, const QString& text)
+{
+    chatLines.append(sender + QStringLiteral(": ") + text);
+}
+
+void TestHost::sendGameMsg(TarrowGame&, int msgId, int value, const QByteArray& data)
+{
+    messages.append(SentMessage{-1, msgId, value, data});
+    if (relay)
+        relay->post(userId, -1, msgId, value, data);
+}
+
+void TestHost::sendGameMsg2(TarrowGame&, int toUser, int msgId, int value, const QByteArray& data)
+{
+    messages.append(SentMessage{toUser, msgId, value, data});
+    if (relay)
+        relay->post(userId, toUser, msgId, value, data);
+}
+
+bool TestHost::msgBox(TarrowGame&, const QString& informative, const QString& text, int kind)
+{
+    boxes.append(BoxShown{informative, text, kind});
+    return boxAnswers.isEmpty() ? false : boxAnswers.dequeue();
+}
+
+namespace {
+QString idText(const QVector<int>& ids)
+{
+    QStringList parts;
+    for (int id : ids)
+        parts.append(QString::number(id));
+    return parts.join(QLatin1Char(','));
+}
+
+QString placeText(const QVector<short>& places)
+{
+    QStringList parts;
+    for (short p : places)
+        parts.append(QString::number(p));
+    return parts.join(QLatin1Char(','));
+}
+} // namespace
+
+void TestHost::matchQuery(TarrowGame&, int value)
+{
+    serverCommands.append(QStringLiteral("MatchQuery %1").arg(value));
+}
+
+void TestHost::matchStart(TarrowGame&, const QVector<int>& ids, short value)
+{
+    serverCommands.append(QStringLiteral("MatchStart %1 %2").arg(idText(ids)).arg(value));
+}
+
+void TestHost::matchSave(TarrowGame&, const QVector<int>& ids, short value, const QByteArray& data)
+{
+    serverCommands.append(QStringLiteral("MatchSave %1 %2 %3").arg(idText(ids)).arg(value).arg(data.size()));
+}
+
+void TestHost::matchRestore(TarrowGame&, const QVector<int>& ids)
+{
+    serverCommands.append(QStringLiteral("MatchRestore %1").arg(idText(ids)));
+}
+
+void TestHost::matchCancel(TarrowGame&, const QVector<int>& ids)
+{
+    serverCommands.append(QStringLiteral("MatchCancel %1").arg(idText(ids)));
+}
+
+void TestHost::matchComplete(TarrowGame&, const QVector<int>& ids, const QVector<short>& places)
+{
+    serverCommands.append(QStringLiteral("MatchComplete %1 %2").arg(idText(ids), placeText(places)));
+}
+
+void TestHost::matchFinished(TarrowGame&, const QVector<int>& ids, const QVector<short>& places, short value)
+{
+    serverCommands.append(QStringLiteral("MatchFinished %1 %2 %3").arg(idText(ids), placeText(places)).arg(value));
+}
+
+void TestHost::reportScore(TarrowGame&, const QByteArray& text)
+{
+    serverCommands.append(QStringLiteral("ReportScore ") + QString::fromUtf8(text));
+}
+
+void TestHost::reportResult(TarrowGame&, const QByteArray& text)
+{
+    serverCommands.append(QStringLiteral("ReportResult ") + QString::fromUtf8(text));
+}
+
+QByteArray TestHost::playerNick(TarrowGame&, int id)
+{
+    return relay ? relay->nickOf(id) : QByteArray();
+}
+
+TarrowGame* TestHost::gameForTable(int)
+{
+    return game;
+}
+
+QByteArray TestHost::fetchUrl(TarrowGame&, const QString& url)
+{
+    fetched.append(url);
+    return urlBody;
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+// A host double for game modules: it records what the game asks of the host
+// (messages, timers, chat lines, boxes, server commands, sounds, repaints),
+// answers message boxes from a script and draws random numbers from an
+// injectable source. A Relay may be attached to carry its game messages to
+// other games as the network would.
+
+#include "gamehostservices.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Relay;
+
+struct SentMessage
+{
+    int toUser = -1; // -1: the whole table
+    int msgId = 0;
+    int value = 0;
+    QByteArray data;
+};
+
+struct BoxShown
+{
+    QString informative;
+    QString text;
+    int kind = 0;
+};
+
+class TestHost : public GameHost
+{
+public:
+    TestHost();
+
+    // What was asked for.
+    QList<SentMessage> messages;
+    QList<QPair<unsigned, unsigned>> timerCalls; // (id, interval) in order
+    QMap<unsigned, unsigned> runningTimers;      // id -> interval, while started
+    QStringList chatLines;                        // "sender: text"
+    QStringList sentChat;
+    QList<BoxShown> boxes;
+    QQueue<bool> boxAnswers; // answers in order; false when the script is empty
+    QStringList serverCommands;
+    QList<int> sounds;
+    int updates = 0;
+    int drawCalls = 0;
+    QList<QPair<int, int>> gameSizes;
+    QList<quint32> srandCalls;
+    QStringList fetched;
+    QByteArray urlBody; // what every fetch answers
+
+    // The random source: by default a fixed sequence so tests repeat.
+    std::function<quint32()> random;
+    // A scripted source: the values in order, then zeros.
+    void scriptRandom(const QList<quint32>& values);
+
+    // Set by the test; timer ticks are routed to it.
+    TarrowGame* game = nullptr;
+    Relay* relay = nullptr;
+    int userId = 0;
+
+    // Messages with a given id, in order.
+    QList<SentMessage> messagesWithId(int msgId) const;
+
+    // GameHost
+    void setGameSize(TarrowGame& game, int width, int height) override;
+    void setBackgroundColor(TarrowGame&, int) override { ++drawCalls; }
+    void setForegroundColor(TarrowGame&, int) override { ++drawCalls; }
+    void setPenSize(TarrowGame&, int) override { ++drawCalls; }
+    void setFont(TarrowGame&, const QString&, int, bool, bool, bool) override { ++drawCalls; }
+    void drawLine(TarrowGame&, int, int, int, int) override { ++drawCalls; }
+    void drawRectangle(TarrowGame&, int, int, int, int) override { ++drawCalls; }
+    void fillRectangle(TarrowGame&, int, int, int, int) override { ++drawCalls; }
+    void drawOval(TarrowGame&, int, int, int, int) override { ++drawCalls; }
+    void fillOval(TarrowGame&, int, int, int, int) override { ++drawCalls; }
+    void drawString(TarrowGame&, const QString&, int, int, int) override { ++drawCalls; }
+    void drawStringCentered(TarrowGame&, const QString&, int, int, int) override { ++drawCalls; }
+    void clearRectangle(TarrowGame&, int, int, int, int) override { ++drawCalls; }
+    void clearScreen(TarrowGame&) override { ++drawCalls; }
+    void drawPic(TarrowGame&, const QPixmap&, int, int) override { ++drawCalls; }
+    void drawPic2(TarrowGame&, const QPixmap&, int, int, int, int) override { ++drawCalls; }
+    void updateScreen(TarrowGame&) override { ++updates; }
+    void startTimer(TarrowGame& game, unsigned int timerId, unsigned int interval) override;
+    void soundStart(TarrowGame&, int soundId) override { sounds.append(soundId); }
+    void systemSoundStart(TarrowGame&, int soundId) override { sounds.append(-soundId); }
+    void addChat(TarrowGame&, const QString& sender, const QString& text) override;
+    void sendChat(TarrowGame&, const QString& text) override { sentChat.append(text); }
+    void sendGameMsg(TarrowGame& game, int msgId, int value, const QByteArray& data) override;
+    void sendGameMsg2(TarrowGame& game, int toUser, int msgId, int value, const QByteArray& data) override;
+    bool msgBox(TarrowGame&, const QString& informative, const QString& text, int kind) override;
+    void matchQuery(TarrowGame&, int value) override;
+    void matchStart(TarrowGame&, const QVector<int>& ids, short value) override;
+    void matchSave(TarrowGame&, const QVector<int>& ids, short value, const QByteArray& data) override;
+    void matchRestore(TarrowGame&, const QVector<int>& ids) override;
+    void matchCancel(TarrowGame&, const QVector<int>& ids) override;
+    void matchComplete(TarrowGame&, const QVector<int>& ids, const QVector<short>& places) override;
+    void matchFinished(TarrowGame&, const QVector<int>& ids, const QVector<short>& places, short value) override;
+    void reportScore(TarrowGame&, const QByteArray& text) override;
+    void reportResult(TarrowGame&, const QByteArray& text) override;
+    QByteArray playerNick(TarrowGame&, int userId) override;
+    QPixmap playerIcon(TarrowGame&, int) override { return QPixmap(); }
+    int playerPermits(TarrowGame&, int) override { return 0x4; }
+    QString lobbyName(TarrowGame&) override { return QStringLiteral("Test Room"); }
+    TarrowGame* gameForTable(int table) override;
+    quint32 rand(TarrowGame&) override { return random(); }
+    void srand(TarrowGame&, unsigned int seed) override { srandCalls.append(seed); }
+    QByteArray fetchUrl(TarrowGame&, const QString& url) override;
+
+private:
+    QList<quint32> m_script;
+    int m_scriptPos = 0;
+};
