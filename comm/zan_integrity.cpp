@@ -238,8 +238,19 @@ ZAN_CrcMethod bestCrcMethod()
     return carryLessAvailable() ? ZAN_CrcMethod::CarryLess : ZAN_CrcMethod::Table;
 }
 
-const ZAN_CrcMethod kCrcMethod = bestCrcMethod();
-const CrcUpdate kCrcUpdate = crcUpdateFor(kCrcMethod);
+// Chosen at the first use, so that a checksum taken while other files'
+// statics are being built finds its method ready.
+ZAN_CrcMethod crcMethod()
+{
+    static const ZAN_CrcMethod method = bestCrcMethod();
+    return method;
+}
+
+uint16_t crcUpdate(uint16_t crc, const unsigned char* b, size_t count)
+{
+    static const CrcUpdate update = crcUpdateFor(crcMethod());
+    return update(crc, b, count);
+}
 
 uint16_t finishCrc(uint16_t crc)
 {
@@ -253,12 +264,12 @@ uint16_t ComputeCRC(const char* bytes, uint32_t count)
 {
     if (count == 0 || !bytes)
         return 0;
-    return finishCrc(kCrcUpdate(0xFFFF, reinterpret_cast<const unsigned char*>(bytes), count));
+    return finishCrc(crcUpdate(0xFFFF, reinterpret_cast<const unsigned char*>(bytes), count));
 }
 
 ZAN_CrcMethod ZAN_CrcMethodInUse()
 {
-    return kCrcMethod;
+    return crcMethod();
 }
 
 bool ZAN_CrcMethodAvailable(ZAN_CrcMethod method)
@@ -361,7 +372,7 @@ uint16_t ZAN_DecipherAndChecksum(char* data, uint32_t length, uint32_t checksumS
     unsigned char* at = b + checksumStart;
     if (groups > 0) {
         // The clear stretch before the cipher.
-        crc = kCrcUpdate(crc, at, size_t(cipherStart - checksumStart));
+        crc = crcUpdate(crc, at, size_t(cipherStart - checksumStart));
         at = b + cipherStart;
         Keystream stream(length, key, checksum, version);
         // Stretches small enough to stay in the first-level cache between
@@ -371,12 +382,12 @@ uint16_t ZAN_DecipherAndChecksum(char* data, uint32_t length, uint32_t checksumS
             const uint64_t n = groups < kGroupsPerStretch ? groups : kGroupsPerStretch;
             stream.apply(at, end, n);
             const size_t bytes = size_t(std::min<uint64_t>(n * 4, uint64_t(end - at)));
-            crc = kCrcUpdate(crc, at, bytes);
+            crc = crcUpdate(crc, at, bytes);
             at += bytes;
             groups -= n;
         }
     }
-    crc = kCrcUpdate(crc, at, size_t(end - at));
+    crc = crcUpdate(crc, at, size_t(end - at));
     return finishCrc(crc);
 }
 
