@@ -10,7 +10,8 @@
 //   connection, beside zlib's deflate at level 6 over the same bytes in one
 //   stream.
 //
-// After the usual table it prints each cost as a multiple of its reference.
+// After the usual table it prints each cost as a multiple of its reference;
+// the file cases count their pieces and every compression they took.
 
 // The reference digest is OpenSSL's own one-block MD5, without the generic
 // layer's look-up.
@@ -176,6 +177,12 @@ public:
     char* HandleGetFileDescription(unsigned int, const char*) override { return nullptr; }
     void HandleFreeMemory(unsigned int, char* memory) override { std::free(memory); }
     char* HandleGetLocalFilename(unsigned int, const char*, const char*, long long) override { return nullptr; }
+    int HandleFileTransferComplete(_Transfer_File* record) override
+    {
+        compressions += record->compressions;
+        return ZAN_Comm_Api::HandleFileTransferComplete(record);
+    }
+    int64_t compressions = 0;
 };
 
 void BM_FileSentInPieces(benchmark::State& state)
@@ -218,6 +225,7 @@ void BM_FileSentInPieces(benchmark::State& state)
             ++pieces;
         }
     }
+    state.counters["compressions"] = double(engine.compressions) / double(std::max<int64_t>(1, int64_t(state.iterations())));
     state.counters["pieces"] = double(pieces) / double(std::max<int64_t>(1, int64_t(state.iterations())));
     state.counters["sent"] = double(transport->m_written) / double(std::max<int64_t>(1, int64_t(state.iterations())));
     state.SetBytesProcessed(int64_t(state.iterations()) * kFileSize);
