@@ -162,6 +162,10 @@ FileTransfer::~FileTransfer()
         XFer_DeleteFileTransferObject(i);
     std::free(m_pFiles);
     m_pFiles = nullptr;
+    if (m_pDeflate) {
+        deflateEnd(m_pDeflate);
+        delete m_pDeflate;
+    }
 }
 
 bool FileTransfer::IsPlainFileName(const char* name)
@@ -538,7 +542,15 @@ int FileTransfer::XFer_ReadFileData(int index)
     }
     r->buffersReady = 1;
     const uint64_t remaining = uint64_t(r->size) - r->done;
-    uint64_t length = std::min<uint64_t>(uint64_t(r->size) - r->position, kMaxPiece);
+    const uint64_t available = uint64_t(r->size) - r->position;
+    // The previous piece's ratio says how much raw data makes a piece of the
+    // size aimed at, so a piece is usually compressed once; the first piece
+    // of a transfer starts at the packet's size.
+    uint64_t length = std::min<uint64_t>(available, kMaxPiece);
+    if (r->pieceRatio > 0)
+        length = std::clamp<uint64_t>(uint64_t(r->pieceRatio * double(kAimedPiece)), 1,
+                                      std::min(available, kMaxRawPiece));
+    uint64_t held = 0; // bytes of this piece already read into the raw buffer
     for (int round = 0;; ++round) {
         if (!growBuffer(&r->rawData, &r->rawCapacity, size_t(length + 1))
             // Without a stream zlib answers its most generous bound.
@@ -549,15 +561,19 @@ int FileTransfer::XFer_ReadFileData(int index)
             return -1;
         }
         r->compressedData = r->compressedBuffer;
-        // A short read means the file changed under us: what went before
-        // no longer fits with what would follow.
-        if (!readAll(r->file, r->rawData, size_t(length), off_t(r->position))) {
-            ZAN_Comm_Errorf(0, "***ERROR!!! Can not read %llu bytes of %s at %u\n", (unsigned long long)length,
-                            r->localPath, r->position);
-            return -1;
+        // Only what a grown piece adds is read. A short read means the file
+        // changed under us: what went before no longer fits with what would
+        // follow.
+        if (length > held) {
+            if (!readAll(r->file, r->rawData + held, size_t(length - held), off_t(r->position + held))) {
+                ZAN_Comm_Errorf(0, "***ERROR!!! Can not read %llu bytes of %s at %u\n",
+                                (unsigned long long)(length - held), r->localPath, unsigned(r->position + held));
+                return -1;
+            }
+            held = length;
         }
-        uLongf compressed = uLongf(r->compressedCapacity);
-        if (compress(r->compressedBuffer, &compressed, r->rawData, uLong(length)) != Z_OK) {
+        const uint64_t compressed = compressPiece(r, length);
+        if (compressed == 0) {
             ZAN_Comm_Errorf(0, "***ERROR!!! Can not compress a piece of %s\n", r->localPath);
             return -1;
         }
@@ -566,8 +582,8 @@ int FileTransfer::XFer_ReadFileData(int index)
 
         bool accept = false;
         if (compressed < kMinCompressedPiece) {
-            uint64_t grown = uint64_t(double(length) / double(compressed) * double(length));
-            grown = std::min({grown, remaining, kMaxRawPiece});
+            uint64_t grown = uint64_t(double(length) / double(compressed) * double(kAimedPiece));
+            grown = std::min({grown, remaining, available, kMaxRawPiece});
             // Nothing more to take, or growing has stopped paying.
             accept = length == remaining || grown <= length || round >= kSizingRounds;
             if (!accept)
@@ -588,9 +604,40 @@ int FileTransfer::XFer_ReadFileData(int index)
         if (accept)
             break;
     }
+    r->pieceRatio = double(r->pieceLength) / double(r->compressedLength);
     r->done += uint32_t(r->pieceLength);
     r->position += uint32_t(r->pieceLength);
     return int(r->pieceLength);
+}
+
+uint64_t FileTransfer::compressPiece(_Transfer_File* r, uint64_t length)
+{
+    // One stream serves every piece of every transfer: reset between pieces,
+    // each piece is still a whole zlib stream of its own, the same bytes
+    // compress() would give, without building and tearing down the
+    // compressor's tables each time.
+    if (!m_pDeflate) {
+        auto* stream = new (std::nothrow) z_stream{};
+        if (!stream)
+            return 0;
+        if (deflateInit(stream, Z_DEFAULT_COMPRESSION) != Z_OK) {
+            delete stream;
+            return 0;
+        }
+        m_pDeflate = stream;
+    } else if (deflateReset(m_pDeflate) != Z_OK) {
+        return 0;
+    }
+    ++r->compressions;
+    z_stream* stream = m_pDeflate;
+    stream->next_in = r->rawData;
+    stream->next_out = r->compressedBuffer;
+    // Pieces are bounded far below 4 GB; the buffer holds deflateBound.
+    stream->avail_in = uInt(length);
+    stream->avail_out = uInt(std::min<size_t>(r->compressedCapacity, UINT32_MAX));
+    if (deflate(stream, Z_FINISH) != Z_STREAM_END)
+        return 0;
+    return stream->total_out;
 }
 
 int FileTransfer::XFer_ReceiveFile(ZAN_Packet* packet, ZAN_Cmd* command)
