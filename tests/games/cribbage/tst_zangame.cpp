@@ -41,6 +41,8 @@ private slots:
     void watcherMayNotMoveForAPlayer();
     void restorableMatchQueriesOnce();
     void chairTwoWaits();
+    void chairOneStartsOnce_data();
+    void chairOneStartsOnce();
     void endGame_data();
     void endGame();
     void destructorStopsTimers();
@@ -429,6 +431,41 @@ void tst_ZANGame::chairTwoWaits()
     const auto views = host->messagesWithId(MSG_UPDATEVIEWCARDS);
     QCOMPARE(views.size(), 1);
     QCOMPARE(views.at(0).value, 2 + 0x100); // watchers may see hands by default
+}
+
+void tst_ZANGame::chairOneStartsOnce_data()
+{
+    QTest::addColumn<bool>("opponentFirst");
+    QTest::newRow("own entry first") << false;
+    QTest::newRow("opponent first") << true;
+}
+
+void tst_ZANGame::chairOneStartsOnce()
+{
+    QFETCH(bool, opponentFirst);
+    ZANGame& g = seated(1);
+    g.soundOn = true;
+    QByteArray alice("Alice"), bob("Bob");
+    if (opponentFirst)
+        g.UserEnter(22, bob.data(), 2);
+    else
+        g.UserEnter(11, alice.data(), 1);
+    QCOMPARE(int(g.record.myPhase), int(PHS_NONE));
+    QVERIFY(host->messagesWithId(MSG_UPDATEVIEWCARDS).isEmpty());
+    if (opponentFirst)
+        g.UserEnter(11, alice.data(), 1);
+    else
+        g.UserEnter(22, bob.data(), 2);
+    QCOMPARE(int(g.record.myPhase), int(PHS_OPTIONS));
+    QCOMPARE(int(g.record.opponentPhase), int(PHS_OPTIONSWAIT));
+    // The opponent again, same nick: seen once, the view sent again, no new start.
+    g.UserEnter(22, bob.data(), 2);
+    QCOMPARE(g.playersSeen, 2);
+    const auto views = host->messagesWithId(MSG_UPDATEVIEWCARDS);
+    QCOMPARE(views.size(), 2);
+    QCOMPARE(views.at(0).value, 1 + 0x100);
+    QCOMPARE(host->sounds, (QList<int>{4005, 4000}));
+    QVERIFY(host->serverCommands.isEmpty());
 }
 
 void tst_ZANGame::endGame_data()
