@@ -520,7 +520,7 @@ class FriendsServer(Service):
             if other.send(cmd, sender=me.id, addr_type=kind):
                 delivered += 1
         self.site.log.write("relay", server=self.name, conn=session.conn.id, number=cmd.number,
-                            dest=destination, kind=kind, delivered=delivered)
+                            dest=destination, addrType=kind, delivered=delivered)
         if cmd.number == 0x812 and destination in self.conversations:
             self.conversations[destination].discard(me.id)
 
@@ -768,7 +768,7 @@ class MatchRecords:
         if self.path:
             with open(self.path, "a", encoding="utf-8") as out:
                 out.write(json.dumps(record) + "\n")
-        self.log.write("match", **record)
+        self.log.write("match", record=record)
 
     def latest_saved(self, room, players):
         for record in reversed(self.records):
