@@ -20,6 +20,7 @@ from zanpeer.codec import HELLO, cmd_from_signature, cmd_simple, negot_hello, un
 from zanpeer.site import ONLINE, MatchRecords, Site  # noqa: E402
 
 SERVER_ID = 0x90000000
+ROOM = {"dest": 0, "addr_type": 1}
 WORLD = {
     "siteGroup": "7",
     "accounts": [
@@ -285,26 +286,26 @@ class SiteTest(unittest.TestCase):
         alice.pending = []
         bob.pending = []
         for who, seat in ((alice, 0), (bob, 1)):
-            who.send(who.packet(cmd_from_signature(0x425, "L2W", who.id, 5, seat)))
+            who.send(who.packet(cmd_from_signature(0x425, "L2W", who.id, 5, seat), **ROOM))
             for hearer in (alice, bob):
                 _, echo = hearer.wait_for(0x425)
                 self.assertEqual(unpack_signature(echo, "L2W"), [who.id, 5, seat])
         # A taken seat is refused: nobody hears of it.
-        bob.send(bob.packet(cmd_from_signature(0x425, "L2W", 4098, 1, 0)))
+        bob.send(bob.packet(cmd_from_signature(0x425, "L2W", 4098, 1, 0), **ROOM))
         self.wait_log(kind="refused", why="seat taken")
         alice.quiet(0x425)
 
         alice.send(alice.packet(cmd_from_signature(0x427, "L2W", 4097, 5, 0),
-                                cmd_from_signature(0x428, "L2W", 4097, 5, 0)))
+                                cmd_from_signature(0x428, "L2W", 4097, 5, 0), **ROOM))
         for number in (0x427, 0x428):
             self.assertEqual(unpack_signature(bob.wait_for(number)[1], "L2W"), [4097, 5, 0])
 
         chat = cmd_from_signature(0x411, "2SX2L2W", "alice", "good luck", 1700000000, 4097, 0, 3, 5)
-        alice.send(alice.packet(chat, addr_type=2))
+        alice.send(alice.packet(chat, dest=5, addr_type=2))
         for hearer in (alice, bob):
             self.assertEqual(hearer.wait_for(0x411)[1], chat)
         room_chat = cmd_from_signature(0x410, "2SX2LW", "alice", "hello room", 1700000000, 4097, 0, 3)
-        alice.send(alice.packet(room_chat))
+        alice.send(alice.packet(room_chat, **ROOM))
         self.assertEqual(bob.wait_for(0x410)[1], room_chat)
 
         # A game message reaches the others at the table, not its sender.
@@ -325,15 +326,22 @@ class SiteTest(unittest.TestCase):
         kept = MatchRecords(self.matches_path, self.site.log).latest_saved("Main", [4098, 4097])
         self.assertEqual(kept["data"], b"saved-state".hex())
 
-        bob.send(bob.packet(cmd_from_signature(0x426, "LW", 4098, 5)))
+        bob.send(bob.packet(cmd_from_signature(0x426, "LW", 4098, 5), **ROOM))
         self.assertEqual(unpack_signature(alice.wait_for(0x426)[1], "LW"), [4098, 5])
         self.assertEqual(self.log(kind="fault"), [])
 
         # A table the room does not have, and a seat request in another's name.
-        alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4097, 301, 0)))
-        alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4098, 6, 0)))
-        self.wait_log(kind="fault", text="seat request in another member's name")
-        self.assertEqual(len(self.log(kind="fault", text="table outside the room")), 1)
+        alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4097, 301, 0), **ROOM))
+        alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4098, 6, 0), **ROOM))
+        # A room request sent to the server, and table chat addressed to another table.
+        alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4097, 6, 0)))
+        alice.send(alice.packet(cmd_from_signature(0x411, "2SX2L2W", "alice", "x", 1, 4097, 0, 3, 5),
+                                dest=6, addr_type=2))
+        self.wait_log(kind="fault", text="table request addressed to another table")
+        self.assertEqual([f["text"] for f in self.log(kind="fault")],
+                         ["table outside the room", "seat request in another member's name",
+                          "request sent to the wrong place", "table request addressed to another table"])
+        alice.quiet(0x425)
 
     def test_every_packet_has_a_line_and_the_hello_comes_first(self):
         client = Member(self.rooms["Main"], "alice", 4097)

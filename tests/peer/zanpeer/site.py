@@ -52,6 +52,48 @@ SEATS = 4
 ENGINE_COMMANDS = {1, 4, 6, 8, 9}
 
 
+# Where each request must be addressed: the room (destination 0, address
+# type 1), a table (its number, type 2), the server (its id, type 0), a
+# member (his id, type 0), the friends service through the lobby server
+# (0, type 0xA0). What no row names goes to the server.
+ROOM, TABLE, SERVER, USER, FRIENDS, OWN_OPTIONS, OWN_STATUS, CHAT = (
+    "room", "table", "server", "user", "friends", "own options", "own status", "chat")
+LOBBY_DESTINATIONS = {
+    0x410: (ROOM,), 0x425: (ROOM,), 0x426: (ROOM,), 0x427: (ROOM,), 0x428: (ROOM,), 0x495: (ROOM,),
+    0x490: (ROOM,), 0x451: (ROOM,), 0x483: (ROOM,), 0x467: (ROOM, TABLE),
+    0x411: (TABLE,), 0x413: (TABLE,), 0x414: (TABLE,), 0x470: (TABLE,), 0x11D: (TABLE,), 0x430: (TABLE, USER),
+    0x841: (FRIENDS,), 0x843: (FRIENDS,), 0x845: (FRIENDS,), 0x851: (FRIENDS,), 0x853: (FRIENDS,),
+    0x861: (FRIENDS,), 0x863: (FRIENDS,), 0x114: (USER, SERVER), 0x10A: (USER,), 0x108: (SERVER, OWN_OPTIONS),
+}
+# Where the table number sits in each request that may go to a table.
+TABLE_FIELD = {0x411: -1, 0x413: -1, 0x414: 0, 0x430: 3, 0x470: 1, 0x11D: 0, 0x467: 1}
+FRIENDS_DESTINATIONS = {
+    0x811: (CHAT,), 0x812: (CHAT,), 0x817: (CHAT,), 0x201: (OWN_STATUS,), 0x10A: (USER,),
+    0x108: (SERVER, OWN_OPTIONS),
+}
+
+
+def addressed_to(kind, packet, own_id):
+    dest, addr = packet.dest, packet.addr_type
+    if kind == ROOM:
+        return dest == 0 and addr == 1
+    if kind == TABLE:
+        return addr == 2 and dest != 0
+    if kind == SERVER:
+        return dest == SERVER_ID and addr == 0
+    if kind == USER:
+        return addr == 0 and dest not in (0, SERVER_ID)
+    if kind == FRIENDS:
+        return dest == 0 and addr == 0xA0
+    if kind == OWN_OPTIONS:
+        return dest == own_id and addr == 0xB0
+    if kind == OWN_STATUS:
+        return dest == own_id and addr in (7, 0x97)
+    if kind == CHAT:
+        return dest != 0
+    return False
+
+
 class Log:
     """One JSON object a line, written and flushed at once, so a reader (a
     test, a person with tail -f) sees every packet and fault as it happens."""
@@ -265,6 +307,20 @@ class Session:
         except codec.SignatureMismatch as problem:
             self.fault("request of a wrong shape", number=number, detail=str(problem))
             return
+        packet = received.packet
+        allowed = self.service.destinations.get(number, (SERVER,))
+        if not any(addressed_to(kind, packet, self.member.id) for kind in allowed):
+            self.fault("request sent to the wrong place", number=number, dest=packet.dest,
+                       addrType=packet.addr_type, expected=list(allowed))
+            return
+        at = TABLE_FIELD.get(number)
+        if packet.addr_type == 2 and at is not None and items[at] != packet.dest:
+            self.fault("table request addressed to another table", number=number, dest=packet.dest,
+                       table=items[at])
+            return
+        if packet.sender != self.member.id:
+            self.fault("request with another sender id", number=number, sender=packet.sender)
+            return
         self.service.on_request(self, received, number, items)
 
     def on_login(self, nick, password, machine, number):
@@ -295,6 +351,7 @@ class Service:
     for their salt, recorder and time limits."""
 
     requests = {}
+    destinations = {}
 
     def __init__(self, site, name, port=0):
         self.site = site
@@ -371,6 +428,7 @@ class Service:
 
 class FriendsServer(Service):
     requests = FRIENDS_REQUESTS
+    destinations = FRIENDS_DESTINATIONS
 
     def __init__(self, site, port):
         super().__init__(site, "friends", port)
@@ -539,6 +597,7 @@ class FriendsServer(Service):
 
 class Room(Service):
     requests = LOBBY_REQUESTS
+    destinations = LOBBY_DESTINATIONS
 
     def __init__(self, site, spec):
         super().__init__(site, "lobby:" + spec["name"], int(spec.get("port", 0)))
