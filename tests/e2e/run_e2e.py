@@ -231,7 +231,7 @@ class Run:
     def screenshot(self, name):
         target = self.path(name)
         env = dict(os.environ, DISPLAY=self.display)
-        subprocess.run(["import", "-window", "root", target], env=env, check=True, timeout=30,
+        subprocess.run(["import", "-window", "root", "-strip", "-define", "png:exclude-chunks=date,time", target], env=env, check=True, timeout=30,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(target, "rb") as source:
             return source.read()
@@ -336,8 +336,8 @@ def main():
     ap.add_argument("--web-port", type=int, required=True)
     ap.add_argument("--artefacts", required=True)
     ap.add_argument("--shots", help="also copy the three screenshots here")
-    ap.add_argument("--list-top", type=int, default=60, help="y of the room list's first row in the window")
-    ap.add_argument("--row-height", type=int, default=60)
+    ap.add_argument("--list-top", type=int, default=50, help="y of the room list's first row in the window")
+    ap.add_argument("--row-height", type=int, default=90)
     args = ap.parse_args()
     if os.path.isdir(args.artefacts):
         shutil.rmtree(args.artefacts)

@@ -28,7 +28,7 @@ def main(argv=None):
     ap.add_argument("--log", help="JSON lines: one per packet, web request and fault")
     ap.add_argument("--salt", default=codec.DEFAULT_SALT)
     ap.add_argument("--matches", help="file the match records are kept in (JSON lines)")
-    ap.add_argument("--pictures", default=os.path.join(HERE, "..", "..", "resources"),
+    ap.add_argument("--pictures", default=os.path.join(HERE, "..", "..", "resources", "res"),
                     help="folder served under /pictures/")
     ap.add_argument("--web-port", type=int, default=0)
     ap.add_argument("--friends-port", type=int, default=FRIENDS_PORT)
