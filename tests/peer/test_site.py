@@ -202,11 +202,21 @@ class SiteTest(unittest.TestCase):
     def test_friends_roster_presence_private_chat_and_conference(self):
         port = self.site.friends.port
         alice = self.member(port, "alice", 4097, "a&b=c")
-        _, grant = alice.wait_for(10)
+        granted, grant = alice.wait_for(10)
         self.assertEqual(unpack_signature(grant, "3S3L3W")[3], 4097)
-        alice.wait_for(0x101)
+        _, information = alice.wait_for(0x101)
         roster = [unpack_signature(alice.wait_for(0x842)[1], "2S3L3W") for _ in range(2)]
         self.assertEqual(sorted((r[0], r[3], r[5]) for r in roster), [("bob", 4098, 19), ("carol", 4099, 19)])
+
+        # The client lost what came after the grant: its NACK acknowledges
+        # the grant, and everything after it comes again.
+        alice.chain.recv_sig = codec.signature(granted.checksum, granted.pac_num, granted.version)
+        alice.send(alice.packet(negots=[codec.negot_nack()]))
+        _, again = alice.wait_for(0x101)
+        self.assertEqual(again, information)
+        self.assertEqual(len([alice.wait_for(0x842) for _ in range(2)]), 2)
+        self.wait_log(kind="event", event="nack-from-client")
+        alice.pending = []
 
         bob = self.member(port, "bob", 4098, "bob-pw")
         bob.wait_for(10)
@@ -258,7 +268,7 @@ class SiteTest(unittest.TestCase):
         client.wait_for(10)
         _, info = client.wait_for(0x101)
         self.assertEqual(unpack_signature(info, "3SAS2AL5W")[6], 300)
-        client.send(client.packet(cmd_from_signature(0x00B, "L", 0)))
+        client.send(client.packet(cmd_from_signature(0x00B, "L", user_id)))
         client.wait_for(15)
         client.wait_for(0x109)
         client.send(client.packet(cmd_from_signature(0x012, "L", user_id)))
@@ -347,7 +357,7 @@ class SiteTest(unittest.TestCase):
         client = Member(self.rooms["Main"], "alice", 4097)
         self.addCleanup(client.close)
         client.pending = []
-        client.send(client.packet(cmd_from_signature(0x00B, "L", 0)))
+        client.send(client.packet(cmd_from_signature(0x00B, "L", 4097)))
         self.wait_log(kind="fault", text="first packet is not a hello")
         client.send(client.packet(cmd_simple(1), negots=[negot_hello(1)], key=0))
         packet = client.next()

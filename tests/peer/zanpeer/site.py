@@ -27,7 +27,7 @@ from urllib.parse import parse_qs, urlsplit
 from . import codec
 from .clientevents import REQUEST_SIGNATURES as CLIENT_REQUESTS
 from .clientevents import login_grant, room_information
-from .codec import HELLO, cmd_from_signature, cmd_simple, negot_reply, unpack_signature
+from .codec import HELLO, NACK, cmd_from_signature, cmd_simple, negot_reply, unpack_signature
 from .friendsevents import FRIENDS_GRANT
 from .friendsevents import REQUESTS as FRIENDS_REQUESTS
 from .lobbyevents import LOBBY_GRANT
@@ -254,6 +254,11 @@ class Session:
             if self.state != "login":
                 self.fault("hello after the handshake")
             return
+        if NACK in received.negot_flags:
+            # The client missed a packet: everything it has not acknowledged
+            # goes again, as the server does.
+            self.log.write("event", server=self.name, conn=self.conn.id, event="nack-from-client")
+            self.conn.resend_unacked()
         for cmd in received.commands:
             self.on_command(received, cmd)
 
@@ -616,14 +621,17 @@ class Room(Service):
             self.extras.append(member)
 
     def population(self):
-        return self.extras + self.members()
+        return self.extras + [m for m in self.members() if getattr(m.session, "entered", False)]
 
     def enter_command(self, member):
         return cmd_from_signature(0x403, "BS3L4W", b"", member.nick, member.id, LOBBY_GRANT, 0,
                                   member.sort_order, member.icon, member.status, 0)
 
     def broadcast(self, cmd, sender=SERVER_ID, addr_type=0, but=None):
+        """To every member who has entered the room."""
         for member in self.members():
+            if not getattr(member.session, "entered", False):
+                continue
             if member is not but:
                 member.session.send(cmd, sender=sender, addr_type=addr_type)
 
@@ -643,16 +651,22 @@ class Room(Service):
     def on_request(self, session, received, number, items):
         me = session.member
         packet = received.packet
-        if number == 0x00B:
+        if number in (0x00B, 0x00C):
+            (own,) = items
+            if own != me.id:
+                session.fault("room entry with another id", id=own)
+                return
             if session.entered:
                 session.fault("entered the room twice")
                 return
             session.entered = True
-            # Enter visibly: the lobby starts, everybody here is told, the
-            # newcomer sees the room's population and seats, then the room
-            # says it is all there.
+            session.invisible = number == 0x00C
+            # The lobby starts, everybody here is told of a visible entry,
+            # the newcomer sees the room's population and seats, then the
+            # room says it is all there.
             session.send(cmd_from_signature(15, "LW", me.id, me.status))
-            self.broadcast(self.enter_command(me), but=me)
+            if not session.invisible:
+                self.broadcast(self.enter_command(me), but=me)
             for member in self.population():
                 session.send(self.enter_command(member))
             for member in self.population():
@@ -667,7 +681,7 @@ class Room(Service):
                 session.fault("in-lobby report with another id", id=own)
             self.site.log.write("in-lobby", server=self.name, conn=session.conn.id, nick=me.nick)
             return
-        if not getattr(session, "entered", False) and number not in (0x00C, 0x020):
+        if not getattr(session, "entered", False) and number != 0x020:
             session.fault("room request before entering the room", number=number)
             return
         if number in (0x410,):
@@ -799,9 +813,12 @@ class Room(Service):
 
     def on_leave(self, session):
         me = session.member
+        if not getattr(session, "entered", False):
+            return
         if me.table:
             self.broadcast(cmd_from_signature(0x426, "LW", me.id, me.table), sender=me.id, but=me)
-        self.broadcast(cmd_from_signature(0x11, "SL", me.nick, me.id), but=me)
+        if not session.invisible:
+            self.broadcast(cmd_from_signature(0x11, "SL", me.nick, me.id), but=me)
 
 
 class MatchRecords:
