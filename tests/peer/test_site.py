@@ -8,7 +8,6 @@ import tempfile
 import threading
 import time
 import unittest
-import urllib.error
 import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -233,6 +232,13 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(got, line)
         self.assertEqual(packet.sender, 4097)
         alice.quiet(0x811)
+
+        # Friends added and removed by name; a name nobody has is answered.
+        alice.send(alice.packet(cmd_from_signature(0x843, "S", "nobody"), cmd_from_signature(0x843, "S", "bob")))
+        _, removed = alice.wait_for(0x844)
+        self.assertEqual(unpack_signature(removed, "2L"), [4097, 4098])
+        _, message = alice.wait_for(0x102)
+        self.assertIn("nobody", unpack_signature(message, "2SL")[1])
 
         # A conference of three: everybody in it hears who joined.
         carol = self.member(port, "carol", 4099, "carol-pw")

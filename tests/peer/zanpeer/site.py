@@ -39,17 +39,12 @@ SERVER_ID = 0x90000000
 FRIENDS_PORT = 1999
 TABLES = 300
 HEARTBEAT_SECONDS = 10
-# Presence words of the protocol: online, busy, do not disturb, offline.
-ONLINE, BUSY, DND, OFFLINE = 16, 17, 18, 19
-# Address types the server relays chat lines and game messages by.
-ADDR_USER, ADDR_TABLE = 0, 2
-# A seat below zero is a watcher's place at the table.
+# Presence words of the protocol: online (16) and offline (19).
+ONLINE, OFFLINE = 16, 19
+# Address type of a packet to one member.
+ADDR_USER = 0
+# Seats 0 to 3 play; a seat below zero is a watcher's place at the table.
 SEATS = 4
-
-# Commands every client connection may send, by number: the engine's own
-# (hello's command 1 is the heartbeat after the handshake; 4 the goodbye;
-# 6 an acknowledgement; 8 and 9 the login) and the client role's requests.
-ENGINE_COMMANDS = {1, 4, 6, 8, 9}
 
 
 # Where each request must be addressed: the room (destination 0, address
@@ -505,8 +500,12 @@ class FriendsServer(Service):
             if sender_id != me.id or (nick or "").lower() != me.nick.lower():
                 session.fault("chat line in another member's name", nick=nick, id=sender_id)
                 return
-            self.relay_chat(session, packet, received.commands[0] if len(received.commands) == 1 else
-                            cmd_from_signature(0x811, "2SX3L2W", *items), packet.dest, packet.addr_type)
+            if destination != packet.dest:
+                session.fault("chat line naming another destination than its packet", dest=packet.dest,
+                              destination=destination)
+                return
+            self.relay_chat(session, packet, cmd_from_signature(0x811, "2SX3L2W", *items), packet.dest,
+                            packet.addr_type)
             return
         if number in (0x812, 0x817):
             cmd = cmd_from_signature(number, FRIENDS_REQUESTS[number], *items)
@@ -560,8 +559,14 @@ class FriendsServer(Service):
                                             friend["sortOrder"], friend["icon"]))
             return
         if number in (0x843, 0x845):
-            friend = self.account_of(items[0]) if number == 0x843 else None
-            friend_id = friend["id"] if friend else items[0]
+            if number == 0x843:
+                friend = self.account_of(items[0])
+                if friend is None:
+                    session.send(cmd_from_signature(0x102, "2SL", "Friends", "No member is called %s" % items[0], 1))
+                    return
+                friend_id = friend["id"]
+            else:
+                friend_id = items[0]
             session.send(cmd_from_signature(0x844, "2L", me.id, friend_id))
             return
         self.site.log.write("unhandled", server=self.name, conn=session.conn.id, number=number)
