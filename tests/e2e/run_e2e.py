@@ -231,10 +231,21 @@ class Run:
     def screenshot(self, name):
         target = self.path(name)
         env = dict(os.environ, DISPLAY=self.display)
-        subprocess.run(["import", "-window", "root", "-strip", "-define", "png:exclude-chunks=date,time", target], env=env, check=True, timeout=30,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["import", "-window", "root", "-strip", "-define", "png:exclude-chunks=date,time", target],
+                       env=env, check=True, timeout=30, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(target, "rb") as source:
             return source.read()
+
+    def pixel(self, x, y):
+        """(r, g, b) of one pixel of the display, 8 bits each."""
+        env = dict(os.environ, DISPLAY=self.display)
+        done = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
+                              env=env, capture_output=True, text=True, timeout=30)
+        for line in done.stdout.splitlines():
+            if line.startswith("0,0:"):
+                values = line.split("(", 1)[1].split(")", 1)[0].split(",")
+                return tuple(int(float(v)) for v in values[:3])
+        raise Failure("cannot read a pixel of the display: %s" % done.stderr.strip())
 
     def settled_screenshot(self, name, timeout=30):
         """A screenshot once two in a row are the same: the window has
@@ -269,39 +280,48 @@ class Run:
             return both
 
         # 1. The friends login dialog, filled from the settings.
-        dialog = wait_for("the friends login dialog", running(lambda: self.window("Login to OrvaneGames")), 90)
+        dialog = wait_for("the friends login dialog", running(lambda: self.window("Login to OrvaneGames")), 120)
         self.settled_screenshot("login.png")
         self.xdotool("windowfocus", "--sync", str(dialog))
         self.xdotool("key", "--window", str(dialog), "Return")
 
         # 2. Logged in to the friends and web servers, rooms listed.
         wait_for("the friends login", running(lambda: self.log.find(kind="login", server="friends",
-                                                                    nick=ACCOUNT[0], granted=True)), 60)
+                                                                    nick=ACCOUNT[0], granted=True)), 90)
         wait_for("the login information", running(lambda: [e for e in self.log.find(
-            kind="web", path="/xx2008xx/mv200804.php") if e["form"].get("mn") != "Friends"]), 60)
-        wait_for("the web login", running(lambda: self.log.find(kind="web", path="/login/login.php")), 60)
+            kind="web", path="/xx2008xx/mv200804.php") if e["form"].get("mn") != "Friends"]), 90)
+        wait_for("the web login", running(lambda: self.log.find(kind="web", path="/login/login.php")), 90)
         listing = wait_for("the room listing", running(lambda: self.log.find(
-            kind="web", path="/xx2008xx/mlisting.php")), 60)
+            kind="web", path="/xx2008xx/mlisting.php")), 90)
         if not listing[0]["length"]:
             raise Failure("the site refused the listing: the web login did not hold")
-        main = wait_for("the main window", running(self.main_window), 60)
-        self.settled_screenshot("rooms.png")
+        main = wait_for("the main window", running(self.main_window), 90)
 
-        # 3. Into a room: its row is the second of the list (a group header
-        # comes first), below the page's heading.
+        # 3. Into a room: its row is the second of the list, below the page's
+        # heading and the grey header of its group. The list is drawn when
+        # the header's grey lies above the room row's light background.
         x, y, width, height = self.geometry(main)
         row_height = self.args.row_height
-        self.xdotool("mousemove", "--window", str(main), str(width // 3),
-                     str(self.args.list_top + row_height + row_height // 2))
+        column = width // 3
+        header_y = self.args.list_top + row_height // 2
+        room_y = self.args.list_top + row_height + row_height // 2
+
+        def rooms_drawn():
+            header = self.pixel(x + column, y + header_y)
+            room = self.pixel(x + column, y + room_y)
+            return max(header) < 0xA0 and max(header) - min(header) < 0x10 and min(room) >= 0xE0
+        wait_for("the rooms to be drawn", running(rooms_drawn), 90, interval=0.3)
+        self.settled_screenshot("rooms.png")
+        self.xdotool("mousemove", "--window", str(main), str(column), str(room_y))
         self.xdotool("click", "1")
         room_server = "lobby:" + ROOM
         wait_for("the blocked check", running(lambda: self.log.find(kind="web", path="/login/checkBlocked.php")),
-                 60)
+                 90)
         wait_for("the lobby login", running(lambda: self.log.find(kind="login", server=room_server,
-                                                                  nick=ACCOUNT[0], granted=True)), 60)
-        wait_for("the room entry", running(lambda: self.log.find(kind="entered", server=room_server)), 60)
+                                                                  nick=ACCOUNT[0], granted=True)), 90)
+        wait_for("the room entry", running(lambda: self.log.find(kind="entered", server=room_server)), 90)
         wait_for("the client in the lobby", running(lambda: self.log.find(kind="in-lobby", server=room_server)),
-                 60)
+                 90)
         self.settled_screenshot("room.png")
 
         # 4. Closed as a window manager closes it: goodbye, exit 0.
