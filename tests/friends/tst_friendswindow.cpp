@@ -305,9 +305,9 @@ private slots:
 
         // A refusal is handled on the next turn of the event loop.
         if (!stillConnected)
-            QTRY_VERIFY_WITH_TIMEOUT(!window.friendsComm, kWaitMs);
-        QCOMPARE(window.friendsComm != nullptr, stillConnected);
-        QCOMPARE(window.comm == window.friendsComm, true);
+            QTRY_VERIFY_WITH_TIMEOUT(!window.friendsComm(), kWaitMs);
+        QCOMPARE(window.friendsComm() != nullptr, stillConnected);
+        QCOMPARE(window.clientComm() == window.friendsComm(), true);
         if (peerMode == "refuse") {
             // "Logging Out" is no boot: QML is not sent back to the listing.
             QVERIFY(window.disconnected);
@@ -315,7 +315,7 @@ private slots:
         }
 
         window.logout();
-        QVERIFY(!window.friendsComm);
+        QVERIFY(!window.friendsComm());
         QVERIFY(!window.isLoggedIn());
         QCOMPARE(window.getUsername(), QString());
         verifyPeerPassed(peer);
@@ -360,13 +360,13 @@ private slots:
         // Booted twice in one packet: QML hears of each, and communications
         // stop on a later turn of the event loop (the second stop finds
         // nothing left to stop).
-        QTRY_VERIFY_WITH_TIMEOUT(!window.friendsComm, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.friendsComm(), kWaitMs);
         QCOMPARE(root.calls.filter("bootUser"),
                  (QStringList{"bootUser(Booting|This Nick has logged in elsewhere)",
                               "bootUser(Booting|This Nick has logged in elsewhere)"}));
         QVERIFY(window.disconnected);
         QVERIFY(!window.isLoggedIn());
-        QVERIFY(!window.comm);
+        QVERIFY(!window.clientComm());
         QCOMPARE(window.getUsername(), QString());
         verifyPeerPassed(peer);
         QCOMPARE(peer.notes("broadcast").size(), 1);
@@ -408,8 +408,8 @@ private slots:
         DialogAnswer answer(&visit, false);
         QCOMPARE(window.loginToFriendsServer(), QString("Cancelled"));
         QVERIFY(visit.seen);
-        QVERIFY(!window.friendsComm);
-        QVERIFY(!window.comm);
+        QVERIFY(!window.friendsComm());
+        QVERIFY(!window.clientComm());
         QCOMPARE(window.username, QString("typed-before"));
         QCOMPARE(settings.username(), QString("ann"));
         QCOMPARE(settings.password(), QString("old-secret"));
@@ -430,8 +430,8 @@ private slots:
         QCOMPARE(window.loginToFriendsServer(), QString("failed"));
         QVERIFY(!window.connectingDialog);
         // The refused protocol object is not kept for the table model to use.
-        QVERIFY(!window.friendsComm);
-        QVERIFY(!window.comm);
+        QVERIFY(!window.friendsComm());
+        QVERIFY(!window.clientComm());
         QVERIFY(!window.isLoggedIn());
         QTest::qWait(200);
         QCOMPARE(web.requests().size(), 0);

@@ -289,7 +289,7 @@ void tst_TableIndex::enterRoom()
     QCOMPARE(model.isLoggedIn(), entered);
     if (!entered) {
         // The refusal stopped the connection and closed the lobby's pages.
-        QVERIFY(!lobby.lobbyComm);
+        QVERIFY(!lobby.lobbyComm());
         QVERIFY(server.finished(20000));
         QCOMPARE(server.notes("login").value(0).value("nick").toString(), QStringLiteral("tester"));
         return;
@@ -313,7 +313,7 @@ void tst_TableIndex::enterRoom()
     QTest::qWait(500);
     root->calls.clear();
     model.stopZANCommunications();
-    QVERIFY(!lobby.lobbyComm);
+    QVERIFY(!lobby.lobbyComm());
     QVERIFY(!model.isLoggedIn());
     QCOMPARE(root->calls, (QStringList{"removeAllTableObjects", "removeTournamentPage"}));
     QVERIFY(server.finished(20000));

@@ -6,7 +6,10 @@ enter     grants the login, initialises a room of 12 tables of type
           room is initialised. Then notes the client saying it is in the lobby
           and each request the test sends, until the client closes the
           connection.
-refuse    answers the login with a disconnect: the client gives up."""
+refuse    answers the login with a disconnect: the client gives up.
+hold      grants the login and initialises the room, but never takes the
+          member in; notes "held", then waits for the client to close the
+          connection and notes "closed"."""
 
 from zanpeer import server
 from zanpeer.codec import cmd_from_signature, cmd_simple
@@ -23,10 +26,15 @@ def run(peer):
         conn.send(conn.packet(commands=[cmd_from_signature(16, "2S", "Bad password", "Logging Out")]))
         conn.expect_closed(timeout=30)
         return
-    if scenario != "enter":
+    if scenario not in ("enter", "hold"):
         peer.fail("unknown scenario %r" % scenario)
     grant_lobby_login(conn, ME, nick=login["nick"], lobby_type=int(peer.args.get("type", "0")))
     initialise_room(conn, 12, game_parm="-fast -nokibitzing")
+    if scenario == "hold":
+        peer.note("held")
+        conn.expect_closed(timeout=60)
+        peer.note("closed")
+        return
     conn.expect(commands=[0x00B], timeout=10)
     peer.note("entered")
     # The room starts the lobby for the member, online (presence 16): from
