@@ -395,6 +395,31 @@ private slots:
         QVERIFY(!seen);
     }
 
+    // Starting always stops what ran before, through the window's own stop:
+    // the earlier protocol object is freed, never left running beside the new.
+    void startingStopsTheEarlierConnection()
+    {
+        bool firstDeleted = false;
+        bool secondDeleted = false;
+        EventWindow window;
+        window.setClientComm(std::unique_ptr<ZAN_ClientComm>(new QuietRole(&firstDeleted)));
+        QVERIFY(window.InitializeZANCommunications("a", "b", 1, "h", 1, "id", "s"));
+        QVERIFY(window.calls.isEmpty());
+
+        auto* second = new QuietRole(&secondDeleted);
+        window.setClientComm(std::unique_ptr<ZAN_ClientComm>(second));
+        QVERIFY(firstDeleted);
+        QCOMPARE(window.calls, QStringList{"StopZANCommunications"});
+        QCOMPARE(window.clientComm(), second);
+        QCOMPARE(window.pollTimerId, 0);
+        QVERIFY(window.InitializeZANCommunications("a", "b", 1, "h", 1, "id", "s"));
+        QVERIFY(window.pollTimerId != 0);
+
+        window.StopZANCommunications();
+        QVERIFY(secondDeleted);
+        QVERIFY(!window.clientComm());
+    }
+
     void closeWithoutKeepingTheConnection()
     {
         auto* window = new EventWindow;
