@@ -23,6 +23,9 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QtTest>
 
 #include <functional>
@@ -145,6 +148,19 @@ public:
 private:
     QTimer m_timer;
 };
+
+// Asks the web server for a page of the test's own and waits for the
+// request to be recorded there: the end marker of what came before.
+bool sendMarker(const WebFixture& web)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(web.baseUrl().resolved(QUrl("test-marker"))));
+    const bool done = QTest::qWaitFor([&] { return reply->isFinished(); }, 20000);
+    delete reply;
+    const QJsonArray requests = web.requests();
+    return done && !requests.isEmpty()
+           && requests.last().toObject().value("path").toString() == QLatin1String("/test-marker");
+}
 
 QJsonObject announceServer(const QJsonObject& reply)
 {
@@ -414,8 +430,10 @@ private slots:
         QCOMPARE(settings.username(), QString("ann"));
         QCOMPARE(settings.password(), QString("old-secret"));
         QVERIFY(settings.saveUserOption());
-        QTest::qWait(200);
-        QCOMPARE(web.requests().size(), 0);
+        // A request the window made would have reached the server before
+        // this marker of the test's own.
+        QVERIFY(sendMarker(web));
+        QCOMPARE(web.requests().size(), 1);
     }
 
     void refusedStartGivesFailed()
@@ -433,8 +451,10 @@ private slots:
         QVERIFY(!window.friendsComm());
         QVERIFY(!window.clientComm());
         QVERIFY(!window.isLoggedIn());
-        QTest::qWait(200);
-        QCOMPARE(web.requests().size(), 0);
+        // A request the window made would have reached the server before
+        // this marker of the test's own.
+        QVERIFY(sendMarker(web));
+        QCOMPARE(web.requests().size(), 1);
     }
 
     // ---- reports without a connection

@@ -364,7 +364,6 @@ private slots:
         QCOMPARE(s.pageAt(1)->property("welcomeText").toString(), QStringLiteral("ann"));
         QCOMPARE(s.friendModel.calls, QStringList({"defaultGroupPopList"}));
         // The friends page leads back to the rooms.
-        QTest::qWait(400);
         QCOMPARE(s.currentIndex(), 1);
         s.click(s.item("listingsButton"));
         QTRY_COMPARE(s.currentIndex(), 0);
