@@ -1,6 +1,5 @@
 #include "zanmobilelobby.h"
 
-#include "buildconfig.h"
 #include "notificationclient.h"
 #include "tarrowgame.h"
 #include "zan_lobbycomm.h"
@@ -13,9 +12,10 @@
 #include <QScreen>
 #include <QVariant>
 
+#include <memory>
+
 ZANMobileLobby::ZANMobileLobby()
     : QT_CallbackWindow(nullptr)
-    , lobbyServerHost(QStringLiteral(ZAN_SITE_HOST))
 {
     QFont windowFont = font();
     windowFont.setFamily(QStringLiteral("Helvetica"));
@@ -36,8 +36,7 @@ ZANMobileLobby::~ZANMobileLobby()
 bool ZANMobileLobby::InitializeZANCommunications(const char* user, const char* password, unsigned int roomId,
                                                  const char* host, unsigned short port)
 {
-    lobbyComm = new ZAN_LobbyComm(this);
-    comm = lobbyComm;
+    setClientComm(std::make_unique<ZAN_LobbyComm>(this));
 
     // Each connection reads the machine's identifiers afresh; the base folds
     // or copies them during the call, so they are needed only for it.
@@ -63,21 +62,27 @@ void ZANMobileLobby::StopZANCommunications()
     callRoot("removeAllTableObjects");
     callRoot("removeTournamentPage");
     QT_ClientWindow::StopZANCommunications();
-    lobbyComm = nullptr;
     loggedIn = false;
+}
+
+ZAN_LobbyComm* ZANMobileLobby::lobbyComm() const
+{
+    // This window only ever starts lobby protocol objects.
+    return static_cast<ZAN_LobbyComm*>(clientComm());
 }
 
 void ZANMobileLobby::InitializeLobby()
 {
-    if (!lobbyComm)
+    ZAN_LobbyComm* room = lobbyComm();
+    if (!room)
         return;
-    const char* parameters = lobbyComm->Get_GameParm();
+    const char* parameters = room->Get_GameParm();
     kibitzingAllowed = !(parameters && qstrlen(parameters) > 0 && strstr(parameters, "-nokibitzing"));
     // Invisible entry needs the member's answer, which comes with the lobby
     // page's prompts; until then every entry is a visible one.
-    lobbyComm->Snd_Ask2EnterRoom(0);
+    room->Snd_Ask2EnterRoom(0);
     if (lobbyTables)
-        lobbyTables->setupTableIndex(1, int(lobbyComm->Get_TablesPerRoom()));
+        lobbyTables->setupTableIndex(1, int(room->Get_TablesPerRoom()));
 }
 
 void ZANMobileLobby::ReInitializeLobby()
@@ -102,16 +107,21 @@ void ZANMobileLobby::closeDownLobby()
         TarrowGame* game = zanGame.value(table);
         if (game && lobbyTables)
             lobbyTables->clearTableChat(table);
-        if (lobbyComm)
-            lobbyComm->Snd_UnsitAtTable(uint16_t(table));
+        if (lobbyComm())
+            lobbyComm()->Snd_UnsitAtTable(uint16_t(table));
         if (game) {
             delete game;
             zanGame.remove(table);
         }
     }
 
-    if (!loggedIn)
+    if (!loggedIn) {
+        // A room still being entered is given up: nothing may keep waiting
+        // on a lobby once the window is closing.
+        if (clientComm())
+            StopZANCommunications();
         return;
+    }
     StopZANCommunications();
     // Let the stand-ups and the goodbye leave before the program goes on.
     const qint64 end = QDateTime::currentMSecsSinceEpoch() + 3000;
@@ -139,12 +149,12 @@ int ZANMobileLobby::getLobbyServerPort() const
 
 unsigned int ZANMobileLobby::GetLobbyType() const
 {
-    return lobbyComm ? lobbyComm->m_nLobbyType : 0;
+    return lobbyComm() ? lobbyComm()->m_nLobbyType : 0;
 }
 
 unsigned int ZANMobileLobby::getMyPermits() const
 {
-    return lobbyComm ? lobbyComm->m_nCurrentPermissions : 0;
+    return lobbyComm() ? lobbyComm()->m_nCurrentPermissions : 0;
 }
 
 bool ZANMobileLobby::isLobbyModerated() const
@@ -217,35 +227,9 @@ void ZANMobileLobby::Msg_ShowFlagMessageBox(const char* text, const char* title)
     callRoot("createFlagPage", {zanLatin1(title), zanLatin1(text)});
 }
 
-bool ZANMobileLobby::event(QEvent* event)
+void ZANMobileLobby::showFlagMessage(QString title, QString text)
 {
-    switch (int(event->type())) {
-    case ZANEvent_CloseProgram:
-        StopZANCommunications();
-        close();
-        return true;
-    case ZANEvent_FileTransferError:
-    case ZANEvent_FileTransferComplete:
-    case ZANEvent_StartLobby:
-        return true;
-    case ZANEvent_ShowMessageBox: {
-        auto* box = static_cast<ZANShowMessageBoxEvent*>(event);
-        showMessageToUser(QTMessageNormal, box->title, box->text);
-        return true;
-    }
-    case ZANEvent_ShowWhiteMessage: {
-        auto* box = static_cast<ZANShowWhiteMessageEvent*>(event);
-        showMessageToUser(QTMessageNormal, box->title, box->text);
-        return true;
-    }
-    case ZANEvent_FlagMessage: {
-        auto* flag = static_cast<ZANFlagMessageEvent*>(event);
-        callRoot("createFlagPage", {flag->title, flag->text});
-        return true;
-    }
-    default:
-        return QT_ClientWindow::event(event);
-    }
+    callRoot("createFlagPage", {title, text});
 }
 
 // ---- reports
@@ -307,7 +291,7 @@ void ZANMobileLobby::handleSlotStatus()
     const bool selected = button->isSelected();
     if (group >= 3 && group <= 5) {
         chatOptions = selected ? uint16_t(chatOptions | value) : uint16_t(chatOptions & ~value);
-        if (comm)
-            comm->Snd_SetChatOptions(chatTextColor, chatOptions);
+        if (clientComm())
+            clientComm()->Snd_SetChatOptions(chatTextColor, chatOptions);
     }
 }

@@ -48,6 +48,7 @@ public:
     int getMinPlayersToContinue() const { return minPlayersToContinue; }
     void setLobbyTables(ZANTableIndex* tables) { lobbyTables = tables; }
     void setMobileFriends(ZANMobileFriends* friends) { mobileFriends = friends; }
+    // Guarded: at program end the engine frees the root before the lobby.
     void setQMLInterface(QObject* root) { qmlRoot = root; }
     QObject* qmlInterface() const { return qmlRoot; }
     void setMacid(QString text) { macId = text; }
@@ -61,7 +62,9 @@ public:
     // The room's type word; 0 without a connection (which counts as moderated).
     unsigned int GetLobbyType() const;
     unsigned int getMyPermits() const;
-    ZAN_LobbyComm* connection() const { return lobbyComm; }
+    // The lobby protocol object; null as soon as communications stop.
+    ZAN_LobbyComm* lobbyComm() const;
+    ZAN_LobbyComm* connection() const { return lobbyComm(); }
 
     // A QML alert titled `title` whose text is `message`.
     void showAlertMessage(QString title, QString message);
@@ -75,6 +78,8 @@ public:
     void Msg_StartLobby() override;
     void Msg_LobbyInitialized() override;
     void Msg_ShowFlagMessageBox(const char* text, const char* title) override;
+    // The flag message is a page of the QML window.
+    void showFlagMessage(QString title, QString text) override;
 
     // ---- chat tracker of the window
     void returnToMain() override;
@@ -140,7 +145,6 @@ public:
     bool lobbyInitialized = false;
     // Guarded: at program end the table model may go first.
     QPointer<ZANTableIndex> lobbyTables;
-    ZAN_LobbyComm* lobbyComm = nullptr;
     bool kibitzingAllowed = true;
     bool loggedIn = false;
     // The game object of each table where the local member plays or watches.
@@ -151,16 +155,13 @@ public slots:
     bool isLobbyModerated() const;
     QString macID() const { return macId; }
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     ZANMobileFriends* mobileFriends = nullptr;
     int minPlayersToStart = 2;
     int minPlayersToContinue = 1;
     uint32_t botsAvailable = 0;
     int sortMethod = 0;
-    QObject* qmlRoot = nullptr;
+    QPointer<QObject> qmlRoot;
     QString macId;
     QString lobbyServerHost;
 };

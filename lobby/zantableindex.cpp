@@ -10,6 +10,7 @@
 #include "zanmobilelobby.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QFontMetrics>
 #include <QScreen>
@@ -300,11 +301,21 @@ bool ZANTableIndex::loginToLobby(QString)
     if (!m_lobby->InitializeZANCommunications(user.constData(), password.constData(), 2, host.constData(),
                                               static_cast<unsigned short>(port)))
         return false;
-    // The room takes us in with its first member report; a room that refuses
-    // or drops us stops the connection, and the wait must end then too.
-    // The connection's own 200 ms poll timer wakes every wait.
-    while (!m_lobby->loggedIn && m_lobby->lobbyComm)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The room takes us in with its first member report. A room that refuses
+    // or drops us, and a window that closes, stop the connection, which ends
+    // the wait too; a room that never answers is given up after a bound.
+    // The connection's own 200 ms poll timer wakes every pass.
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_lobby->loggedIn && m_lobby->lobbyComm()) {
+        if (waited.elapsed() >= m_roomEntryWaitMs) {
+            m_lobby->StopZANCommunications();
+            showAlertMessage(QStringLiteral("Server timeout"),
+                             QStringLiteral("The room did not answer. Please try back later"));
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
     return m_lobby->loggedIn;
 }
 
@@ -336,9 +347,10 @@ bool ZANTableIndex::isVisible() const
 
 QString ZANTableIndex::getLobbyName() const
 {
-    if (!m_lobby || !m_lobby->lobbyComm || !m_lobby->lobbyComm->Get_LobbyName())
+    ZAN_LobbyComm* room = m_lobby ? m_lobby->lobbyComm() : nullptr;
+    if (!room || !room->Get_LobbyName())
         return QString();
-    return QString::fromLatin1(m_lobby->lobbyComm->Get_LobbyName());
+    return QString::fromLatin1(room->Get_LobbyName());
 }
 
 bool ZANTableIndex::isRoomRanked() const
@@ -410,16 +422,16 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
         return;
 
     if (requestType == 92) {
-        if (name.isEmpty() || !m_friends || !m_friends->friendsComm)
+        if (name.isEmpty() || !m_friends || !m_friends->friendsComm())
             return;
-        m_friends->friendsComm->Snd_Ask2Talk2Nick(name.toLocal8Bit().constData());
+        m_friends->friendsComm()->Snd_Ask2Talk2Nick(name.toLocal8Bit().constData());
         return;
     }
 
     const QByteArray nick = name.toUtf8();
     const QByteArray groupText = group.toUtf8();
     if (sourceType == 0) {
-        ZAN_LobbyComm* lobby = m_lobby ? m_lobby->lobbyComm : nullptr;
+        ZAN_LobbyComm* lobby = m_lobby ? m_lobby->lobbyComm() : nullptr;
         if (!lobby)
             return;
         switch (requestType) {
@@ -434,9 +446,9 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
         return;
     }
 
-    if (sourceType != 1 || !m_friends || !m_friends->friendsComm)
+    if (sourceType != 1 || !m_friends || !m_friends->friendsComm())
         return;
-    ZAN_FriendsComm* friends = m_friends->friendsComm;
+    ZAN_FriendsComm* friends = m_friends->friendsComm();
     const uint32_t id = static_cast<uint32_t>(m_friends->friendsModel.getLobbyUseridByPlayerName(name));
     // A name the roster does not know has no id to send (the lookup's
     // "none" is all bits set, a real-looking id on the wire).

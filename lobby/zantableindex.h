@@ -49,6 +49,10 @@ public:
     showMenu& menu2() { return m_menus[1]; }
     showMenu& friendsMenu() { return m_menus[2]; }
 
+    // How long entering a room may wait for the room to take the member in.
+    static constexpr int kRoomEntryWaitMs = 60000;
+    void setRoomEntryWait(int ms) { m_roomEntryWaitMs = ms; }
+
     const Table* table(int tableNumber) const;
     Table* table(int tableNumber);
 
@@ -119,5 +123,6 @@ private:
     MenuOptions m_menuIds;
     int m_maxNumTables = 300;
     int m_playersPerTable = 0;
+    int m_roomEntryWaitMs = kRoomEntryWaitMs;
     QList<Table*> m_tableList;
 };

@@ -140,9 +140,8 @@ protected:
         if (type >= 1059 && type <= 1511 && (type <= 1060 || type >= 1500)) {
             QString payload;
             if (auto* box = dynamic_cast<ZANShowMessageBoxEvent*>(e)) {
+                // The base shows it to the user as a box.
                 payload = QString("(%1|%2)").arg(box->text, box->title);
-                // As the windows do: the report reaches the user as a box.
-                QT_ClientWindow::showMessageToUser(QTMessageTableRefusal, box->title, box->text);
             } else if (auto* gone = dynamic_cast<ZANDisconnectEvent*>(e)) {
                 payload = QString("(%1|%2)").arg(gone->text, gone->title);
             }
