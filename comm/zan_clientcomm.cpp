@@ -5,6 +5,7 @@
 #include "zan_cmd.h"
 #include "zan_conn.h"
 #include "zan_log.h"
+#include "zan_protocol.h"
 #include "zan_packet.h"
 #include "zan_transfer_file.h"
 
@@ -19,17 +20,19 @@
 #include <cstring>
 #include <new>
 
+namespace State = ZAN_ConnState;
+
 namespace {
 
 // Server commands the client role knows.
 enum : uint16_t {
-    CmdIdInUse = 5,
-    CmdLoginGrant = 10,
+    CmdIdInUse = ZAN_EngineCmd::IdInUse,
+    CmdLoginGrant = ZAN_EngineCmd::LoginGranted,
     CmdEnterRoom = 0x00B,
     CmdEnterRoomInvisible = 0x00C,
     CmdAmInLobby = 0x012,
     CmdStartLobby = 15,
-    CmdDisconnect = 16,
+    CmdDisconnect = ZAN_EngineCmd::Disconnect,
     CmdPing = 0x015,
     CmdPingAnswer = 0x016,
     CmdTimeStamp = 0x020,
@@ -54,24 +57,9 @@ enum : uint16_t {
     CmdFriendCount = 0x869,
 };
 
-// Login grant flags beyond the granted bit.
-constexpr uint32_t kGrantLoggingOut = 2;
-constexpr uint32_t kGrantLogInAgain = 4;
-
 // Message titles and texts are built in buffers of these sizes and cut to fit.
 constexpr size_t kMessageSize = 256;
 constexpr size_t kIpTitleSize = 48;
-
-int32_t masked(int32_t state)
-{
-    return state < 0 ? state : (state & ~0x40);
-}
-
-bool isLoggedInState(int32_t state)
-{
-    const int32_t s = masked(state);
-    return s == 9 || (s >= 16 && s <= 20);
-}
 
 // Owned texts are malloc'ed, as the engine's are: nick and password pass
 // between the two.
@@ -363,7 +351,7 @@ bool ZAN_ClientComm::handleLoginGrant(ZAN_Cmd* command, ZAN_Conn* connection)
                                     &sortOrder, &iconNumber, &friendsLimit)) {
         m_pClientCallback->Msg_Disconnect(nullptr, nullptr);
         m_nCurrentPermissions = 0;
-    } else if (flags & 0x1) {
+    } else if (flags & ZAN_Grant::Granted) {
         m_pClientCallback->ReInitializeLobby();
         m_nCurrentPermissions = flags;
         m_nLoginPermissions = flags;
@@ -382,19 +370,11 @@ bool ZAN_ClientComm::handleLoginGrant(ZAN_Cmd* command, ZAN_Conn* connection)
         char title[kMessageSize];
         std::snprintf(title, sizeof title, "Orvane Games - %s", roomName ? roomName : "");
         m_pClientCallback->Set_WindowText(title);
-    } else if (flags == kGrantLoggingOut) {
+    } else if (flags == ZAN_Grant::LoggingOut) {
         m_pClientCallback->Msg_Disconnect(text2, "Logging Out");
         m_nCurrentPermissions = 0;
-    } else if (flags == kGrantLogInAgain) {
-        m_pClientCallback->Msg_ReInitialize();
-        m_nCurrentPermissions = 0;
-        if (connection && connection->m_bUpstream) {
-            if (ZAN_Conn* older = IsReconnect(connection)) {
-                older->CloseConnection(true);
-                older->Reset();
-            }
-            HandleNewUpstream(connection);
-        }
+    } else if (flags == ZAN_Grant::LogInAgain) {
+        startFreshLogin(connection);
         return false;
     } else {
         m_pClientCallback->Msg_Disconnect("We could not log you into this lobby at this time.", "Logging Out");
@@ -402,6 +382,20 @@ bool ZAN_ClientComm::handleLoginGrant(ZAN_Cmd* command, ZAN_Conn* connection)
     }
     m_pClientCallback->RemoveConnectingDialog();
     return true;
+}
+
+void ZAN_ClientComm::startFreshLogin(ZAN_Conn* connection)
+{
+    if (m_pClientCallback)
+        m_pClientCallback->Msg_ReInitialize();
+    m_nCurrentPermissions = 0;
+    if (connection && connection->m_bUpstream) {
+        if (ZAN_Conn* older = IsReconnect(connection)) {
+            older->CloseConnection(true);
+            older->Reset();
+        }
+        HandleNewUpstream(connection);
+    }
 }
 
 int ZAN_ClientComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection)
@@ -482,7 +476,7 @@ int ZAN_ClientComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn
             // The value becomes the slot's state; only a logged-in state may,
             // or the slot's bookkeeping would no longer match its socket.
             const int32_t state = int32_t(w1);
-            if (connection && isLoggedInState(state)) {
+            if (connection && State::isLoggedIn(state)) {
                 connection->m_nState = state;
                 cb->Msg_StartLobby();
             } else {
@@ -530,7 +524,7 @@ int ZAN_ClientComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn
             InitPacketTo(out, ZAN_UpstreamServerId, ZAN_AddressOne, nullptr, 0);
             for (int i = 0; i < m_nNumConnections; ++i) {
                 const ZAN_Conn& c = m_pConnections[i];
-                if (c.m_nState == -2 || masked(c.m_nState) > 10) {
+                if (c.m_nState == State::UpstreamLost || State::masked(c.m_nState) > State::LostLoggedIn) {
                     if (ZAN_Cmd* add = out->NewCommand())
                         add->SetCommand_L(CmdReannounce, c.m_nPeerId);
                 }
@@ -582,7 +576,7 @@ int ZAN_ClientComm::HandleConnectionLost(ZAN_Conn* connection, int gap, int limi
 {
     if (connection && connection->m_bUpstream) {
         ZAN_Conn* other = FindUpstreamConn(connection->m_nSlot);
-        if (other && isLoggedInState(other->m_nState)) {
+        if (other && State::isLoggedIn(other->m_nState)) {
             if (connection->m_nSlot < kMaxConnections)
                 m_abReplaced[connection->m_nSlot] = true;
             connection->CloseConnection(true);

@@ -174,6 +174,10 @@ protected:
     ZAN_Cmd* startRequest(uint32_t needs, uint32_t to, uint8_t type);
     void sendRequest();
     bool isOwnId(uint32_t id) const { return id == m_nMyId; }
+    // The server asked for a fresh login on this connection (a grant with
+    // the log-in-again word): the window starts over, the rights go, a lost
+    // predecessor is dropped and the login goes again.
+    void startFreshLogin(ZAN_Conn* connection);
 
 private:
     void handleRoomInformation(ZAN_Cmd* command);

@@ -16,6 +16,7 @@
 #include "zan_conn.h"
 #include "zan_log.h"
 #include "zan_packet.h"
+#include "zan_protocol.h"
 
 #include <zlib.h>
 
@@ -31,6 +32,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+
+namespace Cmd = ZAN_EngineCmd;
 
 namespace {
 
@@ -968,7 +971,8 @@ int ZAN_Comm_Api::HandleFileTransferComplete(_Transfer_File* transfer)
 bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection)
 {
     const uint16_t number = command->m_nCommand;
-    if (number != 26 && number != 27 && number != 0x116 && number != 0x117 && number != 0x118)
+    if (number != Cmd::SendFileData && number != Cmd::FilePiece && number != Cmd::RequestFile
+        && number != Cmd::OfferFile && number != Cmd::RequestFileNamed)
         return false;
     const uint32_t sender = packet->m_nSenderId;
     // Only what another member sends this engine.
@@ -977,7 +981,7 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
     const char* peerName = text(connection ? connection->m_pPeerName : nullptr);
 
     switch (number) {
-    case 0x116: { // request a file from us
+    case Cmd::RequestFile: { // request a file from us
         char* name = nullptr;
         uint32_t transferId = 0, requester = 0, value = 0;
         if (!command->GetCommand_S3L(0x116, &name, &transferId, &requester, &value))
@@ -996,7 +1000,7 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
             HandleFreeMemory(transferId, description);
         break;
     }
-    case 0x117: { // an offer
+    case Cmd::OfferFile: { // an offer
         char *name = nullptr, *description = nullptr;
         uint32_t transferId = 0, offering = 0, value = 0;
         uint64_t time = 0;
@@ -1016,7 +1020,7 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
         HandleFreeMemory(transferId, localName);
         break;
     }
-    case 26: { // send me this file
+    case Cmd::SendFileData: { // send me this file
         char* name = nullptr;
         uint64_t time = 0;
         if (!command->GetCommand_SX(26, &name, &time)) {
@@ -1027,7 +1031,7 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
         StartSendingFile(sender, 0, FileTransfer::PlainNameFromCommand(command, 0), nullptr, nullptr, connection);
         break;
     }
-    case 0x118: { // send this file to me
+    case Cmd::RequestFileNamed: { // send this file to me
         char *name = nullptr, *localName = nullptr, *description = nullptr;
         uint32_t transferId = 0, requester = 0, value = 0;
         if (!command->GetCommand_3S3L(0x118, &name, &localName, &description, &transferId, &requester, &value)) {
@@ -1041,7 +1045,7 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
         StartSendingFile(requester, transferId, localOk ? plain : nullptr, localName, description, connection);
         break;
     }
-    case 27: { // a piece
+    case Cmd::FilePiece: { // a piece
         ZAN_Comm_Errorf(9, "Received file data from %d\n", int(sender));
         if (!m_pFileTransfer)
             break;

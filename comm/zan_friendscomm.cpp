@@ -4,6 +4,7 @@
 #include "zan_cmd.h"
 #include "zan_conn.h"
 #include "zan_log.h"
+#include "zan_protocol.h"
 #include "zan_packet.h"
 
 #include <cctype>
@@ -12,6 +13,9 @@
 #include <cstring>
 
 #include <sys/stat.h>
+
+namespace Cmd = ZAN_EngineCmd;
+namespace State = ZAN_ConnState;
 
 // Requests that differ only in number, permission and fields share one
 // description and one sender.
@@ -62,6 +66,29 @@ constexpr Request kIgnore{0x861, kFriends, Request::S, Request::Silent};
 constexpr Request kIgnoreId{0x865, kFriends, Request::L, Request::Silent};
 constexpr Request kUnIgnoreId{0x866, kFriends, Request::L, Request::Silent};
 constexpr Request kDeleteAll{0x881, 0, Request::TwoL, Request::Silent};
+
+// Commands of the friends server this role reports.
+enum : uint16_t {
+    EvUserLeft = 0x11,
+    EvUserReconnected = 0x19,
+    EvGagNotice = 0x103,
+    EvPlayerLevel = 0x204,
+    EvChat = 0x811,
+    EvLeftChat = 0x812,
+    EvAddedToConvo = 0x814,
+    EvConvoToChat = 0x815,
+    EvChatLength = 0x817,
+    EvFriendAdded = 0x842,
+    EvFriendRemoved = 0x844,
+    EvBlocked = 0x852,
+    EvUnblocked = 0x854,
+    EvIgnored = 0x862,
+    EvUnignored = 0x864,
+    EvTalkGranted = 0x871,
+    EvBroadcastGranted = 0x873,
+    EvFriendStatus = 0x879,
+    EvUserInfoForAdd = 0x87B,
+};
 
 // Which list a delete-all names.
 constexpr uint32_t kListFriends = 1;
@@ -573,7 +600,7 @@ void ZAN_FriendsComm::handleLoginGrant(ZAN_Packet* packet, ZAN_Cmd* command, ZAN
     uint16_t w1 = 0;
     uint16_t w2 = 0;
     uint16_t w3 = 0;
-    if (!command->GetCommand_3S3L3W(10, &nick, &text, &name, &ownId, &lobbyType, &flags, &w1, &w2, &w3))
+    if (!command->GetCommand_3S3L3W(Cmd::LoginGranted, &nick, &text, &name, &ownId, &lobbyType, &flags, &w1, &w2, &w3))
         return;
     ZAN_FriendsCallback* window = m_pFriendsCallback;
     if (flags & ZAN_Permit::Friends) {
@@ -605,20 +632,12 @@ void ZAN_FriendsComm::handleLoginGrant(ZAN_Packet* packet, ZAN_Cmd* command, ZAN
         // The engine never sees this grant, so the role puts the slot into
         // the logged-in state itself.
         if (connection)
-            connection->m_nState = 9;
+            connection->m_nState = State::LoggedIn;
         Set_LobbyName(name);
         window->Set_WindowText("Orvane Friends");
-    } else if (flags == 4) {
-        window->Msg_ReInitialize();
-        m_nCurrentPermissions = 0;
-        if (connection && connection->m_bUpstream) {
-            if (ZAN_Conn* older = IsReconnect(connection)) {
-                older->CloseConnection(true);
-                older->Reset();
-            }
-            HandleNewUpstream(connection);
-        }
-    } else if (flags == 2) {
+    } else if (flags == ZAN_Grant::LogInAgain) {
+        startFreshLogin(connection);
+    } else if (flags == ZAN_Grant::LoggingOut) {
         window->Msg_Disconnect(text, "Logging Out");
         m_nCurrentPermissions = 0;
     } else {
@@ -649,24 +668,24 @@ int ZAN_FriendsComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Con
     uint16_t w3 = 0;
 
     switch (number) {
-    case 10:
+    case Cmd::LoginGranted:
         // The friends server's grant is this role's alone: neither the client
         // role nor the engine may act on it.
         handleLoginGrant(packet, command, connection);
         return 0;
-    case 0x11:
+    case EvUserLeft:
         if (command->GetCommand_SL(number, &s1, &l1))
             window->Rcv_FriendStatus(l1, 0, 0);
         break;
-    case 0x19:
+    case EvUserReconnected:
         if (command->GetCommand_L(number, &l1))
             window->Rcv_UserReconnected(l1, long(m_nCurrentDate));
         break;
-    case 0x103:
+    case EvGagNotice:
         if (command->GetCommand_SXL(number, &s1, &x, &l1))
             m_nGagEnd = m_nCurrentDate + int64_t(l1);
         break;
-    case 0x204:
+    case EvPlayerLevel:
         if (command->GetCommand_S2L3W(number, &s1, &l1, &l2, &w1, &w2, &w3)) {
             if (l1 == m_nMyId) {
                 m_nCurrentPermissions = l2;
@@ -679,29 +698,29 @@ int ZAN_FriendsComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Con
             window->Rcv_SetPlayerLevel(s1, l1, l2, w1, w2, w3);
         }
         break;
-    case 0x811:
+    case EvChat:
         if (command->GetCommand_2SX3L2W(number, &s1, &s2, &x, &l1, &l2, &l3, &w1, &w2)) {
             const char kind = l2 == 0 ? char(1) : char(addressType);
             window->Rcv_Friend_Chat(l1, kind, l2, s1, s2, l3, w1, w2, long(int64_t(x)));
         }
         break;
-    case 0x812:
+    case EvLeftChat:
         if (command->GetCommand_2LW(number, &l1, &l2, &w1))
             window->Rcv_LeaveChat(l1, l2, w1, packetDate);
         break;
-    case 0x814:
+    case EvAddedToConvo:
         if (command->GetCommand_S3L3W(number, &s1, &l1, &l2, &l3, &w1, &w2, &w3))
             window->Rcv_Add2Convo(l2, w1, l1, s1, l3, w2, w3, packetDate);
         break;
-    case 0x815:
+    case EvConvoToChat:
         if (command->GetCommand_S3L2W(number, &s1, &l1, &l2, &l3, &w1, &w2))
             window->Rcv_Chat2Convo(l1, l2, s1, l3, w1, w2);
         break;
-    case 0x817:
+    case EvChatLength:
         if (command->GetCommand_3L(number, &l1, &l2, &l3) && l2 != m_nMyId)
             window->Rcv_ChatLen(l1, char(addressType), l2, l3, long(m_nCurrentDate));
         break;
-    case 0x842: {
+    case EvFriendAdded: {
         uint32_t permits = 0;
         if (command->GetCommand_2S3L3W(number, &s1, &s2, &l1, &l2, &permits, &w1, &w2, &w3) && forMe(l1)) {
             window->Rcv_FriendAdd(l2, s1, s2, w1, permits, w2, w3);
@@ -709,45 +728,45 @@ int ZAN_FriendsComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Con
         }
         break;
     }
-    case 0x844:
+    case EvFriendRemoved:
         if (command->GetCommand_2L(number, &l1, &l2) && forMe(l1)) {
             window->Rcv_FriendRemove(l2);
             PreventTimeouts();
         }
         break;
-    case 0x852:
-    case 0x862:
+    case EvBlocked:
+    case EvIgnored:
         if (command->GetCommand_S3L3W(number, &s1, &l1, &l2, &l3, &w1, &w2, &w3) && forMe(l1)) {
-            if (number == 0x852)
+            if (number == EvBlocked)
                 window->Rcv_FriendBlock(l2, s1, w1, l3, w2, w3);
             else
                 window->Rcv_FriendIgnore(l2, s1, w1, l3, w2, w3);
             PreventTimeouts();
         }
         break;
-    case 0x854:
-    case 0x864:
+    case EvUnblocked:
+    case EvUnignored:
         if (command->GetCommand_2L(number, &l1, &l2) && forMe(l1)) {
-            if (number == 0x854)
+            if (number == EvUnblocked)
                 window->Rcv_FriendUnBlock(l2);
             else
                 window->Rcv_FriendUnIgnore(l2);
             PreventTimeouts();
         }
         break;
-    case 0x871:
+    case EvTalkGranted:
         if (command->GetCommand_SL3W(number, &s1, &l1, &w1, &w2, &w3))
             window->Rcv_FriendGrantTalk2(l1, s1, w1, w2, w3);
         break;
-    case 0x873:
+    case EvBroadcastGranted:
         if (command->GetCommand_SL(number, &s1, &l1))
             window->Rcv_FriendGrantBroadcast(uint16_t(l1), s1);
         break;
-    case 0x879:
+    case EvFriendStatus:
         if (command->GetCommand_LW(number, &l1, &w1))
             window->Rcv_FriendStatus(l1, w1, 1);
         break;
-    case 0x87B:
+    case EvUserInfoForAdd:
         if (command->GetCommand_S3L2W(number, &s1, &l1, &l2, &l3, &w1, &w2))
             window->Rcv_UserInfoForAdd(l1, l2, s1, l3, w1, w2);
         break;
