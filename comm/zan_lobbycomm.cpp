@@ -151,7 +151,7 @@ void ZAN_LobbyComm::Snd_Chat(const char* text, uint32_t fontWord)
     if (!mayChat(true))
         return;
     sendRequest(Req::Chat, 0, &ZAN_Cmd::SetCommand_2SX2LW, (const char*)m_pMyNick, text, uint64_t(GetZAN_CommDate()),
-         m_nMyId, fontWord, m_nMyIconNumber);
+                m_nMyId, fontWord, m_nMyIconNumber);
 }
 
 void ZAN_LobbyComm::Snd_TableChat(const char* text, uint32_t fontWord, uint16_t table)
@@ -159,7 +159,7 @@ void ZAN_LobbyComm::Snd_TableChat(const char* text, uint32_t fontWord, uint16_t 
     if (!mayChat(false))
         return;
     sendRequest(Req::TableChat, table, &ZAN_Cmd::SetCommand_2SX2L2W, (const char*)m_pMyNick, text,
-         uint64_t(GetZAN_CommDate()), m_nMyId, fontWord, m_nMyIconNumber, table);
+                uint64_t(GetZAN_CommDate()), m_nMyId, fontWord, m_nMyIconNumber, table);
 }
 
 void ZAN_LobbyComm::Snd_PlayUserSound(int key, uint32_t, uint16_t table)
@@ -172,7 +172,7 @@ void ZAN_LobbyComm::Snd_PlayUserSound(int key, uint32_t, uint16_t table)
         return;
     m_nSoundPause = kSoundPause;
     sendRequest(Req::UserSound, table, &ZAN_Cmd::SetCommand_2SX2L2W, (const char*)m_pMyNick, label,
-         uint64_t(GetZAN_CommDate()), m_nMyId, uint32_t(key), m_nMyIconNumber, table);
+                uint64_t(GetZAN_CommDate()), m_nMyId, uint32_t(key), m_nMyIconNumber, table);
 }
 
 namespace {
@@ -189,15 +189,15 @@ uint32_t gameDataLength(const char* data, int length)
 void ZAN_LobbyComm::Snd_GameMessage(uint16_t table, uint32_t messageId, uint32_t value, const char* data,
                                     int length)
 {
-    sendRequest(Req::GameMessage, table, &ZAN_Cmd::SetCommand_B2LW, gameDataLength(data, length), data, messageId, value,
-         table);
+    sendRequest(Req::GameMessage, table, &ZAN_Cmd::SetCommand_B2LW, gameDataLength(data, length), data, messageId,
+                value, table);
 }
 
 void ZAN_LobbyComm::Snd_GameMessage2(uint32_t userId, uint16_t table, uint32_t messageId, uint32_t value,
                                      const char* data, int length)
 {
-    sendRequest(Req::GameMessageToUser, userId, &ZAN_Cmd::SetCommand_B2LW, gameDataLength(data, length), data, messageId,
-         value, table);
+    sendRequest(Req::GameMessageToUser, userId, &ZAN_Cmd::SetCommand_B2LW, gameDataLength(data, length), data,
+                messageId, value, table);
 }
 
 void ZAN_LobbyComm::Snd_SitAtTable(uint16_t table, char seat)
@@ -232,7 +232,7 @@ void ZAN_LobbyComm::Snd_StartGameAtTable(uint16_t table, char seat)
 void ZAN_LobbyComm::Snd_OptionsChanged(uint32_t value, int table, int option1, uint16_t option2, int toRoom)
 {
     sendRequest(toRoom ? Req::OptionsToRoom : Req::OptionsToTable, uint32_t(table), &ZAN_Cmd::SetCommand_L3W, value,
-         uint16_t(table), uint16_t(option1), option2);
+                uint16_t(table), uint16_t(option1), option2);
 }
 
 void ZAN_LobbyComm::Snd_PlayerTableBoot(uint16_t table, char seat, int flag1, int flag2)
@@ -311,7 +311,7 @@ void ZAN_LobbyComm::Snd_MatchSave(uint16_t table, uint16_t count, const uint32_t
                                   int value2, int length, const char* data)
 {
     sendRequest(Req::MatchSave, 0, &ZAN_Cmd::SetCommand_BAL3W, uint32_t(length > 0 && data ? length : 0), data, count,
-         userIds, table, uint16_t(value1), uint16_t(value2));
+                userIds, table, uint16_t(value1), uint16_t(value2));
 }
 
 void ZAN_LobbyComm::Snd_MatchRestore(uint16_t table, uint16_t count, const uint32_t* userIds)
@@ -551,8 +551,8 @@ void ZAN_LobbyComm::Snd_Ask2UnIgnore(const char* nick)
 
 void ZAN_LobbyComm::Snd_GetDirectory(uint32_t requestId, uint32_t to, const char* path)
 {
-    sendRequest(to == kToServer ? Req::GetDirectoryFromServer : Req::GetDirectoryFromUser, to, &ZAN_Cmd::SetCommand_S2L, path,
-         m_nMyId, requestId);
+    sendRequest(to == kToServer ? Req::GetDirectoryFromServer : Req::GetDirectoryFromUser, to, &ZAN_Cmd::SetCommand_S2L,
+                path, m_nMyId, requestId);
 }
 
 void ZAN_LobbyComm::Snd_DeleteFileFrom(uint32_t requestId, uint32_t to, const char* path)
