@@ -1082,6 +1082,11 @@ int ZAN_Conn::CloseConnection(bool force)
             // slot (a retried login): resetting it now would drop that
             // connection and leave the slot free while a socket is open.
             if (State::masked(m_nState) != State::Closed) {
+                // The server this slot was logged in to is gone until the
+                // new connection logs in: while the flag still said
+                // otherwise, no poll advanced that connection.
+                if (int32_t(m_nPeerId) < 0)
+                    m_pOwner->m_bUpstreamConnected = m_pOwner->FindUpstreamConn(m_nSlot) != nullptr;
                 m_pOwner->CheckSockets();
                 return 1;
             }
