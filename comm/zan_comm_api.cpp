@@ -528,6 +528,10 @@ int ZAN_Comm_Api::SendPacket(ZAN_Packet* packet)
         packet->Reset();
         return 0;
     }
+    if (ZAN_Conn::RefuseOversized(packet)) {
+        packet->Reset();
+        return ZAN_SendRefusedTooLarge;
+    }
 
     if (packet->m_nBroadcast == 0) {
         ZAN_Conn* target = isServerId(m_nMyId) ? FindConn(packet->m_nDestination) : FindUpstreamConn(-1);

@@ -310,10 +310,23 @@ void ZAN_Conn::advance(uint16_t* number)
 
 // ---------------------------------------------------------------- sending
 
+bool ZAN_Conn::RefuseOversized(ZAN_Packet* packet)
+{
+    const uint32_t size = packet ? packet->CalculateBufferSize() : 0;
+    if (size <= ZAN_MaxPacketSize)
+        return false;
+    ZAN_Comm_Errorf(0, "***Error!!! Packet of %u bytes is larger than any peer accepts - not sent\n", size);
+    return true;
+}
+
 int ZAN_Conn::SendPacketHere(ZAN_Packet* packet)
 {
     if (!packet)
         return 0;
+    // Refused here, before it could be queued for later or cut a resend
+    // chain: the caller hears it, the connection is not at fault.
+    if (RefuseOversized(packet))
+        return ZAN_SendRefusedTooLarge;
     if (socketValid() && m_pSendQueue)
         DrainOutputQueue(0);
     // The engine's own packets take the time of sending; one relayed for
@@ -401,11 +414,8 @@ int ZAN_Conn::PackAndEncrypt(ZAN_Packet* packet)
     packet->m_nVersion = uint8_t(m_nVersion);
     packet->m_nKey = m_nKey;
     // The peer gives up a stream that carries a larger packet.
-    const uint32_t size = packet->CalculateBufferSize();
-    if (size > ZAN_MaxPacketSize) {
-        ZAN_Comm_Errorf(0, "***Error!!! Packet of %u bytes is larger than any peer accepts - not sent\n", size);
+    if (RefuseOversized(packet))
         return -1;
-    }
     if (packet->PackItUp(&ZAN_Comm_Api::m_pOutBuffer, m_pBufferPool) == 0)
         return -1;
     ZAN_Buffer* out = ZAN_Comm_Api::m_pOutBuffer;

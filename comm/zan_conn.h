@@ -16,6 +16,9 @@ class ZAN_PacketPool;
 
 // Packet numbers run from 1 to this value, then start again at 1.
 constexpr uint16_t ZAN_MaxPacketNumber = 65533;
+// What a send answers for a packet larger than any peer accepts: nothing
+// went, nothing is kept, and the connection stays as it was.
+constexpr int ZAN_SendRefusedTooLarge = -5;
 
 // Who the peer is, what it was granted, the id sets kept for it and the
 // link settings agreed with it: what a reconnection hands from the lost
@@ -71,7 +74,12 @@ public:
     // upstream flag, hold, hello word) stays.
     void ResetForNewConnection();
 
-    // Sending.
+    // True, after logging why, when the packet is larger than any peer
+    // accepts (ZAN_MaxPacketSize).
+    static bool RefuseOversized(ZAN_Packet* packet);
+
+    // Sending. SendPacketHere answers ZAN_SendRefusedTooLarge for a packet
+    // no peer accepts.
     int SendPacketHere(ZAN_Packet* packet);
     int DoSendBuffer();
     int DrainOutputQueue(double seconds);

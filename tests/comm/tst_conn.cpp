@@ -738,7 +738,8 @@ private slots:
         QTest::addColumn<int>("lost");
         QTest::addColumn<int>("closedCalls");
         QTest::newRow("length 50, upstream") << header(50) << 9 << true << -2 << -2 << 1 << 0;
-        QTest::newRow("length 300000, upstream") << header(300000) << 16 << true << -2 << -2 << 1 << 0;
+        QTest::newRow("length above the bound, upstream")
+            << header(ZAN_MaxPacketSize + 1) << 16 << true << -2 << -2 << 1 << 0;
         QTest::newRow("bad magic, upstream") << headerBytes(0x12345678, 100) << 9 << true << -2 << -2 << 1 << 0;
         QTest::newRow("length 7, downstream logged in") << header(7) << 16 << false << -2 << 11 << 1 << 0;
         QTest::newRow("length 50, handshaken downstream") << header(50) << 8 << false << -2 << 0 << 0 << 1;
