@@ -979,6 +979,20 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
     if (sender == m_nMyId || (isServerId(m_nMyId) && packet->m_nDestination != m_nMyId))
         return true;
     const char* peerName = text(connection ? connection->m_pPeerName : nullptr);
+    // A request naming something other than a plain file name is refused as
+    // a failed transfer is (command 7), so the other member does not wait
+    // for a file that never comes. `sending`: we were asked to send.
+    const auto refuseName = [&](uint32_t to, const char* name, bool sending) {
+        ZAN_Comm_Errorf(0, "***Error!!! File request from 0x%x names no plain file (%s) - refused\n", to, text(name));
+        if (!m_pWorkPacket)
+            return;
+        InitPacketTo(m_pWorkPacket, to, 0, nullptr, 0);
+        ZAN_Cmd* denied = m_pWorkPacket->NewCommand();
+        if (denied && denied->SetCommandFileTransferDenied(name ? name : "", sending))
+            SendPacket(m_pWorkPacket);
+        else
+            m_pWorkPacket->Reset();
+    };
 
     switch (number) {
     case Cmd::RequestFile: { // request a file from us
@@ -987,8 +1001,12 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
         if (!command->GetCommand_S3L(0x116, &name, &transferId, &requester, &value))
             break;
         const char* plain = FileTransfer::PlainNameFromCommand(command, 0);
+        if (!plain) {
+            refuseName(requester, name, true);
+            break;
+        }
         const char* directory = HandleSetFilePath(true, transferId);
-        if (!plain || !directory)
+        if (!directory)
             break;
         const std::string path = joinPath(directory, plain);
         struct stat st;
@@ -1009,6 +1027,7 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
         const char* plain = FileTransfer::PlainNameFromCommand(command, 0);
         if (!plain) {
             ZAN_Comm_Error("***Error!!! RequestFile: can't request a file without its name\n", 0);
+            refuseName(offering, name, false);
             break;
         }
         char* localName = HandleGetLocalFilename(transferId, plain, description, (long long)time);
@@ -1028,7 +1047,12 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
             break;
         }
         ZAN_Comm_Errorf(0, "Info: Request to send file %s to %s (0x%x)\n", text(name), peerName, sender);
-        StartSendingFile(sender, 0, FileTransfer::PlainNameFromCommand(command, 0), nullptr, nullptr, connection);
+        const char* plain = FileTransfer::PlainNameFromCommand(command, 0);
+        if (!plain) {
+            refuseName(sender, name, true);
+            break;
+        }
+        StartSendingFile(sender, 0, plain, nullptr, nullptr, connection);
         break;
     }
     case Cmd::RequestFileNamed: { // send this file to me
@@ -1042,7 +1066,11 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
         const char* plain = FileTransfer::PlainNameFromCommand(command, 0);
         // The requester's local name is refused like its public name.
         const bool localOk = !localName || !*localName || FileTransfer::PlainNameFromCommand(command, 1);
-        StartSendingFile(requester, transferId, localOk ? plain : nullptr, localName, description, connection);
+        if (!plain || !localOk) {
+            refuseName(requester, name, true);
+            break;
+        }
+        StartSendingFile(requester, transferId, plain, localName, description, connection);
         break;
     }
     case Cmd::FilePiece: { // a piece
