@@ -6,12 +6,17 @@
 #include "enginefixture.h"
 #include "fakeclock.h"
 #include "logcapture.h"
+#include "transport.h"
 #include "zan_clock.h"
 #include "zan_log.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimer>
 
 #include <memory>
+
+#include <poll.h>
 
 namespace {
 
@@ -427,6 +432,48 @@ private slots:
         QVERIFY(e->sendToServer(0x314) >= 0);
         finish(e, peer);
         QVERIFY2(!log.contains("Chain Broken") && !log.contains("Bad CRC"), qPrintable(log.all()));
+    }
+
+    // Both engines of the program stopped in one turn, with packets from the
+    // server still unread: each says goodbye, and each goodbye reaches the
+    // server before its connection closes.
+    void twoEnginesStoppedInOneTurnBothSayGoodbye()
+    {
+        PeerProcess peer;
+        const quint16 port = peer.start(QFINDTESTDATA("scripts/engine_two_goodbyes.py"));
+        QVERIFY(port);
+        auto lobby = std::make_unique<TestEngine>("lobby");
+        auto friends = std::make_unique<TestEngine>("friends");
+        QCOMPARE(lobby->Initialize(kEngineId, 2), 0);
+        QCOMPARE(friends->Initialize(kEngineId + 1, 2), 0);
+        lobby->ConnectUpstream(kServer, "127.0.0.1", port);
+        friends->ConnectUpstream(kServer, "127.0.0.1", port);
+        QVERIFY2(pollUntil({lobby.get(), friends.get()},
+                           [&] { return slot(lobby.get(), 0).m_nState == 9 && slot(friends.get(), 0).m_nState == 9; }),
+                 peer.errors().constData());
+        QVERIFY(lobby->sendToServer(0x302) >= 0);
+        QVERIFY(friends->sendToServer(0x302) >= 0);
+        // Without polling (and without the event loop, which would read it),
+        // wait until the server's last packet lies unread at each socket.
+        for (TestEngine* e : {lobby.get(), friends.get()}) {
+            auto* tcp = dynamic_cast<TcpTransport*>(slot(e, 0).m_pSocket);
+            QVERIFY(tcp && tcp->socket());
+            pollfd pending{int(tcp->socket()->socketDescriptor()), POLLIN, 0};
+            QCOMPARE(::poll(&pending, 1, 15000), 1);
+        }
+        lobby.reset();
+        friends.reset();
+        QVERIFY2(peer.finished([] { QCoreApplication::processEvents(); }), "the peer's script did not end");
+        QVERIFY2(peer.passed(), peer.errors().constData());
+        QCOMPARE(peer.notes("goodbyes").size(), 1);
+        // Both closed cleanly: a reset would show as a read error.
+        int closed = 0;
+        for (const QJsonValue& event : peer.record().value("events").toArray()) {
+            const QString kind = event.toObject().value("kind").toString();
+            QVERIFY2(kind != "read-error", qPrintable(QJsonDocument(event.toObject()).toJson()));
+            closed += kind == "client-closed";
+        }
+        QCOMPARE(closed, 2);
     }
 
     void twoEnginesOnTheirOwnTimers()
