@@ -731,7 +731,7 @@ int ZAN_ClientComm::Do_DeleteFileFrom(unsigned int requestId, unsigned int reque
     int result = 0;
     const char* base = HandleSetFilePath(false, requestId);
     if (!base) {
-        result = 1001;
+        result = int(ZAN_TransferCode::NoDirectory);
     } else if (!FileTransfer::IsPlainFileName(name)) {
         // The name comes from another member: it may only name a file right
         // in the transfer directory.

@@ -892,7 +892,7 @@ _Transfer_File* ZAN_Comm_Api::RequestFile(uint32_t peerId, const char* name, con
 void ZAN_Comm_Api::Snd_RequestFileFrom(uint32_t transferId, uint32_t to, const char* name, uint32_t value)
 {
     if (!HandleSetFilePath(false, transferId)) {
-        Snd_TransferResponse(transferId, to, 1001, 1, name);
+        Snd_TransferResponse(transferId, to, ZAN_TransferCode::NoDirectory, 1, name);
         return;
     }
     if (!m_pWorkPacket)
@@ -909,7 +909,7 @@ void ZAN_Comm_Api::Snd_AskToSendFileTo(uint32_t transferId, uint32_t to, const c
                                        int64_t time, uint32_t value)
 {
     if (!HandleSetFilePath(false, transferId)) {
-        Snd_TransferResponse(transferId, to, 1001, 0, name);
+        Snd_TransferResponse(transferId, to, ZAN_TransferCode::NoDirectory, 0, name);
         return;
     }
     if (to == m_nMyId || !m_pWorkPacket)
@@ -1032,7 +1032,7 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
         }
         char* localName = HandleGetLocalFilename(transferId, plain, description, (long long)time);
         if (!localName) {
-            Snd_TransferResponse(transferId, offering, 1002, 1, plain);
+            Snd_TransferResponse(transferId, offering, ZAN_TransferCode::Declined, 1, plain);
             break;
         }
         RequestFile(offering, plain, localName, transferId, description, value, connection);

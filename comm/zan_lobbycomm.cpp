@@ -5,6 +5,7 @@
 #include "zan_cmd.h"
 #include "zan_log.h"
 #include "zan_packet.h"
+#include "zan_protocol.h"
 #include "zan_transfer_file.h"
 
 #include <cstdio>
@@ -597,9 +598,9 @@ int ZAN_LobbyComm::HandleFileTransferError(_Transfer_File* transfer)
     // The window that asked for the transfer by request id hears that it
     // failed.
     if (transfer && transfer->requestId && m_pLobbyCallback)
-        m_pLobbyCallback->OnFileXferComplete(transfer->requestId, transfer->peerId, 1004, transfer->direction,
-                                             transfer->publicName, transfer->text1, transfer->text2,
-                                             (long long)transfer->size);
+        m_pLobbyCallback->OnFileXferComplete(transfer->requestId, transfer->peerId, int(ZAN_TransferCode::Failed),
+                                             transfer->direction, transfer->publicName, transfer->text1,
+                                             transfer->text2, (long long)transfer->size);
     return result;
 }
 

@@ -104,6 +104,14 @@ enum : uint16_t {
 };
 } // namespace ZAN_EngineCmd
 
+// Response codes of file transfer (command 0x11A) and of a failed transfer
+// reported to the window.
+namespace ZAN_TransferCode {
+constexpr uint32_t NoDirectory = 1001; // no directory for the transfer id
+constexpr uint32_t Declined = 1002;    // the user gave no local name for an offer
+constexpr uint32_t Failed = 1004;      // a transfer the window asked for failed
+} // namespace ZAN_TransferCode
+
 // Grant words of the login grant (command 10) beyond the granted bit.
 namespace ZAN_Grant {
 constexpr uint32_t Granted = 0x1;
