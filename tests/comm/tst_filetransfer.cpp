@@ -512,7 +512,8 @@ private slots:
 
     // Names with a path in them, in a piece, an offer, both requests to
     // send, a request to offer and a delete: nothing is read, written or
-    // deleted, and only the delete is answered (refused).
+    // deleted; the offer and the requests are refused as a failed transfer
+    // is (command 7), the delete with its own answer, the pieces not at all.
     void refusesPathNames_data()
     {
         QTest::addColumn<QString>("bad");
@@ -551,7 +552,7 @@ private slots:
         QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
         QCOMPARE(tree(tmp.path()), before);
         finish();
-        QCOMPARE(m_peer->notes("ignored").size(), 1);
+        QCOMPARE(m_peer->notes("refused").size(), 1);
     }
 
     // Without a transfer directory a request and an offer of ours become
