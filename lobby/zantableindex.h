@@ -96,6 +96,8 @@ public slots:
     // ---- chat
     void clearTableChat(int table);
     QString retrieveAllLobbyChatList() const;
+    // Whether the member's rights offer the menu entry with that id.
+    bool hasValidRights(int mAction) const;
 
     // ---- friend requests: source 0 over the lobby connection (the message
     // box), source 1 over the friends connection (the friends page).
