@@ -5,5 +5,6 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DZAN_BUILD_TESTS=OFF -DZAN_BUILD_BENCH=ON >/dev/null
-cmake --build build/bench -j"$(nproc)" --target bench_packet
+cmake --build build/bench -j"$(nproc)" --target bench_packet bench_chatlines
 build/bench/bench/bench_packet "$@"
+build/bench/bench/bench_chatlines "$@"

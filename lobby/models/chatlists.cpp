@@ -178,7 +178,16 @@ QString lobbyChatList::addtoLobbyChatList(unsigned int, const char* nick, const 
     beginRemoveRows(QModelIndex(), 0, kTrimCount - 1);
     lines.erase(lines.begin(), lines.begin() + kTrimCount);
     endRemoveRows();
-    return QLatin1Char(' ') + retrieveAllLobbyChatList();
+    // One allocation for the whole text the page redraws.
+    int length = 1;
+    for (const QString& kept : qAsConst(lines))
+        length += kept.size();
+    QString all;
+    all.reserve(length);
+    all += QLatin1Char(' ');
+    for (const QString& kept : qAsConst(lines))
+        all += kept;
+    return all;
 }
 
 QString lobbyChatList::retrieveAllLobbyChatList() const
