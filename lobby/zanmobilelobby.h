@@ -90,8 +90,9 @@ public:
     // chat, menu and game reports reach the models and games with the lobby
     // page; until then they change nothing.
     void UserExit(uint32_t, char*, long) override {}
-    void NewMenuItem(char*) override {}
-    void NewMenu2Item(char*) override {}
+    // The server's two menus: each byte of the text one character.
+    void NewMenuItem(char* text) override;
+    void NewMenu2Item(char* text) override;
     void Rcv_AddNewChat(uint32_t, char*, char*, uint32_t, uint16_t, long) override {}
     void Rcv_SetPlayerRating(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, long) override {}
     void Rcv_SetPlayerRanking(uint32_t, uint32_t) override {}

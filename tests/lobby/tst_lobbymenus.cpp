@@ -4,6 +4,8 @@
 // a menu entry may open.
 
 #include "lobbymenus.h"
+#include "zanmobilelobby.h"
+#include "zantableindex.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -51,6 +53,7 @@ private slots:
     void rolesAndCounts();
     void openWebPage_data();
     void openWebPage();
+    void lobbyWindowFillsTheServerMenus();
 };
 
 void TestLobbyMenus::setupMenu_data()
@@ -217,6 +220,31 @@ void TestLobbyMenus::openWebPage()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a web page"));
     QCOMPARE(empty.openWebPage(address), opened);
     QCOMPARE(emptyChanged.count(), 0);
+}
+
+void TestLobbyMenus::lobbyWindowFillsTheServerMenus()
+{
+    ZANTableIndex model(2);
+    ZANMobileLobby lobby;
+    lobby.setLobbyTables(&model);
+    QSignalSpy inserted(&model.menu1(), &QAbstractItemModel::rowsInserted);
+    // The server's 8-bit text: each byte one character.
+    QByteArray first("Lobby Links|Caf\xe9|http://games.orvane.example/cafe");
+    QByteArray second("Tournaments/Events|Cup|http://games.orvane.example/cup|Rules|");
+    lobby.NewMenuItem(first.data());
+    lobby.NewMenu2Item(second.data());
+    QCOMPARE(describe(model.menu1()), QString::fromUtf8("Links;Café=http://games.orvane.example/cafe"));
+    QCOMPARE(describe(model.menu2()), QStringLiteral("Tours;Cup=http://games.orvane.example/cup;Rules="));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(model.getMenu1Name(), QStringLiteral("Links"));
+    QCOMPARE(model.getMenu2Name(), QStringLiteral("Tours"));
+    QCOMPARE(model.getRemoveFriendsMenuName(), QString());
+    // A new room's reset empties the menus and keeps their names.
+    model.reset();
+    QCOMPARE(model.menu1().rowCount(), 0);
+    QCOMPARE(model.menu2().rowCount(), 0);
+    QCOMPARE(model.getMenu1Name(), QStringLiteral("Links"));
+    lobby.setLobbyTables(nullptr);
 }
 
 QTEST_MAIN(TestLobbyMenus)
