@@ -67,21 +67,28 @@ void BM_AppendLobbyLines(benchmark::State& state)
     state.SetLabel(state.range(0) ? "20 emoticon pictures a line" : "plain text");
 }
 
-// One line added to a full chat of 99 (stored, no trim) or of 100 (the
-// trim: 11 lines go and the 90 left are joined for the page), timed alone.
+// One line added to a chat in steady use, timed alone: an ordinary line
+// (the chat holds 90 to 99 lines before it), or the trimming line (it holds
+// 100: 11 lines go and the 90 left are joined for the page). The lines
+// between two timed ones are added untimed.
 void BM_OneLine(benchmark::State& state)
 {
     const bool trim = state.range(0) != 0;
     const QStringList texts = preparedTexts(state.range(1) != 0);
+    lobbyChatList chat;
+    chat.setSource(lobbySettings());
+    int n = 0;
     for (auto _ : state) {
-        lobbyChatList chat;
-        chat.setSource(lobbySettings());
-        const int before = trim ? lobbyChatList::kMaxLines : lobbyChatList::kMaxLines - 1;
-        for (int n = 0; n < before; ++n)
-            addLine(chat, texts.at(n % texts.size()), n);
+        if (trim) {
+            while (chat.getLobbyChatLineCount() < lobbyChatList::kMaxLines)
+                addLine(chat, texts.at(n % texts.size()), n), ++n;
+        } else if (chat.getLobbyChatLineCount() == lobbyChatList::kMaxLines) {
+            addLine(chat, texts.at(n % texts.size()), n), ++n;
+        }
         const auto start = std::chrono::steady_clock::now();
-        addLine(chat, texts.at(before % texts.size()), before);
+        addLine(chat, texts.at(n % texts.size()), n);
         const auto end = std::chrono::steady_clock::now();
+        ++n;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.SetLabel(std::string(trim ? "trimming line" : "ordinary line") +
