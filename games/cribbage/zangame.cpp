@@ -477,8 +477,6 @@ void ZANGame::Do_TimeOutLoss()
     record.myPhase = PHS_STOPPED;
 }
 void ZANGame::OnResize(int, int) {}
-void ZANGame::OnMatchRestore(int, int*, int, int, int, char*) {}
-void ZANGame::OnMatchQuery(int, int, int*) {}
 void ZANGame::OnInvokeDebugger() {}
 void ZANGame::KeyPress(int) {}
 
@@ -585,11 +583,4 @@ void ZANGame::SaveHand()
     std::memcpy(savedHands[savedHandCount], record.myHand, 6);
 }
 
-// ------------------------------------------------------ matches (server)
 
-// The match records on the server and the score reports are their own step;
-// until it is built these report nothing.
-void ZANGame::Do_MatchSave() {}
-void ZANGame::Do_MatchFinish() {}
-void ZANGame::ReportFinalResults(int) {}
-void ZANGame::ReportCurrentScore() {}

@@ -262,6 +262,13 @@ public:
     void Do_MatchFinish();
     void ReportFinalResults(int reason);
     void ReportCurrentScore();
+    // The match's participants: the two players' ids, smaller first, and the
+    // table's tag when the site plays several tables; returns the count.
+    int participants(int* ids) const;
+    // Opens the option board of a fresh match.
+    void optionBoardReset();
+    // The record in the local point of view from one the opponent saved.
+    void mirrorSavedRecord(const GameStateRecord& saved);
 
     // Card byte helpers: rank 1 (ace) .. 13 (king), suit 0..3 (clubs,
     // diamonds, hearts, spades), counting value 1..10.
@@ -329,6 +336,8 @@ public:
     // The own move timer ran out and the opponent's answer is awaited.
     bool timeoutOffered = false;
     QStringList noticeLines;
+    // The block last handed back by the server, kept for the debug block.
+    GameStateRecord restoredRecord = {};
 
     // How often the table has been drawn (the drawing itself is the table
     // drawing's; this lets a caller see that a change ended in a repaint).

@@ -197,13 +197,15 @@ void ZANGame::Cards_NewDeal()
 
     MainDraw2();
     record.matchOver = 0;
+    // The back pegs start the new deal unmoved; watchers get the record as
+    // it stands.
+    record.ownBackPegSet = record.otherBackPegSet = 0;
     if (watchersOwnChair > 0) {
         refreshScoreBytes();
         if (ownSeat > 0)
             Do_SendGameMsg(MSG_SENDINGGS, 0, reinterpret_cast<const char*>(&record), kRecordSize);
     }
     Do_MatchSave();
-    record.ownBackPegSet = record.otherBackPegSet = 0;
 }
 
 void ZANGame::Cards_SendUpdateDeck()
