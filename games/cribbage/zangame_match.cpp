@@ -218,7 +218,8 @@ void ZANGame::mirrorSavedRecord(const GameStateRecord& s)
     r.opponentCutCard = s.myCutCard;
     r.ownBackPegSet = s.otherBackPegSet;
     r.otherBackPegSet = s.ownBackPegSet;
-    // The own pair is what the crib holds beside the saver's.
+    // The own pair is what the crib holds beside the saver's pair (the show
+    // sorts the crib, so its slots no longer tell the chairs).
     r.myCribPair[0] = r.myCribPair[1] = kNoCard;
     int j = 0;
     for (int i = 0; i < 4 && j < 2; ++i) {
