@@ -370,6 +370,7 @@ private:
     void receiveAcceptTimeout();
     void receiveResign();
     void receiveNewDeal();
+    void replayOtherCard(int value);
     void postOptionsText();
     bool playerPanelClick(int x, int y);
     void phaseClick(int x, int y);

@@ -666,14 +666,149 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
     logMessage(-msgId);
     if (msgId < 2 || msgId > 65)
         return;
+    // Only the two players move; another watcher's message is no move. And
+    // a watcher behind no chair of the game follows nothing.
+    if (fromUser == 0 || (fromUser != playerIds[0] && fromUser != playerIds[1]))
+        return;
+    const int chair = ownChair();
+    if (chair != 1 && chair != 2)
+        return;
     const bool fromWatched = fromUser == playerIds[0];
     switch (msgId) {
     case MSG_SENDINGFIRSTDEAL:
         takeFirstDealAsWatcher(fromWatched, value, data, len);
         break;
     case MSG_UPDATE:
-        if (value == ownChair())
+        if (value == chair) {
             takeWholeRecord(data, len);
+            postOptionsText();
+        }
+        break;
+    case MSG_ENDMOVE:
+        if (fromWatched) {
+            MainDraw2();
+            if (record.turnPending && soundOn)
+                SoundStart(soundHandles[4]);
+        } else {
+            replayOtherCard(value);
+        }
+        break;
+    case MSG_NEWMATCH:
+        if (value == 0 && !fromWatched) {
+            record.myPhase = PHS_WAITING;
+            record.opponentPhase = PHS_MATCHSTART;
+        } else {
+            record.myPhase = PHS_MATCHSTART;
+            record.opponentPhase = PHS_WAITING;
+        }
+        break;
+    case MSG_PLAYSOUND:
+        if (fromWatched)
+            PlayGameSound(value, false);
+        break;
+    case MSG_RESIGNMATCH: {
+        const int target = getrealscore(SCORE_MATCH_TARGET);
+        if (!fromWatched) {
+            if (getrealscore(SCORE_OWN_MATCH) < target) {
+                setrealscore(SCORE_OWN_MATCH, target);
+                setrealscore(SCORE_OPPONENT_MATCH, 0);
+            }
+        } else if (getrealscore(SCORE_OPPONENT_MATCH) < target) {
+            setrealscore(SCORE_OPPONENT_MATCH, target);
+            setrealscore(SCORE_OWN_MATCH, 0);
+        }
+        Cards_IsGameOver();
+        const char* name = playerNames[fromWatched ? 0 : 1];
+        // The box runs the event loop: the state is settled before it opens.
+        QPointer<ZANGame> self(this);
+        MsgBox(QStringLiteral("%1 resigned the match").arg(QString::fromUtf8(name ? name : "")), QStringLiteral("Alert"), 0);
+        if (self)
+            MainDraw2();
+        break;
+    }
+    case MSG_OPTIONS:
+        record.optionFlags = uint32_t(value);
+        postOptionsText();
+        break;
+    case MSG_CARDDRAWN: {
+        int32_t& word = fromWatched ? record.myPhase : record.opponentPhase;
+        if (word != PHS_CUTDONE)
+            word = PHS_CUTSHOWN;
+        (fromWatched ? record.myCutCard : record.opponentCutCard) = uint8_t(value & 0xFF);
+        if (record.myCutCard != 0 && record.opponentCutCard != 0) {
+            const int own = (record.myCutCard % 54 - 2) / 4;
+            const int other = (record.opponentCutCard % 54 - 2) / 4;
+            record.opponentIsDealer = (own < other || (own == other && chair == 1)) ? 0 : 1;
+        }
+        MainDraw2();
+        break;
+    }
+    case MSG_CARDDRAWNCONTINUE:
+        if (fromWatched) {
+            record.myPhase = PHS_CUTDONE;
+            if (record.opponentPhase == PHS_CUTDONE) {
+                record.myPhase = record.opponentPhase = PHS_DISCARD;
+                record.turnPending = 0;
+                record.cribCount = 0;
+                record.myButtons &= 0xF7;
+            }
+        } else {
+            record.opponentPhase = PHS_CUTDONE;
+            if (record.myPhase == PHS_CUTDONE) {
+                record.myPhase = record.opponentPhase = PHS_DISCARD;
+                record.turnPending = 1;
+                record.cribCount = 0;
+                record.myButtons |= 0x08;
+            }
+        }
+        MainDraw2();
+        break;
+    case MSG_ADDTOCRIB:
+        if (len < 2 || !data)
+            return;
+        if (fromWatched) {
+            record.myPhase = PHS_DISCARDED;
+            record.crib[2 * chair - 2] = uint8_t(data[0]);
+            record.crib[2 * chair - 1] = uint8_t(data[1]);
+        } else {
+            record.opponentPhase = PHS_DISCARDED;
+            record.crib[4 - 2 * chair] = uint8_t(data[0]);
+            record.crib[5 - 2 * chair] = uint8_t(data[1]);
+        }
+        record.cribCount = record.cribCount != 0 ? 4 : 2;
+        if (record.myPhase == PHS_DISCARDED && record.opponentPhase == PHS_DISCARDED)
+            DoneCrib();
+        MainDraw2();
+        break;
+    case MSG_CANTPLAY:
+        if (fromWatched) {
+            if (!record.myGo && !record.opponentGo && record.myCardCount > 0 && record.peggingCount < 31)
+                appendLine(record.myPegLines, kPegLines, record.myPegLineCount, "    GO(No Points)");
+            record.myGo = 1;
+        } else {
+            if (!record.opponentGo && !record.myGo && record.opponentCardCount > 0 && record.peggingCount < 31)
+                appendLine(record.opponentPegLines, kPegLines, record.opponentPegLineCount, "    GO(No Points)");
+            record.opponentGo = 1;
+        }
+        break;
+    case MSG_NEWDEAL:
+        if (fromWatched) {
+            record.myNextDealReady = 1;
+            record.turnPending = 0;
+        } else {
+            record.opponentNextDealReady = 1;
+        }
+        if (record.myNextDealReady && record.opponentNextDealReady) {
+            record.starterCard = 0;
+            record.myNextDealReady = record.opponentNextDealReady = 0;
+        }
+        MainDraw2();
+        break;
+    case MSG_DOINGOPTIONS:
+        if (fromWatched)
+            record.myPhase = PHS_OPTIONS;
+        else
+            record.opponentPhase = PHS_OPTIONSWAIT;
         break;
     case MSG_DECKCOUNT:
         if (value >= 0 && value <= 52)
@@ -722,6 +857,74 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
     default:
         break;
     }
+}
+
+void ZANGame::replayOtherCard(int value)
+{
+    // The other player's card, as the watched player's client takes it, but
+    // nothing is sent, saved or timed: the watched player's next whole record
+    // replaces what this replay makes.
+    if (record.myPhase != PHS_PLAYWAIT)
+        return;
+    const int card = value & 0xFF;
+    if (card != 0 && (card < 2 || card > 53))
+        return;
+    const int chair = ownChair();
+    if (card != 0) {
+        record.lastCardSeat = uint8_t(3 - chair);
+        Cards_AddToTableCards(uint8_t(card), 1);
+        record.peggingCount = uint8_t(record.peggingCount + CardMeld_CardPoints(uint8_t(card)));
+        record.turnPending = 0;
+        CalculateEarnedPoints(PLAYPHS_CARDPLAYED);
+    }
+    record.turnPending = 1;
+    if (!Cards_IsGameOver()) {
+        record.turnPending = 0;
+        if (record.myCardCount > 0 && ownHandHasPlayableCard()) {
+            std::memset(record.selected, 0, sizeof record.selected);
+            record.myPhase = PHS_PLAY;
+            record.opponentPhase = PHS_PLAYWAIT;
+            record.turnPending = 1;
+            record.lastCardSeat = uint8_t(chair);
+        } else {
+            if (!record.myGo && !record.opponentGo && record.myCardCount > 0 && record.peggingCount < 31)
+                appendLine(record.myPegLines, kPegLines, record.myPegLineCount, "    GO(No Points)");
+            record.myGo = 1;
+            if (!record.opponentGo && record.peggingCount != 31) {
+                // The watched player says go and waits.
+            } else if (record.myCardCount == 0 && record.opponentCardCount == 0) {
+                CalculateEarnedPoints(PLAYPHS_LASTCARD);
+                record.peggingCount = 0;
+                if (!Cards_IsGameOver()) {
+                    record.myPhase = record.opponentPhase = PHS_SHOW;
+                    record.myNextDealReady = record.opponentNextDealReady = 0;
+                    record.reserved2478[0] = record.reserved2478[1] = 0;
+                    CalculateAllShowCardPoints();
+                }
+            } else {
+                record.myGo = record.opponentGo = 0;
+                CalculateEarnedPoints(PLAYPHS_LASTCARD);
+                if (!Cards_IsGameOver()) {
+                    record.peggingStart = uint8_t(firstEmptyPileSlot(record.peggingPile, record.peggingStart));
+                    record.peggingCount = 0;
+                    if ((record.myCardCount > 0 && chair != record.lastCardSeat) || record.opponentCardCount == 0) {
+                        std::memset(record.selected, 0, sizeof record.selected);
+                        record.myPhase = PHS_PLAY;
+                        record.opponentPhase = PHS_PLAYWAIT;
+                        record.turnPending = 1;
+                        record.lastCardSeat = uint8_t(chair);
+                    } else {
+                        record.turnPending = 0;
+                        record.myPhase = PHS_PLAYWAIT;
+                        record.opponentPhase = PHS_PLAY;
+                    }
+                }
+            }
+        }
+    }
+    MainDraw2();
+    if (record.turnPending && soundOn)
+        SoundStart(soundHandles[4]);
 }
 
 void ZANGame::takeWholeRecord(const char* data, int len)

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QtTest>
 
+#include <cstddef>
 #include <random>
 
 class tst_Match : public QObject
@@ -112,13 +113,51 @@ quint32 lcgStep(quint32& state)
 void tst_Match::wholeMatches_data()
 {
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed = 1; seed <= 40; ++seed)
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    QTest::addColumn<bool>("watchers");
+    for (quint32 seed = 1; seed <= 40; ++seed) {
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
+        QTest::newRow(qPrintable(QStringLiteral("seed %1, watchers").arg(seed))) << seed << true;
+    }
 }
+
+namespace {
+
+// A watcher whose last message is a whole record from its player holds the
+// record the player sent (the player's own at that moment), with the score
+// slots it carries.
+QString watcherFault(Relay& relay, int watcherId, int playerId, int& checked)
+{
+    const QList<Relay::Delivery>& all = relay.deliveries;
+    for (int i = all.size() - 1; i >= 0; --i) {
+        if (all.at(i).to != watcherId)
+            continue;
+        if (all.at(i).msgId != MSG_SENDINGGS || all.at(i).from != playerId)
+            return QString();
+        break;
+    }
+    const auto sent = relay.host(playerId).messagesWithId(MSG_SENDINGGS);
+    if (sent.isEmpty())
+        return QString();
+    const ZANGame& w = relay.game(watcherId);
+    if (bytes(reinterpret_cast<const uint8_t*>(&w.record), kRecordSize) != sent.last().data)
+        return QStringLiteral("the watcher's record is not the one its player sent");
+    const auto* r = reinterpret_cast<const GameStateRecord*>(sent.last().data.constData());
+    const int expected[7] = {r->scoreBytes[1], r->scoreBytes[3], r->scoreBytes[0], r->scoreBytes[2],
+                             r->scoreBytes[5], r->scoreBytes[4], r->matchTargetByte};
+    for (int slot = 0; slot <= 6; ++slot) {
+        if (w.getrealscore(slot) != expected[slot])
+            return QStringLiteral("the watcher's score slot %1 differs").arg(slot);
+    }
+    ++checked;
+    return QString();
+}
+
+} // namespace
 
 void tst_Match::wholeMatches()
 {
     QFETCH(quint32, seed);
+    QFETCH(bool, watchers);
     Relay relay;
     relay.prepareHost = [seed](TestHost& host) {
         quint32 state = seed * 7919u + quint32(host.userId);
@@ -126,8 +165,16 @@ void tst_Match::wholeMatches()
     };
     relay.join(11, "Alice", 1);
     relay.settle();
+    if (watchers) {
+        // One watcher behind chair 1 from the start; one behind chair 2
+        // arrives in the middle of the match.
+        relay.join(33, "Kibitz", -1);
+        relay.settle();
+    }
     relay.join(22, "Bob", 2);
     relay.settle();
+    const int lateArrival = watchers ? int(40 + seed * 37 % 400) : -1;
+    int watcherChecks = 0;
 
     ZANGame& one = relay.game(11);
     ZANGame& two = relay.game(22);
@@ -140,6 +187,10 @@ void tst_Match::wholeMatches()
     bool wasMatchOver = false;
     int idle = 0;
     for (int step = 0; step < 60000 && matches < 2; ++step) {
+        if (step == lateArrival) {
+            relay.join(44, "Rail", -2);
+            relay.settle();
+        }
         ZANGame& mover = (rng() & 1) ? one : two;
         ZANGame& other = &mover == &one ? two : one;
         if (!robot::clickMove(mover, rng) && !robot::clickMove(other, rng)) {
@@ -156,6 +207,18 @@ void tst_Match::wholeMatches()
         QVERIFY2(timerFault(one, relay.host(11)).isEmpty(), qPrintable(timerFault(one, relay.host(11))));
         QVERIFY2(timerFault(two, relay.host(22)).isEmpty(), qPrintable(timerFault(two, relay.host(22))));
 
+        if (watchers) {
+            const QString w1 = watcherFault(relay, 33, 11, watcherChecks);
+            QVERIFY2(w1.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(w1)));
+            if (relay.member(44)) {
+                const QString w2 = watcherFault(relay, 44, 22, watcherChecks);
+                QVERIFY2(w2.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(w2)));
+            }
+            // Watchers never send to the table.
+            QVERIFY(relay.host(33).messages.isEmpty());
+            if (relay.member(44))
+                QVERIFY(relay.host(44).messages.isEmpty());
+        }
         const bool over = one.record.gameOver;
         if (over && !wasOver) {
             ++games;
@@ -176,9 +239,14 @@ void tst_Match::wholeMatches()
     Q_UNUSED(idle)
     QCOMPARE(matches, 2);
     QVERIFY(games >= 2);
-    // Neither side sent a whole record to a table without watchers.
-    QVERIFY(relay.host(11).messagesWithId(MSG_SENDINGGS).isEmpty());
-    QVERIFY(relay.host(22).messagesWithId(MSG_SENDINGGS).isEmpty());
+    if (watchers) {
+        QVERIFY(watcherChecks > 0);
+        QVERIFY(relay.member(44));
+    } else {
+        // Neither side sent a whole record to a table without watchers.
+        QVERIFY(relay.host(11).messagesWithId(MSG_SENDINGGS).isEmpty());
+        QVERIFY(relay.host(22).messagesWithId(MSG_SENDINGGS).isEmpty());
+    }
 }
 
 int main(int argc, char** argv)
