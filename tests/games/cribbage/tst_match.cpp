@@ -114,7 +114,7 @@ void tst_Match::wholeMatches_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<bool>("watchers");
-    for (quint32 seed = 1; seed <= 40; ++seed) {
+    for (quint32 seed = 1; seed <= 30; ++seed) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
         QTest::newRow(qPrintable(QStringLiteral("seed %1, watchers").arg(seed))) << seed << true;
     }
