@@ -412,9 +412,9 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
         return;
 
     if (requestType == 92) {
-        if (name.isEmpty() || !m_friends || !m_friends->friendsComm)
+        if (name.isEmpty() || !m_friends || !m_friends->friendsComm())
             return;
-        m_friends->friendsComm->Snd_Ask2Talk2Nick(name.toLocal8Bit().constData());
+        m_friends->friendsComm()->Snd_Ask2Talk2Nick(name.toLocal8Bit().constData());
         return;
     }
 
@@ -436,9 +436,9 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
         return;
     }
 
-    if (sourceType != 1 || !m_friends || !m_friends->friendsComm)
+    if (sourceType != 1 || !m_friends || !m_friends->friendsComm())
         return;
-    ZAN_FriendsComm* friends = m_friends->friendsComm;
+    ZAN_FriendsComm* friends = m_friends->friendsComm();
     const uint32_t id = static_cast<uint32_t>(m_friends->friendsModel.getLobbyUseridByPlayerName(name));
     // A name the roster does not know has no id to send (the lookup's
     // "none" is all bits set, a real-looking id on the wire).

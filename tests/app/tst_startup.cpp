@@ -257,7 +257,7 @@ void tst_StartUp::reachesTheListings()
     // scripted server saw its client go and ended its script cleanly.
     QVERIFY2(friendsServer.finished(20000), "the friends server saw the program close its connection");
     QVERIFY2(friendsServer.passed(), friendsServer.errors().constData());
-    QVERIFY(!startUp.friends()->friendsComm);
+    QVERIFY(!startUp.friends()->friendsComm());
     // The picture shows the page's layout: the first row of the room table
     // is a grey heading band, the bottom bar a pair of light buttons.
     const QImage picture(shot);

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -191,6 +192,57 @@ private:
         QVERIFY2(peer.passed(), peer.errors().constData());
     }
 
+
+    // A window logged in to friends_requests.py, which expects the given
+    // requests; returns once the server's own reports have arrived.
+    bool logInForRequests(PeerProcess& peer, WebFixture& web, ZANMobileFriends& window, FakeRoot& root,
+                          const QJsonArray& expect, const QString& permits = QString(), int ownStatus = 16,
+                          const QJsonArray& reports = QJsonArray())
+    {
+        QStringList args{"expect=" + QString::fromUtf8(QJsonDocument(expect).toJson(QJsonDocument::Compact)),
+                         "status=" + QString::number(ownStatus),
+                         "reports=" + QString::fromUtf8(QJsonDocument(reports).toJson(QJsonDocument::Compact))};
+        if (!permits.isEmpty())
+            args << "permits=" + permits;
+        const quint16 port = peer.start(QFINDTESTDATA("scripts/friends_requests.py"), args, 120);
+        if (!port || !web.isRunning())
+            return false;
+        window.setQMLInterface(&root);
+        window.setServerEndpoint("127.0.0.1", port);
+        window.setWebBaseUrl(web.baseUrl());
+        DialogVisit visit;
+        DialogAnswer answer(&visit, true, "tester", "secret");
+        if (window.loginToFriendsServer() != "okay")
+            return false;
+        return QTest::qWaitFor([&] { return root.calls.contains("updatePlayerStatus(2457|16)"); }, kWaitMs);
+    }
+
+    static bool allArrived(const FakeRoot& root) { return root.calls.contains("updatePlayerStatus(2456|16)"); }
+
+    static QJsonArray ownStatus(int value)
+    {
+        return QJsonArray{QJsonArray{"me", 7, 0x201, QJsonArray{"me", value}},
+                          QJsonArray{"me", 0x97, 0x201, QJsonArray{"me", value}}};
+    }
+
+    // A list of one row (braces alone would copy the row instead).
+    static QJsonArray one(const QJsonArray& row)
+    {
+        QJsonArray out;
+        out.append(row);
+        return out;
+    }
+
+    static QJsonArray joined(std::initializer_list<QJsonArray> parts)
+    {
+        QJsonArray out;
+        for (const QJsonArray& part : parts) {
+            for (const QJsonValue& value : part)
+                out.append(value);
+        }
+        return out;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -305,9 +357,9 @@ private slots:
 
         // A refusal is handled on the next turn of the event loop.
         if (!stillConnected)
-            QTRY_VERIFY_WITH_TIMEOUT(!window.friendsComm, kWaitMs);
-        QCOMPARE(window.friendsComm != nullptr, stillConnected);
-        QCOMPARE(window.comm == window.friendsComm, true);
+            QTRY_VERIFY_WITH_TIMEOUT(!window.friendsComm(), kWaitMs);
+        QCOMPARE(window.friendsComm() != nullptr, stillConnected);
+        QCOMPARE(window.comm == window.friendsComm(), true);
         if (peerMode == "refuse") {
             // "Logging Out" is no boot: QML is not sent back to the listing.
             QVERIFY(window.disconnected);
@@ -315,7 +367,7 @@ private slots:
         }
 
         window.logout();
-        QVERIFY(!window.friendsComm);
+        QVERIFY(!window.friendsComm());
         QVERIFY(!window.isLoggedIn());
         QCOMPARE(window.getUsername(), QString());
         verifyPeerPassed(peer);
@@ -360,7 +412,7 @@ private slots:
         // Booted twice in one packet: QML hears of each, and communications
         // stop on a later turn of the event loop (the second stop finds
         // nothing left to stop).
-        QTRY_VERIFY_WITH_TIMEOUT(!window.friendsComm, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.friendsComm(), kWaitMs);
         QCOMPARE(root.calls.filter("bootUser"),
                  (QStringList{"bootUser(Booting|This Nick has logged in elsewhere)",
                               "bootUser(Booting|This Nick has logged in elsewhere)"}));
@@ -408,7 +460,7 @@ private slots:
         DialogAnswer answer(&visit, false);
         QCOMPARE(window.loginToFriendsServer(), QString("Cancelled"));
         QVERIFY(visit.seen);
-        QVERIFY(!window.friendsComm);
+        QVERIFY(!window.friendsComm());
         QVERIFY(!window.comm);
         QCOMPARE(window.username, QString("typed-before"));
         QCOMPARE(settings.username(), QString("ann"));
@@ -430,7 +482,7 @@ private slots:
         QCOMPARE(window.loginToFriendsServer(), QString("failed"));
         QVERIFY(!window.connectingDialog);
         // The refused protocol object is not kept for the table model to use.
-        QVERIFY(!window.friendsComm);
+        QVERIFY(!window.friendsComm());
         QVERIFY(!window.comm);
         QVERIFY(!window.isLoggedIn());
         QTest::qWait(200);
@@ -583,36 +635,230 @@ private slots:
         QCOMPARE(window.friendsModel.getGroupOrder(), -1);
     }
 
-    void memberOptionChoices_data()
+
+    // ---- the member's status and option choices over loopback
+
+    void statusChoices_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("online") << "Online" << 16;
+        QTest::newRow("busy") << "Busy" << 17;
+        QTest::newRow("do not disturb") << "Do Not Disturb" << 18;
+        QTest::newRow("offline") << "Offline" << 19;
+        QTest::newRow("names compared with case") << "online" << 19;
+        QTest::newRow("anything else") << "Away" << 19;
+    }
+
+    void statusChoices()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, sent);
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        ZANMobileFriends window;
+        FakeRoot root;
+        QVERIFY2(logInForRequests(peer, web, window, root, ownStatus(sent)), peer.errors().constData());
+        const QString before = root.onlineStatus;
+        window.setMyStatus(name);
+        // Nothing changes before the server reports the status.
+        QCOMPARE(root.onlineStatus, before);
+        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        window.logout();
+        verifyPeerPassed(peer);
+    }
+
+    void optionChoices_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("checked");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonArray>("expect");
         QTest::addColumn<uint32_t>("word");
         QTest::addColumn<QString>("properties");
-        QTest::newRow("sound checked") << "menuSoundForNewChat" << true << 0u << "011000";
-        QTest::newRow("sound unchecked") << "menuSoundForNewChat" << false << 0x20000u << "001000";
-        QTest::newRow("announce checked") << "menuAnnounceFriendOnline" << true << 0x20000u << "001000";
-        QTest::newRow("announce unchecked") << "menuAnnounceFriendOnline" << false << 0xA0000u << "000000";
-        QTest::newRow("block broadcasts") << "menuBlockAllBroadcasts" << true << 0x60000u << "001100";
-        QTest::newRow("show only online") << "menuShowOnlyOnline" << true << 0x30000u << "101000";
-        QTest::newRow("friends only") << "menuOnlineToFriendsOnly" << true << 0x28000u << "001010";
-        QTest::newRow("bold font") << "menuboldPlayerListFont" << true << 0x20100u << "001001";
-        QTest::newRow("unknown name") << "menuBold" << true << 0x20000u << "001000";
+        const auto option = [](const char* to, int type, int bit, int value) {
+            return one(QJsonArray{to, type, 0x108, QJsonArray{"me", bit, value}});
+        };
+        // Start: no sound for new chats (0x20000). Properties in the order
+        // show only online, sound, announce, block broadcasts, online to
+        // friends only, bold font.
+        QTest::newRow("sound checked") << "menuSoundForNewChat" << true << 16 << option("server", 0, 0x20000, 0)
+                                       << 0u << "011000";
+        QTest::newRow("sound unchecked") << "menuSoundForNewChat" << false << 16
+                                         << option("server", 0, 0x20000, 0x20000) << 0x20000u << "001000";
+        QTest::newRow("announce checked") << "menuAnnounceFriendOnline" << true << 16
+                                          << option("server", 0, 0x80000, 0) << 0x20000u << "001000";
+        QTest::newRow("announce unchecked") << "menuAnnounceFriendOnline" << false << 16
+                                            << option("server", 0, 0x80000, 0x80000) << 0xA0000u << "000000";
+        QTest::newRow("block broadcasts") << "menuBlockAllBroadcasts" << true << 16
+                                          << option("server", 0, 0x40000, 0x40000) << 0x60000u << "001100";
+        QTest::newRow("show only online") << "menuShowOnlyOnline" << true << 16
+                                          << option("server", 0, 0x10000, 0x10000) << 0x30000u << "101000";
+        QTest::newRow("bold font") << "menuboldPlayerListFont" << true << 16 << option("me", 0xB0, 0x100, 0x100)
+                                   << 0x20100u << "001001";
+        // Hidden first, then announced anew under the new visibility.
+        QTest::newRow("friends only, online")
+            << "menuOnlineToFriendsOnly" << true << 16
+            << joined({ownStatus(19), option("me", 0xB0, 0x8000, 0x8000), ownStatus(16)}) << 0x28000u << "001010";
+        QTest::newRow("friends only, busy")
+            << "menuOnlineToFriendsOnly" << true << 17
+            << joined({ownStatus(19), option("me", 0xB0, 0x8000, 0x8000), ownStatus(17)}) << 0x28000u << "001010";
+        QTest::newRow("friends only unchecked")
+            << "menuOnlineToFriendsOnly" << false << 16
+            << joined({ownStatus(19), option("me", 0xB0, 0x8000, 0), ownStatus(16)}) << 0x20000u << "001000";
+        QTest::newRow("unknown name") << "menuBold" << true << 16 << QJsonArray() << 0x20000u << "001000";
     }
 
-    void memberOptionChoices()
+    void optionChoices()
     {
         QFETCH(QString, name);
         QFETCH(bool, checked);
+        QFETCH(int, status);
+        QFETCH(QJsonArray, expect);
         QFETCH(uint32_t, word);
         QFETCH(QString, properties);
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
         ZANMobileFriends window;
         FakeRoot root;
         window.systemOptions = 0x20000;
-        window.setQMLInterface(&root);
+        QVERIFY2(logInForRequests(peer, web, window, root, expect, QString(), status), peer.errors().constData());
+        QCOMPARE(root.options(), QString("001000"));
         window.setMySystemOptions(name, checked);
         QCOMPARE(window.systemOptions, word);
         QCOMPARE(root.options(), properties);
+        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        window.logout();
+        verifyPeerPassed(peer);
+    }
+
+    // An option or status that cannot reach the server changes nothing here.
+    void choicesThatCannotBeSentChangeNothing()
+    {
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        ZANMobileFriends window;
+        FakeRoot root;
+        window.systemOptions = 0x20000;
+        // Friends requests only: no permission to set options or status.
+        QVERIFY2(logInForRequests(peer, web, window, root, QJsonArray(), "0x10"), peer.errors().constData());
+        window.setMySystemOptions("menuShowOnlyOnline", true);
+        window.setMySystemOptions("menuOnlineToFriendsOnly", true);
+        window.setMyStatus("Busy");
+        QCOMPARE(window.systemOptions, 0x20000u);
+        QCOMPARE(root.options(), QString("001000"));
+        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        window.logout();
+        // And without a connection at all.
+        window.setMySystemOptions("menuBlockAllBroadcasts", true);
+        QCOMPARE(window.systemOptions, 0x20000u);
+        QCOMPARE(root.options(), QString("001000"));
+        verifyPeerPassed(peer);
+    }
+
+    // ---- broadcasts: the three requests and their refusals, the grants
+
+    void broadcastRequests_data()
+    {
+        QTest::addColumn<QString>("permits");
+        QTest::addColumn<bool>("gagged");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QJsonArray>("expect");
+        QTest::addColumn<QString>("alert");
+        const QString base = "0x31";
+        const auto ask = [](const char* text, int kind) {
+            const QJsonValue sent = text ? QJsonValue(text) : QJsonValue();
+            return one(QJsonArray{"server", 0, 0x872, QJsonArray{sent, kind}});
+        };
+        const QString noRights = "showAlertWindow(You do not have permissions to enable your chat.|Cannot Chat)";
+        const QString gag = "showAlertWindow(You cannot chat when you have been gagged.|Cannot Chat)";
+        // The two requests without a text send none (null).
+        QTest::newRow("everyone") << "0x08000031" << false << "everyone" << ask(nullptr, 1) << QString();
+        QTest::newRow("everyone without the right") << "0x131" << false << "everyone" << QJsonArray() << noRights;
+        QTest::newRow("everyone, gagged") << "0x08000031" << true << "everyone" << QJsonArray() << gag;
+        QTest::newRow("all friends") << "0x131" << false << "friends" << ask(nullptr, 5) << QString();
+        QTest::newRow("all friends without the right") << base << false << "friends" << QJsonArray() << noRights;
+        QTest::newRow("all friends, gagged") << "0x131" << true << "friends" << QJsonArray() << gag;
+        QTest::newRow("a group") << "0x131" << false << "group Pals" << ask("Pals", 10) << QString();
+        QTest::newRow("a group without a name") << "0x131" << false << "group " << ask("", 10) << QString();
+        QTest::newRow("a group without the right") << "0x08000031" << false << "group Pals" << QJsonArray()
+                                                   << noRights;
+    }
+
+    void broadcastRequests()
+    {
+        QFETCH(QString, permits);
+        QFETCH(bool, gagged);
+        QFETCH(QString, call);
+        QFETCH(QJsonArray, expect);
+        QFETCH(QString, alert);
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        ZANMobileFriends window;
+        FakeRoot root;
+        QVERIFY2(logInForRequests(peer, web, window, root, expect, permits), peer.errors().constData());
+        if (gagged)
+            window.friendsComm()->m_nGagEnd = QDateTime::currentSecsSinceEpoch() + 3600;
+        if (call == "everyone")
+            window.requestBroadcastToEveryone();
+        else if (call == "friends")
+            window.requestBroadcastToAllFriends();
+        else
+            window.requestBroadcastToAGroup(call.mid(6));
+        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        if (alert.isEmpty())
+            QCOMPARE(root.calls.filter("showAlertWindow"), QStringList());
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(root.calls.filter("showAlertWindow"), QStringList{alert}, kWaitMs);
+        window.logout();
+        verifyPeerPassed(peer);
+    }
+
+    void broadcastGrants_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QJsonArray>("expect");
+        const auto line = [](int kind, const char* text, QJsonArray groups = QJsonArray()) {
+            QJsonArray row{"me", kind, 0x811, QJsonArray{"Tester", text, "*", "me", "me", 0, 3, 4}};
+            if (kind == 10)
+                row.append(groups);
+            return one(row);
+        };
+        QTest::newRow("everyone") << 1 << "" << "hello all" << line(1, "hello all");
+        QTest::newRow("all friends") << 5 << "" << "hello friends" << line(5, "hello friends");
+        QTest::newRow("a group of one") << 10 << "Pals" << "hello pals" << line(10, "hello pals", QJsonArray{0x51});
+        QTest::newRow("a group nobody is in") << 10 << "Nobody" << "hello" << line(10, "hello", QJsonArray{});
+        QTest::newRow("another kind") << 7 << "" << "hello" << QJsonArray();
+        QTest::newRow("no text") << 5 << "" << "" << QJsonArray();
+    }
+
+    // A granted broadcast sends the prompt's text once: a second grant
+    // finds it cleared.
+    void broadcastGrants()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, group);
+        QFETCH(QString, text);
+        QFETCH(QJsonArray, expect);
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        ZANMobileFriends window;
+        FakeRoot root;
+        root.broadcastMessageToSend = text;
+        const QJsonArray grant{0x873, QJsonArray{group, kind}};
+        QVERIFY2(logInForRequests(peer, web, window, root, expect, "0x08000131", 16,
+                                  QJsonArray{QJsonArray{0x842, QJsonArray{"Ann", "Pals", "me", 0x51, 1, 16, 0, 7}},
+                                             // A block redraws the rows, so the group is shown.
+                                             QJsonArray{0x852, QJsonArray{"Ed", "me", 0x60, 1, 16, 0, 7}}, grant,
+                                             grant}),
+                 peer.errors().constData());
+        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        if (!expect.isEmpty())
+            QCOMPARE(root.broadcastMessageToSend, QString());
+        window.logout();
+        verifyPeerPassed(peer);
     }
 
     void statusReports()
@@ -686,9 +932,17 @@ private slots:
 
     void statusAndSiteOptionButtons()
     {
+        const auto option = [](int bit, int value) {
+            return one(QJsonArray{"server", 0, 0x108, QJsonArray{"me", bit, value}});
+        };
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
         ZANMobileFriends window;
         FakeRoot root;
-        window.setQMLInterface(&root);
+        QVERIFY2(logInForRequests(peer, web, window, root,
+                                  joined({option(0x40000, 0x40000), option(0x20000, 0), option(0x20000, 0x20000),
+                                          ownStatus(17)})),
+                 peer.errors().constData());
         ZANOptionsButton blockBroadcasts;
         blockBroadcasts.setParent(&window);
         blockBroadcasts.setUpButton(false, "Block All Broadcasts", 2, 3, &window, 10);
@@ -705,12 +959,15 @@ private slots:
         QCOMPARE(root.options(), QString("011100"));
         sound.click();
         QCOMPARE(window.systemOptions, 0x60000u);
-        // A status button without a connection changes nothing locally.
+        // A status button sends the status and changes nothing here.
         ZANOptionsButton busy;
         busy.setParent(&window);
         busy.setUpButton(true, "Busy", 1, 17, &window, 10);
         busy.click();
         QCOMPARE(window.systemOptions, 0x60000u);
+        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        window.logout();
+        verifyPeerPassed(peer);
     }
 
     void returnToMainShowsTheFriendsTree()
