@@ -466,7 +466,9 @@ private slots:
         QCOMPARE(settings.username(), QString("ann"));
         QCOMPARE(settings.password(), QString("old-secret"));
         QVERIFY(settings.saveUserOption());
-        QTest::qWait(200);
+        // No announcement was started (it marks the request object busy
+        // until its reply), so none can reach the web server later.
+        QVERIFY(!window.webRequest->busy);
         QCOMPARE(web.requests().size(), 0);
     }
 
@@ -485,8 +487,134 @@ private slots:
         QVERIFY(!window.friendsComm());
         QVERIFY(!window.comm);
         QVERIFY(!window.isLoggedIn());
-        QTest::qWait(200);
+        // No announcement was started (it marks the request object busy
+        // until its reply), so none can reach the web server later.
+        QVERIFY(!window.webRequest->busy);
         QCOMPARE(web.requests().size(), 0);
+    }
+
+
+    // A second road while the first waits on the servers answers "failed"
+    // at once and leaves the first one's connection alone.
+    void secondLoginDuringTheWaitFails()
+    {
+        PeerProcess peer;
+        const quint16 port = startPeer(peer, "silent");
+        QVERIFY2(port, peer.errors().constData());
+        WebFixture web(announceServer(WebFixture::never()));
+        QVERIFY(web.isRunning());
+        ZANMobileFriends window;
+        window.setServerEndpoint("127.0.0.1", port);
+        window.setWebBaseUrl(web.baseUrl());
+        window.setLoginWait(1500);
+        DialogVisit visit;
+        DialogAnswer answer(&visit, true, "tester", "secret");
+        QString second;
+        ZAN_FriendsComm* waitedOn = nullptr;
+        QTimer during;
+        connect(&during, &QTimer::timeout, this, [&] {
+            if (!window.webRequest->busy || !second.isEmpty())
+                return;
+            waitedOn = window.friendsComm();
+            second = window.loginToFriendsServer();
+            // The first road's connection is still the one running.
+            QCOMPARE(window.friendsComm(), waitedOn);
+        });
+        during.start(10);
+        QCOMPARE(window.loginToFriendsServer(), QString("serverFailure"));
+        during.stop();
+        QCOMPARE(second, QString("failed"));
+        QVERIFY(waitedOn);
+        QCOMPARE(web.requestsTo(kAnnouncePath).size(), 1);
+        verifyPeerPassed(peer);
+    }
+
+    // After a logout every slot QML can call finds no connection and does
+    // no harm (the sanitizers watch), sends nothing and changes nothing.
+    void everySlotAfterLogout()
+    {
+        PeerProcess peer;
+        const quint16 port = startPeer(peer, "accept");
+        QVERIFY2(port, peer.errors().constData());
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        QVERIFY(web.isRunning());
+        ZANMobileFriends window;
+        FakeRoot root;
+        root.broadcastMessageToSend = "hello";
+        window.setQMLInterface(&root);
+        window.setServerEndpoint("127.0.0.1", port);
+        window.setWebBaseUrl(web.baseUrl());
+        DialogVisit visit;
+        DialogAnswer answer(&visit, true, "tester", "secret");
+        QCOMPARE(window.loginToFriendsServer(), QString("okay"));
+        window.logout();
+        QVERIFY(!window.friendsComm());
+        const uint32_t options = window.systemOptions;
+
+        QCOMPARE(window.getUsername(), QString());
+        QCOMPARE(window.macID(), QString());
+        window.setMyStatus("Busy");
+        window.setMySystemOptions("menuShowOnlyOnline", true);
+        window.setMySystemOptions("menuOnlineToFriendsOnly", true);
+        window.sendChat("hello", 0x51, 0);
+        window.sendChat("", 0x7001, 4);
+        window.sendEnteredChat();
+        window.endChat(0x51, 0);
+        window.addPlayerToChat();
+        window.requestBroadcastToAllFriends();
+        window.requestBroadcastToAGroup("Pals");
+        window.requestBroadcastToEveryone();
+        window.addNewChatWindow(0x51, 0, 0x51, "Ann", 16, 0, 7);
+        window.addUserToChat(0x7001, 4, 0x52, "Bob", 16, 0, 7, 0);
+        QVERIFY(!window.addNewChat(0x51, 0, 0x51, "Ann", 16, 0, 7, 0, 0, "hi", false));
+        window.handleSlotStatus();
+        window.Rcv_FriendGrantBroadcast(5, const_cast<char*>(""));
+        window.friendsModel.defaultGroupPopList();
+        window.friendsModel.groupPopList(1);
+        QVERIFY(!window.friendsModel.inFriendsList("Ann"));
+        QCOMPARE(window.friendsModel.getOnlineFriendsCount(), 0);
+        window.logout();
+        QCOMPARE(window.systemOptions, options);
+        // The text waits for a grant that can reach the server.
+        QCOMPARE(root.broadcastMessageToSend, QString("hello"));
+        QCOMPARE(root.calls.filter("showAlertWindow"), QStringList());
+        verifyPeerPassed(peer);
+        QCOMPARE(peer.notes("entered").size(), 1);
+    }
+
+    // The name and password stay in the store for the run whatever the
+    // member chose, and go at its end unless he chose to save them.
+    void unsavedCredentialsGoAtTheEnd_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("byClose");
+        QTest::newRow("not saved, window closed") << false << true;
+        QTest::newRow("not saved, window destroyed") << false << false;
+        QTest::newRow("saved, window closed") << true << true;
+        QTest::newRow("saved, window destroyed") << true << false;
+    }
+
+    void unsavedCredentialsGoAtTheEnd()
+    {
+        QFETCH(bool, save);
+        QFETCH(bool, byClose);
+        settings.setSaveUserOption(save);
+        settings.setUsername("typed");
+        settings.setPassword("typed-pw");
+        {
+            ZANMobileFriends window;
+            if (byClose) {
+                window.close();
+                QCOMPARE(settings.username(), save ? QString("typed") : QString());
+                QCOMPARE(settings.password(), save ? QString("typed-pw") : QString());
+                settings.setUsername("typed");
+                settings.setPassword("typed-pw");
+            }
+            QCOMPARE(settings.username(), QString("typed"));
+        }
+        QCOMPARE(settings.username(), save ? QString("typed") : QString());
+        QCOMPARE(settings.password(), save ? QString("typed-pw") : QString());
+        QCOMPARE(settings.saveUserOption(), save);
     }
 
     // ---- reports without a connection
