@@ -433,12 +433,12 @@ int friendsList::getOnlineFriendsCount() const
 
 void friendsList::resetFriends()
 {
-    // Everything goes: one announcement for all the rows.
-    if (!rows.isEmpty()) {
+    // Everything goes: one announcement for all the rows, made once the
+    // rosters are empty so that whoever counts on it counts nothing.
+    const bool announce = !rows.isEmpty();
+    if (announce)
         beginRemoveRows(QModelIndex(), 0, rows.size() - 1);
-        rows.clear();
-        endRemoveRows();
-    }
+    rows.clear();
     friendsRoster.clear();
     blockedRoster.clear();
     ignoredRoster.clear();
@@ -446,6 +446,8 @@ void friendsList::resetFriends()
     shownBlocked.clear();
     shownIgnored.clear();
     groups.clear();
+    if (announce)
+        endRemoveRows();
 }
 
 int friendsList::friendIconNumber(unsigned long userId) const

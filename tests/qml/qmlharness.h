@@ -62,6 +62,7 @@ public:
     StandInLobby lobby;
     PageRedirect redirect;
     QObject* roomList = &siteModel; // the "siteModel" the pages see
+    QObject* friendRoster = &friendModel; // the "qmlFriendModel" the pages see
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
 
@@ -69,12 +70,13 @@ public:
     static void useSoftwareRendering() { QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software); }
 
     // withStandIns: serve the later pages from stand-ins; else they are missing.
-    bool load(bool withStandIns)
+    // realPages: later pages that the test wants as they are.
+    bool load(bool withStandIns, const QSet<QString>& realPages = {})
     {
         if (withStandIns)
-            redirect.standIns = laterPages();
+            redirect.standIns = laterPages() - realPages;
         else
-            redirect.missing = laterPages();
+            redirect.missing = laterPages() - realPages;
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->setUrlInterceptor(&redirect);
         QQmlContext* context = engine->rootContext();
@@ -82,7 +84,7 @@ public:
         context->setContextProperty("siteModel", roomList);
         context->setContextProperty("mLobby", &lobby);
         context->setContextProperty("qmlFriends", &friends);
-        context->setContextProperty("qmlFriendModel", &friendModel);
+        context->setContextProperty("qmlFriendModel", friendRoster);
         engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
         if (engine->rootObjects().isEmpty())
             return false;
