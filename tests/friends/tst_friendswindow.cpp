@@ -12,6 +12,7 @@
 #include "zan_settings.h"
 #include "zanmobilefriends.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -987,6 +988,153 @@ private slots:
             QCOMPARE(root.broadcastMessageToSend, QString());
         window.logout();
         verifyPeerPassed(peer);
+    }
+
+
+    // The server's report of the member's own status names it in QML.
+    void ownStatusReports_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("online") << 16 << "Online";
+        QTest::newRow("busy") << 17 << "Busy";
+        QTest::newRow("do not disturb") << 18 << "Do Not Disturb";
+        QTest::newRow("appear offline") << 19 << "Appear Offline";
+        QTest::newRow("anything else") << 20 << "Appear Offline";
+        QTest::newRow("offline") << 0 << "Appear Offline";
+    }
+
+    void ownStatusReports()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        ZANMobileFriends window;
+        FakeRoot root;
+        // The script's own status (16) first, then the row's.
+        QVERIFY2(logInForRequests(peer, web, window, root, QJsonArray(), QString(), 16,
+                                  one(QJsonArray{0x201, QJsonArray{"me", status}})),
+                 peer.errors().constData());
+        QCOMPARE(root.onlineStatus, shown);
+        QCOMPARE(root.calls.filter("updatePlayerStatus(4660|"),
+                 (QStringList{"updatePlayerStatus(4660|16)", QString("updatePlayerStatus(4660|%1)").arg(status)}));
+        window.logout();
+        verifyPeerPassed(peer);
+    }
+
+    // A report covering some options marks only those; the word merges.
+    void optionReportsMarkOnlyTheirOptions_data()
+    {
+        QTest::addColumn<uint32_t>("mask");
+        QTest::addColumn<uint32_t>("values");
+        QTest::addColumn<uint32_t>("word");
+        QTest::addColumn<QString>("properties");
+        // Start: bold font and block broadcasts set: "011101".
+        QTest::newRow("show only online set") << 0x10000u << 0x10000u << 0x50100u << "111101";
+        QTest::newRow("bold cleared") << 0x100u << 0u << 0x40000u << "011100";
+        QTest::newRow("sound off, others in values ignored")
+            << 0x20000u << 0xFFFFFFFFu << 0x60100u << "001101";
+        QTest::newRow("two options") << 0x88000u << 0x88000u << 0xC8100u << "010111";
+        QTest::newRow("nothing covered") << 0u << 0xFFFFFFFFu << 0x40100u << "011101";
+        QTest::newRow("all six cleared") << 0xF8100u << 0u << 0u << "011000";
+    }
+
+    void optionReportsMarkOnlyTheirOptions()
+    {
+        QFETCH(uint32_t, mask);
+        QFETCH(uint32_t, values);
+        QFETCH(uint32_t, word);
+        QFETCH(QString, properties);
+        ZANMobileFriends window;
+        FakeRoot root;
+        window.systemOptions = 0x40100;
+        window.setQMLInterface(&root);
+        QCOMPARE(root.options(), QString("011101"));
+        window.Rcv_SystemOptions(mask, values);
+        QCOMPARE(window.systemOptions, word);
+        QCOMPARE(root.options(), properties);
+    }
+
+    // The roster reports, each as the model shows it afterwards.
+    void rosterReports_data()
+    {
+        QTest::addColumn<QStringList>("reports");
+        QTest::addColumn<QString>("counts");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("a friend, shown at the next redraw")
+            << QStringList{"add 1 Ann Pals 16"} << "1 0 0" << QStringList{};
+        QTest::newRow("a blocked player, whatever his friends group")
+            << QStringList{"add 1 Ann Pals 16", "block 1 Ann 16"} << "1 1 0"
+            << QStringList{"Pals", "Ann", "Blocked Players", "Ann", "Ignore In Lobby", ""};
+        QTest::newRow("an ignored player") << QStringList{"ignore 4 Di 0"} << "0 0 1"
+                                           << QStringList{"Blocked Players", "", "Ignore In Lobby", "Di"};
+        QTest::newRow("removals") << QStringList{"add 1 Ann Pals 16", "add 2 Bob Pals 0", "block 3 Cy 16",
+                                                 "ignore 4 Di 16", "remove 2", "unblock 3", "unignore 4"}
+                                  << "1 0 0"
+                                  << QStringList{"Pals", "Ann", "Blocked Players", "", "Ignore In Lobby", ""};
+        QTest::newRow("removals of ids on no roster")
+            << QStringList{"add 1 Ann Pals 16", "remove 9", "unblock 9", "unignore 9"} << "1 0 0" << QStringList{};
+        QTest::newRow("delete all friends") << QStringList{"add 1 Ann Pals 16", "block 3 Cy 16", "deleteFriends"}
+                                            << "0 1 0"
+                                            << QStringList{"Blocked Players", "Cy", "Ignore In Lobby", ""};
+        QTest::newRow("delete all blocked and ignored")
+            << QStringList{"block 3 Cy 16", "ignore 4 Di 16", "deleteBlocked", "deleteIgnored"} << "0 0 0"
+            << QStringList{"Blocked Players", "", "Ignore In Lobby", ""};
+        QTest::newRow("a restart keeps the rosters") << QStringList{"add 1 Ann Pals 16", "block 3 Cy 16", "reset"}
+                                                     << "1 1 0"
+                                                     << QStringList{"Pals", "Ann", "Blocked Players", "Cy",
+                                                                    "Ignore In Lobby", ""};
+        QTest::newRow("a user-info report changes nothing") << QStringList{"info"} << "0 0 0" << QStringList{};
+    }
+
+    void rosterReports()
+    {
+        QFETCH(QStringList, reports);
+        QFETCH(QString, counts);
+        QFETCH(QStringList, names);
+        ZANMobileFriends window;
+        QAbstractItemModelTester tester(&window.friendsModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (const QString& report : reports) {
+            const QStringList w = report.split(' ');
+            QByteArray nick = w.value(2).toLatin1();
+            QByteArray group = w.value(3).toLatin1();
+            const uint32_t id = w.value(1).toUInt();
+            if (w[0] == "add")
+                window.Rcv_FriendAdd(id, nick.data(), group.data(), uint16_t(w.value(4).toUInt()), 0, 0, 3);
+            else if (w[0] == "block")
+                window.Rcv_FriendBlock(id, nick.data(), uint16_t(w.value(3).toUInt()), 0, 0, 3);
+            else if (w[0] == "ignore")
+                window.Rcv_FriendIgnore(id, nick.data(), uint16_t(w.value(3).toUInt()), 0, 0, 3);
+            else if (w[0] == "remove")
+                window.Rcv_FriendRemove(id);
+            else if (w[0] == "unblock")
+                window.Rcv_FriendUnBlock(id);
+            else if (w[0] == "unignore")
+                window.Rcv_FriendUnIgnore(id);
+            else if (w[0] == "deleteFriends")
+                window.Rcv_DeleteAllFriends();
+            else if (w[0] == "deleteBlocked")
+                window.Rcv_DeleteAllBlocked();
+            else if (w[0] == "deleteIgnored")
+                window.Rcv_DeleteAllIgnored();
+            else if (w[0] == "reset")
+                window.Rcv_FriendResetServer();
+            else if (w[0] == "info")
+                window.Rcv_UserInfoForAdd(1, 2, nick.data(), 3, 4, 5);
+            else
+                QFAIL(qPrintable("unknown report " + report));
+        }
+        const friendsList& model = window.friendsModel;
+        QCOMPARE(QString("%1 %2 %3")
+                     .arg(model.getFriendsPlayerCount())
+                     .arg(model.getBlockedFriendsCount())
+                     .arg(model.getIgnoredFriendsCount()),
+                 counts);
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.data(model.index(row, 0), friendsList::UserNameRole).toString();
+        QCOMPARE(shown, names);
     }
 
     void statusReports()

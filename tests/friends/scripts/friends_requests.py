@@ -55,7 +55,9 @@ def run(peer):
     conn.send(conn.packet(commands=[event(0x842, "Ann", "Pals", ME, 0x51, 0x1, 16, 0, 7)]))
     # Reports the test asks for: a JSON list of [command number, items].
     for number, items in json.loads(peer.args.get("reports", "[]")):
-        conn.send(conn.packet(commands=[event(number, *[ME if item == "me" else item for item in items])]))
+        values = [ME if item == "me" else item for item in items]
+        command = status(*values) if number == 0x201 else event(number, *values)
+        conn.send(conn.packet(commands=[command]))
     conn.send(conn.packet(commands=[status(READY, 16)]))
 
     for row in expected:
