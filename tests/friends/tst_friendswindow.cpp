@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -58,6 +59,12 @@ public:
     {
         calls << QString("bootUser(%1|%2)").arg(title.toString(), message.toString());
     }
+    Q_INVOKABLE QVariant addChat(QVariant name, QVariant id1, QVariant id2, QVariant, QVariant, QVariant line)
+    {
+        calls << QString("addChat(%1|%2|%3)").arg(name.toString(), id1.toString(), id2.toString());
+        lines << line.toString();
+        return true;
+    }
     Q_INVOKABLE void updatePlayerStatus(QVariant userid, QVariant statusState)
     {
         calls << QString("updatePlayerStatus(%1|%2)").arg(userid.toString(), statusState.toString());
@@ -82,6 +89,7 @@ public:
     QString onlineStatus;
     QString broadcastMessageToSend;
     QStringList calls;
+    QStringList lines;
 };
 
 // A friends window whose protocol object refuses to start, as the engine
@@ -1135,6 +1143,70 @@ private slots:
         for (int row = 0; row < model.rowCount(); ++row)
             shown << model.data(model.index(row, 0), friendsList::UserNameRole).toString();
         QCOMPARE(shown, names);
+    }
+
+
+    // Received lines by the member's own status, his options and the
+    // line's kind: shown on a page, in a box, or not at all, with sounds.
+    void receivedLines_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<uint32_t>("options");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("sounds");
+        const QString bell = "qrc:/sounds/echobel2.mp3";
+        const QString notify = "qrc:/sounds/notify.mp3";
+        const QString page = "addChat(<b>Ann</b>|81|%1)";
+        QTest::newRow("online, one to one") << 16 << 0u << 0 << "Ann" << "hi" << page.arg(0) << QStringList{bell};
+        QTest::newRow("busy, conference") << 17 << 0u << 4 << "Ann" << "hi" << page.arg(4)
+                                          << QStringList{notify, bell};
+        QTest::newRow("do not disturb drops one to one") << 18 << 0u << 0 << "Ann" << "hi" << "" << QStringList{};
+        QTest::newRow("do not disturb keeps conferences") << 18 << 0u << 4 << "Ann" << "hi" << page.arg(4)
+                                                          << QStringList{notify, bell};
+        QTest::newRow("do not disturb, broadcasts blocked") << 18 << 0x40000u << 4 << "Ann" << "hi" << ""
+                                                            << QStringList{};
+        QTest::newRow("appear offline drops broadcasts") << 19 << 0u << 5 << "Ann" << "hi" << ""
+                                                         << QStringList{};
+        QTest::newRow("do not disturb drops the server's voice") << 18 << 0u << 0 << "Dovrane" << "hi" << ""
+                                                                 << QStringList{};
+        QTest::newRow("online, blocked broadcasts still shown")
+            << 16 << 0x40000u << 5 << "Ann" << "<b>all</b>" << "showAlertWindow(<b>all</b>|Broadcast from Ann)"
+            << QStringList{notify, bell};
+        QTest::newRow("a group broadcast") << 17 << 0u << 10 << "Ann" << "pals" << "showAlertWindow(pals|Broadcast from Ann)"
+                                           << QStringList{notify, bell};
+        QTest::newRow("the server's voice, even empty") << 16 << 0u << 0 << "DOVRANE" << ""
+                                                        << "showAlertWindow(|From Dovrane)" << QStringList{};
+        QTest::newRow("a blank line") << 16 << 0u << 0 << "Ann" << "   " << "" << QStringList{};
+        QTest::newRow("sounds off") << 16 << 0x20000u << 4 << "Ann" << "hi" << page.arg(4) << QStringList{notify};
+    }
+
+    void receivedLines()
+    {
+        QFETCH(int, status);
+        QFETCH(uint32_t, options);
+        QFETCH(int, kind);
+        QFETCH(QString, nick);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, sounds);
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        ZANMobileFriends window;
+        FakeRoot root;
+        QStringList played;
+        window.setSoundPlayer([&played](const QUrl& url) { played << url.toString(); });
+        window.systemOptions = options;
+        const QJsonArray line{0x811, QJsonArray{nick, text, 1700000000, 0x51, 0x51, 0, 0, 7}, kind};
+        QVERIFY2(logInForRequests(peer, web, window, root, QJsonArray(), QString(), status, one(line)),
+                 peer.errors().constData());
+        const QStringList calls = root.calls.filter(QRegularExpression("^(addChat|showAlertWindow)"));
+        QCOMPARE(calls, shown.isEmpty() ? QStringList() : QStringList{shown});
+        QCOMPARE(played, sounds);
+        window.logout();
+        verifyPeerPassed(peer);
     }
 
     void statusReports()

@@ -53,11 +53,13 @@ def run(peer):
     conn.send(conn.packet(commands=[start_lobby(ME, own_status)]))
     conn.send(conn.packet(commands=[status(ME, own_status)]))
     conn.send(conn.packet(commands=[event(0x842, "Ann", "Pals", ME, 0x51, 0x1, 16, 0, 7)]))
-    # Reports the test asks for: a JSON list of [command number, items].
-    for number, items in json.loads(peer.args.get("reports", "[]")):
+    # Reports the test asks for: a JSON list of [command number, items,
+    # address type (optional)].
+    for report in json.loads(peer.args.get("reports", "[]")):
+        number, items = report[:2]
         values = [ME if item == "me" else item for item in items]
         command = status(*values) if number == 0x201 else event(number, *values)
-        conn.send(conn.packet(commands=[command]))
+        conn.send(conn.packet(commands=[command], addr_type=report[2] if len(report) > 2 else 0))
     conn.send(conn.packet(commands=[status(READY, 16)]))
 
     for row in expected:
