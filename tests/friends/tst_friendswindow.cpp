@@ -575,7 +575,10 @@ private slots:
         window.requestBroadcastToEveryone();
         window.addNewChatWindow(0x51, 0, 0x51, "Ann", 16, 0, 7);
         window.addUserToChat(0x7001, 4, 0x52, "Bob", 16, 0, 7, 0);
-        QVERIFY(!window.addNewChat(0x51, 0, 0x51, "Ann", 16, 0, 7, 0, 0, "hi", false));
+        // Rendering needs no connection: the page gets the line, and the
+        // status request that follows it is not sent.
+        QVERIFY(window.addNewChat(0x51, 0, 0x51, "Ann", 16, 0, 7, 0, 0, "hi", false));
+        QCOMPARE(root.calls.filter("addChat"), QStringList{"addChat(<b>Ann</b>|81|0)"});
         window.handleSlotStatus();
         window.Rcv_FriendGrantBroadcast(5, const_cast<char*>(""));
         window.friendsModel.defaultGroupPopList();
