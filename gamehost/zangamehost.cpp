@@ -304,6 +304,13 @@ void ZANGameHost::play(TarrowGame& game, const QUrl& url, bool gameRole)
         it->second = m_sounds->play(url, 50, gameRole);
 }
 
+void ZANGameHost::releaseSound(const TarrowGame& game)
+{
+    const auto it = m_playing.find(&game);
+    if (it != m_playing.end())
+        it->second.reset();
+}
+
 void ZANGameHost::soundStart(TarrowGame& game, int soundId)
 {
     play(game, gameSoundUrl(soundId), true);

@@ -142,6 +142,10 @@ public:
     void srand(TarrowGame& game, unsigned int seed) override;
     QByteArray fetchUrl(TarrowGame& game, const QString& url) override;
 
+    // Stops the game's sound and forgets its player: the lobby calls it when
+    // it detaches a game from its closed table.
+    void releaseSound(const TarrowGame& game);
+
     // The URL of a game sound and of a table sound.
     static QUrl gameSoundUrl(int soundId);
     static QUrl tableSoundUrl(int soundId);

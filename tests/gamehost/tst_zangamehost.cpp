@@ -448,6 +448,14 @@ private slots:
         QCOMPARE(sounds->events.last(), QStringLiteral("stop qrc:/sounds/4005.mp3"));
         game->SoundStop(); // does nothing
         QCOMPARE(sounds->events.size(), 2);
+        // Detached from its table, the game falls silent and may sound again.
+        game->SoundStart(4003);
+        host->releaseSound(*game);
+        QCOMPARE(sounds->events.mid(2), (QStringList{"stop qrc:/tableSounds/3.wav", "play qrc:/sounds/4003.mp3 50 game",
+                                                     "stop qrc:/sounds/4003.mp3"}));
+        host->releaseSound(*game);
+        QCOMPARE(sounds->events.size(), 5);
+        game->SystemSoundStart(3);
         game.reset();
         QCOMPARE(sounds->events.last(), QStringLiteral("stop qrc:/tableSounds/3.wav"));
     }
