@@ -226,6 +226,20 @@ private slots:
         QCOMPARE(shell->prop("numTables").toInt(), 1);
     }
 
+    // The lobby opens a page before its game has a size: the scale is 1
+    // until then, never a division by zero, and follows the size once set.
+    void pageBeforeTheGameHasASize()
+    {
+        const int count = shell->call("createTableObject", {0, 0, 6}).toInt();
+        QVERIFY(count > 0);
+        QQuickItem* sizeless = shell->pageAt(count - 1);
+        QCOMPARE(sizeless->property("scaler").toReal(), 1.0);
+        shell->call("setGameSize", {6, 733, 472});
+        QCOMPARE(sizeless->property("gameSizeWidth").toInt(), 733);
+        QCOMPARE(sizeless->property("scaler").toReal(), page->property("scaler").toReal());
+        shell->call("removeTableObject", {6});
+    }
+
     // Height under the header 700 - header < width 800, and the canvas at
     // that height would be too wide: the width decides.
     void scaledToThePage()
