@@ -90,4 +90,38 @@ public:
     // too long: the wait is always bounded (fetchUrlWithin in urlfetch.h
     // does this for a real host).
     virtual QByteArray fetchUrl(TarrowGame& game, const QString& url) = 0;
+
+    // --- Services few games use. The defaults do nothing and answer 0,
+    // empty or a null picture, so a double overrides only what it tests. ---
+
+    // A copy of the table's canvas (null before the table has one).
+    virtual QPixmap canvas(TarrowGame&) { return QPixmap(); }
+    // A picture fetched from the web, decoded; null when the fetch fails,
+    // ends at its bound, or the bytes are no picture.
+    virtual QPixmap urlPicture(TarrowGame&, const QString&) { return QPixmap(); }
+
+    // Further reports to the server, for the game's table.
+    virtual void setChair(TarrowGame&, int, int) {}
+    virtual void movePlayerAtTable(TarrowGame&, int, int) {}
+    virtual void callDatabase(TarrowGame&, const QString&, short) {}
+    virtual void getNewRandomNumbers(TarrowGame&, unsigned short, quint32) {}
+
+    // The local member's seat options at the game's table, a member's
+    // options there, and leaving the table.
+    virtual void setOptions(TarrowGame&, unsigned short, unsigned short) {}
+    virtual int options(TarrowGame&, int) { return 0; }
+    virtual void exitGame(TarrowGame&) {}
+
+    // More of the lobby's player information; 0 for an unknown id.
+    // ratings receives six values (see TarrowGame::GetPlayerRating).
+    virtual int playerRating(TarrowGame&, int, int* ratings)
+    {
+        for (int i = 0; i < 6; ++i)
+            ratings[i] = 0;
+        return 0;
+    }
+    virtual int playerSortOrder(TarrowGame&, int) { return 0; }
+    virtual int playerIconNumber(TarrowGame&, int) { return 0; }
+    // The address text the connection keeps for the local member.
+    virtual QByteArray myAddress(TarrowGame&) { return QByteArray(); }
 };

@@ -3,6 +3,8 @@
 #include "tarrowgame.h"
 #include "zangame.h"
 
+#include <QMessageBox>
+
 namespace {
 TarrowGame* asGame(void* game)
 {
@@ -93,4 +95,45 @@ QString getOSType()
     // The pages size their heading and icons by this name; the layouts they
     // choose for it are the desktop ones this program uses everywhere.
     return QStringLiteral("MacOSX");
+}
+
+bool externMsgBox(QString informative, QString text, int kind)
+{
+    QMessageBox box;
+    box.setText(text);
+    box.setInformativeText(informative);
+    Qt::WindowFlags flags = box.windowFlags();
+    flags &= ~(Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+    flags |= Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint;
+    box.setWindowFlags(flags);
+    switch (kind) {
+    case 0:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case 1:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case 2:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setIcon(QMessageBox::Information);
+        break;
+    case 3:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setIcon(QMessageBox::Question);
+        break;
+    case 4:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case 5:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        box.setIcon(QMessageBox::Question);
+        break;
+    default:
+        break;
+    }
+    return box.exec() == QMessageBox::Yes;
 }

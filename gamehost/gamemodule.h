@@ -43,5 +43,11 @@ void OnFileTransferComplete(void* game, int a, int b, int c, char* d, char* e, c
 // Seats per table of the game module (2 for cribbage).
 int NewLobby(QString first, QString second);
 
+// A modal message box without parent: text is the main text, informative
+// the line below it; kind picks the buttons and icon (0 OK, 1 OK warning,
+// 2 OK information, 3 Yes/No with Yes default, 4 OK critical, 5 Yes/No with
+// No default). True exactly when closed with Yes. Needs a QApplication.
+bool externMsgBox(QString informative, QString text, int kind);
+
 // The platform's name as the pages and the table model compare it.
 QString getOSType();

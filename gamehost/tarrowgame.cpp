@@ -4,10 +4,14 @@
 #include <QColor>
 #include <QImage>
 #include <QPixmapCache>
+#include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // ---------------------------------------------------------------- ZANTimer
 
@@ -115,9 +119,24 @@ void TarrowGame::OnFileTransferComplete(int, int, int, char*, char*, char*, long
 
 // ---------------------------------------------------------------- pictures
 
+namespace {
+bool isKeyColour(int colour)
+{
+    return colour >= 0 && colour < 0x1000000;
+}
+
+void applyKeyColour(QPixmap& picture, int colour)
+{
+    if (picture.isNull() || !isKeyColour(colour))
+        return;
+    const QColor key(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    picture.setMask(picture.createMaskFromColor(key, Qt::MaskInColor));
+}
+} // namespace
+
 QPixmap TarrowGame::LoadPic(int id, int transparentColour)
 {
-    const bool keyed = transparentColour >= 0 && transparentColour < 0x1000000;
+    const bool keyed = isKeyColour(transparentColour);
     // Every table's game loads the same pictures: decode each once and hand
     // out shared copies while the toolkit's cache keeps it.
     const QString cacheKey = QStringLiteral("zanpic/%1/%2").arg(id).arg(keyed ? transparentColour : -1);
@@ -129,11 +148,7 @@ QPixmap TarrowGame::LoadPic(int id, int transparentColour)
     const QImage image(QStringLiteral(":/res/%1").arg(id));
     if (!image.isNull()) {
         picture = QPixmap::fromImage(image);
-        if (keyed) {
-            const QColor key(transparentColour & 0xFF, (transparentColour >> 8) & 0xFF,
-                             (transparentColour >> 16) & 0xFF);
-            picture.setMask(picture.createMaskFromColor(key, Qt::MaskInColor));
-        }
+        applyKeyColour(picture, transparentColour);
     }
     if (!picture.isNull())
         QPixmapCache::insert(cacheKey, picture);
@@ -155,6 +170,82 @@ int TarrowGame::PicHeight(const QPixmap& picture)
 int TarrowGame::LoadSound(int id)
 {
     return id;
+}
+
+int TarrowGame::LoadURLSound(QString)
+{
+    return 0;
+}
+
+void TarrowGame::FreeSound(void*) {}
+
+QPixmap TarrowGame::LoadURLPic(QString url, int transparentColour)
+{
+    QPixmap picture = m_host ? m_host->urlPicture(*this, url) : QPixmap();
+    applyKeyColour(picture, transparentColour);
+    return picture;
+}
+
+QPixmap TarrowGame::CopyPic(const QPixmap& picture)
+{
+    return picture.copy();
+}
+
+QPixmap TarrowGame::GetPic(const QPixmap& picture, int x, int y, int width, int height)
+{
+    return picture.copy(x, y, width, height);
+}
+
+QPixmap TarrowGame::GetCanvas()
+{
+    return m_host ? m_host->canvas(*this).copy() : QPixmap();
+}
+
+QPixmap TarrowGame::GetCanvasPic(int x, int y, int width, int height)
+{
+    return m_host ? m_host->canvas(*this).copy(x, y, width, height) : QPixmap();
+}
+
+void TarrowGame::PutPic(QPixmap& dest, const QPixmap& source, int x, int y)
+{
+    if (dest.isNull() || source.isNull())
+        return;
+    QPainter painter(&dest);
+    painter.drawPixmap(x, y, source);
+}
+
+QPixmap TarrowGame::mergePics(const QPixmap&, const QPixmap& second, int, int)
+{
+    return second.copy();
+}
+
+int TarrowGame::GetPicPixelBuffSize(const QPixmap& picture)
+{
+    return int(picture.toImage().sizeInBytes());
+}
+
+int TarrowGame::GetPicPixels(const QPixmap& picture, unsigned int* buffer, int count)
+{
+    if (!buffer || count <= 0 || picture.isNull())
+        return 0;
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    int written = 0;
+    for (int x = 0; x < image.width() && written < count; ++x)
+        for (int y = 0; y < image.height() && written < count; ++y)
+            buffer[written++] = image.pixel(x, y);
+    return written;
+}
+
+void TarrowGame::SetPicPixels(QPixmap& picture, const unsigned int* buffer, int count)
+{
+    if (!buffer || count <= 0 || picture.isNull())
+        return;
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    int read = 0;
+    for (int x = 0; x < image.width() && read < count; ++x)
+        for (int y = 0; y < image.height() && read < count; ++y)
+            image.setPixel(x, y, buffer[read++]);
+    picture = QPixmap::fromImage(image);
 }
 
 int TarrowGame::SetResourceIndex(int)
@@ -289,6 +380,14 @@ void TarrowGame::UpdateScreen()
 
 void TarrowGame::DefineHotSpot(int id, int left, int top, int width, int height, int layer)
 {
+    // A spot that moves to another layer leaves its old key behind unless it
+    // is dropped here, and the hit test would then fire it once per key.
+    const auto old = hotSpots.constFind(id);
+    if (old != hotSpots.constEnd() && old->layer != layer) {
+        const int oldKey = old->layer * 1000 + id;
+        if (hotSpotKeys.value(oldKey, 0) == id)
+            hotSpotKeys.remove(oldKey);
+    }
     TarrowRect rect;
     rect.left = left;
     rect.top = top;
@@ -316,6 +415,37 @@ void TarrowGame::RemoveAllHotSpots()
 int TarrowGame::CheckHotSpot()
 {
     return 0;
+}
+
+void hitTestHotSpots(TarrowGame& game, int x, int y)
+{
+    std::vector<int> keys;
+    keys.reserve(size_t(game.hotSpotKeys.size()));
+    for (auto it = game.hotSpotKeys.constBegin(); it != game.hotSpotKeys.constEnd(); ++it)
+        keys.push_back(it.key());
+    std::sort(keys.begin(), keys.end());
+    bool fired = false;
+    for (int key : keys) {
+        // HotSpot may change the tables; read them afresh for every key.
+        const auto idIt = game.hotSpotKeys.constFind(key);
+        if (idIt == game.hotSpotKeys.constEnd())
+            continue;
+        const int id = *idIt;
+        if (id == 0)
+            continue;
+        const auto rect = game.hotSpots.constFind(id);
+        if (rect == game.hotSpots.constEnd())
+            continue;
+        if (rect->left <= x && x <= rect->right && rect->top <= y && y <= rect->bottom) {
+            fired = true;
+            game.lastHotSpot = id;
+            game.HotSpot(id);
+        }
+    }
+    if (!fired) {
+        game.lastHotSpot = 0;
+        game.HotSpot(0);
+    }
 }
 
 // ------------------------------------------------------------------ timers
@@ -464,11 +594,85 @@ void TarrowGame::ReportResult(const char* t)
         m_host->reportResult(*this, text(t));
 }
 
+void TarrowGame::SetChair(int a, int b)
+{
+    if (m_host)
+        m_host->setChair(*this, a, b);
+}
+
+void TarrowGame::MovePlayerAtTable(int a, int b)
+{
+    if (m_host)
+        m_host->movePlayerAtTable(*this, a, b);
+}
+
+void TarrowGame::CallDatabase(QString request, short value)
+{
+    if (m_host)
+        m_host->callDatabase(*this, request, value);
+}
+
+void TarrowGame::GetNewRandomNumbers(unsigned short a, unsigned long b)
+{
+    if (m_host)
+        m_host->getNewRandomNumbers(*this, a, quint32(b));
+}
+
+void TarrowGame::SetOptions(unsigned short mask, unsigned short bits)
+{
+    if (m_host)
+        m_host->setOptions(*this, mask, bits);
+}
+
+int TarrowGame::GetOptions(int userId)
+{
+    return m_host ? m_host->options(*this, userId) : 0;
+}
+
+void TarrowGame::ExitGame()
+{
+    if (m_host)
+        m_host->exitGame(*this);
+}
+
 // ------------------------------------------------------------------ players
 
-QByteArray TarrowGame::GetPlayerNick(int userId)
+const char* TarrowGame::GetPlayerNick(int userId)
 {
-    return m_host ? m_host->playerNick(*this, userId) : QByteArray();
+    // The game keeps the text, so the pointer never outlives its bytes.
+    m_nickText = m_host ? m_host->playerNick(*this, userId) : QByteArray();
+    return m_nickText.constData();
+}
+
+int TarrowGame::GetPlayerRating(int userId, int* r1, int* r2, int* r3, int* r4, int* r5, int* r6)
+{
+    int values[6] = {0, 0, 0, 0, 0, 0};
+    const int rating = m_host ? m_host->playerRating(*this, userId, values) : 0;
+    int* out[6] = {r1, r2, r3, r4, r5, r6};
+    for (int i = 0; i < 6; ++i)
+        if (out[i])
+            *out[i] = values[i];
+    return rating;
+}
+
+int TarrowGame::GetPlayerSortOrder(int userId)
+{
+    return m_host ? m_host->playerSortOrder(*this, userId) : 0;
+}
+
+int TarrowGame::getPlayerId(unsigned long userId)
+{
+    return m_host ? m_host->playerIconNumber(*this, int(userId)) : 0;
+}
+
+const char* TarrowGame::GetMyIP()
+{
+    // 16 bytes, as callers of this service read them, always terminated.
+    QByteArray address = m_host ? m_host->myAddress(*this) : QByteArray();
+    address.truncate(15);
+    m_addressText = address;
+    m_addressText.append(QByteArray(16 - address.size(), '\0'));
+    return m_addressText.constData();
 }
 
 QPixmap TarrowGame::GetPlayerIcon(int userId)
@@ -505,12 +709,43 @@ int TarrowGame::GetURL(QString url, char* buffer, int length)
     const int zero = body.indexOf('\0');
     if (zero >= 0)
         body.truncate(zero);
+    body = QString::fromUtf8(body).toUtf8();
+    // A text that fills the buffer is cut one byte short, so a caller that
+    // reads the buffer as a C string never runs past it.
     if (buffer && length > 0) {
-        const int n = qMin(length, body.size());
+        const int n = qMin(length - 1, body.size());
         if (n > 0)
             std::memcpy(buffer, body.constData(), size_t(n));
-        if (n < length)
-            std::memset(buffer + n, 0, size_t(length - n));
+        std::memset(buffer + n, 0, size_t(length - n));
     }
     return QString::fromUtf8(body).size();
 }
+
+void TarrowGame::itoa(int value, char* buffer, int)
+{
+    if (buffer)
+        std::snprintf(buffer, 12, "%d", value);
+}
+
+const char* TarrowGame::GetZANDocumentsFolder()
+{
+    return "";
+}
+
+void TarrowGame::StartGame() {}
+int TarrowGame::GetRegistry(char*, char*) { return 0; }
+int TarrowGame::Shell(char*, char*) { return 0; }
+void* TarrowGame::CreateScrollbox(int, int, char*, char*, char*, int, int, int, int) { return nullptr; }
+int TarrowGame::IsScrollbox(void*) { return 0; }
+int TarrowGame::AppendScrollbox(void*, char*) { return 0; }
+int TarrowGame::ReplaceScrollbox(void*, char*) { return 0; }
+void TarrowGame::CloseScrollbox(void*) {}
+int TarrowGame::AskTextVal(char*, char*, char*, int) { return 0; }
+int TarrowGame::AskNumVal(char*, char*, int*, int, int, int) { return 0; }
+void* TarrowGame::GetWindowHandle() { return nullptr; }
+TarrowGame* TarrowGame::GamePtrFromWindowHandle(void*) { return nullptr; }
+void* TarrowGame::GetHModuleHandle() { return nullptr; }
+void TarrowGame::GetDirectory(int, char*) {}
+void TarrowGame::SendFileTo(int, char*, int) {}
+void TarrowGame::GetFileFrom(int, char*, int) {}
+void TarrowGame::DeleteFileFrom(int, char*) {}

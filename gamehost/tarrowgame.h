@@ -106,10 +106,29 @@ public:
     static int PicWidth(const QPixmap& picture);
     static int PicHeight(const QPixmap& picture);
     static int LoadSound(int id);
+    static int LoadURLSound(QString url); // 0: sounds are played by id only
+    static void FreeSound(void* sound);
     static int SetResourceIndex(int index);
     void SoundStart(int soundId);
     void SystemSoundStart(int soundId);
     void SoundStop();
+
+    // A picture from the web with the same transparent colour rule as
+    // LoadPic; null when the fetch fails or ends at its bound.
+    QPixmap LoadURLPic(QString url, int transparentColour);
+    static QPixmap CopyPic(const QPixmap& picture);
+    static QPixmap GetPic(const QPixmap& picture, int x, int y, int width, int height);
+    QPixmap GetCanvas();
+    QPixmap GetCanvasPic(int x, int y, int width, int height);
+    // Paints source onto the caller's dest at (x, y), in source's own size.
+    static void PutPic(QPixmap& dest, const QPixmap& source, int x, int y);
+    // A copy of second; first and the two ints are not used.
+    static QPixmap mergePics(const QPixmap& first, const QPixmap& second, int a, int b);
+    static int GetPicPixelBuffSize(const QPixmap& picture);
+    // Pixels as 0xAARRGGBB, column by column (for each x, every y), at most
+    // count of them; returns how many were copied.
+    static int GetPicPixels(const QPixmap& picture, unsigned int* buffer, int count);
+    static void SetPicPixels(QPixmap& picture, const unsigned int* buffer, int count);
 
     // --- The canvas. ---
     void SetGameSize(int width, int height);
@@ -132,7 +151,9 @@ public:
     void DrawPic2(const QPixmap& picture, int x, int y, int width, int height);
     void UpdateScreen();
 
-    // --- Hot spots, kept here and hit-tested by the lobby. ---
+    // --- Hot spots, kept here and hit-tested by the lobby (hitTestHotSpots).
+    // Defining an id again drops its earlier key, so a spot that changed
+    // layer is visited once. ---
     void DefineHotSpot(int id, int left, int top, int width, int height, int layer);
     void RemoveHotSpot(int id);
     void RemoveAllHotSpots();
@@ -162,21 +183,62 @@ public:
     void MatchFinished(int count, const int* ids, const short* places, short value);
     void ReportScore(const char* text);
     void ReportResult(const char* text);
+    void SetChair(int a, int b);
+    void MovePlayerAtTable(int a, int b);
+    void CallDatabase(QString request, short value);
+    // The numbers come back later through OnNewRandomNumbers.
+    void GetNewRandomNumbers(unsigned short a, unsigned long b);
+    void SetOptions(unsigned short mask, unsigned short bits);
+    int GetOptions(int userId);
+    void ExitGame();
 
     // --- Players. ---
-    QByteArray GetPlayerNick(int userId);
+    // The name as UTF-8, empty for an unknown id; the text is the game's own
+    // and stays valid until its next GetPlayerNick.
+    const char* GetPlayerNick(int userId);
     QPixmap GetPlayerIcon(int userId);
+    // Writes six more ratings (null pointers are skipped) and returns the rating.
+    int GetPlayerRating(int userId, int* r1, int* r2, int* r3, int* r4, int* r5, int* r6);
+    int GetPlayerSortOrder(int userId);
     int GetPlayerPermits(int userId);
+    int getPlayerId(unsigned long userId); // the player's icon number
     QString getLobbyName();
+    // The address text of the local member (16 bytes with the terminator),
+    // valid until the next call.
+    const char* GetMyIP();
 
     // --- Random numbers and the web. ---
     unsigned int Rand();
     void SRand(unsigned int seed);
-    // A bounded copy of the body of a GET of url into buffer: at most length
-    // bytes, zero-filled after a shorter text, no terminator when the text
-    // fills length; a failed or timed-out request leaves length zero bytes.
-    // Returns the text's length.
+    // The body of a GET of url into buffer, always terminated: at most
+    // length - 1 bytes, then zeros up to length; a failed, refused or
+    // timed-out request leaves length zero bytes. Returns the whole text's
+    // length in characters, which may exceed what fitted.
     int GetURL(QString url, char* buffer, int length);
+
+    // --- Small services. ---
+    // The decimal text of value and a zero; buffer holds 12 bytes; the
+    // radix is not used.
+    static void itoa(int value, char* buffer, int radix);
+    static const char* GetZANDocumentsFolder(); // empty: there is none
+    // Present for modules that call them; this host has no such services.
+    void StartGame();
+    int GetRegistry(char* key, char* value);
+    int Shell(char* file, char* arguments);
+    void* CreateScrollbox(int x, int y, char* a, char* b, char* c, int d, int e, int f, int g);
+    int IsScrollbox(void* box);
+    int AppendScrollbox(void* box, char* text);
+    int ReplaceScrollbox(void* box, char* text);
+    void CloseScrollbox(void* box);
+    int AskTextVal(char* title, char* question, char* answer, int length);
+    int AskNumVal(char* title, char* question, int* answer, int low, int high, int standard);
+    void* GetWindowHandle();
+    static TarrowGame* GamePtrFromWindowHandle(void* handle);
+    void* GetHModuleHandle();
+    void GetDirectory(int user, char* path);
+    void SendFileTo(int user, char* path, int flags);
+    void GetFileFrom(int user, char* path, int flags);
+    void DeleteFileFrom(int user, char* path);
 
     QHash<int, TarrowRect> hotSpots;
     QHash<int, int> hotSpotKeys;
@@ -193,4 +255,12 @@ public slots:
 
 private:
     GameHost* m_host = nullptr;
+    QByteArray m_nickText;
+    QByteArray m_addressText;
 };
+
+// The lobby's hit test of a mouse event at (x, y) of the game's canvas: every
+// spot that contains the point, edges included, fires HotSpot(id) in
+// ascending key order (lower layers first, then lower ids) and becomes
+// lastHotSpot; when none does, lastHotSpot is 0 and HotSpot(0) fires.
+void hitTestHotSpots(TarrowGame& game, int x, int y);

@@ -34,6 +34,8 @@ ApplicationWindow {
 
     property string lobbyChatText: ""
     property string imageSource: "image://zanGameImage/red"
+    // The site's web address, for the pages' help entries; set by start-up.
+    property string siteWebAddress: ""
     property string broadcastMessageToSend: ""
 
     // Written by the friends window.
@@ -611,6 +613,17 @@ ApplicationWindow {
     function removeAlertMessageBox(overlay) {
         for (var i = 0; i < numAlertMessages; ++i) {
             if (alertMessageObject[i] === overlay) {
+                closeOverlayAt(i)
+                return
+            }
+        }
+    }
+
+    // Closes the game results overlay, if one is open.
+    function closeCanastaResults() {
+        for (var i = numAlertMessages - 1; i >= 0; --i) {
+            var overlay = alertMessageObject[i]
+            if (overlay && overlay.windowType === "Dialog" && overlay.pageType === "Game Results") {
                 closeOverlayAt(i)
                 return
             }

@@ -90,7 +90,7 @@ void tst_TarrowGame::withoutHostNothingHappens()
     QCOMPARE(game.gameWidth, 10);
     QCOMPARE(game.Rand(), 0u);
     QVERIFY(!game.MsgBox(QStringLiteral("a"), QStringLiteral("b"), 3));
-    QVERIFY(game.GetPlayerNick(5).isEmpty());
+    QCOMPARE(QByteArray(game.GetPlayerNick(5)), QByteArray());
     char buffer[4] = {'x', 'x', 'x', 'x'};
     QCOMPARE(game.GetURL(QStringLiteral("http://127.0.0.1/"), buffer, 4), 0);
     QCOMPARE(QByteArray(buffer, 4), QByteArray(4, '\0'));
@@ -178,6 +178,15 @@ void tst_TarrowGame::hotSpotRedefinedMoves()
     game.DefineHotSpot(5, 100, 100, 2, 2, 1);
     QCOMPARE(game.hotSpots.value(5).right, 101);
     QCOMPARE(game.hotSpotKeys.size(), 1);
+    // Into another layer: the old key goes, so the spot is visited once.
+    game.DefineHotSpot(5, 100, 100, 2, 2, 3);
+    QCOMPARE(game.hotSpotKeys.keys(), QList<int>{3005});
+    // A key another id holds is not touched.
+    game.DefineHotSpot(7, 0, 0, 1, 1, 3);
+    game.DefineHotSpot(7, 0, 0, 1, 1, 4);
+    QCOMPARE(game.hotSpotKeys.value(3005), 5);
+    QCOMPARE(game.hotSpotKeys.value(4007), 7);
+    QVERIFY(!game.hotSpotKeys.contains(3007));
 }
 
 void tst_TarrowGame::timersReachTheTablesGame()
@@ -253,10 +262,14 @@ void tst_TarrowGame::boundedCopy_data()
     QTest::addColumn<int>("length");
     QTest::addColumn<QByteArray>("buffer");
     QTest::addColumn<int>("result");
-    QTest::newRow("fills without a terminator") << QByteArray("hello") << 3 << QByteArray("hel") << 5;
+    // Always terminated inside the buffer; the result is the whole text's length.
+    QTest::newRow("cut one short, terminated") << QByteArray("hello") << 3 << QByteArray("he\0", 3) << 5;
     QTest::newRow("zero-filled after") << QByteArray("hello") << 8 << QByteArray("hello\0\0\0", 8) << 5;
-    QTest::newRow("exactly the length") << QByteArray("hello") << 5 << QByteArray("hello") << 5;
+    QTest::newRow("exactly the length") << QByteArray("hello") << 5 << QByteArray("hell\0", 5) << 5;
+    QTest::newRow("one more than the text") << QByteArray("hello") << 6 << QByteArray("hello\0", 6) << 5;
+    QTest::newRow("length one") << QByteArray("hello") << 1 << QByteArray(1, '\0') << 5;
     QTest::newRow("cut at a zero byte") << QByteArray("ab\0cd", 5) << 5 << QByteArray("ab\0\0\0", 5) << 2;
+    QTest::newRow("characters, not bytes") << QByteArray("\xc3\xa9t\xc3\xa9") << 9 << QByteArray("\xc3\xa9t\xc3\xa9\0\0\0\0", 9) << 3;
     QTest::newRow("no answer") << QByteArray() << 4 << QByteArray(4, '\0') << 0;
 }
 

@@ -63,6 +63,7 @@ public:
     PageRedirect redirect;
     QObject* roomList = &siteModel; // the "siteModel" the pages see
     QObject* friendRoster = &friendModel; // the "qmlFriendModel" the pages see
+    QObject* tables = &tableModel;  // the "tableModel" the pages see
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
 
@@ -86,7 +87,7 @@ public:
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->setUrlInterceptor(&redirect);
         QQmlContext* context = engine->rootContext();
-        context->setContextProperty("tableModel", &tableModel);
+        context->setContextProperty("tableModel", tables);
         context->setContextProperty("siteModel", roomList);
         context->setContextProperty("mLobby", &lobby);
         context->setContextProperty("qmlFriends", &friends);

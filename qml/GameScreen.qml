@@ -1,0 +1,357 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+// One table's game: the game's canvas, scaled to the page, with the table
+// chat and the table's menus. The page draws nothing of its own: the picture
+// is the table's canvas from the "zanGameImage" provider, reloaded whenever
+// the game updates its screen, and mouse actions go back to the game through
+// the table model in canvas pixels.
+Item {
+    id: gamePage
+    objectName: "gamePage"
+
+    property string pageType: "Game Table"
+    property string windowType: "Table"
+    property int tableNum: 1
+    property int gameSizeWidth: 0
+    property int gameSizeHeight: 0
+    property bool dragging: false
+    property bool iconListShows: false
+    property string bodyTextText: ""
+    property bool gameHidden: false
+
+    property string fontFamily: "Helvetica"
+    property int topMenuPointSize: 24
+    property int menuPointSize: 24
+    property int guiButtonPointSize: 28
+    property int guiPointSize: 18
+    property int guiPopPointSize: 12
+    property int menuPaddingLeft: 40
+    property int menuPaddingTop: 15
+
+    // The table model's menu ids used here.
+    readonly property int idToggleFriends: 1
+    readonly property int idGameSounds: 99
+    readonly property int idTableSounds: 100
+    readonly property int idTableGag: 101
+
+    // Canvas pixels to page pixels: the whole canvas fits the width, or the
+    // height under the header when that is narrower. Before the game has a
+    // size the scale is 1, so no coordinate is ever divided by zero.
+    readonly property real scaler: {
+        var h = height - header.height
+        var w = width
+        if (gameSizeWidth <= 0 || gameSizeHeight <= 0)
+            return 1
+        if (h > w)
+            return w / gameSizeWidth
+        if (h / gameSizeHeight * gameSizeWidth <= w)
+            return h / gameSizeHeight
+        return w / gameSizeWidth
+    }
+
+    readonly property bool chatShown: tableModel.getPlatformType() === "MacOSX" || height > width || gameHidden
+
+    function canvasX(x) {
+        return Math.floor(x / scaler)
+    }
+    function canvasY(y) {
+        return Math.floor(y / scaler)
+    }
+
+    function sitePage(path) {
+        var base = String(appWindow.siteWebAddress)
+        while (base.length > 0 && base.charAt(base.length - 1) === "/")
+            base = base.substring(0, base.length - 1)
+        menu2.openWebPage(base + path)
+    }
+
+    function sendChat() {
+        tableModel.sendTableChat(chatField.text, tableNum)
+        chatField.text = ""
+        Qt.inputMethod.hide()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#1b4d2b"
+    }
+
+    // ---- Header of clickable words ------------------------------------------
+    Row {
+        id: header
+        objectName: "gameHeader"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: tableWord.implicitHeight + 12
+        spacing: 24
+        leftPadding: 12
+        topPadding: 6
+
+        component HeaderWord: Text {
+            signal activated()
+            color: "white"
+            font.family: gamePage.fontFamily
+            font.pixelSize: gamePage.topMenuPointSize
+            MouseArea {
+                anchors.fill: parent
+                onClicked: parent.activated()
+            }
+        }
+
+        HeaderWord {
+            id: tableWord
+            objectName: "tableWord"
+            text: "Table"
+            onActivated: tableMenu.popup(tableWord, 0, tableWord.height)
+        }
+        HeaderWord {
+            objectName: "lobbyWord"
+            text: "Go to Lobby"
+            onActivated: appWindow.moveToLobby(0)
+        }
+        HeaderWord {
+            objectName: "gameOptionsWord"
+            text: "Game Options"
+            visible: appWindow.mobileGame === "Backgammon"
+            onActivated: tableModel.invokeGameOptions(gamePage.tableNum)
+        }
+        HeaderWord {
+            id: helpWord
+            objectName: "helpWord"
+            text: "Help"
+            onActivated: helpMenu.popup(helpWord, 0, helpWord.height)
+        }
+    }
+
+    // ---- The game's canvas --------------------------------------------------
+    Image {
+        id: gameImage
+        objectName: "gameImage"
+        anchors.top: header.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: gamePage.gameSizeWidth * gamePage.scaler
+        height: gamePage.gameSizeHeight * gamePage.scaler
+        visible: !gamePage.gameHidden
+        source: appWindow.imageSource + "/" + gamePage.tableNum
+        cache: false
+        smooth: true
+
+        MouseArea {
+            id: gameMouse
+            objectName: "gameMouse"
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+
+            function click(mouse) {
+                if (gamePage.dragging)
+                    return
+                tableModel.mouseDown(gamePage.canvasX(mouse.x), gamePage.canvasY(mouse.y),
+                                     mouse.button === Qt.RightButton ? 2 : 1, gamePage.tableNum)
+            }
+
+            // A plain click sends only a mouse-down; a press and hold starts
+            // a drag that ends with one mouse-up. The second click of a quick
+            // pair is a click of its own: players click cards in quick succession.
+            onClicked: click(mouse)
+            onDoubleClicked: click(mouse)
+            onPressAndHold: {
+                gamePage.dragging = true
+                var x = gamePage.canvasX(mouse.x)
+                var y = gamePage.canvasY(mouse.y)
+                tableModel.mouseDown(x, y, 1, gamePage.tableNum)
+                tableModel.mouseDrag(x, y, gamePage.tableNum)
+            }
+            onPositionChanged: {
+                if (gamePage.dragging)
+                    tableModel.mouseDrag(gamePage.canvasX(mouse.x), gamePage.canvasY(mouse.y), gamePage.tableNum)
+            }
+            onReleased: {
+                if (!gamePage.dragging)
+                    return
+                gamePage.dragging = false
+                tableModel.mouseUp(gamePage.canvasX(mouse.x), gamePage.canvasY(mouse.y), 1, gamePage.tableNum)
+            }
+        }
+    }
+
+    // ---- Table chat ---------------------------------------------------------
+    Item {
+        id: chatArea
+        objectName: "chatArea"
+        visible: gamePage.chatShown
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: gamePage.gameHidden ? header.bottom : gameImage.bottom
+        anchors.bottom: parent.bottom
+        anchors.margins: 4
+
+        Rectangle {
+            anchors.fill: chatView
+            color: "white"
+            radius: 4
+        }
+
+        Flickable {
+            id: chatView
+            objectName: "chatView"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: entryRow.top
+            anchors.bottomMargin: 4
+            clip: true
+            contentWidth: width
+            contentHeight: chatText.paintedHeight + 30
+
+            Text {
+                id: chatText
+                objectName: "chatText"
+                width: chatView.width - 8
+                x: 4
+                text: gamePage.bodyTextText
+                textFormat: Text.RichText
+                wrapMode: Text.Wrap
+                font.pointSize: gamePage.guiPopPointSize
+            }
+
+            // Whenever the chat grows, show its end.
+            onContentHeightChanged: contentY = Math.max(0, contentHeight - height)
+        }
+
+        Row {
+            id: entryRow
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            spacing: 4
+
+            TextField {
+                id: chatField
+                objectName: "chatField"
+                width: entryRow.width - iconsButton.width - sendButton.width - 2 * entryRow.spacing
+                placeholderText: "Type here to chat"
+                onAccepted: gamePage.sendChat()
+            }
+            Button {
+                id: iconsButton
+                objectName: "iconsButton"
+                text: "Icons"
+                onClicked: {
+                    if (!gamePage.iconListShows) {
+                        if (typeof appWindow.showImageGrid === "function")
+                            appWindow.showImageGrid(gamePage.tableNum)
+                        gamePage.iconListShows = true
+                    } else {
+                        Qt.inputMethod.hide()
+                        appWindow.removeAlertMessageObject()
+                        gamePage.iconListShows = false
+                    }
+                }
+            }
+            Button {
+                id: sendButton
+                objectName: "sendButton"
+                text: "Send"
+                onClicked: {
+                    gamePage.sendChat()
+                    appWindow.removeAlertMessageObject()
+                }
+            }
+        }
+    }
+
+    // ---- Menus --------------------------------------------------------------
+    Menu {
+        id: tableMenu
+        objectName: "tableMenu"
+
+        // Shown, enabled and checked states are asked afresh at every opening.
+        onAboutToShow: {
+            chatOptionsItem.visible = tableModel.isMenuVisible(gamePage.idToggleFriends)
+            chatOptionsItem.enabled = tableModel.isMenuEnabled(gamePage.idToggleFriends)
+            gagItem.visible = tableModel.isMenuVisible(gamePage.idTableGag)
+            gagItem.checked = tableModel.isMenuChecked(gamePage.idTableGag, gamePage.tableNum)
+            gameSoundsItem.checked = tableModel.isMenuChecked(gamePage.idGameSounds, 0)
+            tableSoundsItem.checked = tableModel.isMenuChecked(gamePage.idTableSounds, 0)
+        }
+
+        MenuItem {
+            id: chatOptionsItem
+            objectName: "chatOptionsItem"
+            text: "Chat Options"
+            height: visible ? implicitHeight : 0
+            onTriggered: appWindow.moveToChatOptions(gamePage.tableNum)
+        }
+        MenuItem {
+            objectName: "tableOptionsItem"
+            text: "Table Options"
+            onTriggered: mLobby.showTableOptions(gamePage.tableNum)
+        }
+        MenuItem {
+            id: gagItem
+            objectName: "gagItem"
+            text: "Gag Table"
+            checkable: true
+            height: visible ? implicitHeight : 0
+            onTriggered: tableModel.setMenuChecked(gamePage.idTableGag, checked, gamePage.tableNum)
+        }
+        MenuItem {
+            objectName: "hideGameItem"
+            text: gamePage.gameHidden ? "Show Game" : "Hide Game"
+            onTriggered: gamePage.gameHidden = !gamePage.gameHidden
+        }
+        MenuItem {
+            id: gameSoundsItem
+            objectName: "gameSoundsItem"
+            text: "Game Sounds"
+            checkable: true
+            onTriggered: tableModel.setMenuChecked(gamePage.idGameSounds, checked, 0)
+        }
+        MenuItem {
+            id: tableSoundsItem
+            objectName: "tableSoundsItem"
+            text: "Table Sounds"
+            checkable: true
+            onTriggered: tableModel.setMenuChecked(gamePage.idTableSounds, checked, 0)
+        }
+        MenuItem {
+            objectName: "leaveItem"
+            text: "Leave Table"
+            onTriggered: {
+                appWindow.removeAlertMessageObject()
+                appWindow.closeCanastaResults()
+                appWindow.qmlSignal(gamePage.tableNum, 0, false)
+            }
+        }
+    }
+
+    Menu {
+        id: helpMenu
+        objectName: "helpMenu"
+        width: 600
+
+        MenuItem {
+            objectName: "siteFeaturesItem"
+            text: "ZAN Site Features"
+            onTriggered: gamePage.sitePage("/sitepolicies/site.php")
+        }
+        MenuItem {
+            objectName: "cruiseItem"
+            text: "ZAN Cruise Guidelines"
+            onTriggered: gamePage.sitePage("/sitepolicies/cruise.php")
+        }
+        MenuItem {
+            objectName: "faqItem"
+            text: "ZAN Site FAQ"
+            onTriggered: gamePage.sitePage("/sitepolicies/sitefaq.php")
+        }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "aboutItem"
+            text: "About Mobile"
+            onTriggered: appWindow.moveToAboutMobile(gamePage.tableNum)
+        }
+    }
+}
