@@ -6,6 +6,8 @@
 #include "zan_lobbycomm.h"
 #include "zan_settings.h"
 #include "zantableindex.h"
+#include "modalboxes.h"
+#include "zanimageprovider.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,8 +15,25 @@
 #include <QScreen>
 #include <QVariant>
 
+namespace {
+
+// A window event of the lobby's own carrying one number.
+class LobbyNumberEvent : public QEvent
+{
+public:
+    LobbyNumberEvent(int type, quint64 v)
+        : QEvent(QEvent::Type(type))
+        , value(v)
+    {
+    }
+    quint64 value;
+};
+
+} // namespace
+
 ZANMobileLobby::ZANMobileLobby()
     : QT_CallbackWindow(nullptr)
+    , m_gameHost(*this)
     , lobbyServerHost(QStringLiteral(ZAN_SITE_HOST))
 {
     QFont windowFont = font();
@@ -24,11 +43,26 @@ ZANMobileLobby::ZANMobileLobby()
     loadIconMacroList();
     setStyleSheet(QStringLiteral("#ZANFriends{background-color:#eeeeee;border:3px inset #888888;}"));
     loggedIn = false;
+    // A module may ask for host services while it is being made, before the
+    // lobby registers it: the lobby's host is the default from the start.
+    if (!TarrowGame::defaultHost())
+        TarrowGame::setDefaultHost(&m_gameHost);
 }
 
 ZANMobileLobby::~ZANMobileLobby()
 {
     closeDownLobby();
+    // Games let go but not yet deleted (the event loop did not come back).
+    for (const QPointer<TarrowGame>& game : qAsConst(m_retiredGames))
+        delete game.data();
+    if (TarrowGame::defaultHost() == &m_gameHost)
+        TarrowGame::setDefaultHost(nullptr);
+}
+
+ZAN_LobbyComm* ZANMobileLobby::lobbyComm() const
+{
+    // The lobby only ever starts lobby-role connections.
+    return static_cast<ZAN_LobbyComm*>(comm);
 }
 
 // ---- connection lifecycle
@@ -36,8 +70,14 @@ ZANMobileLobby::~ZANMobileLobby()
 bool ZANMobileLobby::InitializeZANCommunications(const char* user, const char* password, unsigned int roomId,
                                                  const char* host, unsigned short port)
 {
-    lobbyComm = new ZAN_LobbyComm(this);
-    comm = lobbyComm;
+    // Starting always ends the connection before: one room at a time.
+    if (comm)
+        StopZANCommunications();
+    ++m_connectionSerial;
+    comm = new ZAN_LobbyComm(this);
+
+    initializeSortMethod();
+    setPopListModerated(isLobbyModerated());
 
     // Each connection reads the machine's identifiers afresh; the base folds
     // or copies them during the call, so they are needed only for it.
@@ -45,39 +85,72 @@ bool ZANMobileLobby::InitializeZANCommunications(const char* user, const char* p
     const QByteArray serial = identity.getSerialID(QString()).toLocal8Bit();
     const QByteArray mac = identity.getMacID().toLocal8Bit();
     setMacid(QString());
-    return QT_ClientWindow::InitializeZANCommunications(user, password, roomId, host, port, mac.constData(),
-                                                        serial.constData());
+    const bool started = QT_ClientWindow::InitializeZANCommunications(user, password, roomId, host, port,
+                                                                      mac.constData(), serial.constData());
+    // A connection that failed to start is never polled half-open.
+    if (!started)
+        StopZANCommunications();
+    return started;
 }
 
 void ZANMobileLobby::StopZANCommunications()
 {
+    const QList<int> tables = zanGame.keys();
     if (lobbyTables) {
-        for (auto it = zanGame.constBegin(); it != zanGame.constEnd(); ++it)
-            lobbyTables->clearTableChat(it.key());
+        for (int table : tables)
+            lobbyTables->clearTableChat(table);
     }
-    // The games are not deleted here: the table pages still hold them until
-    // the pages are closed below.
+    // The games go with the room: their timers stop now, the objects once
+    // no call of theirs can be on the stack (a box they opened may be).
+    const QHash<int, TarrowGame*> games = zanGame;
     zanGame.clear();
+    for (TarrowGame* game : games)
+        retireGame(game);
+    pendingStarts.clear();
+    m_gameDeliveries.clear();
     if (lobbyTables)
         lobbyTables->clearAllTables();
     callRoot("removeAllTableObjects");
     callRoot("removeTournamentPage");
     QT_ClientWindow::StopZANCommunications();
-    lobbyComm = nullptr;
     loggedIn = false;
 }
 
 void ZANMobileLobby::InitializeLobby()
 {
-    if (!lobbyComm)
+    setPopListModerated(isLobbyModerated());
+    ZAN_LobbyComm* lobby = lobbyComm();
+    const char* parameters = lobby ? lobby->Get_GameParm() : nullptr;
+    kibitzingAllowed = !(parameters && strstr(parameters, "-nokibitzing"));
+    // This is a report from inside the poll: the entry, and the question it
+    // may ask, wait until the poll has returned.
+    QCoreApplication::postEvent(this, new LobbyNumberEvent(EnterRoomEvent, m_connectionSerial));
+}
+
+void ZANMobileLobby::enterRoom(quint64 connectionSerial)
+{
+    ZAN_LobbyComm* lobby = lobbyComm();
+    if (!lobby || connectionSerial != m_connectionSerial)
         return;
-    const char* parameters = lobbyComm->Get_GameParm();
-    kibitzingAllowed = !(parameters && qstrlen(parameters) > 0 && strstr(parameters, "-nokibitzing"));
-    // Invisible entry needs the member's answer, which comes with the lobby
-    // page's prompts; until then every entry is a visible one.
-    lobbyComm->Snd_Ask2EnterRoom(0);
+    if (lobby->m_nCurrentPermissions & 0x40000000u) {
+        const bool invisible =
+            externMsgBox(QStringLiteral("Do you want to enter Invisibly?"),
+                         QStringLiteral("                   Enter Invisibly                   "), 3);
+        // The box served the event loop: the room may have gone meanwhile.
+        lobby = lobbyComm();
+        if (!lobby || connectionSerial != m_connectionSerial)
+            return;
+        if (invisible) {
+            lobby->Snd_Ask2EnterRoom(1);
+            lobby->RestrictInvisiblePermissions();
+        } else {
+            lobby->Snd_Ask2EnterRoom(0);
+        }
+    } else {
+        lobby->Snd_Ask2EnterRoom(0);
+    }
     if (lobbyTables)
-        lobbyTables->setupTableIndex(1, int(lobbyComm->Get_TablesPerRoom()));
+        lobbyTables->setupTableIndex(1, int(lobby->Get_TablesPerRoom()));
 }
 
 void ZANMobileLobby::ReInitializeLobby()
@@ -93,6 +166,21 @@ void ZANMobileLobby::Initialize()
     loggedIn = false;
 }
 
+void ZANMobileLobby::initializeSortMethod()
+{
+    if (lobbyTables)
+        lobbyTables->setSavedLobbySortOrder();
+}
+
+void ZANMobileLobby::setPopListModerated(bool on)
+{
+    if (lobbyTables)
+        lobbyTables->setPopListModerated(on);
+    if (zanImageProvider && zanImageProvider->qmlRoot)
+        zanImageProvider->qmlRoot->setProperty(
+            "menuModerate", on ? QStringLiteral("Set Moderate Off") : QStringLiteral("Set Moderate On"));
+}
+
 void ZANMobileLobby::closeDownLobby()
 {
     settings.saveMainWindowSettings(QStringLiteral("LobbyWindow"), geometry().size(), pos());
@@ -102,11 +190,11 @@ void ZANMobileLobby::closeDownLobby()
         TarrowGame* game = zanGame.value(table);
         if (game && lobbyTables)
             lobbyTables->clearTableChat(table);
-        if (lobbyComm)
-            lobbyComm->Snd_UnsitAtTable(uint16_t(table));
+        if (ZAN_LobbyComm* lobby = lobbyComm())
+            lobby->Snd_UnsitAtTable(uint16_t(table));
         if (game) {
-            delete game;
             zanGame.remove(table);
+            retireGame(game);
         }
     }
 
@@ -117,6 +205,96 @@ void ZANMobileLobby::closeDownLobby()
     const qint64 end = QDateTime::currentMSecsSinceEpoch() + 3000;
     while (QDateTime::currentMSecsSinceEpoch() < end)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+}
+
+// ---- games
+
+void ZANMobileLobby::setGamePointer(int table, TarrowGame* game)
+{
+    TarrowGame* old = zanGame.value(table, nullptr);
+    if (old && old != game) {
+        if (lobbyTables)
+            lobbyTables->clearTableChat(table);
+        retireGame(old);
+    }
+    zanGame.insert(table, game);
+    if (game) {
+        game->tableNumber = table;
+        game->setHost(&m_gameHost);
+    }
+}
+
+void ZANMobileLobby::retireGame(TarrowGame* game)
+{
+    if (!game)
+        return;
+    game->stopTimers();
+    game->tableNumber = 0;
+    m_retiredGames.append(game);
+    // During a delivery the game may be the one being called (its box runs
+    // the event loop): it is deleted after the delivery returns.
+    if (!m_delivering)
+        game->deleteLater();
+}
+
+void ZANMobileLobby::queueGameDelivery(int table, std::function<void(TarrowGame&)> call)
+{
+    if (!zanGame.value(table, nullptr))
+        return; // traffic for a table without a game is dropped
+    m_gameDeliveries.enqueue({table, std::move(call)});
+    if (m_gameDeliveries.size() == 1 && !m_delivering)
+        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(GameDeliveryEvent)));
+}
+
+void ZANMobileLobby::deliverToGames()
+{
+    // One delivery at a time, in arrival order: a game that opens a box is
+    // not handed its next message from inside that box.
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    while (!m_gameDeliveries.isEmpty()) {
+        const GameDelivery next = m_gameDeliveries.dequeue();
+        if (TarrowGame* game = zanGame.value(next.table, nullptr))
+            next.call(*game);
+    }
+    m_delivering = false;
+    m_retiredGames.removeAll(QPointer<TarrowGame>());
+    for (const QPointer<TarrowGame>& game : qAsConst(m_retiredGames))
+        game->deleteLater();
+}
+
+void ZANMobileLobby::Rcv_GameMsg(uint16_t table, int from, int msgId, int value, char* data, int length)
+{
+    QByteArray copy = (data && length > 0) ? QByteArray(data, length) : QByteArray();
+    queueGameDelivery(table, [=](TarrowGame& game) mutable {
+        game.GetGameMsg(from, msgId, value, copy.isNull() ? nullptr : copy.data(), copy.size());
+    });
+}
+
+void ZANMobileLobby::Rcv_RestoreMatch(uint16_t table, int count, uint32_t* ids, int b, int c, char* data,
+                                      int length)
+{
+    QVector<int> idCopy;
+    if (ids && count > 0)
+        idCopy = QVector<int>(ids, ids + count);
+    QByteArray copy = (data && length > 0) ? QByteArray(data, length) : QByteArray();
+    queueGameDelivery(table, [=](TarrowGame& game) mutable {
+        game.OnMatchRestore(count, idCopy.isEmpty() ? nullptr : idCopy.data(), b, copy.size(), c,
+                            copy.isNull() ? nullptr : copy.data());
+    });
+}
+
+void ZANMobileLobby::Rcv_MatchQuery(uint16_t table, uint32_t value, int count, uint32_t* ids)
+{
+    if (!ids)
+        return;
+    QVector<int> idCopy;
+    if (count > 0)
+        idCopy = QVector<int>(ids, ids + count);
+    queueGameDelivery(table, [=](TarrowGame& game) mutable {
+        game.OnMatchQuery(int(value), idCopy.size(), idCopy.isEmpty() ? nullptr : idCopy.data());
+    });
 }
 
 // ---- queries
@@ -139,12 +317,14 @@ int ZANMobileLobby::getLobbyServerPort() const
 
 unsigned int ZANMobileLobby::GetLobbyType() const
 {
-    return lobbyComm ? lobbyComm->m_nLobbyType : 0;
+    const ZAN_LobbyComm* lobby = lobbyComm();
+    return lobby ? lobby->m_nLobbyType : 0;
 }
 
 unsigned int ZANMobileLobby::getMyPermits() const
 {
-    return lobbyComm ? lobbyComm->m_nCurrentPermissions : 0;
+    const ZAN_LobbyComm* lobby = lobbyComm();
+    return lobby ? lobby->m_nCurrentPermissions : 0;
 }
 
 bool ZANMobileLobby::isLobbyModerated() const
@@ -223,6 +403,12 @@ bool ZANMobileLobby::event(QEvent* event)
     case ZANEvent_CloseProgram:
         StopZANCommunications();
         close();
+        return true;
+    case EnterRoomEvent:
+        enterRoom(static_cast<LobbyNumberEvent*>(event)->value);
+        return true;
+    case GameDeliveryEvent:
+        deliverToGames();
         return true;
     case ZANEvent_FileTransferError:
     case ZANEvent_FileTransferComplete:

@@ -5,13 +5,18 @@
 // and turns them into changes of the table model and calls of the QML root.
 // The window itself is never shown; the QML pages are the member's lobby.
 
+#include "lobbygamehost.h"
 #include "qt_callbackwindow.h"
 #include "zantableindex.h"
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
+#include <QQueue>
 #include <QRect>
 #include <QString>
+
+#include <functional>
 
 class QObject;
 class TarrowGame;
@@ -38,6 +43,18 @@ public:
     void closeDownLobby();
     void Initialize();
 
+    // The room connection while one runs; null as soon as communications
+    // stop. Everything that sends asks here and sends nothing on null.
+    ZAN_LobbyComm* lobbyComm() const;
+
+    // ---- games of the tables
+    // Registers `game` for `table` (its tableNumber and host set); a game the
+    // table held before is let go: timers stopped, deleted once no call of it
+    // can be on the stack.
+    void setGamePointer(int table, TarrowGame* game);
+    // The host every game of this lobby uses.
+    LobbyGameHost& gameHost() { return m_gameHost; }
+
     // ---- set-up by start-up
     QRect getScreenGeometry() const;
     void setBotsAvailable(bool available) { botsAvailable = available ? 1u : 0u; }
@@ -51,6 +68,11 @@ public:
     void setQMLInterface(QObject* root) { qmlRoot = root; }
     QObject* qmlInterface() const { return qmlRoot; }
     void setMacid(QString text) { macId = text; }
+    int getSortMethod() const { return sortMethod; }
+    void setSortMethod(int method) { sortMethod = method; }
+    void initializeSortMethod();
+    // The population's moderated grouping, and the moderate menu's text.
+    void setPopListModerated(bool on);
 
     // Where the lobby servers are: the site's host, and the port the room
     // list stored when a room was chosen. A test may point the host elsewhere.
@@ -61,7 +83,6 @@ public:
     // The room's type word; 0 without a connection (which counts as moderated).
     unsigned int GetLobbyType() const;
     unsigned int getMyPermits() const;
-    ZAN_LobbyComm* connection() const { return lobbyComm; }
 
     // A QML alert titled `title` whose text is `message`.
     void showAlertMessage(QString title, QString message);
@@ -99,11 +120,13 @@ public:
     void Rcv_ThumbsUpAtTable(uint32_t, uint16_t, uint16_t) override {}
     void Rcv_StartGameAtTable(uint32_t, uint16_t, char) override {}
     void Rcv_UnsitAtTable(uint32_t, uint16_t) override {}
-    void Rcv_GameMsg(uint16_t, int, int, int, char*, int) override {}
+    // Game traffic reaches the table's game from a queued event, in arrival
+    // order: a box the game opens then never runs inside the poll.
+    void Rcv_GameMsg(uint16_t table, int from, int msgId, int value, char* data, int length) override;
     void Rcv_OptionsChanged(int, uint16_t, int, int) override {}
     void Rcv_PlayerTableBoot(uint32_t, uint16_t, char, int, int) override {}
-    void Rcv_RestoreMatch(uint16_t, int, uint32_t*, int, int, char*, int) override {}
-    void Rcv_MatchQuery(uint16_t, uint32_t, int, uint32_t*) override {}
+    void Rcv_RestoreMatch(uint16_t table, int count, uint32_t* ids, int b, int c, char* data, int length) override;
+    void Rcv_MatchQuery(uint16_t table, uint32_t value, int count, uint32_t* ids) override;
     void Rcv_Add_New_Table_Chat(uint16_t, uint32_t, char*, char*, uint32_t, uint16_t, long) override {}
     void Rcv_Add_New_Table_Sound(uint16_t, uint32_t, char*, char*, uint32_t, uint16_t, long) override {}
     void Rcv_MoveTreeNode(uint32_t, short, int) override {}
@@ -140,11 +163,16 @@ public:
     bool lobbyInitialized = false;
     // Guarded: at program end the table model may go first.
     QPointer<ZANTableIndex> lobbyTables;
-    ZAN_LobbyComm* lobbyComm = nullptr;
     bool kibitzingAllowed = true;
     bool loggedIn = false;
     // The game object of each table where the local member plays or watches.
     QHash<int, TarrowGame*> zanGame;
+    // Per table, the seat byte each user announced before the game existed.
+    QHash<int, QHash<unsigned long, int>> pendingStarts;
+
+    // Events of this window beyond the base's: the room entry that follows
+    // the room information, and the next queued delivery to a game.
+    enum LobbyEvent { EnterRoomEvent = 1520, GameDeliveryEvent = 1521 };
 
 public slots:
     void handleSlotStatus();
@@ -155,6 +183,27 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Stops the game's timers, detaches it and deletes it once control is
+    // back in the event loop.
+    void retireGame(TarrowGame* game);
+    // The room entry, from a queued event: the invisible-entry question is
+    // never asked inside the poll, and the connection it was meant for must
+    // still be the one running.
+    void enterRoom(quint64 connectionSerial);
+    void queueGameDelivery(int table, std::function<void(TarrowGame&)> call);
+    void deliverToGames();
+
+    struct GameDelivery
+    {
+        int table;
+        std::function<void(TarrowGame&)> call;
+    };
+    QQueue<GameDelivery> m_gameDeliveries;
+    bool m_delivering = false;
+    // Counts connections made, so a queued room entry knows its own.
+    quint64 m_connectionSerial = 0;
+    LobbyGameHost m_gameHost;
+    QList<QPointer<TarrowGame>> m_retiredGames;
     ZANMobileFriends* mobileFriends = nullptr;
     int minPlayersToStart = 2;
     int minPlayersToContinue = 1;

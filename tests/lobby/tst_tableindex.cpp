@@ -5,6 +5,7 @@
 
 #include "peerprocess.h"
 
+#include "modalboxes.h"
 #include "zan_lobbycomm.h"
 #include "zan_settings.h"
 #include "zanimageprovider.h"
@@ -55,6 +56,18 @@ public:
     }
 };
 
+// The member's answer to every question: No (the room is entered visibly).
+class AnswerNo : public ModalBoxes
+{
+public:
+    int questions = 0;
+    int run(QMessageBox&) override
+    {
+        ++questions;
+        return QMessageBox::No;
+    }
+};
+
 class tst_TableIndex : public QObject
 {
     Q_OBJECT
@@ -74,6 +87,7 @@ private slots:
 private:
     RootStandIn* root = nullptr;
     ZANImageProvider* provider = nullptr;
+    AnswerNo answers;
 };
 
 void tst_TableIndex::initTestCase()
@@ -87,10 +101,12 @@ void tst_TableIndex::init()
     provider = new ZANImageProvider;
     provider->qmlRoot = root;
     zanImageProvider = provider;
+    setModalBoxes(&answers);
 }
 
 void tst_TableIndex::cleanup()
 {
+    setModalBoxes(nullptr);
     zanImageProvider = nullptr;
     delete provider;
     delete root;
@@ -289,7 +305,7 @@ void tst_TableIndex::enterRoom()
     QCOMPARE(model.isLoggedIn(), entered);
     if (!entered) {
         // The refusal stopped the connection and closed the lobby's pages.
-        QVERIFY(!lobby.lobbyComm);
+        QVERIFY(!lobby.lobbyComm());
         QVERIFY(server.finished(20000));
         QCOMPARE(server.notes("login").value(0).value("nick").toString(), QStringLiteral("tester"));
         return;
@@ -302,6 +318,9 @@ void tst_TableIndex::enterRoom()
     // The lobby-initialised report is queued; once handled, the lobby chat
     // collected so far reaches the page in one piece.
     QTRY_VERIFY_WITH_TIMEOUT(lobby.lobbyInitialized, 10000);
+    // The window's queued answer to it (saying it is in the lobby) goes out
+    // before anything the test sends.
+    QCoreApplication::sendPostedEvents(&lobby);
     QVERIFY(root->calls.contains(QStringLiteral("addTextToLobby( )")));
     QVERIFY(!lobby.kibitzingAllowed);
 
@@ -310,10 +329,10 @@ void tst_TableIndex::enterRoom()
     model.requestFriendAction(QStringLiteral("bob"), QString(), 4);
     model.requestFriendAction(QStringLiteral("bob"), QString(), 96); // above 95: nothing
     // Leaving: the chat goes, the connection stops and the pages are closed.
-    QTest::qWait(500);
+    // The requests sent before the stop go out ahead of the goodbye.
     root->calls.clear();
     model.stopZANCommunications();
-    QVERIFY(!lobby.lobbyComm);
+    QVERIFY(!lobby.lobbyComm());
     QVERIFY(!model.isLoggedIn());
     QCOMPARE(root->calls, (QStringList{"removeAllTableObjects", "removeTournamentPage"}));
     QVERIFY(server.finished(20000));
