@@ -17,6 +17,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
