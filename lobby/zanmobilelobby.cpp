@@ -333,6 +333,27 @@ bool ZANMobileLobby::isLobbyModerated() const
     return type == 0 || (type & 0x200) != 0;
 }
 
+bool ZANMobileLobby::phoneSizeDisplay() const
+{
+    const QRect area = getScreenGeometry();
+    const double w = area.width();
+    const double h = area.height();
+    if (qMin(w, h) <= 0)
+        return false;
+    return qMax(w, h) / qMin(w, h) >= 1.4;
+}
+
+void ZANMobileLobby::updateCredentials(QString name, QString password)
+{
+    settings.setUsername(name);
+    settings.setPassword(password);
+}
+
+void ZANMobileLobby::testQMLInterface()
+{
+    callRoot("myQmlFunction", {QStringLiteral("Hello from C++")});
+}
+
 // ---- QML
 
 void ZANMobileLobby::callRoot(const char* function, const QVariantList& arguments)

@@ -174,8 +174,16 @@ public:
     // the room information, and the next queued delivery to a game.
     enum LobbyEvent { EnterRoomEvent = 1520, GameDeliveryEvent = 1521 };
 
+    // Saves the member's credentials for the next room login.
+    void updateCredentials(QString name, QString password);
+    // Calls the root's test function; nothing in the program calls it.
+    void testQMLInterface();
+    void setOnlineStatusforTree() {}
+
 public slots:
     void handleSlotStatus();
+    // True on a screen whose long side is at least 1.4 times its short side.
+    bool phoneSizeDisplay() const;
     bool isLobbyModerated() const;
     QString macID() const { return macId; }
 

@@ -10,6 +10,7 @@
 #include "zanmobilelobby.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QFontMetrics>
 #include <QScreen>
@@ -425,11 +426,17 @@ bool ZANTableIndex::loginToLobby(QString)
                                               static_cast<unsigned short>(port)))
         return false;
     // The room takes us in with its first member report; a room that refuses
-    // or drops us stops the connection, and the wait must end then too.
+    // or drops us stops the connection, and the wait ends then too, as it
+    // does after a bound: a room that never answers must not hold the page.
     // The connection's own 200 ms poll timer wakes every wait.
-    while (!m_lobby->loggedIn && m_lobby->lobbyComm())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return m_lobby->loggedIn;
+    ZAN_LobbyComm* const started = m_lobby->lobbyComm();
+    QDeadlineTimer bound(kLobbyLoginBoundMs);
+    while (!m_lobby->loggedIn && m_lobby->lobbyComm() == started && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 200);
+    const bool entered = m_lobby->loggedIn && m_lobby->lobbyComm() == started;
+    if (!entered && m_lobby->lobbyComm() == started)
+        stopZANCommunications();
+    return entered;
 }
 
 void ZANTableIndex::stopZANCommunications()

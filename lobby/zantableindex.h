@@ -26,6 +26,8 @@ class ZANTableIndex : public QAbstractListModel
 
 public:
     enum TableRoles { IdRole = Qt::UserRole + 1, TableNumberRole };
+    // How long a room login may wait for the room to take the member in.
+    static constexpr int kLobbyLoginBoundMs = 60000;
 
     explicit ZANTableIndex(int playersPerTable);
     ~ZANTableIndex() override;

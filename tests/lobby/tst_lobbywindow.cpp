@@ -85,10 +85,13 @@ class LobbyRoot : public QObject
 public:
     ZANMobileLobby* lobby = nullptr;
     QStringList calls;
+    std::function<void()> onAlert;
 
     Q_INVOKABLE QVariant showAlertWindow(QVariant message, QVariant title)
     {
         calls << QStringLiteral("showAlertWindow(%1|%2)").arg(message.toString(), title.toString());
+        if (onAlert)
+            onAlert();
         return QVariant();
     }
     Q_INVOKABLE QVariant removeAllTableObjects()
@@ -120,6 +123,7 @@ private slots:
     void questionOpenForManyHeartbeats();
     void gamesTimersAndCloseDown();
     void failedStartLeavesNothingToPoll();
+    void loginEndsWhenCommunicationsStop();
 
 private:
     // Starts the scripted server and logs the lobby in; false on failure.
@@ -178,7 +182,15 @@ bool tst_LobbyWindow::enter(PeerProcess& server, const QStringList& args)
     settings.setUsername(QStringLiteral("tester"));
     settings.setPassword(QStringLiteral("secret"));
     settings.setPortToInit(port);
-    return model->loginToLobby(QString());
+    if (!model->loginToLobby(QString()))
+        return false;
+    // The room's contents follow the member's entry: once they are all in
+    // (and the window's queued answer has gone), the server has nothing more
+    // to send unasked.
+    if (!waitFor([this] { return lobby->lobbyInitialized; }))
+        return false;
+    QCoreApplication::sendPostedEvents(lobby);
+    return true;
 }
 
 void tst_LobbyWindow::enterRoom_data()
@@ -227,6 +239,7 @@ void tst_LobbyWindow::enterRoom()
     QCOMPARE(lobby->getMyPermits(), permsAfter);
     QCOMPARE(lobby->kibitzingAllowed, kibitzing);
     QCOMPARE(model->rowCount(), 12);
+    QCOMPARE(GetLobbyType(), 0u); // a room of type 0
 
     // Stopping: the pages close while the room is still there, then the
     // connection goes and the accessor answers null at once.
@@ -234,6 +247,8 @@ void tst_LobbyWindow::enterRoom()
     model->stopZANCommunications();
     QVERIFY(!lobby->lobbyComm());
     QCOMPARE(lobby->getMyPermits(), 0u);
+    QCOMPARE(GetLobbyType(), 0u);
+    QVERIFY(lobby->isLobbyModerated()); // no connection counts as moderated
     QVERIFY(!lobby->loggedIn);
     QCOMPARE(root->calls,
              (QStringList{"removeAllTableObjects(connected=1,games=0)", "removeTournamentPage(connected=1)"}));
@@ -366,6 +381,26 @@ void tst_LobbyWindow::failedStartLeavesNothingToPoll()
     QVERIFY(!lobby->lobbyComm());
     QCOMPARE(lobby->pollTimerId, 0);
     QVERIFY(!lobby->loggedIn);
+}
+
+void tst_LobbyWindow::loginEndsWhenCommunicationsStop()
+{
+    // The room takes the entry but never reports the member, only a notice:
+    // the page's "leave" (the stop) then ends the wait, which answers false.
+    root->onAlert = [this] {
+        QMetaObject::invokeMethod(model, &ZANTableIndex::stopZANCommunications, Qt::QueuedConnection);
+    };
+    PeerProcess server;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!enter(server, {"scenario=silent", "perms=" + QString::number(0x3FFFFFFF)}));
+    QVERIFY(clock.elapsed() < ZANTableIndex::kLobbyLoginBoundMs);
+    QVERIFY(!lobby->lobbyComm());
+    QVERIFY(!model->isLoggedIn());
+    QVERIFY(server.finished(20000));
+    QVERIFY2(server.passed(), server.errors().constData());
+    QCOMPARE(server.notes("entered").size(), 1);
+    QCOMPARE(server.notes("goodbye").size(), 1);
 }
 
 QTEST_MAIN(tst_LobbyWindow)

@@ -8,6 +8,9 @@ enter     grants the login with the permission word --arg perms=N in a room
           --arg games=1 once the client asks (a chat line "games"); then notes
           every request (the leaves 0x426 among them) and the goodbye until
           the client closes.
+silent    grants the login and initialises the room, notes the entry, and
+          never reports the member entering, only a gag notice (0x103): the
+          client's login waits until it stops; the goodbye is noted.
 hold      as enter with heartbeats every second and the invisible-entry bit:
           while the client's question is open it counts six heartbeats, then
           reports a member "witness" (id 0x777), which the client can only
@@ -32,7 +35,7 @@ def run(peer):
     heartbeats = []
     conn, login = server.accept_login(peer, accept_timeout=30, interval=interval, heartbeats=heartbeats)
     peer.note("login", nick=login["nick"])
-    if scenario not in ("enter", "hold"):
+    if scenario not in ("enter", "hold", "silent"):
         peer.fail("unknown scenario %r" % scenario)
     perms = int(peer.args.get("perms", str(0x7FFFFFFF)))
     grant_lobby_login(conn, ME, nick=login["nick"], flags=perms, lobby_type=int(peer.args.get("type", "0")))
@@ -48,6 +51,12 @@ def run(peer):
 
     entry = conn.expect(where=lambda r: r.numbers and r.numbers[0] in (0x00B, 0x00C), timeout=30)
     peer.note("entered", number=entry.numbers[0])
+    if scenario == "silent":
+        conn.send(conn.packet(commands=[cmd_from_signature(0x103, "SXL", "hush", 5, 60)]))
+        for got in server.collect_until_closed(conn, 30):
+            if 4 in got.numbers:
+                peer.note("goodbye")
+        return
     conn.send(conn.packet(commands=[cmd_from_signature(15, "LW", ME, 16)]))
     conn.send(conn.packet(commands=[member(login["nick"], ME)]))
     conn.send(conn.packet(commands=[cmd_simple(0x109)]))
