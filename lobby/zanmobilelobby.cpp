@@ -457,17 +457,183 @@ bool ZANMobileLobby::event(QEvent* event)
 
 // ---- reports
 
-void ZANMobileLobby::UserEnter(uint32_t userId, char* nick, char* data, int length, uint32_t permits,
-                               uint16_t sortOrder, uint16_t icon, uint16_t status, short node, uint32_t extra,
-                               int source, long date)
+QList<ZANMobileLobby::EntrySeat> ZANMobileLobby::readEntryTables(const char* data, int length)
 {
-    // The room has taken us in once it reports its first member.
+    QList<EntrySeat> seats;
+    if (!data)
+        return seats;
+    for (int offset = 0; offset + 4 <= length; offset += 4) {
+        const auto* entry = reinterpret_cast<const unsigned char*>(data + offset);
+        EntrySeat s;
+        s.table = entry[0];
+        s.seatByte = static_cast<signed char>(entry[1]);
+        s.seat = s.seatByte & 31;
+        s.thumbsUp = s.seatByte == s.seat || (s.seatByte & 0x40);
+        s.info = static_cast<short>(uint16_t(entry[2]) | (uint16_t(entry[3]) << 8));
+        seats.append(s);
+    }
+    return seats;
+}
+
+void ZANMobileLobby::UserEnter(uint32_t userId, char* nick, char* data, int length, uint32_t permits,
+                               uint16_t sortOrder, uint16_t icon, uint16_t status, short, uint32_t, int, long)
+{
+    // The room has taken us in once it reports a member.
     loggedIn = true;
+    if (!lobbyTables)
+        return;
+    const bool own = lobbyComm() && userId == localUserId();
+    // An invisible member is not listed, not even to himself.
+    if (own && !lobbyTables->isVisible())
+        return;
+    lobbyTables->population().addtoLobbyList(PlayerItem(userId, nick, "", status, permits, sortOrder, icon, 0));
+    if (length <= 0)
+        return;
+    for (const EntrySeat& entry : readEntryTables(data, length)) {
+        // Tables the room does not have and seats a table does not have are
+        // not recorded.
+        if (entry.table < 1 || entry.table > lobbyTables->maxNumTables() || entry.seat < 1
+            || entry.seat > lobbyTables->numSeats())
+            continue;
+        QHash<unsigned long, int>& starts = pendingStarts[entry.table];
+        if (!starts.contains(userId))
+            starts.insert(userId, entry.seatByte);
+    }
+}
+
+void ZANMobileLobby::UserExit(uint32_t userId, char*, long)
+{
+    if (lobbyTables && lobbyTables->inLobby(userId))
+        lobbyTables->population().removeFromLobby(userId);
+}
+
+void ZANMobileLobby::Rcv_FriendStatus(uint32_t userId, uint16_t status, int)
+{
     if (lobbyTables)
-        lobbyTables->population().addtoLobbyList(
-            PlayerItem(userId, nick, "", status, permits, sortOrder, icon, node));
-    QT_ClientWindow::UserEnter(userId, nick, data, length, permits, sortOrder, icon, status, node, extra, source,
-                               date);
+        lobbyTables->population().updateLobbyList(int(userId), status);
+}
+
+void ZANMobileLobby::Rcv_FriendResetServer()
+{
+    if (lobbyTables)
+        lobbyTables->population().markAllOffline();
+}
+
+void ZANMobileLobby::Rcv_UserReconnected(uint32_t userId, long date)
+{
+    QT_CallbackWindow::Rcv_UserReconnected(userId, date);
+}
+
+void ZANMobileLobby::Rcv_SetPlayerLevel(char* nick, uint32_t userId, uint32_t permits, uint16_t sortOrder,
+                                        uint16_t icon, uint16_t)
+{
+    if (lobbyTables)
+        lobbyTables->population().updateLobbyList(int(userId), zanLatin1(nick), int(permits), short(sortOrder),
+                                                  short(icon));
+}
+
+void ZANMobileLobby::Rcv_SetPlayerRating(uint32_t userId, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
+                                         uint32_t e, uint32_t f, long g)
+{
+    if (!lobbyTables)
+        return;
+    // The server's order (rating, won, lost, draws, matches, experience,
+    // extra) into the record's slots; unfinished = matches - finished, in
+    // 32-bit arithmetic.
+    const uint32_t unfinished = e - (b + c + d);
+    lobbyTables->population().updateRatings(userId, int(f), int(d), int(c), int(e), int(unfinished), int(b),
+                                            int(a), int(g));
+}
+
+void ZANMobileLobby::Rcv_SetPlayerRanking(uint32_t userId, uint32_t ranking)
+{
+    if (lobbyTables)
+        lobbyTables->population().updateRanking(userId, int(ranking));
+}
+
+void ZANMobileLobby::Rcv_MoveTreeNode(uint32_t userId, short node, int)
+{
+    if (lobbyTables)
+        lobbyTables->population().updateModeratedNode(userId, node);
+}
+
+void ZANMobileLobby::Rcv_SetLobbyType(uint32_t type)
+{
+    setPopListModerated((type & 0x200) != 0);
+}
+
+void ZANMobileLobby::Rcv_FriendAdd(uint32_t userId, char* nick, char* group, uint16_t status, uint32_t permits,
+                                   uint16_t sortOrder, uint16_t icon)
+{
+    if (lobbyTables)
+        lobbyTables->population().addToFriendsList(PlayerItem(userId, nick, group, status, permits, sortOrder, icon, 0));
+}
+
+void ZANMobileLobby::Rcv_FriendRemove(uint32_t userId)
+{
+    if (lobbyTables)
+        lobbyTables->population().removeFromFriendsList(userId);
+}
+
+void ZANMobileLobby::Rcv_FriendBlock(uint32_t userId, char* nick, uint16_t status, uint32_t permits,
+                                     uint16_t sortOrder, uint16_t icon)
+{
+    if (lobbyTables)
+        lobbyTables->population().addToBlockedList(
+            PlayerItem(userId, nick, "Blocked", status, permits, sortOrder, icon, 0));
+}
+
+void ZANMobileLobby::Rcv_FriendUnBlock(uint32_t userId)
+{
+    if (lobbyTables)
+        lobbyTables->population().removeFromBlockedList(userId);
+}
+
+void ZANMobileLobby::Rcv_FriendIgnoreOrUnignore(uint32_t userId, int ignored)
+{
+    if (!lobbyTables)
+        return;
+    if (ignored)
+        lobbyTables->population().addToIgnoreList(PlayerItem(userId, "", "Ignored", 0, 0, 0, 0, 0));
+    else
+        lobbyTables->population().removeFromIgnoreList(userId);
+}
+
+void ZANMobileLobby::Rcv_FriendIgnore(uint32_t userId, char* nick, uint16_t status, uint32_t permits,
+                                      uint16_t sortOrder, uint16_t icon)
+{
+    if (lobbyTables)
+        lobbyTables->population().addToIgnoreList(
+            PlayerItem(userId, nick, "Ignored", status, permits, sortOrder, icon, 0));
+}
+
+void ZANMobileLobby::Rcv_FriendUnIgnore(uint32_t userId)
+{
+    if (lobbyTables)
+        lobbyTables->population().removeFromIgnoreList(userId);
+}
+
+bool ZANMobileLobby::CanIMoveModeratedNode(uint32_t, int node, uint32_t myId)
+{
+    const bool moderating = lobbyTables && lobbyTables->population().isModerating(myId);
+    return moderating || node == -3 || node == -4;
+}
+
+int ZANMobileLobby::promptYesNoCancel(QString title, QString text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    this);
+    box.setDefaultButton(QMessageBox::NoButton);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = modalBoxes()->run(box);
+    // Closing the box any other way counts as Cancel.
+    return answer == QMessageBox::Yes || answer == QMessageBox::No ? answer : int(QMessageBox::Cancel);
+}
+
+void ZANMobileLobby::exitGame(int table)
+{
+    if (lobbyTables)
+        lobbyTables->cppSlot(table, 0, false);
 }
 
 void ZANMobileLobby::Msg_RequestFileTransfer(RequestFileTransferStruct* offer)

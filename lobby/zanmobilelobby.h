@@ -104,18 +104,48 @@ public:
     ChatIndexType getCurrentChatWindowIndex() override;
 
     // ---- the client half of the callback interface, beyond the base's
+    void Rcv_FriendStatus(uint32_t userId, uint16_t status, int source) override;
+    void Rcv_FriendResetServer() override;
+    void Rcv_UserReconnected(uint32_t userId, long date) override;
+    void Rcv_SetPlayerLevel(char* nick, uint32_t userId, uint32_t permits, uint16_t sortOrder, uint16_t icon,
+                            uint16_t value3) override;
+    // Not part of the callback interface: the friends-list shape of ignoring.
+    virtual void Rcv_FriendIgnore(uint32_t userId, char* nick, uint16_t status, uint32_t permits,
+                                  uint16_t sortOrder, uint16_t icon);
+    virtual void Rcv_FriendUnIgnore(uint32_t userId);
+
+    // One seat of a member's entry report: its table, the seat byte (bits
+    // 0-4 the seat, 0x20 seated, 0x40 ready), the seat and whether it counts
+    // as ready, and the seat's player-info value.
+    struct EntrySeat
+    {
+        int table = 0;
+        int seatByte = 0;
+        int seat = 0;
+        bool thumbsUp = false;
+        short info = 0;
+        bool operator==(const EntrySeat& o) const
+        {
+            return table == o.table && seatByte == o.seatByte && seat == o.seat && thumbsUp == o.thumbsUp
+                   && info == o.info;
+        }
+    };
+    // The entries of an entry report's table data, read in whole 4-byte
+    // entries only: a length that is no multiple of 4 never reads past it.
+    static QList<EntrySeat> readEntryTables(const char* data, int length);
     void UserEnter(uint32_t userId, char* nick, char* data, int length, uint32_t permits, uint16_t sortOrder,
                    uint16_t icon, uint16_t status, short node, uint32_t extra, int source, long date) override;
 
     // ---- the lobby half of the callback interface. The population, seat,
     // chat, menu and game reports reach the models and games with the lobby
     // page; until then they change nothing.
-    void UserExit(uint32_t, char*, long) override {}
+    void UserExit(uint32_t userId, char* nick, long date) override;
     void NewMenuItem(char*) override {}
     void NewMenu2Item(char*) override {}
     void Rcv_AddNewChat(uint32_t, char*, char*, uint32_t, uint16_t, long) override {}
-    void Rcv_SetPlayerRating(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, long) override {}
-    void Rcv_SetPlayerRanking(uint32_t, uint32_t) override {}
+    void Rcv_SetPlayerRating(uint32_t userId, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f,
+                             long g) override;
+    void Rcv_SetPlayerRanking(uint32_t userId, uint32_t ranking) override;
     void Rcv_SitAtTable(uint32_t, uint16_t, uint16_t) override {}
     void Rcv_ThumbsUpAtTable(uint32_t, uint16_t, uint16_t) override {}
     void Rcv_StartGameAtTable(uint32_t, uint16_t, char) override {}
@@ -129,13 +159,15 @@ public:
     void Rcv_MatchQuery(uint16_t table, uint32_t value, int count, uint32_t* ids) override;
     void Rcv_Add_New_Table_Chat(uint16_t, uint32_t, char*, char*, uint32_t, uint16_t, long) override {}
     void Rcv_Add_New_Table_Sound(uint16_t, uint32_t, char*, char*, uint32_t, uint16_t, long) override {}
-    void Rcv_MoveTreeNode(uint32_t, short, int) override {}
-    void Rcv_FriendAdd(uint32_t, char*, char*, uint16_t, uint32_t, uint16_t, uint16_t) override {}
-    void Rcv_FriendRemove(uint32_t) override {}
-    void Rcv_FriendBlock(uint32_t, char*, uint16_t, uint32_t, uint16_t, uint16_t) override {}
-    void Rcv_FriendUnBlock(uint32_t) override {}
-    void Rcv_FriendIgnoreOrUnignore(uint32_t, int) override {}
-    void Rcv_SetLobbyType(uint32_t) override {}
+    void Rcv_MoveTreeNode(uint32_t userId, short node, int) override;
+    void Rcv_FriendAdd(uint32_t userId, char* nick, char* group, uint16_t status, uint32_t permits, uint16_t sortOrder,
+                       uint16_t icon) override;
+    void Rcv_FriendRemove(uint32_t userId) override;
+    void Rcv_FriendBlock(uint32_t userId, char* nick, uint16_t status, uint32_t permits, uint16_t sortOrder,
+                         uint16_t icon) override;
+    void Rcv_FriendUnBlock(uint32_t userId) override;
+    void Rcv_FriendIgnoreOrUnignore(uint32_t userId, int ignored) override;
+    void Rcv_SetLobbyType(uint32_t type) override;
     void Rcv_ReportScore(uint16_t, char*) override {}
     void Rcv_SetChair(uint16_t, int, int) override {}
     void Rcv_ChatLen(uint32_t, char, uint32_t, uint32_t, long) override {}
@@ -145,7 +177,7 @@ public:
     void Rcv_OnDatabaseCalled(uint32_t, char*, int, int, char**) override {}
     bool IsMyModeratedChatAllowed() override { return true; }
     void CheckForTableTimeouts() override {}
-    bool CanIMoveModeratedNode(uint32_t, int, uint32_t) override { return false; }
+    bool CanIMoveModeratedNode(uint32_t userId, int node, uint32_t myId) override;
     void Rcv_TableGag(uint32_t, uint16_t) override {}
     void Msg_RequestFileTransfer(RequestFileTransferStruct* offer) override;
     void Rcv_SendFileToOthers(uint32_t, uint32_t, char*, char*, char*, uint32_t, ZAN_Conn*) override {}
@@ -182,6 +214,11 @@ public:
 
 public slots:
     void handleSlotStatus();
+    // A Yes/No/Cancel question; the standard button pressed, Cancel when the
+    // box was closed any other way.
+    int promptYesNoCancel(QString title, QString text);
+    // Leaving a table from a game: the seat menu's leave.
+    void exitGame(int table);
     // True on a screen whose long side is at least 1.4 times its short side.
     bool phoneSizeDisplay() const;
     bool isLobbyModerated() const;
