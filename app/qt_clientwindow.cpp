@@ -49,10 +49,10 @@ QT_ClientWindow::QT_ClientWindow(QWidget* parent)
 
 QT_ClientWindow::~QT_ClientWindow()
 {
-    // Communications are the derived window's to stop; a protocol object
-    // retired during a poll that never returned would otherwise be lost.
-    if (!pollingComm)
-        delete retiredComm;
+    // A protocol object still owned here (the derived window did not stop
+    // communications) or retired during a poll goes with the window.
+    if (pollingComm)
+        (void)retiredComm.release(); // still on the stack of a poll that never returned
     delete connectingDialog.data();
     for (const QPointer<QTMessageDialog>& dialog : qAsConst(shownDialogs))
         delete dialog.data();
@@ -60,10 +60,19 @@ QT_ClientWindow::~QT_ClientWindow()
 
 // ---- connection
 
+void QT_ClientWindow::setClientComm(std::unique_ptr<ZAN_ClientComm> comm)
+{
+    // A second start must never leave the first connection running beside it.
+    if (m_comm || pollTimerId)
+        StopZANCommunications();
+    m_comm = std::move(comm);
+}
+
 bool QT_ClientWindow::InitializeZANCommunications(const char* nick, const char* password, uint32_t engineId,
                                                   const char* host, uint16_t port, const char* machineIdText,
                                                   const char* serialText)
 {
+    ZAN_ClientComm* comm = m_comm.get();
     if (!comm)
         return false;
     const uint32_t fold = machineIdFold(serialText);
@@ -88,33 +97,29 @@ void QT_ClientWindow::StopZANCommunications()
         killTimer(pollTimerId);
         pollTimerId = 0;
     }
-    if (!comm)
+    if (!m_comm)
         return;
-    if (comm == pollingComm) {
+    if (m_comm.get() == pollingComm) {
         // Stopped from inside its own poll (a callback, or an event handled
         // in a loop a modal box runs): the poll is still using the object.
-        retiredComm = comm;
+        retiredComm = std::move(m_comm);
     } else {
-        delete comm;
+        m_comm.reset();
     }
-    comm = nullptr;
 }
 
 void QT_ClientWindow::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != pollTimerId || !comm)
+    if (event->timerId() != pollTimerId || !m_comm)
         return;
     // A modal box opened from inside the poll runs the event loop, and with
     // it this timer: the connection is in the middle of a poll already.
     if (pollingComm)
         return;
-    pollingComm = comm;
+    pollingComm = m_comm.get();
     pollingComm->PollComm();
     pollingComm = nullptr;
-    if (retiredComm) {
-        delete retiredComm;
-        retiredComm = nullptr;
-    }
+    retiredComm.reset();
 }
 
 void QT_ClientWindow::returnToMain() {}
@@ -264,6 +269,21 @@ void QT_ClientWindow::Msg_FileTransferComplete(uint32_t id, const char* name)
     QCoreApplication::postEvent(this, new ZANFileTransferCompleteEvent(id, name), Qt::NormalEventPriority);
 }
 
+void QT_ClientWindow::closeDialogs()
+{
+    RemoveConnectingDialog();
+    for (const QPointer<QTMessageDialog>& dialog : qAsConst(shownDialogs)) {
+        if (dialog)
+            dialog->close(true);
+    }
+    shownDialogs.clear();
+}
+
+void QT_ClientWindow::showFlagMessage(QString title, QString text)
+{
+    showMessageToUser(QTMessageFlag, title, text);
+}
+
 void QT_ClientWindow::GotDisconnectMsg(QString, QString)
 {
     StopZANCommunications();
@@ -284,11 +304,41 @@ bool QT_ClientWindow::event(QEvent* event)
         return true;
     }
     case ZANEvent_LobbyInitialized:
-        if (comm)
-            comm->Snd_AmNowInLobby();
+        if (m_comm)
+            m_comm->Snd_AmNowInLobby();
         return true;
     case ZANEvent_ReInitialize:
         ReInitializeLobby();
+        return true;
+    // The server's messages, shown the one way both windows show them.
+    case ZANEvent_ShowMessageBox: {
+        auto* box = static_cast<ZANShowMessageBoxEvent*>(event);
+        showMessageToUser(QTMessageNormal, box->title, box->text);
+        return true;
+    }
+    case ZANEvent_ShowWhiteMessage: {
+        auto* box = static_cast<ZANShowWhiteMessageEvent*>(event);
+        showMessageToUser(QTMessageNormal, box->title, box->text);
+        return true;
+    }
+    case ZANEvent_FlagMessage: {
+        auto* flag = static_cast<ZANFlagMessageEvent*>(event);
+        showFlagMessage(flag->title, flag->text);
+        return true;
+    }
+    case ZANEvent_FileTransferError: {
+        auto* error = static_cast<ZANFileTransferErrorEvent*>(event);
+        showMessageToUser(QTMessageNormal, QStringLiteral("Error at Table %1").arg(error->code),
+                          QStringLiteral("Error with file: %1").arg(error->text));
+        return true;
+    }
+    case ZANEvent_FileTransferComplete: {
+        auto* complete = static_cast<ZANFileTransferCompleteEvent*>(event);
+        showMessageToUser(QTMessageNormal, QStringLiteral("File Transfer Complete"),
+                          QStringLiteral("File transfer complete for : %1").arg(complete->name));
+        return true;
+    }
+    case ZANEvent_StartLobby:
         return true;
     default:
         return QMainWindow::event(event);
@@ -341,12 +391,12 @@ QString QT_ClientWindow::getSampleTextColor() const
 
 bool QT_ClientWindow::AmIBeingBlockedBy(uint32_t userId) const
 {
-    if (!comm)
+    if (!m_comm)
         return false;
-    const uint32_t* blockers = comm->Get_Blockers();
+    const uint32_t* blockers = m_comm->Get_Blockers();
     if (!blockers)
         return false;
-    const uint32_t count = comm->Get_NumBlockers();
+    const uint32_t count = m_comm->Get_NumBlockers();
     for (uint32_t i = 0; i < count; ++i) {
         if (blockers[i] == userId)
             return true;
@@ -383,7 +433,7 @@ void QT_ClientWindow::qSleep(int ms)
 uint32_t QT_ClientWindow::localUserId() const
 {
     // Without a protocol object nobody is "us".
-    return comm ? comm->m_nMyId : 0;
+    return m_comm ? m_comm->m_nMyId : 0;
 }
 
 // ---- pictures ----

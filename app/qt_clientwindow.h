@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 #include "qtmessagedialog.h"
 #include "zanuievents.h"
@@ -108,7 +109,18 @@ public:
     // True while this window's poll is running (callbacks come from inside it).
     bool isPolling() const { return pollingComm != nullptr; }
 
-    ZAN_ClientComm* comm = nullptr;
+    // The window's protocol object; null as soon as communications stop,
+    // even while a poll still runs on the stopped object.
+    ZAN_ClientComm* clientComm() const { return m_comm.get(); }
+    // The one way a connection begins: whatever ran before is stopped first
+    // (through the window's own StopZANCommunications), then the window
+    // owns the new object until communications stop.
+    void setClientComm(std::unique_ptr<ZAN_ClientComm> comm);
+
+    // Closes every dialog this window shows (the connecting box included):
+    // with the main window gone, none of them may keep the program alive.
+    void closeDialogs();
+
     int pollTimerId = 0;
     int initCommResult = 0;
     QTTreeWidget friendsTree;
@@ -129,12 +141,15 @@ public:
 protected:
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    // A flag message from the server; the base shows it as a red dialog.
+    virtual void showFlagMessage(QString title, QString text);
 
 private:
+    std::unique_ptr<ZAN_ClientComm> m_comm;
     // The protocol object whose poll is running, and one stopped during that
     // poll: it is deleted when the poll has returned, never under it.
     ZAN_ClientComm* pollingComm = nullptr;
-    ZAN_ClientComm* retiredComm = nullptr;
+    std::unique_ptr<ZAN_ClientComm> retiredComm;
     // Dialogs shown and forgotten; those still open go with the window.
     QList<QPointer<QTMessageDialog>> shownDialogs;
 };

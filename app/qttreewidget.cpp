@@ -94,9 +94,10 @@ QTTreeWidget::QTTreeWidget()
         "border-right: 1px solid black;padding: 0 0 0 5px;vertical-align: top;}"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { float:right;right:0px;background-color: #000044;};-webkit-scrollbar-track "
-        "{-webkit-box-shadow: inset 0 0 6px rgba(0,0,0,0.3);background-color: #F5F5F5;"));
+    // The dark vertical scroll bar on the right. Web-page rules (a scroll
+    // track with a box shadow) are not style sheet syntax: the toolkit
+    // refused the whole sheet with a warning on every polish.
+    setStyleSheet(QStringLiteral("QScrollBar:vertical { background-color: #000044; }"));
     setContextMenuPolicy(Qt::CustomContextMenu);
     setRootIsDecorated(false);
     grabGesture(Qt::SwipeGesture);

@@ -17,11 +17,10 @@ namespace {
 const char* const kOrganisation = "OrvaneGames, LP";
 const char* const kApplication = "Orvane Games";
 
-// The INI store on this platform writes booleans and numbers as bare text, so
-// they would read back as strings where other platforms' stores keep the type.
-// Such values are written with a type tag and read back as the type written;
-// a text that itself begins with '@' gets one more '@' so it is never taken
-// for a tag.
+// Values are stored as the toolkit stores them, so the file reads as a
+// normal settings file ("NewSavePassword=true"). Earlier builds wrote
+// booleans and numbers with a type tag ("@Bool(true)"); such a value, read
+// where a boolean or number is expected, still reads as what it was.
 struct TypeTag
 {
     const char* prefix;
@@ -37,42 +36,35 @@ const TypeTag kTags[] = {
     {"@Double(", QMetaType::Double},
 };
 
-QVariant encode(const QVariant& value)
+// The keys that hold booleans and numbers; any other key may hold a text
+// that only looks like a tag.
+bool holdsNumberOrFlag(const QString& key)
 {
-    const int type = value.userType();
-    if (type == QMetaType::QString) {
-        const QString text = value.toString();
-        return text.startsWith(QLatin1Char('@')) ? QVariant(QLatin1Char('@') + text) : value;
-    }
-    for (const TypeTag& tag : kTags) {
-        if (tag.type != type)
-            continue;
-        const QString body = type == QMetaType::Double ? QString::number(value.toDouble(), 'g', 17)
-                                                       : value.toString();
-        return QString(QLatin1String(tag.prefix) + body + QLatin1Char(')'));
-    }
-    return value;
+    static const QStringList keys{
+        QStringLiteral("NewSavePassword"),      QStringLiteral("AutoLogin"),
+        QStringLiteral("portToInit"),           QStringLiteral("OriginalID"),
+        QStringLiteral("OPTIONSSOUND"),         QStringLiteral("OPTIONSKIBBERSCANSEE"),
+        QStringLiteral("OPTIONSVIEWOWNPLAYON"), QStringLiteral("OPTIONSVIEWOWNSHOWON"),
+        QStringLiteral("OPTIONSVIEWPLAYON"),    QStringLiteral("OPTIONSDRAWBACKGROUNDS"),
+    };
+    return keys.contains(key);
 }
 
-QVariant decode(const QVariant& stored)
+QVariant decodeTagged(const QVariant& stored)
 {
     if (stored.userType() != QMetaType::QString)
         return stored;
     const QString text = stored.toString();
-    if (!text.startsWith(QLatin1Char('@')))
+    if (!text.startsWith(QLatin1Char('@')) || !text.endsWith(QLatin1Char(')')))
         return stored;
-    if (text.startsWith(QLatin1String("@@")))
-        return text.mid(1);
-    if (text.endsWith(QLatin1Char(')'))) {
-        for (const TypeTag& tag : kTags) {
-            const QLatin1String prefix(tag.prefix);
-            if (!text.startsWith(prefix))
-                continue;
-            QVariant value(text.mid(prefix.size(), text.size() - prefix.size() - 1));
-            if (value.convert(tag.type))
-                return value;
-            break;
-        }
+    for (const TypeTag& tag : kTags) {
+        const QLatin1String prefix(tag.prefix);
+        if (!text.startsWith(prefix))
+            continue;
+        QVariant value(text.mid(prefix.size(), text.size() - prefix.size() - 1));
+        if (value.convert(tag.type))
+            return value;
+        break;
     }
     return stored;
 }
@@ -142,7 +134,7 @@ QVariant ZANSettings::readTyped(const QString& key)
     store->sync();
     if (!store->contains(key))
         return QVariant();
-    return decode(store->value(key));
+    return store->value(key);
 }
 
 QString ZANSettings::fileName()
@@ -157,7 +149,7 @@ QString ZANSettings::username()
     store->sync();
     if (store->contains(QStringLiteral("LoginNick"))) {
         qDebug() << "Debug return username ";
-        return decode(store->value(QStringLiteral("LoginNick"))).toString();
+        return store->value(QStringLiteral("LoginNick")).toString();
     }
     qDebug() << "Debug return empty username";
     return QString();
@@ -170,17 +162,17 @@ QString ZANSettings::password()
 
 bool ZANSettings::saveUserOption()
 {
-    return readTyped(QStringLiteral("NewSavePassword")).toBool();
+    return decodeTagged(readTyped(QStringLiteral("NewSavePassword"))).toBool();
 }
 
 bool ZANSettings::autoLogin()
 {
-    return readTyped(QStringLiteral("AutoLogin")).toBool();
+    return decodeTagged(readTyped(QStringLiteral("AutoLogin"))).toBool();
 }
 
 int ZANSettings::portToInit()
 {
-    return readTyped(QStringLiteral("portToInit")).toInt();
+    return decodeTagged(readTyped(QStringLiteral("portToInit"))).toInt();
 }
 
 QString ZANSettings::addressToInit()
@@ -199,30 +191,31 @@ QVariant ZANSettings::anyValue(QString key, int defaultValue)
     store->sync();
     if (!store->contains(key))
         return QVariant(defaultValue);
-    return decode(store->value(key));
+    const QVariant value = store->value(key);
+    return holdsNumberOrFlag(key) ? decodeTagged(value) : value;
 }
 
 void ZANSettings::setUsername(QString value)
 {
     auto store = openForWrite();
-    store->setValue(QStringLiteral("LoginNick"), encode(value));
+    store->setValue(QStringLiteral("LoginNick"), value);
     finishWrite(*store);
     qDebug() << "Debug setusername values" << "LoginNick" << value;
-    qDebug() << "Debug setusername save values" << decode(store->value(QStringLiteral("LoginNick"))).toString();
+    qDebug() << "Debug setusername save values" << store->value(QStringLiteral("LoginNick")).toString();
     qDebug() << "Debug setusername filename" << store->fileName();
 }
 
 void ZANSettings::setPassword(QString value)
 {
     auto store = openForWrite();
-    store->setValue(QStringLiteral("LoginPassword"), encode(value));
+    store->setValue(QStringLiteral("LoginPassword"), value);
     finishWrite(*store);
 }
 
 void ZANSettings::setSaveUserOption(bool value)
 {
     auto store = openForWrite();
-    store->setValue(QStringLiteral("NewSavePassword"), encode(value));
+    store->setValue(QStringLiteral("NewSavePassword"), value);
     if (!value) {
         store->remove(QStringLiteral("LoginNick"));
         store->remove(QStringLiteral("LoginPassword"));
@@ -254,7 +247,7 @@ void ZANSettings::setFriendsAppPath(QString value)
 void ZANSettings::setAnyValue(QString key, QVariant value)
 {
     auto store = openForWrite();
-    store->setValue(key, encode(value));
+    store->setValue(key, value);
     finishWrite(*store);
 }
 

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -117,49 +118,114 @@ SiteLine ZANSiteIndex::headerFor(const SiteLine& line, const QString& roomname)
     return SiteLine(QString(), roomname, QString(), QString(), line.roomtype(), line.numpeople(), line.roomparams());
 }
 
-void ZANSiteIndex::addSiteLine(SiteLine line)
+void ZANSiteIndex::placeSiteLine(QVector<SiteLine>& rows, SiteLine line)
 {
+    const auto append = [&rows](SiteLine row) {
+        row.updateIndex(rows.size());
+        rows.append(std::move(row));
+    };
     if (line.roomname().isEmpty()) {
-        appendRow(std::move(line));
+        append(std::move(line));
         return;
     }
-    if (m_rows.isEmpty()) {
-        appendRow(headerFor(line, QStringLiteral("Group")));
-        appendRow(std::move(line));
+    if (rows.isEmpty()) {
+        append(headerFor(line, QStringLiteral("Group")));
+        append(std::move(line));
         return;
     }
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const SiteLine& row = m_rows.at(i);
+    for (int i = 0; i < rows.size(); ++i) {
+        const SiteLine& row = rows.at(i);
         if (line.roomtype() < row.roomtype()) {
-            if (i == 0 || m_rows.at(i - 1).roomtype() != line.roomtype())
-                appendRow(headerFor(line, QString()));
-            appendRow(std::move(line));
+            if (i == 0 || rows.at(i - 1).roomtype() != line.roomtype())
+                append(headerFor(line, QString()));
+            append(std::move(line));
             return;
         }
         if (line.roomtype() == row.roomtype() && line.roomname() <= row.roomname()) {
-            appendRow(std::move(line));
+            append(std::move(line));
             return;
         }
     }
-    if (m_rows.last().roomtype() != line.roomtype())
-        appendRow(headerFor(line, QString()));
-    appendRow(std::move(line));
+    if (rows.last().roomtype() != line.roomtype())
+        append(headerFor(line, QString()));
+    append(std::move(line));
+}
+
+void ZANSiteIndex::addSiteLine(SiteLine line)
+{
+    QVector<SiteLine> rows = m_rows;
+    placeSiteLine(rows, std::move(line));
+    for (int at = m_rows.size(); at < rows.size(); ++at)
+        appendRow(rows.at(at));
+}
+
+namespace {
+
+QVector<int> changedRoles(const SiteLine& a, const SiteLine& b)
+{
+    QVector<int> roles;
+    if (a.index() != b.index())
+        roles << ZANSiteIndex::IdRole;
+    if (a.gamename() != b.gamename())
+        roles << ZANSiteIndex::GameNameRole;
+    if (a.roomname() != b.roomname())
+        roles << ZANSiteIndex::RoomNameRole;
+    if (a.gametype() != b.gametype())
+        roles << ZANSiteIndex::GameTypeRole;
+    if (a.ipaddress() != b.ipaddress())
+        roles << ZANSiteIndex::GameIPAddress;
+    if (a.roomtype() != b.roomtype())
+        roles << ZANSiteIndex::RoomTypeRole;
+    if (a.numpeople() != b.numpeople())
+        roles << ZANSiteIndex::NumPeopleRole;
+    if (a.roomparams() != b.roomparams())
+        roles << ZANSiteIndex::RoomParamsRole;
+    return roles;
+}
+
+} // namespace
+
+void ZANSiteIndex::replaceRows(QVector<SiteLine> next)
+{
+    // A listing loaded again mostly changes head counts: the page keeps its
+    // place and redraws only the rooms that changed.
+    const int kept = std::min(m_rows.size(), next.size());
+    for (int i = 0; i < kept; ++i) {
+        const QVector<int> roles = changedRoles(m_rows.at(i), next.at(i));
+        if (roles.isEmpty())
+            continue;
+        m_rows[i] = next.at(i);
+        const QModelIndex at = index(i, 0);
+        emit dataChanged(at, at, roles);
+    }
+    if (next.size() > m_rows.size()) {
+        // Each new row is announced as one row inserted at the end, as a
+        // single listing line adds it.
+        for (int i = m_rows.size(); i < next.size(); ++i)
+            appendRow(next.at(i));
+    } else if (next.size() < m_rows.size()) {
+        beginRemoveRows(QModelIndex(), next.size(), m_rows.size() - 1);
+        m_rows.resize(next.size());
+        endRemoveRows();
+    }
 }
 
 void ZANSiteIndex::setupSiteIndex(int, int row)
 {
-    if (!m_rows.isEmpty()) {
-        beginRemoveRows(QModelIndex(), 0, m_rows.size() - 1);
-        m_rows.clear();
-        endRemoveRows();
+    // The site may end its lines with CR LF; either line end reads the same.
+    QStringList lines = m_listingText.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    if (row >= lines.size()) {
+        replaceRows({});
+        return;
     }
 
-    const QStringList lines = m_listingText.split(QLatin1Char('\n'));
-    if (row >= lines.size())
-        return;
-
+    QVector<SiteLine> next;
     QString group;
-    for (const QString& text : lines) {
+    for (const QString& text : qAsConst(lines)) {
         const QStringList fields = text.split(QLatin1Char('|'));
         if (text.contains(QLatin1String("START"))) {
             // A header without the chosen game's field names no game here.
@@ -170,10 +236,10 @@ void ZANSiteIndex::setupSiteIndex(int, int row)
         // A line too short to be a room is skipped rather than read past its end.
         if (fields.size() < kRoomLineFields || fields.at(0) != group)
             continue;
-        addSiteLine(SiteLine(fields.at(1), fields.at(2), fields.at(0), fields.at(3), fields.at(4).toInt(),
-                             fields.at(5).toInt(), fields.at(6)));
+        placeSiteLine(next, SiteLine(fields.at(1), fields.at(2), fields.at(0), fields.at(3), fields.at(4).toInt(),
+                                     fields.at(5).toInt(), fields.at(6)));
     }
-    refresh();
+    replaceRows(std::move(next));
 }
 
 void ZANSiteIndex::startRequest()

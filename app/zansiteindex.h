@@ -124,6 +124,11 @@ private:
     void refresh();
     void appendRow(SiteLine row);
     static SiteLine headerFor(const SiteLine& line, const QString& roomname);
+    // The rows a listing line adds after `rows`, headers included, in order.
+    static void placeSiteLine(QVector<SiteLine>& rows, SiteLine line);
+    // Makes the rows `next`, telling views only what changed: the changed
+    // rows' roles, and rows added or removed at the end.
+    void replaceRows(QVector<SiteLine> next);
 
     networkConnect* m_web;
     ZANSettings* m_store;

@@ -9,10 +9,11 @@
 class Transport;
 class ZAN_Buffer;
 
-// Largest packet a stream may carry. The biggest payload is a file piece of
-// about 32 KB; a length beyond this bound can only come from a broken or
-// hostile stream, and taking it at its word would allocate without end.
-constexpr uint32_t ZAN_MaxPacketSize = 256 * 1024;
+// Largest packet a stream may carry, either way. It is well above a file
+// piece (about 32 KB) and any list a server sends in one packet; a length
+// beyond it can only come from a broken or hostile stream, and taking it at
+// its word would allocate without end. A send above it is refused.
+constexpr uint32_t ZAN_MaxPacketSize = 4 * 1024 * 1024;
 
 class SocketApi
 {

@@ -1,5 +1,6 @@
 #include "transport.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 
 Transport::~Transport() = default;
@@ -100,10 +101,26 @@ void TcpTransport::close()
 {
     if (!m_socket)
         return;
-    // What the toolkit still holds goes to the system first (a goodbye or a
-    // disconnect is often the last thing written); the system sends it after
-    // the descriptor is closed.
-    if (m_socket->state() == QAbstractSocket::ConnectedState)
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        // A goodbye or a disconnect is often the last thing written: what
+        // the toolkit still holds gets a short, bounded moment to reach the
+        // system, which sends it after the descriptor is closed.
+        QElapsedTimer clock;
+        clock.start();
         m_socket->flush();
+        while (m_socket->bytesToWrite() > 0 && clock.elapsed() < kCloseFlushMs) {
+            if (!m_socket->waitForBytesWritten(int(kCloseFlushMs - clock.elapsed())))
+                break;
+        }
+        // Closing over bytes the peer sent and nobody read resets the
+        // connection, and a reset can destroy the goodbye at the peer before
+        // it is read: what is pending is read and dropped first.
+        for (int reads = 0; reads < kCloseDrainReads; ++reads) {
+            if (m_socket->bytesAvailable() <= 0 && !m_socket->waitForReadyRead(0))
+                break;
+            m_socket->readAll();
+        }
+        m_socket->disconnectFromHost();
+    }
     m_socket->abort();
 }

@@ -43,6 +43,10 @@ public:
     // Without a bound the toolkit would buffer without end and a stalled
     // peer would never slow the sender down.
     static constexpr qint64 kWriteBufferLimit = 64 * 1024;
+    // Closing waits at most this long for the last bytes to reach the
+    // system, and reads at most this many times what the peer still sent.
+    static constexpr qint64 kCloseFlushMs = 200;
+    static constexpr int kCloseDrainReads = 64;
 
     // Takes ownership of the socket.
     explicit TcpTransport(QTcpSocket* socket);

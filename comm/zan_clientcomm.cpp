@@ -5,6 +5,7 @@
 #include "zan_cmd.h"
 #include "zan_conn.h"
 #include "zan_log.h"
+#include "zan_protocol.h"
 #include "zan_packet.h"
 #include "zan_transfer_file.h"
 
@@ -19,33 +20,26 @@
 #include <cstring>
 #include <new>
 
+namespace State = ZAN_ConnState;
+
 namespace {
 
 // Server commands the client role knows.
 enum : uint16_t {
-    CmdIdInUse = 5,
-    CmdLoginGrant = 10,
-    CmdEnterRoom = 0x00B,
-    CmdEnterRoomInvisible = 0x00C,
-    CmdAmInLobby = 0x012,
+    CmdIdInUse = ZAN_EngineCmd::IdInUse,
+    CmdLoginGrant = ZAN_EngineCmd::LoginGranted,
     CmdStartLobby = 15,
-    CmdDisconnect = 16,
-    CmdPing = 0x015,
+    CmdDisconnect = ZAN_EngineCmd::Disconnect,
     CmdPingAnswer = 0x016,
-    CmdTimeStamp = 0x020,
     CmdRoomInformation = 0x101,
     CmdServerMessage = 0x102,
     CmdChatOptions = 0x104,
-    CmdTransferDone = 0x105,
-    CmdGetIpAddress = 0x106,
     CmdIpAddress = 0x107,
     CmdSystemOptions = 0x108,
     CmdLobbyInitialized = 0x109,
     CmdFlagMessage = 0x10A,
-    CmdReInitializeLobby = 0x10C,
     CmdFriendsLimit = 0x10D,
     CmdTableLimit = 0x110,
-    CmdRoomMessage = 0x111,
     CmdStatus = 0x201,
     CmdReannounce = 0x208,
     CmdUser = 0x412,
@@ -54,24 +48,15 @@ enum : uint16_t {
     CmdFriendCount = 0x869,
 };
 
-// Login grant flags beyond the granted bit.
-constexpr uint32_t kGrantLoggingOut = 2;
-constexpr uint32_t kGrantLogInAgain = 4;
+// Address types of the room, a table and the friends lists the lobby
+// server carries.
+constexpr uint8_t kAddressRoom = 1;
+constexpr uint8_t kAddressTable = 2;
+constexpr uint8_t kAddressFriendsLists = 0xA0;
 
 // Message titles and texts are built in buffers of these sizes and cut to fit.
 constexpr size_t kMessageSize = 256;
 constexpr size_t kIpTitleSize = 48;
-
-int32_t masked(int32_t state)
-{
-    return state < 0 ? state : (state & ~0x40);
-}
-
-bool isLoggedInState(int32_t state)
-{
-    const int32_t s = masked(state);
-    return s == 9 || (s >= 16 && s <= 20);
-}
 
 // Owned texts are malloc'ed, as the engine's are: nick and password pass
 // between the two.
@@ -159,35 +144,93 @@ int ZAN_ClientComm::PollComm()
 
 // ------------------------------------------------------------------ requests
 
-ZAN_Cmd* ZAN_ClientComm::startRequest(uint32_t needs, uint32_t to, uint8_t type)
+ZAN_Packet* ZAN_ClientComm::addressRequest(const ZAN_Request& request, uint32_t to, uint8_t type,
+                                           const uint32_t* groupList)
 {
-    if (needs && !(m_nCurrentPermissions & needs))
+    ZAN_Packet* packet = m_pSendPacket;
+    if (!packet || !m_pConnections)
         return nullptr;
-    if (!m_pSendPacket)
-        return nullptr;
-    InitPacketTo(m_pSendPacket, to, type, nullptr, 0);
-    return m_pSendPacket->NewCommand();
+    switch (request.dest) {
+    case ZAN_Dest::Server:
+        // One id for the whole connection: the server's own, as its
+        // handshake reply named it (the login goes there too).
+        InitPacketTo(packet, m_nUpstreamServerId, ZAN_AddressOne, nullptr, 0);
+        break;
+    case ZAN_Dest::Room:
+        InitPacketTo(packet, 0, kAddressRoom, nullptr, 0);
+        break;
+    case ZAN_Dest::Table:
+        InitPacketTo(packet, to, kAddressTable, nullptr, 0);
+        break;
+    case ZAN_Dest::User:
+        InitPacketTo(packet, to, ZAN_AddressOne, nullptr, 0);
+        break;
+    case ZAN_Dest::FriendsLists:
+        InitPacketTo(packet, 0, kAddressFriendsLists, nullptr, 0);
+        break;
+    case ZAN_Dest::OwnOptions:
+        InitPacketTo(packet, m_nMyId, ZAN_AddressSystemOptions, nullptr, 0);
+        break;
+    case ZAN_Dest::Addressed:
+        InitPacketTo(packet, to, type, groupList, 0);
+        break;
+    }
+    return packet;
 }
 
-void ZAN_ClientComm::sendRequest()
+ZAN_Cmd* ZAN_ClientComm::openRequest(const ZAN_Request& request, uint32_t to, uint8_t type,
+                                     const uint32_t* groupList)
+{
+    if (request.needs && !(m_nCurrentPermissions & request.needs))
+        return nullptr;
+    ZAN_Packet* packet = addressRequest(request, to, type, groupList);
+    return packet ? packet->NewCommand() : nullptr;
+}
+
+bool ZAN_ClientComm::finishRequest(const ZAN_Request& request, bool built)
+{
+    if (!built) {
+        // Half a request would ask the server for something nobody asked.
+        ZAN_Comm_Errorf(0, "*Warning! Request 0x%X (%s) could not be built, not sent\n", unsigned(request.command),
+                        request.signature);
+        m_pSendPacket->Reset();
+        return false;
+    }
+    ZAN_Comm_Errorf(9, "Request 0x%X (%s)\n", unsigned(request.command), request.signature);
+    SendRequestPacket();
+    RequestSent(request);
+    return true;
+}
+
+void ZAN_ClientComm::SendRequestPacket()
 {
     SendPacket(m_pSendPacket);
 }
 
+void ZAN_ClientComm::RequestSent(const ZAN_Request&)
+{
+}
+
+bool ZAN_ClientComm::IsGagged() const
+{
+    return m_nGagEnd >= GetZAN_CommDate();
+}
+
+void ZAN_ClientComm::GagFor(uint32_t seconds)
+{
+    m_nGagEnd = GetZAN_CommDate() + int64_t(seconds);
+}
+
+namespace Req = ZAN_Requests;
+
 void ZAN_ClientComm::Snd_Ask2EnterRoom(int invisible)
 {
-    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::UseServer, ZAN_UpstreamServerId, ZAN_AddressOne)) {
-        cmd->SetCommand_L(invisible ? CmdEnterRoomInvisible : CmdEnterRoom, m_nMyId);
-        sendRequest();
-    }
+    sendRequest(invisible ? Req::EnterRoomInvisible : Req::EnterRoom, 0, &ZAN_Cmd::SetCommand_L, m_nMyId);
 }
 
 void ZAN_ClientComm::Snd_SetChatOptions(uint32_t fontWord, uint16_t chatOptions)
 {
-    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::UseServer, ZAN_UpstreamServerId, ZAN_AddressOne)) {
-        cmd->SetCommand_2LW(CmdChatOptions, m_nMyId, fontWord, chatOptions);
-        sendRequest();
-    }
+    sendRequest(Req::SetChatOptions, 0, &ZAN_Cmd::SetCommand_2LW, m_nMyId, fontWord, chatOptions);
 }
 
 void ZAN_ClientComm::Snd_SystemOptions(uint32_t mask, uint32_t values)
@@ -195,68 +238,43 @@ void ZAN_ClientComm::Snd_SystemOptions(uint32_t mask, uint32_t values)
     // Options outside the server's own byte are the member's to share with
     // those who watch them, so they go out as a broadcast of the own id.
     const bool shared = (mask & ~0x00FF0000u) != 0;
-    ZAN_Cmd* cmd = shared ? startRequest(ZAN_Permit::UseServer, m_nMyId, ZAN_AddressSystemOptions)
-                          : startRequest(ZAN_Permit::UseServer, ZAN_UpstreamServerId, ZAN_AddressOne);
-    if (cmd) {
-        cmd->SetCommand_3L(CmdSystemOptions, m_nMyId, mask, values);
-        sendRequest();
-    }
+    sendRequest(shared ? Req::SharedSystemOptions : Req::SystemOptions, 0, &ZAN_Cmd::SetCommand_3L, m_nMyId, mask,
+                values);
 }
 
 void ZAN_ClientComm::Snd_FlagMessage(uint32_t userId, const char* text)
 {
-    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::Flag, userId, ZAN_AddressOne)) {
-        cmd->SetCommand_2SL(CmdFlagMessage, m_pMyNick, text, m_nMyId);
-        sendRequest();
-    }
+    sendRequest(Req::FlagMessage, userId, &ZAN_Cmd::SetCommand_2SL, (const char*)m_pMyNick, text, m_nMyId);
 }
 
 void ZAN_ClientComm::Snd_RoomMessage(const char* text)
 {
-    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::Flag, ZAN_UpstreamServerId, ZAN_AddressOne)) {
-        cmd->SetCommand_S(CmdRoomMessage, text);
-        sendRequest();
-    }
+    sendRequest(Req::RoomMessage, 0, &ZAN_Cmd::SetCommand_S, text);
 }
 
 void ZAN_ClientComm::Snd_GetIpAddy(uint32_t userId)
 {
-    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::IpAddress, ZAN_UpstreamServerId, ZAN_AddressOne)) {
-        cmd->SetCommand_L(CmdGetIpAddress, userId);
-        sendRequest();
-    }
+    sendRequest(Req::GetIpAddy, 0, &ZAN_Cmd::SetCommand_L, userId);
 }
 
 void ZAN_ClientComm::Snd_GetPing(uint32_t userId)
 {
-    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::Ping, ZAN_UpstreamServerId, ZAN_AddressOne)) {
-        cmd->SetCommand_L(CmdPing, userId);
-        sendRequest();
-    }
+    sendRequest(Req::GetPing, 0, &ZAN_Cmd::SetCommand_L, userId);
 }
 
 void ZAN_ClientComm::Snd_TimeStamp()
 {
-    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::Staff, ZAN_UpstreamServerId, ZAN_AddressOne)) {
-        cmd->SetSimpleCommand(CmdTimeStamp);
-        sendRequest();
-    }
+    sendRequest(Req::TimeStamp, 0, &ZAN_Cmd::SetSimpleCommand);
 }
 
 void ZAN_ClientComm::Snd_ReInitializeLobby()
 {
-    if (ZAN_Cmd* cmd = startRequest(ZAN_Permit::Admin, ZAN_UpstreamServerId, ZAN_AddressOne)) {
-        cmd->SetSimpleCommand(CmdReInitializeLobby);
-        sendRequest();
-    }
+    sendRequest(Req::ReInitializeLobby, 0, &ZAN_Cmd::SetSimpleCommand);
 }
 
 void ZAN_ClientComm::Snd_AmNowInLobby()
 {
-    if (ZAN_Cmd* cmd = startRequest(0, ZAN_UpstreamServerId, ZAN_AddressOne)) {
-        cmd->SetCommand_L(CmdAmInLobby, m_nMyId);
-        sendRequest();
-    }
+    sendRequest(Req::AmNowInLobby, 0, &ZAN_Cmd::SetCommand_L, m_nMyId);
 }
 
 // ------------------------------------------------------------- room settings
@@ -363,7 +381,7 @@ bool ZAN_ClientComm::handleLoginGrant(ZAN_Cmd* command, ZAN_Conn* connection)
                                     &sortOrder, &iconNumber, &friendsLimit)) {
         m_pClientCallback->Msg_Disconnect(nullptr, nullptr);
         m_nCurrentPermissions = 0;
-    } else if (flags & 0x1) {
+    } else if (flags & ZAN_Grant::Granted) {
         m_pClientCallback->ReInitializeLobby();
         m_nCurrentPermissions = flags;
         m_nLoginPermissions = flags;
@@ -382,19 +400,11 @@ bool ZAN_ClientComm::handleLoginGrant(ZAN_Cmd* command, ZAN_Conn* connection)
         char title[kMessageSize];
         std::snprintf(title, sizeof title, "Orvane Games - %s", roomName ? roomName : "");
         m_pClientCallback->Set_WindowText(title);
-    } else if (flags == kGrantLoggingOut) {
+    } else if (flags == ZAN_Grant::LoggingOut) {
         m_pClientCallback->Msg_Disconnect(text2, "Logging Out");
         m_nCurrentPermissions = 0;
-    } else if (flags == kGrantLogInAgain) {
-        m_pClientCallback->Msg_ReInitialize();
-        m_nCurrentPermissions = 0;
-        if (connection && connection->m_bUpstream) {
-            if (ZAN_Conn* older = IsReconnect(connection)) {
-                older->CloseConnection(true);
-                older->Reset();
-            }
-            HandleNewUpstream(connection);
-        }
+    } else if (flags == ZAN_Grant::LogInAgain) {
+        startFreshLogin(connection);
         return false;
     } else {
         m_pClientCallback->Msg_Disconnect("We could not log you into this lobby at this time.", "Logging Out");
@@ -402,6 +412,20 @@ bool ZAN_ClientComm::handleLoginGrant(ZAN_Cmd* command, ZAN_Conn* connection)
     }
     m_pClientCallback->RemoveConnectingDialog();
     return true;
+}
+
+void ZAN_ClientComm::startFreshLogin(ZAN_Conn* connection)
+{
+    if (m_pClientCallback)
+        m_pClientCallback->Msg_ReInitialize();
+    m_nCurrentPermissions = 0;
+    if (connection && connection->m_bUpstream) {
+        if (ZAN_Conn* older = IsReconnect(connection)) {
+            older->CloseConnection(true);
+            older->Reset();
+        }
+        HandleNewUpstream(connection);
+    }
 }
 
 int ZAN_ClientComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection)
@@ -482,7 +506,7 @@ int ZAN_ClientComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn
             // The value becomes the slot's state; only a logged-in state may,
             // or the slot's bookkeeping would no longer match its socket.
             const int32_t state = int32_t(w1);
-            if (connection && isLoggedInState(state)) {
+            if (connection && State::isLoggedIn(state)) {
                 connection->m_nState = state;
                 cb->Msg_StartLobby();
             } else {
@@ -527,10 +551,10 @@ int ZAN_ClientComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn
         cb->Rcv_FriendResetServer();
         ZAN_Packet* out = m_pSendPacket;
         if (out && m_pConnections) {
-            InitPacketTo(out, ZAN_UpstreamServerId, ZAN_AddressOne, nullptr, 0);
+            InitPacketTo(out, m_nUpstreamServerId, ZAN_AddressOne, nullptr, 0);
             for (int i = 0; i < m_nNumConnections; ++i) {
                 const ZAN_Conn& c = m_pConnections[i];
-                if (c.m_nState == -2 || masked(c.m_nState) > 10) {
+                if (c.m_nState == State::UpstreamLost || State::masked(c.m_nState) > State::LostLoggedIn) {
                     if (ZAN_Cmd* add = out->NewCommand())
                         add->SetCommand_L(CmdReannounce, c.m_nPeerId);
                 }
@@ -582,7 +606,7 @@ int ZAN_ClientComm::HandleConnectionLost(ZAN_Conn* connection, int gap, int limi
 {
     if (connection && connection->m_bUpstream) {
         ZAN_Conn* other = FindUpstreamConn(connection->m_nSlot);
-        if (other && isLoggedInState(other->m_nState)) {
+        if (other && State::isLoggedIn(other->m_nState)) {
             if (connection->m_nSlot < kMaxConnections)
                 m_abReplaced[connection->m_nSlot] = true;
             connection->CloseConnection(true);
@@ -695,9 +719,8 @@ int ZAN_ClientComm::HandleFileTransferComplete(_Transfer_File* transfer)
                                                   transfer->publicName,
                                                   transfer->direction ? transfer->text1 : transfer->localPath,
                                                   transfer->text2, (long long)transfer->size);
-        } else if (ZAN_Cmd* cmd = startRequest(0, ZAN_UpstreamServerId, ZAN_AddressOne)) {
-            cmd->SetSimpleCommand(CmdTransferDone);
-            sendRequest();
+        } else {
+            sendRequest(Req::TransferDone, 0, &ZAN_Cmd::SetSimpleCommand);
         }
     }
     return result;
@@ -708,7 +731,7 @@ int ZAN_ClientComm::Do_DeleteFileFrom(unsigned int requestId, unsigned int reque
     int result = 0;
     const char* base = HandleSetFilePath(false, requestId);
     if (!base) {
-        result = 1001;
+        result = int(ZAN_TransferCode::NoDirectory);
     } else if (!FileTransfer::IsPlainFileName(name)) {
         // The name comes from another member: it may only name a file right
         // in the transfer directory.

@@ -6,6 +6,8 @@
 // lobby and friends roles derive from it.
 
 #include "zan_comm_api.h"
+#include "zan_permits.h"
+#include "zan_requests.h"
 
 #include <cstdint>
 
@@ -15,36 +17,6 @@ class ZAN_Conn;
 class ZAN_Packet;
 struct _Transfer_File;
 
-// Bits of the permission word the server grants; every request tests them.
-namespace ZAN_Permit {
-constexpr uint32_t UseServer = 0x1;          // the server at all: options, room entry, status
-constexpr uint32_t Sit = 0x2;                // sit, unsit, game messages (or Play)
-constexpr uint32_t Play = 0x4;               // thumbs-up, start, table boot, match persistence
-constexpr uint32_t Chat = 0x8;               // room and table chat, sounds
-constexpr uint32_t Friends = 0x10;           // friend, block and ignore requests; friends login
-constexpr uint32_t PrivateChat = 0x20;       // private chat, conferences, talk requests
-constexpr uint32_t SetLevel = 0x40;          // own player level
-constexpr uint32_t WhereIs = 0x80;           // where-is and ratings requests, conferences
-constexpr uint32_t Broadcast = 0x100;        // broadcasts of kinds 5 and 10
-constexpr uint32_t Staff = 0x400;            // clear chat, time stamp; blockers not stored
-constexpr uint32_t Greeting = 0x800;         // set and remove the room greeting
-constexpr uint32_t Flag = 0x1000;            // flag, room and player messages, table gag
-constexpr uint32_t Gag = 0x2000;             // gag; boot (or Boot)
-constexpr uint32_t Ping = 0x4000;            // ping requests
-constexpr uint32_t Silence = 0x8000;         // silence and unsilence the room
-constexpr uint32_t Boot = 0x10000;           // boot; boots up to 300 s
-constexpr uint32_t LongGag = 0x20000;        // longer gags and boots
-constexpr uint32_t Ban = 0x40000;            // ban a nick, event icons
-constexpr uint32_t LongBoot = 0x100000;      // longer gags and boots
-constexpr uint32_t Speak = 0x200000;         // DovraneSpeak
-constexpr uint32_t LobbyType = 0x400000;     // lobby type; moderated tree moves
-constexpr uint32_t EventFlags = 0x1000000;   // event flags
-constexpr uint32_t Promote = 0x2000000;      // promote, winner type
-constexpr uint32_t IpAddress = 0x4000000;    // IP-address requests
-constexpr uint32_t RoomBroadcast = 0x8000000; // broadcasts of kind 1
-constexpr uint32_t Admin = 0x10000000;       // administrator
-constexpr uint32_t NoIdleLimit = 0x40000000; // exempt from idle and table time-outs
-} // namespace ZAN_Permit
 
 // The server every request goes to until the handshake names its real id.
 constexpr uint32_t ZAN_UpstreamServerId = ZAN_Comm_Api::kDefaultServerId;
@@ -168,12 +140,54 @@ public:
     uint32_t m_nLastPollSecond = 0; // second of the day of the last PollComm
 
 protected:
-    // The shared outgoing packet addressed and given one fresh command to
-    // fill; null when `needs` is nonzero and the current permission word has
-    // none of its bits (nothing is then sent, nothing reported).
-    ZAN_Cmd* startRequest(uint32_t needs, uint32_t to, uint8_t type);
-    void sendRequest();
+    // The one way a request leaves. Nothing is sent and nothing reported
+    // without one of the row's permission bits or before the engine has its
+    // slots; otherwise the shared packet is addressed as the row says (`to`
+    // names the table or the member where the row's destination needs one),
+    // `setter` fills the row's command with `args`, and only a command the
+    // setter could build goes. True when the packet was handed on.
+    template <class Setter, class... Args>
+    bool sendRequest(const ZAN_Request& request, uint32_t to, Setter setter, Args... args)
+    {
+        ZAN_Cmd* cmd = openRequest(request, to);
+        return cmd && finishRequest(request, (cmd->*setter)(request.command, args...));
+    }
+    // The same for a row whose destination the caller names (ZAN_Dest::Addressed).
+    template <class Setter, class... Args>
+    bool sendAddressed(const ZAN_Request& request, uint32_t to, uint8_t type, const uint32_t* groupList,
+                       Setter setter, Args... args)
+    {
+        ZAN_Cmd* cmd = openRequest(request, to, type, groupList);
+        return cmd && finishRequest(request, (cmd->*setter)(request.command, args...));
+    }
+    // The steps of the sender: the permission and engine checks and the
+    // addressed packet with one fresh command (null: refused); then the send,
+    // or the packet dropped when the command could not be built.
+    ZAN_Cmd* openRequest(const ZAN_Request& request, uint32_t to, uint8_t type = 0,
+                         const uint32_t* groupList = nullptr);
+    bool finishRequest(const ZAN_Request& request, bool built);
+    // The shared packet addressed as the row says, with no check: for the
+    // packets that carry several requests at once. Null before the engine
+    // is started.
+    ZAN_Packet* addressRequest(const ZAN_Request& request, uint32_t to, uint8_t type = 0,
+                               const uint32_t* groupList = nullptr);
+    // Hands the prepared request packet to the engine; the one point every
+    // request leaves by, so a test can see what would go on the wire.
+    virtual void SendRequestPacket();
+    // A request has gone; the lobby role books its activity here.
+    virtual void RequestSent(const ZAN_Request& request);
+
+    // Gagged while the gag's end is not before the current date, so a gag
+    // holds through its last second; the same rule in every role.
+    bool IsGagged() const;
+    // The server's gag notice: gagged for this many seconds from now.
+    void GagFor(uint32_t seconds);
+
     bool isOwnId(uint32_t id) const { return id == m_nMyId; }
+    // The server asked for a fresh login on this connection (a grant with
+    // the log-in-again word): the window starts over, the rights go, a lost
+    // predecessor is dropped and the login goes again.
+    void startFreshLogin(ZAN_Conn* connection);
 
 private:
     void handleRoomInformation(ZAN_Cmd* command);

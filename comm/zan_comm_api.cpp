@@ -7,6 +7,7 @@
 #include "zan_cmd.h"
 #include "zan_conn.h"
 #include "zan_log.h"
+#include "zan_protocol.h"
 #include "zan_negot.h"
 #include "zan_packet.h"
 #include "zan_transfer_file.h"
@@ -26,6 +27,10 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <utility>
+
+namespace Cmd = ZAN_EngineCmd;
+namespace State = ZAN_ConnState;
 
 ZAN_Buffer* ZAN_Comm_Api::m_pOutBuffer = nullptr;
 int32_t ZAN_Comm_Api::m_LostConnections = 0;
@@ -36,29 +41,6 @@ namespace {
 // The pools were created by an engine's Initialize (not by whoever set
 // them up before any engine ran), so the last engine out destroys them.
 bool s_enginesOwnPools = false;
-
-int32_t masked(int32_t state)
-{
-    return state < 0 ? state : (state & ~0x40);
-}
-
-bool isLive(int32_t state)
-{
-    const int32_t s = masked(state);
-    return s == 8 || s == 9 || (s >= 16 && s <= 20);
-}
-
-bool isLoggedIn(int32_t state)
-{
-    const int32_t s = masked(state);
-    return s == 9 || (s >= 16 && s <= 20);
-}
-
-bool isLost(int32_t state)
-{
-    const int32_t s = masked(state);
-    return state == -2 || (s >= 10 && s <= 15);
-}
 
 bool isServerId(uint32_t id)
 {
@@ -139,13 +121,13 @@ ZAN_Comm_Api::~ZAN_Comm_Api()
         RefreshDateTime();
         for (int i = 0; i < m_nNumConnections; ++i) {
             ZAN_Conn& c = m_pConnections[i];
-            if (!isLive(c.m_nState))
+            if (!State::isLive(c.m_nState))
                 continue;
             c.RemovePendingPackets();
             if (m_pWorkPacket) {
                 InitPacketTo(m_pWorkPacket, c.m_nPeerId, 0, nullptr, 0);
                 ZAN_Cmd* goodbye = m_pWorkPacket->NewCommand();
-                if (goodbye && goodbye->SetSimpleCommand(4) && c.SendPacketHere(m_pWorkPacket) > 0)
+                if (goodbye && goodbye->SetSimpleCommand(Cmd::Goodbye) && c.SendPacketHere(m_pWorkPacket) > 0)
                     saidGoodbye = true;
                 m_pWorkPacket->Reset();
             }
@@ -157,7 +139,8 @@ ZAN_Comm_Api::~ZAN_Comm_Api()
         // and one more try.
         bool stuck = false;
         for (int i = 0; i < m_nNumConnections; ++i)
-            stuck = stuck || (saidGoodbye && isLive(m_pConnections[i].m_nState) && m_pConnections[i].m_pSendQueue);
+            stuck =
+                stuck || (saidGoodbye && State::isLive(m_pConnections[i].m_nState) && m_pConnections[i].m_pSendQueue);
         if (stuck) {
             QThread::msleep(500);
             SendAllPendingPackets();
@@ -352,8 +335,8 @@ int ZAN_Comm_Api::Poll()
     // be noticed after missed heartbeats.
     for (int i = 0; i < m_nNumConnections; ++i) {
         ZAN_Conn& c = m_pConnections[i];
-        const int32_t s = masked(c.m_nState);
-        if (!(isLive(c.m_nState) || s == 5 || s == 6))
+        const int32_t s = State::masked(c.m_nState);
+        if (!(State::isLive(c.m_nState) || s == State::SendingHello || s == State::AwaitingReply))
             continue;
         if (!socketValid(c)) {
             CloseErrorSockets(&c);
@@ -389,7 +372,7 @@ int ZAN_Comm_Api::ProcessIncomingPackets()
     bool any = false;
     for (int i = 0; i < m_nNumConnections && !any; ++i) {
         const ZAN_Conn& c = m_pConnections[i];
-        any = isLive(c.m_nState) && SocketApi::IsDataAvailable(c.m_pSocket);
+        any = State::isLive(c.m_nState) && SocketApi::IsDataAvailable(c.m_pSocket);
     }
     if (!any)
         return 0;
@@ -402,7 +385,7 @@ int ZAN_Comm_Api::ProcessIncomingPackets()
         bool negotOnly = true;
         bool handled = false;
         for (;;) {
-            if (!isLive(c.m_nState) || !SocketApi::IsDataAvailable(c.m_pSocket))
+            if (!State::isLive(c.m_nState) || !SocketApi::IsDataAvailable(c.m_pSocket))
                 break;
             const int r = c.ReceivePackedPacket();
             if (r == 0)
@@ -437,8 +420,10 @@ int ZAN_Comm_Api::ProcessIncomingPackets()
         }
         if (!handled)
             continue;
-        const int32_t s = masked(c.m_nState);
-        const bool acknowledging = (s >= 16 && s <= 19) || (s >= 11 && s <= 14) || c.m_nState == -2;
+        const int32_t s = State::masked(c.m_nState);
+        const bool acknowledging = (s >= State::Online && s <= State::AppearOffline)
+                                   || (s >= State::LostOnline && s <= State::LostAppearOffline)
+                                   || c.m_nState == State::UpstreamLost;
         if (!negotOnly && c.m_nFlags == 0 && acknowledging && m_pWorkPacket) {
             InitPacketTo(m_pWorkPacket, c.m_nPeerId, 0, nullptr, 0);
             m_pWorkPacket->SetNegotAck();
@@ -543,6 +528,10 @@ int ZAN_Comm_Api::SendPacket(ZAN_Packet* packet)
         packet->Reset();
         return 0;
     }
+    if (ZAN_Conn::RefuseOversized(packet)) {
+        packet->Reset();
+        return ZAN_SendRefusedTooLarge;
+    }
 
     if (packet->m_nBroadcast == 0) {
         ZAN_Conn* target = isServerId(m_nMyId) ? FindConn(packet->m_nDestination) : FindUpstreamConn(-1);
@@ -565,14 +554,14 @@ int ZAN_Comm_Api::SendPacket(ZAN_Packet* packet)
     bool destination = false;
     for (int i = 0; i < m_nNumConnections; ++i) {
         ZAN_Conn& c = m_pConnections[i];
-        const int32_t s = masked(c.m_nState);
-        if (!(c.m_nState == -2 || s > 10) || (arrival && c.m_nPeerId == arrival))
+        const int32_t s = State::masked(c.m_nState);
+        if (!(c.m_nState == State::UpstreamLost || s > State::LostLoggedIn) || (arrival && c.m_nPeerId == arrival))
             continue;
         if (!IsBroadcastDest(&c, packet->m_nDestination, type, packet->m_pGroupList, subject))
             continue;
         if (socketValid(c)) {
             destination = true;
-        } else if (isLost(c.m_nState)) {
+        } else if (State::isLost(c.m_nState)) {
             ZAN_Comm_Error("Connection close, saving pending packet.", 4);
             c.SavePacket(packet);
         }
@@ -584,8 +573,9 @@ int ZAN_Comm_Api::SendPacket(ZAN_Packet* packet)
     int result = 0;
     for (int i = 0; i < m_nNumConnections; ++i) {
         ZAN_Conn& c = m_pConnections[i];
-        const int32_t s = masked(c.m_nState);
-        const bool inScope = c.m_nState == -2 || s > 10 || (hasNegots && s >= 2 && s <= 10);
+        const int32_t s = State::masked(c.m_nState);
+        const bool inScope = c.m_nState == State::UpstreamLost || s > State::LostLoggedIn
+                             || (hasNegots && s >= State::AwaitingHello && s <= State::LostLoggedIn);
         if (!inScope || (arrival && c.m_nPeerId == arrival) || !socketValid(c))
             continue;
         if (!IsBroadcastDest(&c, packet->m_nDestination, type, packet->m_pGroupList, subject))
@@ -610,8 +600,8 @@ bool ZAN_Comm_Api::IsBroadcastDest(ZAN_Conn* connection, uint32_t to, uint8_t ty
         return true;
     if (!connection || type == 0)
         return false;
-    const int32_t s = masked(connection->m_nState);
-    if (!(connection->m_nState == -2 || s >= 11))
+    const int32_t s = State::masked(connection->m_nState);
+    if (!(connection->m_nState == State::UpstreamLost || s >= State::LostOnline))
         return false;
     const uint32_t peer = connection->m_nPeerId;
     if (int8_t(type) < 0)
@@ -666,7 +656,7 @@ void ZAN_Comm_Api::SendAllPendingPackets()
 {
     for (int i = 0; i < m_nNumConnections; ++i) {
         ZAN_Conn& c = m_pConnections[i];
-        if (!isLive(c.m_nState) || !socketValid(c) || !c.HasPendingPacket())
+        if (!State::isLive(c.m_nState) || !socketValid(c) || !c.HasPendingPacket())
             continue;
         ZAN_Comm_Errorf(9, "SendAllPendingPackets: Sending to player 0x%x.\n", c.m_nPeerId);
         c.DrainOutputQueue(0.25);
@@ -686,8 +676,8 @@ int ZAN_Comm_Api::CloseErrorSockets(ZAN_Conn* connection)
         ZAN_Conn& c = m_pConnections[i];
         if (connection && connection != &c)
             continue;
-        const int32_t s = masked(c.m_nState);
-        if (s == 0 || s == 1 || socketValid(c))
+        const int32_t s = State::masked(c.m_nState);
+        if (s == State::Free || s == State::Closed || socketValid(c))
             continue;
         ZAN_Comm_Errorf(0, "***ERROR!!!  Got Error On Socket. Closing connection to 0x%x on slot %d \n", c.m_nPeerId,
                         i);
@@ -702,9 +692,9 @@ void ZAN_Comm_Api::CheckSockets()
     int live = 0;
     for (int i = 0; i < m_nNumConnections; ++i) {
         const ZAN_Conn& c = m_pConnections[i];
-        if (c.m_nState == -2 || masked(c.m_nState) >= 2)
+        if (c.m_nState == State::UpstreamLost || State::masked(c.m_nState) >= State::AwaitingHello)
             ++live;
-        if (c.m_bUpstream && isServerId(c.m_nPeerId) && isLive(c.m_nState))
+        if (c.m_bUpstream && isServerId(c.m_nPeerId) && State::isLive(c.m_nState))
             m_bUpstreamConnected = 1;
     }
     m_nLiveConnections = live;
@@ -717,9 +707,9 @@ ZAN_Conn* ZAN_Comm_Api::FindConn(uint32_t peerId)
         ZAN_Conn& c = m_pConnections[i];
         if (c.m_nPeerId != peerId)
             continue;
-        if (isLoggedIn(c.m_nState))
+        if (State::isLoggedIn(c.m_nState))
             return &c;
-        if (masked(c.m_nState) == 8)
+        if (State::masked(c.m_nState) == State::Handshaken)
             handshaken = &c;
     }
     return handshaken;
@@ -732,9 +722,9 @@ ZAN_Conn* ZAN_Comm_Api::FindUpstreamConn(int skipSlot)
         ZAN_Conn& c = m_pConnections[i];
         if (i == skipSlot || !c.m_bUpstream)
             continue;
-        if (c.m_nState == -2 || isLoggedIn(c.m_nState))
+        if (c.m_nState == State::UpstreamLost || State::isLoggedIn(c.m_nState))
             return &c;
-        if (masked(c.m_nState) == 8)
+        if (State::masked(c.m_nState) == State::Handshaken)
             handshaken = &c;
     }
     return handshaken;
@@ -748,10 +738,11 @@ int ZAN_Comm_Api::GetNumLiveConnections(int* invisible)
         const ZAN_Conn& c = m_pConnections[i];
         if (c.m_bUpstream)
             continue;
-        const int32_t s = masked(c.m_nState);
-        if ((s >= 16 && s <= 19) || (s >= 11 && s <= 14) || c.m_nState == -2)
+        const int32_t s = State::masked(c.m_nState);
+        if ((s >= State::Online && s <= State::AppearOffline)
+            || (s >= State::LostOnline && s <= State::LostAppearOffline) || c.m_nState == State::UpstreamLost)
             ++visible;
-        else if (s == 20 || s == 15)
+        else if (s == State::Invisible || s == State::LostInvisible)
             ++hidden;
     }
     if (invisible)
@@ -869,8 +860,8 @@ int ZAN_Comm_Api::HandleConnectionClosed(ZAN_Conn* connection)
         return 1;
     ZAN_Conn& c = *connection;
     if (!c.m_bUpstream) {
-        const int32_t s = masked(c.m_nState);
-        if (c.m_nPeerId && (socketValid(c) || s == 7 || s == 1)) {
+        const int32_t s = State::masked(c.m_nState);
+        if (c.m_nPeerId && (socketValid(c) || s == State::Replaced || s == State::Closed)) {
             ZAN_Comm_Errorf(0, "Closed connection to %s (0x%x), on slot %d\n", text(c.m_pPeerName), c.m_nPeerId,
                             int(c.m_nSlot));
             if (m_pFileTransfer)
@@ -889,13 +880,14 @@ int ZAN_Comm_Api::HandleConnectionClosed(ZAN_Conn* connection)
         const ZAN_Conn& other = m_pConnections[i];
         if (&other == &c || !other.m_bUpstream)
             continue;
-        const int32_t s = masked(other.m_nState);
+        const int32_t s = State::masked(other.m_nState);
         // A slot already connecting counts too: a second attempt beside it
         // would log in twice.
-        if (other.m_nState == -2 || (s >= 4 && s <= 6) || (s >= 8 && s <= 20))
+        if (other.m_nState == State::UpstreamLost || (s >= State::Connecting && s <= State::AwaitingReply)
+            || (s >= State::Handshaken && s <= State::Invisible))
             return 1;
     }
-    if (c.m_nState != -2 && masked(c.m_nState) < 11) {
+    if (c.m_nState != State::UpstreamLost && State::masked(c.m_nState) < State::LostOnline) {
         ZAN_Comm_Errorf(0, "Retrying Login to Upstream Server on Slot: %d\n", int(c.m_nSlot));
         DoConnect(int(c.m_nSlot));
     } else {
@@ -984,7 +976,7 @@ int ZAN_Comm_Api::ConnectUpstream(uint32_t serverId, const char* host, uint16_t 
     }
     ZAN_Conn* slot = nullptr;
     for (int i = 0; i < m_nNumConnections && !slot; ++i) {
-        if (m_pConnections[i].m_nState == 0 || m_pConnections[i].m_nState == -3)
+        if (m_pConnections[i].m_nState == State::Free || m_pConnections[i].m_nState == State::Failed)
             slot = &m_pConnections[i];
     }
     if (!slot) {
@@ -1001,7 +993,7 @@ int ZAN_Comm_Api::ConnectUpstream(uint32_t serverId, const char* host, uint16_t 
     }
 
     // A failed slot may still hold what its last connection left.
-    if (slot->m_nState == -3)
+    if (slot->m_nState == State::Failed)
         slot->ResetForNewConnection();
     ZAN_Conn& c = *slot;
     c.m_nPeerId = serverId;
@@ -1047,7 +1039,7 @@ int ZAN_Comm_Api::ConnectUpstream(uint32_t serverId, const char* host, uint16_t 
                        "poll\n",
                        0);
         c.CloseConnection(false);
-        c.m_nState = -3;
+        c.m_nState = State::Failed;
     }
     return 0;
 }
@@ -1058,8 +1050,8 @@ int ZAN_Comm_Api::DoConnect(int slot)
         return 1;
     ZAN_Conn& c = m_pConnections[slot];
     RefreshDateTime();
-    int32_t s = masked(c.m_nState);
-    if (s == 0 || s == 1 || c.m_nState == -3) {
+    int32_t s = State::masked(c.m_nState);
+    if (s == State::Free || s == State::Closed || c.m_nState == State::Failed) {
         if (!c.m_pPeerAddress || !*c.m_pPeerAddress)
             return 1;
         // A fresh TCP connection starts a fresh chain with the peer.
@@ -1068,13 +1060,13 @@ int ZAN_Comm_Api::DoConnect(int slot)
         c.m_pSocket = new TcpTransport(socket);
         socket->connectToHost(QString::fromLatin1(c.m_pPeerAddress), c.m_nPeerPort, QIODevice::ReadWrite,
                               QAbstractSocket::AnyIPProtocol);
-        c.m_nState = 4 | (c.m_nState > 0 ? (c.m_nState & 0x40) : 0);
+        c.m_nState = State::Connecting | State::carried(c.m_nState);
         c.m_nHelloCounter = 0;
         c.m_nLastHeard = m_nCurrentDate - 1;
         CheckSockets();
-        s = 4;
+        s = State::Connecting;
     }
-    if (s == 4) {
+    if (s == State::Connecting) {
         if (m_nCurrentDate - c.m_nLastHeard >= 10) {
             // The close may start the next attempt on this slot at once.
             c.CloseConnection(true);
@@ -1087,13 +1079,13 @@ int ZAN_Comm_Api::DoConnect(int slot)
         if (state != QAbstractSocket::ConnectedState)
             return -1;
         ZAN_Comm_Error("DoConnect: Handshaking at Stage 1\n", 3);
-        c.m_nState = 5 | (c.m_nState & 0x40);
+        c.m_nState = State::SendingHello | State::carried(c.m_nState);
         c.m_nLastHeard = m_nCurrentDate - 1;
         c.m_nHelloCounter = 0;
     }
     if (c.HandshakeUpstream() == 0)
         return -1;
-    if (isLive(c.m_nState)) {
+    if (State::isLive(c.m_nState)) {
         ZAN_Comm_Errorf(3, "DoConnect: Successfull handshake for %d(%x) on ip %s:%d\n", int(c.m_nPeerId), c.m_nPeerId,
                         text(c.m_pPeerAddress), int(c.m_nPeerPort));
         m_bUpstreamConnected = 1;
@@ -1140,8 +1132,8 @@ bool ZAN_Comm_Api::Login(const char* nick, const char* password, const char* mac
         return false;
 
     InitPacketTo(m_pSendPacket, serverId, 0, nullptr, 0);
-    const uint16_t number = m_nCurrentPermissions ? 9 : 8;
-    const uint32_t last = number == 9 ? lostSignature : 3;
+    const uint16_t number = m_nCurrentPermissions ? Cmd::ReLogin : Cmd::Login;
+    const uint32_t last = number == Cmd::ReLogin ? lostSignature : 3;
     ZAN_Cmd* command = m_pSendPacket->NewCommand();
     bool built = false;
     if (command) {
@@ -1186,7 +1178,7 @@ void ZAN_Comm_Api::sendAckToUpstream()
         return;
     InitPacketTo(m_pWorkPacket, m_nUpstreamServerId, 0, nullptr, 0);
     ZAN_Cmd* ack = m_pWorkPacket->NewCommand();
-    if (ack && ack->SetSimpleCommand(6))
+    if (ack && ack->SetSimpleCommand(Cmd::Ack))
         SendPacket(m_pWorkPacket);
     m_pWorkPacket->Reset();
 }
@@ -1200,7 +1192,7 @@ int ZAN_Comm_Api::ReconnectUpstream()
     }
     for (int i = 0; i < m_nNumConnections; ++i) {
         const ZAN_Conn& c = m_pConnections[i];
-        if (c.m_bUpstream && isServerId(c.m_nPeerId) && isLoggedIn(c.m_nState)) {
+        if (c.m_bUpstream && isServerId(c.m_nPeerId) && State::isLoggedIn(c.m_nState)) {
             m_bUpstreamConnected = 1;
             m_LostConnections = 0;
             return 0;
@@ -1209,8 +1201,8 @@ int ZAN_Comm_Api::ReconnectUpstream()
     ZAN_Conn* lost = nullptr;
     for (int i = m_nNumConnections - 1; i >= 0; --i) {
         ZAN_Conn& c = m_pConnections[i];
-        const int32_t s = masked(c.m_nState);
-        if (s >= 4 && s <= 6) {
+        const int32_t s = State::masked(c.m_nState);
+        if (s >= State::Connecting && s <= State::AwaitingReply) {
             if (DoConnect(i) != 0)
                 return 0;
             if (m_LostConnections > 0)
@@ -1219,7 +1211,7 @@ int ZAN_Comm_Api::ReconnectUpstream()
             sendAckToUpstream();
             return 1;
         }
-        if (isLost(c.m_nState)) {
+        if (State::isLost(c.m_nState)) {
             // A slot the server told to hold its peace is not brought back:
             // it is closed for good instead.
             if (c.m_bHold) {
@@ -1236,7 +1228,7 @@ int ZAN_Comm_Api::ReconnectUpstream()
     }
     ZAN_Conn* target = nullptr;
     for (int i = m_nNumConnections - 1; i >= 0 && !target; --i) {
-        if (m_pConnections[i].m_nState == 0)
+        if (m_pConnections[i].m_nState == State::Free)
             target = &m_pConnections[i];
     }
     if (!target) {
@@ -1278,7 +1270,7 @@ ZAN_Conn* ZAN_Comm_Api::IsReconnect(ZAN_Conn* connection)
         ZAN_Conn& c = m_pConnections[i];
         if (&c == connection || c.m_nPeerId != connection->m_nPeerId)
             continue;
-        if (c.m_nState == -2 || masked(c.m_nState) > 8)
+        if (c.m_nState == State::UpstreamLost || State::masked(c.m_nState) > State::Handshaken)
             return &c;
     }
     return nullptr;
@@ -1286,29 +1278,28 @@ ZAN_Conn* ZAN_Comm_Api::IsReconnect(ZAN_Conn* connection)
 
 int32_t ZAN_Comm_Api::LostToLiveState(int32_t state)
 {
-    const int32_t flag = state > 0 ? (state & 0x40) : 0;
-    switch (masked(state)) {
-    case 9:
-    case 10:
-        return 9 | flag;
-    case 11:
-    case 16:
-        return 16 | flag;
-    case 12:
-    case 17:
-        return 17 | flag;
-    case 13:
-    case 18:
-        return 18 | flag;
-    case 14:
-    case 19:
-        return 19 | flag;
-    case 15:
-    case 20:
-        return 20 | flag;
+    const int32_t flag = State::carried(state);
+    switch (State::masked(state)) {
+    case State::LoggedIn:
+    case State::LostLoggedIn:
+        return State::LoggedIn | flag;
+    case State::LostOnline:
+    case State::Online:
+    case State::LostBusy:
+    case State::Busy:
+    case State::LostDoNotDisturb:
+    case State::DoNotDisturb:
+    case State::LostAppearOffline:
+    case State::AppearOffline:
+    case State::LostInvisible:
+    case State::Invisible: {
+        // A lost presence state lies as far below its live one as 11 below 16.
+        const int32_t s = State::masked(state);
+        return (State::isPresence(s) ? s : s + (State::Online - State::LostOnline)) | flag;
+    }
     default:
         ZAN_Comm_Errorf(0, "!!!Error - Reconnecting with unexpected state %d\n", int(state));
-        return 9;
+        return State::LoggedIn;
     }
 }
 
@@ -1323,51 +1314,11 @@ void ZAN_Comm_Api::NowReconnected(ZAN_Conn* newConnection, ZAN_Conn* oldConnecti
     LogRoomPopulation();
     // An upstream slot lost is -2, which has no live form of its own: it
     // was logged in (9) when it was lost.
-    n.m_nState = o.m_nState == -2 ? 9 : LostToLiveState(o.m_nState);
+    n.m_nState = o.m_nState == State::UpstreamLost ? int32_t(State::LoggedIn) : LostToLiveState(o.m_nState);
 
-    n.m_nPeerId = o.m_nPeerId;
-    n.m_nGrant = o.m_nGrant;
-    n.m_nLevel = o.m_nLevel;
-    n.m_nGrantWord2 = o.m_nGrantWord2;
-    n.m_nGrantWord3 = o.m_nGrantWord3;
-    n.m_nGrantMask = o.m_nGrantMask;
-    n.m_nGrantLong = o.m_nGrantLong;
-    n.m_nVisibility = o.m_nVisibility;
-    std::free(n.m_pTables);
-    n.m_pTables = o.m_pTables;
-    n.m_nNumTables = o.m_nNumTables;
-    o.m_pTables = nullptr;
-    o.m_nNumTables = 0;
-    n.RemoveAllFriends();
-    n.m_pFriends = o.m_pFriends;
-    n.m_nNumFriends = o.m_nNumFriends;
-    o.m_pFriends = nullptr;
-    o.m_nNumFriends = 0;
-    n.RemoveAllBlocked();
-    n.m_pBlocked = o.m_pBlocked;
-    n.m_nNumBlocked = o.m_nNumBlocked;
-    o.m_pBlocked = nullptr;
-    o.m_nNumBlocked = 0;
-    std::free(n.m_pConvos);
-    n.m_pConvos = o.m_pConvos;
-    n.m_nNumConvos = o.m_nNumConvos;
-    o.m_pConvos = nullptr;
-    o.m_nNumConvos = 0;
-    std::free(n.m_pPeerName);
-    n.m_pPeerName = o.m_pPeerName;
-    o.m_pPeerName = nullptr;
-    n.m_nVersion = o.m_nVersion;
-    std::free(n.m_pPeerAddress);
-    n.m_pPeerAddress = o.m_pPeerAddress;
-    o.m_pPeerAddress = nullptr;
-    n.m_nHelloWord = o.m_nHelloWord;
-    n.m_bHold = o.m_bHold;
+    static_cast<ZAN_ConnIdentity&>(n) = std::move(static_cast<ZAN_ConnIdentity&>(o));
     n.m_nLastHeard = o.m_nLastHeard;
-    n.m_bUpstream = o.m_bUpstream;
     n.m_nHelloCounter = o.m_nHelloCounter;
-    n.m_nHeartbeatInterval = o.m_nHeartbeatInterval;
-    n.m_nKey = o.m_nKey;
-    o.m_nPeerId = 0;
 
     n.DrainOutputQueue(0.25);
 
@@ -1463,13 +1414,13 @@ int ZAN_Comm_Api::ConnectDownstream()
     // own accepting code, which this program does not have.
     for (int i = 0; i < m_nNumConnections; ++i) {
         ZAN_Conn& c = m_pConnections[i];
-        const int32_t s = masked(c.m_nState);
-        if (s == 0)
+        const int32_t s = State::masked(c.m_nState);
+        if (s == State::Free)
             break;
-        if ((s != 2 && s != 3) || !socketValid(c))
+        if ((s != State::AwaitingHello && s != State::HelloAnswered) || !socketValid(c))
             continue;
         ZAN_Comm_Error("ConnectDownstream: Handshake Stage 1\n", 9);
-        c.m_nState = 2;
+        c.m_nState = State::AwaitingHello;
         if (c.HandshakeDownstream() == 1) {
             c.m_nMissedHeartbeats = 0;
             ++m_nLiveConnections;
@@ -1477,7 +1428,8 @@ int ZAN_Comm_Api::ConnectDownstream()
                 HandleNewUpstream(&c);
             else
                 HandleNewDownstream(&c);
-        } else if (masked(c.m_nState) != 2 && masked(c.m_nState) != 3) {
+        } else if (State::masked(c.m_nState) != State::AwaitingHello
+                   && State::masked(c.m_nState) != State::HelloAnswered) {
             ZAN_Comm_Error("*Warning! ConnectDownstream could not get handshake, ignoring request\n", 0);
             c.CloseConnection(true);
             c.Reset();
@@ -1492,25 +1444,25 @@ void ZAN_Comm_Api::CheckHeartbeats()
 {
     for (int i = 0; i < m_nNumConnections; ++i) {
         ZAN_Conn& c = m_pConnections[i];
-        const int32_t s = masked(c.m_nState);
+        const int32_t s = State::masked(c.m_nState);
         const int64_t now = m_nCurrentDate;
         const int64_t gap = now - c.m_nLastHeard;
         const int64_t interval = c.m_nHeartbeatInterval;
-        if (s == 0)
+        if (s == State::Free)
             continue;
-        if (s == 1 || s == 7) {
+        if (s == State::Closed || s == State::Replaced) {
             if (gap >= interval / 2)
                 c.CloseConnection(true);
             continue;
         }
-        if (isLost(c.m_nState)) {
+        if (State::isLost(c.m_nState)) {
             if (gap < 5 * interval)
                 HandleConnectionLost(&c, clampSeconds(gap), clampSeconds(6 * interval));
             else
                 c.CloseConnection(true);
             continue;
         }
-        if (!isLive(c.m_nState) || interval == 0 || gap < interval)
+        if (!State::isLive(c.m_nState) || interval == 0 || gap < interval)
             continue;
         if (c.m_nMissedHeartbeats > 5) {
             ZAN_Comm_Errorf(0,
@@ -1544,7 +1496,8 @@ void ZAN_Comm_Api::PreventTimeouts()
         return;
     for (int i = 0; i < m_nNumConnections; ++i) {
         ZAN_Conn& c = m_pConnections[i];
-        if (!socketValid(c) || !(c.m_nState == -2 || masked(c.m_nState) >= 9) || c.m_nHeartbeatInterval == 0)
+        if (!socketValid(c) || !(c.m_nState == State::UpstreamLost || State::masked(c.m_nState) >= State::LoggedIn)
+            || c.m_nHeartbeatInterval == 0)
             continue;
         // What counts is when this side last wrote: a server busy sending us
         // events still needs to hear from us within its interval.
@@ -1554,7 +1507,7 @@ void ZAN_Comm_Api::PreventTimeouts()
             c.DrainOutputQueue(0.25);
         InitPacketTo(m_pWorkPacket, c.m_nPeerId, 0, nullptr, 0);
         ZAN_Cmd* ack = m_pWorkPacket->NewCommand();
-        if (ack && ack->SetSimpleCommand(6))
+        if (ack && ack->SetSimpleCommand(Cmd::Ack))
             c.SendPacketHere(m_pWorkPacket);
         m_pWorkPacket->Reset();
         c.m_nLastSent = m_nCurrentDate;

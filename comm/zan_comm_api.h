@@ -105,7 +105,8 @@ public:
     int Poll();
     int ProcessIncomingPackets();
     // Routes and sends one packet (null: the default send packet); always
-    // resets it. Answers the last slot's send result, 0 when nothing went.
+    // resets it. Answers the last slot's send result, 0 when nothing went,
+    // ZAN_SendRefusedTooLarge (logged) for a packet no peer accepts.
     int SendPacket(ZAN_Packet* packet = nullptr);
     void SendAllPendingPackets();
     // Addresses a packet from this engine (or from `from` when nonzero),

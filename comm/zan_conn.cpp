@@ -7,6 +7,7 @@
 #include "zan_cmd.h"
 #include "zan_comm_api.h"
 #include "zan_log.h"
+#include "zan_protocol.h"
 #include "zan_negot.h"
 #include "zan_packet.h"
 
@@ -16,6 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+namespace Cmd = ZAN_EngineCmd;
+namespace State = ZAN_ConnState;
 
 ZAN_BufferPool*& ZAN_Conn::m_pBufferPool = ZAN_Pools::buffers;
 ZAN_PacketPool*& ZAN_Conn::m_pPacketPool = ZAN_Pools::packets;
@@ -32,12 +36,6 @@ constexpr uint32_t kMsPerDay = 86400000;
 // often: the rest then waits in the send queue for the next drain, so a
 // peer that stops reading cannot hang the GUI thread.
 constexpr int kDirectSendTries = 16;
-
-// State tests ignore bit 0x40; the negative states already have it set.
-int32_t masked(int32_t state)
-{
-    return state < 0 ? state : (state & ~0x40);
-}
 
 using zan::text;
 
@@ -130,15 +128,68 @@ ZAN_Conn::ZAN_Conn()
     Reset();
 }
 
-ZAN_Conn::~ZAN_Conn()
+namespace {
+
+template <class T>
+void takeOwned(T** to, T** from)
 {
-    forgetSocket();
+    if (*to != *from) {
+        std::free(*to);
+        *to = *from;
+    }
+    *from = nullptr;
+}
+
+void takeSet(uint32_t** to, uint32_t* toCount, uint32_t** from, uint32_t* fromCount)
+{
+    takeOwned(to, from);
+    *toCount = *fromCount;
+    *fromCount = 0;
+}
+
+} // namespace
+
+ZAN_ConnIdentity::~ZAN_ConnIdentity()
+{
     std::free(m_pPeerName);
     std::free(m_pPeerAddress);
     std::free(m_pTables);
-    RemoveAllFriends();
-    RemoveAllBlocked();
+    std::free(m_pFriends);
+    std::free(m_pBlocked);
     std::free(m_pConvos);
+}
+
+ZAN_ConnIdentity& ZAN_ConnIdentity::operator=(ZAN_ConnIdentity&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    m_nPeerId = other.m_nPeerId;
+    other.m_nPeerId = 0;
+    m_nLevel = other.m_nLevel;
+    m_nGrant = other.m_nGrant;
+    m_nGrantWord2 = other.m_nGrantWord2;
+    m_nGrantWord3 = other.m_nGrantWord3;
+    m_nGrantMask = other.m_nGrantMask;
+    m_nGrantLong = other.m_nGrantLong;
+    m_nVisibility = other.m_nVisibility;
+    takeOwned(&m_pPeerName, &other.m_pPeerName);
+    takeSet(&m_pTables, &m_nNumTables, &other.m_pTables, &other.m_nNumTables);
+    takeSet(&m_pFriends, &m_nNumFriends, &other.m_pFriends, &other.m_nNumFriends);
+    takeSet(&m_pBlocked, &m_nNumBlocked, &other.m_pBlocked, &other.m_nNumBlocked);
+    takeSet(&m_pConvos, &m_nNumConvos, &other.m_pConvos, &other.m_nNumConvos);
+    m_nVersion = other.m_nVersion;
+    takeOwned(&m_pPeerAddress, &other.m_pPeerAddress);
+    m_nHelloWord = other.m_nHelloWord;
+    m_bHold = other.m_bHold;
+    m_bUpstream = other.m_bUpstream;
+    m_nHeartbeatInterval = other.m_nHeartbeatInterval;
+    m_nKey = other.m_nKey;
+    return *this;
+}
+
+ZAN_Conn::~ZAN_Conn()
+{
+    forgetSocket();
     freePackets(&m_pHandshakePacket);
     freePending();
     freeBuffers(m_pReceiveBuffer);
@@ -149,7 +200,7 @@ ZAN_Conn::~ZAN_Conn()
 void ZAN_Conn::Reset()
 {
     forgetSocket();
-    m_nState = 0;
+    m_nState = State::Free;
     m_nPeerId = 0;
     m_nLevel = 0;
     m_nGrant = 0;
@@ -199,8 +250,7 @@ bool ZAN_Conn::socketValid() const
 
 bool ZAN_Conn::isLost() const
 {
-    const int32_t s = masked(m_nState);
-    return m_nState == -2 || (s >= 10 && s <= 15);
+    return State::isLost(m_nState);
 }
 
 void ZAN_Conn::forgetSocket()
@@ -260,10 +310,23 @@ void ZAN_Conn::advance(uint16_t* number)
 
 // ---------------------------------------------------------------- sending
 
+bool ZAN_Conn::RefuseOversized(ZAN_Packet* packet)
+{
+    const uint32_t size = packet ? packet->CalculateBufferSize() : 0;
+    if (size <= ZAN_MaxPacketSize)
+        return false;
+    ZAN_Comm_Errorf(0, "***Error!!! Packet of %u bytes is larger than any peer accepts - not sent\n", size);
+    return true;
+}
+
 int ZAN_Conn::SendPacketHere(ZAN_Packet* packet)
 {
     if (!packet)
         return 0;
+    // Refused here, before it could be queued for later or cut a resend
+    // chain: the caller hears it, the connection is not at fault.
+    if (RefuseOversized(packet))
+        return ZAN_SendRefusedTooLarge;
     if (socketValid() && m_pSendQueue)
         DrainOutputQueue(0);
     // The engine's own packets take the time of sending; one relayed for
@@ -334,7 +397,7 @@ int ZAN_Conn::sendPacked(ZAN_Packet* packet)
 
 void ZAN_Conn::queueControlPacket(ZAN_Packet* packet)
 {
-    if (m_bHold || m_nState == 0)
+    if (m_bHold || m_nState == State::Free)
         return;
     if (PackAndEncrypt(packet) < 0)
         return;
@@ -351,11 +414,8 @@ int ZAN_Conn::PackAndEncrypt(ZAN_Packet* packet)
     packet->m_nVersion = uint8_t(m_nVersion);
     packet->m_nKey = m_nKey;
     // The peer gives up a stream that carries a larger packet.
-    const uint32_t size = packet->CalculateBufferSize();
-    if (size > ZAN_MaxPacketSize) {
-        ZAN_Comm_Errorf(0, "***Error!!! Packet of %u bytes is larger than any peer accepts - not sent\n", size);
+    if (RefuseOversized(packet))
         return -1;
-    }
     if (packet->PackItUp(&ZAN_Comm_Api::m_pOutBuffer, m_pBufferPool) == 0)
         return -1;
     ZAN_Buffer* out = ZAN_Comm_Api::m_pOutBuffer;
@@ -370,7 +430,7 @@ int ZAN_Conn::DoSendBuffer()
     if (m_bHold)
         return 0;
     m_nFlags |= kFlagSent;
-    if (m_nState == 0 || !socketValid() || !ZAN_Comm_Api::m_pOutBuffer)
+    if (m_nState == State::Free || !socketValid() || !ZAN_Comm_Api::m_pOutBuffer)
         return 0;
     ZAN_Buffer* copy = m_pBufferPool ? m_pBufferPool->copy_buffer(ZAN_Comm_Api::m_pOutBuffer) : nullptr;
     if (!copy) {
@@ -386,7 +446,7 @@ int ZAN_Conn::DoSendBuffer()
         const int drained = DrainOutputQueue(0.2);
         // A slot the drain has reset must not carry the old peer's packet
         // over to its next connection; a lost one keeps it for the new socket.
-        if (m_nState == 0) {
+        if (m_nState == State::Free) {
             freeBuffers(copy);
             return 0;
         }
@@ -576,7 +636,7 @@ int ZAN_Conn::SavePacket(ZAN_Packet* packet)
 {
     if (!packet)
         return -1;
-    if (!(m_nState == -2 || masked(m_nState) >= 9))
+    if (!(m_nState == State::UpstreamLost || State::masked(m_nState) >= State::LoggedIn))
         return -1;
     if (packet->IsHandshake() || packet->IsHeartbeat() || packet->IsNegotOnly())
         return -1;
@@ -780,7 +840,7 @@ int ZAN_Conn::spliceResend()
 
 int ZAN_Conn::HeartbeatSendAlive()
 {
-    if (masked(m_nState) == 7) {
+    if (State::masked(m_nState) == State::Replaced) {
         ZAN_Comm_Error("HeartbeatSendAlive forcing disconnect\n", 0);
         CloseConnection(true);
         return 1;
@@ -790,7 +850,7 @@ int ZAN_Conn::HeartbeatSendAlive()
     if (work) {
         m_pOwner->InitPacketTo(work, m_nPeerId, 0, nullptr, 0);
         ZAN_Cmd* command = work->NewCommand();
-        if (command && command->SetSimpleCommand(1))
+        if (command && command->SetSimpleCommand(Cmd::Heartbeat))
             result = SendPacketHere(work);
         work->Reset();
     }
@@ -962,8 +1022,9 @@ int ZAN_Conn::ReceivePackedPacket()
         expected = uint32_t(in->GetLastCRC()) << 16;
         current &= 0xFFFF0000u;
     }
-    const int32_t s = masked(m_nState);
-    const bool chained = s == 8 || s == 9 || (m_nState != -2 && s >= 16 && s <= 20);
+    const int32_t s = State::masked(m_nState);
+    const bool chained = s == State::Handshaken || s == State::LoggedIn
+                         || (m_nState != State::UpstreamLost && s >= State::Online && s <= State::Invisible);
     if (!negotOnly && m_nReceivedSignature != 0 && current != expected && chained) {
         if (!(m_nFlags & kFlagNackOutstanding)) {
             if (m_nNackCount++ >= kNackLimit) {
@@ -998,19 +1059,20 @@ void ZAN_Conn::ReceiveBufferHandled()
 int ZAN_Conn::CloseConnection(bool force)
 {
     ZAN_Comm_Errorf(7, "Closing connection to id 0x%x\n", m_nPeerId);
-    const int32_t s = masked(m_nState);
-    if (!force && (m_nState == -2 || s >= 9)) {
+    const int32_t s = State::masked(m_nState);
+    if (!force && (m_nState == State::UpstreamLost || s >= State::LoggedIn)) {
         if (isLost())
             return 0;
         if (m_bUpstream) {
-            m_nState = -2;
+            m_nState = State::UpstreamLost;
             if (m_pOwner)
                 m_pOwner->m_bUpstreamConnected = m_pOwner->FindUpstreamConn(m_nSlot) != nullptr;
-        } else if (s == 9 || (s >= 16 && s <= 20)) {
-            m_nState = (s == 9 ? 10 : s - 5) | (m_nState & 0x40);
+        } else if (s == State::LoggedIn || (s >= State::Online && s <= State::Invisible)) {
+            m_nState = (s == State::LoggedIn ? int32_t(State::LostLoggedIn) : s - (State::Online - State::LostOnline))
+                       | State::carried(m_nState);
         } else {
             ZAN_Comm_Errorf(9, "Closing To Failed State, Player %x, Prior State=%d", m_nPeerId, int(m_nState));
-            m_nState = -3;
+            m_nState = State::Failed;
             return 0;
         }
         ++ZAN_Comm_Api::m_LostConnections;
@@ -1022,14 +1084,19 @@ int ZAN_Conn::CloseConnection(bool force)
     }
 
     forgetSocket();
-    if (m_nState != -3 && s != 1 && s != 7) {
-        m_nState = 1;
+    if (m_nState != State::Failed && s != State::Closed && s != State::Replaced) {
+        m_nState = State::Closed;
         if (m_pOwner) {
             m_pOwner->HandleConnectionClosed(this);
             // The handler may have started a new connection on this very
             // slot (a retried login): resetting it now would drop that
             // connection and leave the slot free while a socket is open.
-            if (masked(m_nState) != 1) {
+            if (State::masked(m_nState) != State::Closed) {
+                // The server this slot was logged in to is gone until the
+                // new connection logs in: while the flag still said
+                // otherwise, no poll advanced that connection.
+                if (int32_t(m_nPeerId) < 0)
+                    m_pOwner->m_bUpstreamConnected = m_pOwner->FindUpstreamConn(m_nSlot) != nullptr;
                 m_pOwner->CheckSockets();
                 return 1;
             }
@@ -1038,7 +1105,7 @@ int ZAN_Conn::CloseConnection(bool force)
     if (int32_t(m_nPeerId) < 0 && m_pOwner)
         m_pOwner->m_bUpstreamConnected = m_pOwner->FindUpstreamConn(m_nSlot) != nullptr;
     if (!force && m_bUpstream) {
-        m_nState = -2;
+        m_nState = State::UpstreamLost;
         ++ZAN_Comm_Api::m_LostConnections;
         if (m_pOwner)
             m_pOwner->CheckSockets();
@@ -1063,7 +1130,7 @@ void ZAN_Conn::SendDisconnect(const char* title, const char* message)
     if (ZAN_Packet* work = m_pOwner->m_pWorkPacket) {
         m_pOwner->InitPacketTo(work, m_nPeerId, 0, nullptr, 0);
         ZAN_Cmd* command = work->NewCommand();
-        if (command && command->SetCommand_2S(16, title, message))
+        if (command && command->SetCommand_2S(Cmd::Disconnect, title, message))
             result = SendPacketHere(work);
         work->Reset();
     }
@@ -1072,7 +1139,7 @@ void ZAN_Conn::SendDisconnect(const char* title, const char* message)
     DrainOutputQueue(0.25);
     QThread::msleep(10);
     m_pOwner->RefreshDateTime();
-    m_nState = 7;
+    m_nState = State::Replaced;
     m_pOwner->HandleConnectionClosed(this);
 }
 
@@ -1143,7 +1210,7 @@ uint16_t ZAN_Conn::GetStatusTo(uint32_t id, const ZAN_Conn* asker) const
 {
     if (IsBlocked(id))
         return 0;
-    if (!(m_nState == -2 || masked(m_nState) >= 11))
+    if (!(m_nState == State::UpstreamLost || State::masked(m_nState) >= State::LostOnline))
         return 0;
     const auto status = uint16_t(uint32_t(m_nState) & 0xFFFF);
     if (m_nVisibility >= 0)

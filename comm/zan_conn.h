@@ -16,8 +16,51 @@ class ZAN_PacketPool;
 
 // Packet numbers run from 1 to this value, then start again at 1.
 constexpr uint16_t ZAN_MaxPacketNumber = 65533;
+// What a send answers for a packet larger than any peer accepts: nothing
+// went, nothing is kept, and the connection stays as it was.
+constexpr int ZAN_SendRefusedTooLarge = -5;
 
-class ZAN_Conn
+// Who the peer is, what it was granted, the id sets kept for it and the
+// link settings agreed with it: what a reconnection hands from the lost
+// slot to the new one, as one value. Texts and sets are malloc'ed and owned.
+struct ZAN_ConnIdentity
+{
+    ZAN_ConnIdentity() = default;
+    ~ZAN_ConnIdentity();
+    ZAN_ConnIdentity(const ZAN_ConnIdentity&) = delete;
+    ZAN_ConnIdentity& operator=(const ZAN_ConnIdentity&) = delete;
+    // Takes `other`'s identity in place of this one's: its texts and sets
+    // change hands, and `other` is left with no peer id, texts or sets.
+    ZAN_ConnIdentity& operator=(ZAN_ConnIdentity&& other) noexcept;
+
+    uint32_t m_nPeerId = 0;     // top bit set: a server
+    uint16_t m_nLevel = 0;      // 50 and above sees every status
+    // Stored from the login grant.
+    uint32_t m_nGrant = 0;
+    uint16_t m_nGrantWord2 = 0;
+    uint16_t m_nGrantWord3 = 0;
+    uint16_t m_nGrantMask = 0;
+    uint32_t m_nGrantLong = 0;
+    char* m_pPeerName = nullptr;
+    int16_t m_nVisibility = 0;  // negative: status shown to friends and level 50 only
+    uint32_t* m_pTables = nullptr;
+    uint32_t m_nNumTables = 0;
+    uint32_t* m_pFriends = nullptr;
+    uint32_t m_nNumFriends = 0;
+    uint32_t* m_pBlocked = nullptr;
+    uint32_t m_nNumBlocked = 0;
+    uint32_t* m_pConvos = nullptr;
+    uint32_t m_nNumConvos = 0;
+    int32_t m_nVersion = 8;     // negotiated protocol version
+    char* m_pPeerAddress = nullptr;
+    uint32_t m_nHelloWord = 0;
+    uint8_t m_bHold = 0;        // nothing is sent while set
+    bool m_bUpstream = false;
+    uint32_t m_nHeartbeatInterval = 10;
+    uint32_t m_nKey = 0;
+};
+
+class ZAN_Conn : public ZAN_ConnIdentity
 {
 public:
     ZAN_Conn();
@@ -31,7 +74,12 @@ public:
     // upstream flag, hold, hello word) stays.
     void ResetForNewConnection();
 
-    // Sending.
+    // True, after logging why, when the packet is larger than any peer
+    // accepts (ZAN_MaxPacketSize).
+    static bool RefuseOversized(ZAN_Packet* packet);
+
+    // Sending. SendPacketHere answers ZAN_SendRefusedTooLarge for a packet
+    // no peer accepts.
     int SendPacketHere(ZAN_Packet* packet);
     int DoSendBuffer();
     int DrainOutputQueue(double seconds);
@@ -92,44 +140,19 @@ public:
     static ZAN_BufferPool*& m_pBufferPool;
     static ZAN_PacketPool*& m_pPacketPool;
 
-    int32_t m_nState = 0;
+    int32_t m_nState = 0;       // one of ZAN_ConnState, see zan_protocol.h
     uint16_t m_nSlot = 0xFFFF;
-    uint32_t m_nPeerId = 0;     // top bit set: a server
-    uint16_t m_nLevel = 0;      // 50 and above sees every status
-    // Stored from the login grant.
-    uint32_t m_nGrant = 0;
-    uint16_t m_nGrantWord2 = 0;
-    uint16_t m_nGrantWord3 = 0;
-    uint16_t m_nGrantMask = 0;
-    uint32_t m_nGrantLong = 0;
-    char* m_pPeerName = nullptr;
-    int16_t m_nVisibility = 0;  // negative: status shown to friends and level 50 only
-    uint32_t* m_pTables = nullptr;
-    uint32_t m_nNumTables = 0;
-    uint32_t* m_pFriends = nullptr;
-    uint32_t m_nNumFriends = 0;
-    uint32_t* m_pBlocked = nullptr;
-    uint32_t m_nNumBlocked = 0;
-    uint32_t* m_pConvos = nullptr;
-    uint32_t m_nNumConvos = 0;
-    int32_t m_nVersion = 8;     // negotiated protocol version
-    char* m_pPeerAddress = nullptr;
     uint16_t m_nPeerPort = 0;
-    uint32_t m_nHelloWord = 0;
     uint16_t m_nHelloCounter = 0;
     uint8_t m_nFlags = 0;       // 0x10 sent something, 0x20 NACK outstanding, 0x40 receive failed
     uint32_t m_nNackCount = 0;  // NACKs in a row without an intact packet between
-    uint8_t m_bHold = 0;        // nothing is sent while set
     int64_t m_nLastHeard = 0;
     int64_t m_nLastSent = 0;    // date the slot last wrote to its peer
-    bool m_bUpstream = false;
-    uint32_t m_nHeartbeatInterval = 10;
     uint8_t m_nMissedHeartbeats = 0;
     uint16_t m_nNextPacketNumber = 1;
     uint16_t m_nLastSentChecksum = 0;
     uint32_t m_nReceivedSignature = 0; // last data packet accepted from the peer
     uint32_t m_nLastAcked = 0;         // last acknowledgement that released buffers
-    uint32_t m_nKey = 0;
     ZAN_Packet* m_pHandshakePacket = nullptr;
     ZAN_Packet* m_pPendingFirst = nullptr; // accepted for sending, not packed yet
     ZAN_Packet* m_pPendingLast = nullptr;

@@ -10,6 +10,7 @@
 #include "zan_cmd.h"
 #include "zan_comm_api.h"
 #include "zan_log.h"
+#include "zan_protocol.h"
 #include "zan_negot.h"
 #include "zan_packet.h"
 
@@ -17,15 +18,13 @@
 
 #include <algorithm>
 
+namespace Cmd = ZAN_EngineCmd;
+namespace State = ZAN_ConnState;
+
 namespace {
 
 // Hellos sent before the connection is given up and opened anew.
 constexpr uint16_t kHellos = 11;
-
-int32_t masked(int32_t state)
-{
-    return state < 0 ? state : (state & ~0x40);
-}
 
 using zan::text;
 
@@ -63,7 +62,7 @@ int ZAN_Conn::SendOpeningHandshakePacket()
     engine->InitPacketTo(work, m_nPeerId, 0, nullptr, 0);
     ZAN_Cmd* hello = work->NewCommand();
     int result = 0;
-    if (hello && hello->SetSimpleCommand(1) && work->SetNegotHello(m_nHelloWord)) {
+    if (hello && hello->SetSimpleCommand(Cmd::Heartbeat) && work->SetNegotHello(m_nHelloWord)) {
         // The peer has no key for this connection yet.
         const uint32_t key = m_nKey;
         m_nKey = 0;
@@ -101,10 +100,10 @@ int ZAN_Conn::HandshakeUpstream()
     ZAN_Comm_Api* engine = m_pOwner;
     if (!engine)
         return 0;
-    const int32_t s = masked(m_nState);
-    if (s != 4 && s != 5 && s != 6)
+    const int32_t s = State::masked(m_nState);
+    if (s != State::Connecting && s != State::SendingHello && s != State::AwaitingReply)
         return 2;
-    if (s == 5) {
+    if (s == State::SendingHello) {
         const int r = SendOpeningHandshakePacket();
         if (r < 0) {
             ZAN_Comm_Errorf(3, "*Warning! Failed to send I_AM_ALIVE to 0x%x. Try again next time.\n", m_nPeerId);
@@ -115,10 +114,10 @@ int ZAN_Conn::HandshakeUpstream()
         ZAN_Comm_Error("HandshakeUpstream: Handshake Stage 2\n", 3);
         // The last-heard date stays at the start of the stage: it paces
         // the hellos that follow while no reply comes.
-        m_nState = 6 | (m_nState & 0x40);
+        m_nState = State::AwaitingReply | State::carried(m_nState);
         QThread::msleep(1);
     }
-    if (masked(m_nState) != 6) {
+    if (State::masked(m_nState) != State::AwaitingReply) {
         ZAN_Comm_Error("*Warning! HandshakeUpstream: In false state. Closing connection\n", 0);
         CloseConnection(true);
         return 0;
@@ -126,10 +125,10 @@ int ZAN_Conn::HandshakeUpstream()
 
     ZAN_Packet* packet = GetHandshakePacket();
     // Receiving may have closed the connection (and started another).
-    if (!packet || masked(m_nState) != 6) {
+    if (!packet || State::masked(m_nState) != State::AwaitingReply) {
         if (packet)
             packet->Reset();
-        if (masked(m_nState) == 6) {
+        if (State::masked(m_nState) == State::AwaitingReply) {
             ZAN_Comm_Error("HandshakeUpstream: Handshake Failed.\n", 3);
             SendOpeningHandshakePacket();
         }
@@ -137,14 +136,14 @@ int ZAN_Conn::HandshakeUpstream()
     }
     uint32_t value1 = 0;
     uint32_t key = 0;
-    if (packet->m_pFirstCommand && packet->m_pFirstCommand->m_nCommand == 6 && packet->HasNegotReply()
+    if (packet->m_pFirstCommand && packet->m_pFirstCommand->m_nCommand == Cmd::Ack && packet->HasNegotReply()
         && packet->GetNegotReply(&value1, &key)) {
         m_nKey = key;
         ZAN_Comm_Error("HandshakeUpstream: Handshake Complete.  Logging in.\n", 3);
         m_nHelloCounter = 0;
         m_nVersion = std::min<int32_t>(packet->m_nVersion, ZAN_CommVersion);
         m_nPeerId = packet->m_nSenderId;
-        m_nState = 8 | (m_nState & 0x40);
+        m_nState = State::Handshaken | State::carried(m_nState);
         m_nHeartbeatInterval = 10;
         engine->m_bUpstreamConnected = 1;
         m_bUpstream = true;
@@ -157,12 +156,12 @@ int ZAN_Conn::HandshakeUpstream()
         return 1;
     }
     engine->HandlePacket(packet, this);
-    const bool refused = packet->HasTheCommand(5) || packet->HasTheCommand(16);
+    const bool refused = packet->HasTheCommand(Cmd::IdInUse) || packet->HasTheCommand(Cmd::Disconnect);
     packet->Reset();
     if (refused)
         return 0;
     ZAN_Comm_Error("Error! HandshakeUpstream: Received a wrong packet\n", 0);
-    if (masked(m_nState) == 6)
+    if (State::masked(m_nState) == State::AwaitingReply)
         CloseConnection(true);
     return 0;
 }
@@ -172,17 +171,17 @@ int ZAN_Conn::HandshakeDownstream()
     ZAN_Comm_Api* engine = m_pOwner;
     if (!engine)
         return 0;
-    if (masked(m_nState) != 2) {
+    if (State::masked(m_nState) != State::AwaitingHello) {
         ZAN_Comm_Errorf(3, "ConnectDownstream: Handshake Complete, awaiting Login from %x, State=%d.\n", m_nPeerId,
                         int(m_nState));
-        m_nState = 8;
+        m_nState = State::Handshaken;
         return 1;
     }
     QThread::msleep(10);
     engine->RefreshDateTime();
     const int64_t waited = engine->m_nCurrentDate - m_nLastHeard;
     auto fail = [this]() {
-        m_nState = 1;
+        m_nState = State::Closed;
         CloseConnection(true);
         Reset();
         return 0;
@@ -212,7 +211,7 @@ int ZAN_Conn::HandshakeDownstream()
     }
     uint32_t hello = 0;
     const char* problem = nullptr;
-    if (!packet->HasTheCommand(1))
+    if (!packet->HasTheCommand(Cmd::Heartbeat))
         problem = "*Warning! Handshake downstream fails on IP %s, got packet without CM_I_AM_ALIVE\n";
     else if (!packet->HasNegotHello(&hello))
         problem = "Handshake downstream on Ip %s, slot %d - packet does not contain Hello, Ignoring.\n";
@@ -246,7 +245,7 @@ int ZAN_Conn::HandshakeDownstream()
     m_nHelloCounter = 0;
     m_nLastHeard = engine->m_nCurrentDate;
     ZAN_Comm_Errorf(9, "HandshakeDownstream: Received CM_I_AM_ALIVE from %d\n", int(m_nPeerId));
-    m_nState = 3;
+    m_nState = State::HelloAnswered;
     m_nHeartbeatInterval = 11;
     ZAN_Comm_Error("ConnectDownstream: Handshake Stage 2\n", 3);
 
@@ -256,14 +255,14 @@ int ZAN_Conn::HandshakeDownstream()
     if (work) {
         engine->InitPacketTo(work, m_nPeerId, 0, nullptr, 0);
         ZAN_Cmd* ack = work->NewCommand();
-        ZAN_Cmd* time = ack && ack->SetSimpleCommand(6) ? work->NewCommand() : nullptr;
-        ZAN_Cmd* interval = time
-                                && time->SetCommand_SXLW(13, ZAN_CommTimeZoneName, uint64_t(engine->m_nCurrentDate),
-                                                         engine->m_nCurrentTime, uint16_t(ZAN_CommTimeZone))
-                                && work->SetNegotReply(0, key)
-                            ? work->NewCommand()
-                            : nullptr;
-        if (interval && interval->SetCommand_L(2, m_nHeartbeatInterval - 1)) {
+        ZAN_Cmd* time = ack && ack->SetSimpleCommand(Cmd::Ack) ? work->NewCommand() : nullptr;
+        const bool timed = time
+                           && time->SetCommand_SXLW(Cmd::SetTime, ZAN_CommTimeZoneName,
+                                                    uint64_t(engine->m_nCurrentDate), engine->m_nCurrentTime,
+                                                    uint16_t(ZAN_CommTimeZone))
+                           && work->SetNegotReply(0, key);
+        ZAN_Cmd* interval = timed ? work->NewCommand() : nullptr;
+        if (interval && interval->SetCommand_L(Cmd::HeartbeatInterval, m_nHeartbeatInterval - 1)) {
             m_nKey = 0;
             if (PackAndEncrypt(work) == 0)
                 result = DoSendBuffer();
@@ -273,12 +272,12 @@ int ZAN_Conn::HandshakeDownstream()
     m_nKey = key;
     if (result < 0) {
         ZAN_Comm_Error("*Warning! Sending ACK Failed. Closing connection\n", 0);
-        m_nState = 1;
+        m_nState = State::Closed;
         return 0;
     }
     ZAN_Comm_Errorf(3, "ConnectDownstream: Handshake Complete, awaiting Login from %x, State=%d.\n", m_nPeerId,
                     int(m_nState));
-    m_nState = 8;
+    m_nState = State::Handshaken;
     m_nLastHeard = engine->m_nCurrentDate;
     return 1;
 }

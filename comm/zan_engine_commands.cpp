@@ -8,6 +8,7 @@
 #include "zan_cmd.h"
 #include "zan_conn.h"
 #include "zan_log.h"
+#include "zan_protocol.h"
 #include "zan_negot.h"
 #include "zan_packet.h"
 #include "zan_transfer_file.h"
@@ -17,12 +18,10 @@
 #include <cstring>
 #include <ctime>
 
-namespace {
+namespace Cmd = ZAN_EngineCmd;
+namespace State = ZAN_ConnState;
 
-int32_t masked(int32_t state)
-{
-    return state < 0 ? state : (state & ~0x40);
-}
+namespace {
 
 bool isServerId(uint32_t id)
 {
@@ -44,8 +43,8 @@ const char* ctimeText(int64_t date, char* out, size_t size)
 // handshake state) would leave a slot with an open socket looking unused.
 bool isGrantableState(uint32_t state)
 {
-    const int32_t s = masked(int32_t(state));
-    return int32_t(state) >= 0 && (s == 9 || (s >= 16 && s <= 20)) && (state & ~uint32_t(0x5F)) == 0;
+    // Besides the carried bit nothing may ride on it.
+    return int32_t(state) >= 0 && State::isLoggedIn(int32_t(state));
 }
 
 } // namespace
@@ -64,11 +63,11 @@ int ZAN_Comm_Api::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* 
         return 0;
     }
     switch (number) {
-    case 1: // heartbeat
+    case Cmd::Heartbeat:
         if (connection && addressee == m_nMyId && !connection->m_pSendQueue && m_pWorkPacket) {
             InitPacketTo(m_pWorkPacket, sender, 0, nullptr, 0);
             ZAN_Cmd* ack = m_pWorkPacket->NewCommand();
-            const int r = (ack && ack->SetSimpleCommand(6)) ? connection->SendPacketHere(m_pWorkPacket) : -1;
+            const int r = (ack && ack->SetSimpleCommand(Cmd::Ack)) ? connection->SendPacketHere(m_pWorkPacket) : -1;
             m_pWorkPacket->Reset();
             if (r < 0) {
                 ZAN_Comm_Error("Can not send heartbeat ack. Closing connection\n", 0);
@@ -76,18 +75,18 @@ int ZAN_Comm_Api::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* 
             }
         }
         break;
-    case 2: { // heartbeat interval
+    case Cmd::HeartbeatInterval: {
         uint32_t seconds = 0;
-        if (connection && command->GetCommand_L(2, &seconds))
+        if (connection && command->GetCommand_L(Cmd::HeartbeatInterval, &seconds))
             connection->m_nHeartbeatInterval = connection->m_bUpstream ? seconds : seconds + 1;
         break;
     }
-    case 3: // shut up
+    case Cmd::ShutUp:
         ZAN_Comm_Errorf(0, "Got shutup from from id 0xl%x\n", sender);
         if (connection)
             connection->m_bHold = 1;
         break;
-    case 4: { // goodbye
+    case Cmd::Goodbye: {
         ZAN_Conn* from = FindConn(sender);
         if (!from) {
             if (!isServerId(sender))
@@ -108,17 +107,18 @@ int ZAN_Comm_Api::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* 
         number = 0;
         break;
     }
-    case 5:  // id in use
-    case 16: // disconnect
+    case Cmd::IdInUse:
+    case Cmd::Disconnect:
         ZAN_Comm_Errorf(7, "Player_id %x already in use or we are being disconnected.\n", m_nMyId);
         if (connection)
             connection->m_bHold = 1;
         break;
-    case 6:
+    case Cmd::Ack:
         ZAN_Comm_Errorf(9, "Got General_ACK from %x at %s\n", sender, GetZAN_CommTimestring());
         break;
-    case 7: // general NACK
-        if (command->GetNumLongs() && (command->GetLong(0) == 26 || command->GetLong(0) == 27)) {
+    case Cmd::Nack:
+        if (command->GetNumLongs()
+            && (command->GetLong(0) == Cmd::SendFileData || command->GetLong(0) == Cmd::FilePiece)) {
             char* name = nullptr;
             bool sending = false;
             if (!command->GetCommandFileTransferDenied(&name, &sending))
@@ -133,33 +133,36 @@ int ZAN_Comm_Api::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* 
             ZAN_Comm_Errorf(1, "Unknown general nack received from %d(%x)\n", int(sender), sender);
         }
         break;
-    case 10:
+    case Cmd::LoginGranted:
         handleLoginGrant(packet, command, connection);
         break;
-    case 11:
-    case 12:
-    case 44:
-        if (connection && (connection->m_nState == -2 || masked(connection->m_nState) > 8)) {
-            const char* format = number == 11 ? "Player %s (0x%x) Granted Room Entry, from ip %s, slot %d\n"
-                                 : number == 12
+    case Cmd::RoomEntryGranted:
+    case Cmd::InvisibleRoomEntryGranted:
+    case Cmd::ServerConnecting:
+        if (connection
+            && (connection->m_nState == State::UpstreamLost
+                || State::masked(connection->m_nState) > State::Handshaken)) {
+            const char* format = number == Cmd::RoomEntryGranted
+                                     ? "Player %s (0x%x) Granted Room Entry, from ip %s, slot %d\n"
+                                 : number == Cmd::InvisibleRoomEntryGranted
                                      ? "Invisible Player %s (0x%x) Granted Room Entry, from ip %s, slot %d.\n"
                                      : "Server %s (0x%x) Connecting, from ip %s, slot %d\n";
             ZAN_Comm_Errorf(0, format, text(connection->m_pPeerName), sender, text(connection->m_pPeerAddress),
                             int(connection->m_nSlot));
-            if (number != 11)
+            if (number != Cmd::RoomEntryGranted)
                 LogRoomPopulation();
         }
         break;
-    case 13:
+    case Cmd::SetTime:
         handleSetTime(packet, command, connection);
         break;
-    case 14:
+    case Cmd::ReconnectGranted:
         handleReconnectGrant(command, connection);
         break;
-    case 17: { // user exited
+    case Cmd::UserExited: {
         char* nick = nullptr;
         uint32_t user = 0;
-        if (!command->GetCommand_SL(17, &nick, &user))
+        if (!command->GetCommand_SL(Cmd::UserExited, &nick, &user))
             break;
         ZAN_Conn* slot = FindConn(user);
         if (slot) {
@@ -174,23 +177,23 @@ int ZAN_Comm_Api::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* 
         }
         break;
     }
-    case 23: { // echo request
+    case Cmd::Echo: {
         uint32_t first = 0;
         uint32_t second = 0;
-        if (!connection || !m_pWorkPacket || !command->GetCommand_2L(23, &first, &second))
+        if (!connection || !m_pWorkPacket || !command->GetCommand_2L(Cmd::Echo, &first, &second))
             break;
         InitPacketTo(m_pWorkPacket, sender, 0, nullptr, 0);
         ZAN_Cmd* echo = m_pWorkPacket->NewCommand();
-        if (echo && echo->SetCommand_S2L(24, m_pMyNick ? m_pMyNick : "", first, second))
+        if (echo && echo->SetCommand_S2L(Cmd::EchoAnswer, m_pMyNick ? m_pMyNick : "", first, second))
             connection->SendPacketHere(m_pWorkPacket);
         m_pWorkPacket->Reset();
         break;
     }
-    case 0x119: { // delete a file
+    case Cmd::DeleteFile: {
         char* name = nullptr;
         uint32_t id = 0;
         uint32_t requester = 0;
-        if (!command->GetCommand_S2L(0x119, &name, &id, &requester))
+        if (!command->GetCommand_S2L(Cmd::DeleteFile, &name, &id, &requester))
             break;
         // Only a plain name inside the transfer directory may go: one with a
         // separator, "..", or a NUL hiding more is refused here.
@@ -222,7 +225,8 @@ void ZAN_Comm_Api::handleLoginGrant(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Co
     uint16_t level = 0;
     uint16_t word2 = 0;
     uint16_t word3 = 0;
-    if (!command->GetCommand_3S3L3W(10, &nick, &second, &third, &user, &unread, &grant, &level, &word2, &word3)) {
+    if (!command->GetCommand_3S3L3W(Cmd::LoginGranted, &nick, &second, &third, &user, &unread, &grant, &level, &word2,
+                                    &word3)) {
         ZAN_Comm_Error("GetCommandGrantLogin Accessor Fails!!!\n", 0);
         return;
     }
@@ -248,7 +252,7 @@ void ZAN_Comm_Api::handleLoginGrant(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Co
         else
             ZAN_Comm_Errorf(0, "***Error!!! Login grant with an impossible user id 0x%x - keeping 0x%x\n", user,
                             m_nMyId);
-        connection->m_nState = 9;
+        connection->m_nState = State::LoggedIn;
         connection->m_nGrant = grant;
         connection->m_nLevel = level;
         connection->m_nGrantWord2 = word2;
@@ -279,7 +283,7 @@ void ZAN_Comm_Api::handleSetTime(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn*
     uint64_t date = 0;
     uint32_t time = 0;
     uint16_t offset = 0;
-    if (!command->GetCommand_SXLW(13, &zone, &date, &time, &offset))
+    if (!command->GetCommand_SXLW(Cmd::SetTime, &zone, &date, &time, &offset))
         return;
     const uint32_t sender = packet->m_nSenderId;
     if (IsClearlyBogusDate(int64_t(date))) {
@@ -290,9 +294,9 @@ void ZAN_Comm_Api::handleSetTime(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn*
         if (connection && m_pWorkPacket) {
             InitPacketTo(m_pWorkPacket, sender, 0, nullptr, 0);
             ZAN_Cmd* nack = m_pWorkPacket->NewCommand();
-            ZAN_Cmd* ours = nack && nack->SetSimpleCommand(7) ? m_pWorkPacket->NewCommand() : nullptr;
+            ZAN_Cmd* ours = nack && nack->SetSimpleCommand(Cmd::Nack) ? m_pWorkPacket->NewCommand() : nullptr;
             if (ours
-                && ours->SetCommand_SXLW(13, ZAN_CommTimeZoneName, uint64_t(m_nCurrentDate), m_nCurrentTime,
+                && ours->SetCommand_SXLW(Cmd::SetTime, ZAN_CommTimeZoneName, uint64_t(m_nCurrentDate), m_nCurrentTime,
                                          uint16_t(ZAN_CommTimeZone)))
                 r = connection->SendPacketHere(m_pWorkPacket);
             m_pWorkPacket->Reset();
@@ -333,8 +337,8 @@ void ZAN_Comm_Api::handleReconnectGrant(ZAN_Cmd* command, ZAN_Conn* connection)
         return;
     uint32_t state = 0;
     uint32_t signatureAck = 0;
-    const bool read = connection->m_nVersion < 7 ? command->GetCommand_L(14, &state)
-                                                 : command->GetCommand_2L(14, &state, &signatureAck);
+    const bool read = connection->m_nVersion < 7 ? command->GetCommand_L(Cmd::ReconnectGranted, &state)
+                                                 : command->GetCommand_2L(Cmd::ReconnectGranted, &state, &signatureAck);
     if (!read) {
         ZAN_Comm_Error("GetCommandGrantReconnect Accessor Fails!!!\n", 0);
         return;
@@ -343,20 +347,20 @@ void ZAN_Comm_Api::handleReconnectGrant(ZAN_Cmd* command, ZAN_Conn* connection)
         ZAN_Conn& old = m_pConnections[i];
         if (&old == connection || old.m_nPeerId != connection->m_nPeerId)
             continue;
-        if (!(old.m_nState == -2 || masked(old.m_nState) >= 9))
+        if (!(old.m_nState == State::UpstreamLost || State::masked(old.m_nState) >= State::LoggedIn))
             continue;
         NowReconnected(connection, &old, signatureAck);
-        old.m_nState = 7;
+        old.m_nState = State::Replaced;
         old.CloseConnection(true);
         break;
     }
-    if (masked(connection->m_nState) == 7)
+    if (State::masked(connection->m_nState) == State::Replaced)
         return;
     if (isGrantableState(state)) {
         connection->m_nState = int32_t(state);
     } else {
         ZAN_Comm_Errorf(0, "!!!Error - Reconnecting with unexpected state %d\n", int(state));
-        connection->m_nState = 9;
+        connection->m_nState = State::LoggedIn;
     }
     CheckSockets();
 }

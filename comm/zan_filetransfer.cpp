@@ -16,6 +16,7 @@
 #include "zan_conn.h"
 #include "zan_log.h"
 #include "zan_packet.h"
+#include "zan_protocol.h"
 
 #include <zlib.h>
 
@@ -31,6 +32,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+
+namespace Cmd = ZAN_EngineCmd;
 
 namespace {
 
@@ -162,6 +165,10 @@ FileTransfer::~FileTransfer()
         XFer_DeleteFileTransferObject(i);
     std::free(m_pFiles);
     m_pFiles = nullptr;
+    if (m_pDeflate) {
+        deflateEnd(m_pDeflate);
+        delete m_pDeflate;
+    }
 }
 
 bool FileTransfer::IsPlainFileName(const char* name)
@@ -538,7 +545,15 @@ int FileTransfer::XFer_ReadFileData(int index)
     }
     r->buffersReady = 1;
     const uint64_t remaining = uint64_t(r->size) - r->done;
-    uint64_t length = std::min<uint64_t>(uint64_t(r->size) - r->position, kMaxPiece);
+    const uint64_t available = uint64_t(r->size) - r->position;
+    // The previous piece's ratio says how much raw data makes a piece of the
+    // size aimed at, so a piece is usually compressed once; the first piece
+    // of a transfer starts at the packet's size.
+    uint64_t length = std::min<uint64_t>(available, kMaxPiece);
+    if (r->pieceRatio > 0)
+        length = std::clamp<uint64_t>(uint64_t(r->pieceRatio * double(kAimedPiece)), 1,
+                                      std::min(available, kMaxRawPiece));
+    uint64_t held = 0; // bytes of this piece already read into the raw buffer
     for (int round = 0;; ++round) {
         if (!growBuffer(&r->rawData, &r->rawCapacity, size_t(length + 1))
             // Without a stream zlib answers its most generous bound.
@@ -549,15 +564,19 @@ int FileTransfer::XFer_ReadFileData(int index)
             return -1;
         }
         r->compressedData = r->compressedBuffer;
-        // A short read means the file changed under us: what went before
-        // no longer fits with what would follow.
-        if (!readAll(r->file, r->rawData, size_t(length), off_t(r->position))) {
-            ZAN_Comm_Errorf(0, "***ERROR!!! Can not read %llu bytes of %s at %u\n", (unsigned long long)length,
-                            r->localPath, r->position);
-            return -1;
+        // Only what a grown piece adds is read. A short read means the file
+        // changed under us: what went before no longer fits with what would
+        // follow.
+        if (length > held) {
+            if (!readAll(r->file, r->rawData + held, size_t(length - held), off_t(r->position + held))) {
+                ZAN_Comm_Errorf(0, "***ERROR!!! Can not read %llu bytes of %s at %u\n",
+                                (unsigned long long)(length - held), r->localPath, unsigned(r->position + held));
+                return -1;
+            }
+            held = length;
         }
-        uLongf compressed = uLongf(r->compressedCapacity);
-        if (compress(r->compressedBuffer, &compressed, r->rawData, uLong(length)) != Z_OK) {
+        const uint64_t compressed = compressPiece(r, length);
+        if (compressed == 0) {
             ZAN_Comm_Errorf(0, "***ERROR!!! Can not compress a piece of %s\n", r->localPath);
             return -1;
         }
@@ -566,8 +585,8 @@ int FileTransfer::XFer_ReadFileData(int index)
 
         bool accept = false;
         if (compressed < kMinCompressedPiece) {
-            uint64_t grown = uint64_t(double(length) / double(compressed) * double(length));
-            grown = std::min({grown, remaining, kMaxRawPiece});
+            uint64_t grown = uint64_t(double(length) / double(compressed) * double(kAimedPiece));
+            grown = std::min({grown, remaining, available, kMaxRawPiece});
             // Nothing more to take, or growing has stopped paying.
             accept = length == remaining || grown <= length || round >= kSizingRounds;
             if (!accept)
@@ -588,9 +607,40 @@ int FileTransfer::XFer_ReadFileData(int index)
         if (accept)
             break;
     }
+    r->pieceRatio = double(r->pieceLength) / double(r->compressedLength);
     r->done += uint32_t(r->pieceLength);
     r->position += uint32_t(r->pieceLength);
     return int(r->pieceLength);
+}
+
+uint64_t FileTransfer::compressPiece(_Transfer_File* r, uint64_t length)
+{
+    // One stream serves every piece of every transfer: reset between pieces,
+    // each piece is still a whole zlib stream of its own, the same bytes
+    // compress() would give, without building and tearing down the
+    // compressor's tables each time.
+    if (!m_pDeflate) {
+        auto* stream = new (std::nothrow) z_stream{};
+        if (!stream)
+            return 0;
+        if (deflateInit(stream, Z_DEFAULT_COMPRESSION) != Z_OK) {
+            delete stream;
+            return 0;
+        }
+        m_pDeflate = stream;
+    } else if (deflateReset(m_pDeflate) != Z_OK) {
+        return 0;
+    }
+    ++r->compressions;
+    z_stream* stream = m_pDeflate;
+    stream->next_in = r->rawData;
+    stream->next_out = r->compressedBuffer;
+    // Pieces are bounded far below 4 GB; the buffer holds deflateBound.
+    stream->avail_in = uInt(length);
+    stream->avail_out = uInt(std::min<size_t>(r->compressedCapacity, UINT32_MAX));
+    if (deflate(stream, Z_FINISH) != Z_STREAM_END)
+        return 0;
+    return stream->total_out;
 }
 
 int FileTransfer::XFer_ReceiveFile(ZAN_Packet* packet, ZAN_Cmd* command)
@@ -889,7 +939,7 @@ _Transfer_File* ZAN_Comm_Api::RequestFile(uint32_t peerId, const char* name, con
 void ZAN_Comm_Api::Snd_RequestFileFrom(uint32_t transferId, uint32_t to, const char* name, uint32_t value)
 {
     if (!HandleSetFilePath(false, transferId)) {
-        Snd_TransferResponse(transferId, to, 1001, 1, name);
+        Snd_TransferResponse(transferId, to, ZAN_TransferCode::NoDirectory, 1, name);
         return;
     }
     if (!m_pWorkPacket)
@@ -906,7 +956,7 @@ void ZAN_Comm_Api::Snd_AskToSendFileTo(uint32_t transferId, uint32_t to, const c
                                        int64_t time, uint32_t value)
 {
     if (!HandleSetFilePath(false, transferId)) {
-        Snd_TransferResponse(transferId, to, 1001, 0, name);
+        Snd_TransferResponse(transferId, to, ZAN_TransferCode::NoDirectory, 0, name);
         return;
     }
     if (to == m_nMyId || !m_pWorkPacket)
@@ -968,23 +1018,42 @@ int ZAN_Comm_Api::HandleFileTransferComplete(_Transfer_File* transfer)
 bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection)
 {
     const uint16_t number = command->m_nCommand;
-    if (number != 26 && number != 27 && number != 0x116 && number != 0x117 && number != 0x118)
+    if (number != Cmd::SendFileData && number != Cmd::FilePiece && number != Cmd::RequestFile
+        && number != Cmd::OfferFile && number != Cmd::RequestFileNamed)
         return false;
     const uint32_t sender = packet->m_nSenderId;
     // Only what another member sends this engine.
     if (sender == m_nMyId || (isServerId(m_nMyId) && packet->m_nDestination != m_nMyId))
         return true;
     const char* peerName = text(connection ? connection->m_pPeerName : nullptr);
+    // A request naming something other than a plain file name is refused as
+    // a failed transfer is (command 7), so the other member does not wait
+    // for a file that never comes. `sending`: we were asked to send.
+    const auto refuseName = [&](uint32_t to, const char* name, bool sending) {
+        ZAN_Comm_Errorf(0, "***Error!!! File request from 0x%x names no plain file (%s) - refused\n", to, text(name));
+        if (!m_pWorkPacket)
+            return;
+        InitPacketTo(m_pWorkPacket, to, 0, nullptr, 0);
+        ZAN_Cmd* denied = m_pWorkPacket->NewCommand();
+        if (denied && denied->SetCommandFileTransferDenied(name ? name : "", sending))
+            SendPacket(m_pWorkPacket);
+        else
+            m_pWorkPacket->Reset();
+    };
 
     switch (number) {
-    case 0x116: { // request a file from us
+    case Cmd::RequestFile: { // request a file from us
         char* name = nullptr;
         uint32_t transferId = 0, requester = 0, value = 0;
         if (!command->GetCommand_S3L(0x116, &name, &transferId, &requester, &value))
             break;
         const char* plain = FileTransfer::PlainNameFromCommand(command, 0);
+        if (!plain) {
+            refuseName(requester, name, true);
+            break;
+        }
         const char* directory = HandleSetFilePath(true, transferId);
-        if (!plain || !directory)
+        if (!directory)
             break;
         const std::string path = joinPath(directory, plain);
         struct stat st;
@@ -996,7 +1065,7 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
             HandleFreeMemory(transferId, description);
         break;
     }
-    case 0x117: { // an offer
+    case Cmd::OfferFile: { // an offer
         char *name = nullptr, *description = nullptr;
         uint32_t transferId = 0, offering = 0, value = 0;
         uint64_t time = 0;
@@ -1005,18 +1074,19 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
         const char* plain = FileTransfer::PlainNameFromCommand(command, 0);
         if (!plain) {
             ZAN_Comm_Error("***Error!!! RequestFile: can't request a file without its name\n", 0);
+            refuseName(offering, name, false);
             break;
         }
         char* localName = HandleGetLocalFilename(transferId, plain, description, (long long)time);
         if (!localName) {
-            Snd_TransferResponse(transferId, offering, 1002, 1, plain);
+            Snd_TransferResponse(transferId, offering, ZAN_TransferCode::Declined, 1, plain);
             break;
         }
         RequestFile(offering, plain, localName, transferId, description, value, connection);
         HandleFreeMemory(transferId, localName);
         break;
     }
-    case 26: { // send me this file
+    case Cmd::SendFileData: { // send me this file
         char* name = nullptr;
         uint64_t time = 0;
         if (!command->GetCommand_SX(26, &name, &time)) {
@@ -1024,10 +1094,15 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
             break;
         }
         ZAN_Comm_Errorf(0, "Info: Request to send file %s to %s (0x%x)\n", text(name), peerName, sender);
-        StartSendingFile(sender, 0, FileTransfer::PlainNameFromCommand(command, 0), nullptr, nullptr, connection);
+        const char* plain = FileTransfer::PlainNameFromCommand(command, 0);
+        if (!plain) {
+            refuseName(sender, name, true);
+            break;
+        }
+        StartSendingFile(sender, 0, plain, nullptr, nullptr, connection);
         break;
     }
-    case 0x118: { // send this file to me
+    case Cmd::RequestFileNamed: { // send this file to me
         char *name = nullptr, *localName = nullptr, *description = nullptr;
         uint32_t transferId = 0, requester = 0, value = 0;
         if (!command->GetCommand_3S3L(0x118, &name, &localName, &description, &transferId, &requester, &value)) {
@@ -1038,10 +1113,14 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
         const char* plain = FileTransfer::PlainNameFromCommand(command, 0);
         // The requester's local name is refused like its public name.
         const bool localOk = !localName || !*localName || FileTransfer::PlainNameFromCommand(command, 1);
-        StartSendingFile(requester, transferId, localOk ? plain : nullptr, localName, description, connection);
+        if (!plain || !localOk) {
+            refuseName(requester, name, true);
+            break;
+        }
+        StartSendingFile(requester, transferId, plain, localName, description, connection);
         break;
     }
-    case 27: { // a piece
+    case Cmd::FilePiece: { // a piece
         ZAN_Comm_Errorf(9, "Received file data from %d\n", int(sender));
         if (!m_pFileTransfer)
             break;

@@ -4,6 +4,7 @@
 #include "zan_cmd.h"
 #include "zan_conn.h"
 #include "zan_log.h"
+#include "zan_protocol.h"
 #include "zan_packet.h"
 
 #include <cctype>
@@ -13,65 +14,40 @@
 
 #include <sys/stat.h>
 
-// Requests that differ only in number, permission and fields share one
-// description and one sender.
-struct ZAN_FriendsComm::Request
-{
-    enum Shape : uint8_t {
-        None,  // no items
-        L,     // l1
-        TwoL,  // l1, l2
-        S,     // s1
-        TwoS,  // s1, s2
-        SL,    // s1, l1
-        SLW,   // s1, l1, low 16 bits of l2
-    };
-    enum Gate : uint8_t {
-        Silent, // a refusal says nothing; no bits needed when `needs` is 0
-        Chat,   // refused with a message without the bits or while gagged
-        Talk,   // as Chat, and also while the own status is offline or DND
-    };
-    uint16_t command;
-    uint32_t needs; // any one of these bits
-    Shape shape;
-    Gate gate;
-};
+namespace Cmd = ZAN_EngineCmd;
+namespace State = ZAN_ConnState;
 
 namespace {
 
-using Request = ZAN_FriendsComm::Request;
+namespace Req = ZAN_Requests;
 
-constexpr uint32_t kUseServer = ZAN_Permit::UseServer;
-constexpr uint32_t kFriends = ZAN_Permit::Friends;
-constexpr uint32_t kPrivateChat = ZAN_Permit::PrivateChat;
-constexpr uint32_t kWhereIs = ZAN_Permit::WhereIs;
-
-constexpr Request kTalk2Id{0x870, kPrivateChat, Request::L, Request::Talk};
-constexpr Request kTalk2Nick{0x874, kPrivateChat, Request::S, Request::Talk};
-constexpr Request kAdd2Convo{0x813, kPrivateChat, Request::SLW, Request::Chat};
-constexpr Request kConvo2Chat{0x816, kUseServer, Request::TwoL, Request::Silent};
-constexpr Request kRequestStatus{0x878, kUseServer, Request::L, Request::Silent};
-constexpr Request kRequestUserInfo{0x87A, kUseServer, Request::TwoL, Request::Silent};
-constexpr Request kAskWhereIs{0x215, kWhereIs, Request::SL, Request::Silent};
-constexpr Request kAddFriend{0x841, kFriends, Request::TwoS, Request::Silent};
-constexpr Request kRemoveFriendId{0x845, kFriends, Request::L, Request::Silent};
-constexpr Request kBlock{0x851, kFriends, Request::S, Request::Silent};
-constexpr Request kBlockId{0x855, kFriends, Request::L, Request::Silent};
-constexpr Request kUnBlockId{0x856, kFriends, Request::L, Request::Silent};
-constexpr Request kIgnore{0x861, kFriends, Request::S, Request::Silent};
-constexpr Request kIgnoreId{0x865, kFriends, Request::L, Request::Silent};
-constexpr Request kUnIgnoreId{0x866, kFriends, Request::L, Request::Silent};
-constexpr Request kDeleteAll{0x881, 0, Request::TwoL, Request::Silent};
+// Commands of the friends server this role reports.
+enum : uint16_t {
+    EvUserLeft = 0x11,
+    EvUserReconnected = 0x19,
+    EvGagNotice = 0x103,
+    EvPlayerLevel = 0x204,
+    EvChat = 0x811,
+    EvLeftChat = 0x812,
+    EvAddedToConvo = 0x814,
+    EvConvoToChat = 0x815,
+    EvChatLength = 0x817,
+    EvFriendAdded = 0x842,
+    EvFriendRemoved = 0x844,
+    EvBlocked = 0x852,
+    EvUnblocked = 0x854,
+    EvIgnored = 0x862,
+    EvUnignored = 0x864,
+    EvTalkGranted = 0x871,
+    EvBroadcastGranted = 0x873,
+    EvFriendStatus = 0x879,
+    EvUserInfoForAdd = 0x87B,
+};
 
 // Which list a delete-all names.
 constexpr uint32_t kListFriends = 1;
 constexpr uint32_t kListBlocked = 2;
 constexpr uint32_t kListIgnored = 4;
-
-constexpr uint16_t kBatchStart = 0x882;
-constexpr uint16_t kBatchEnd = 0x883;
-constexpr uint16_t kConferenceStart = 0x818;
-constexpr uint16_t kConferenceEnd = 0x819;
 
 constexpr const char* kCannotChat = "Cannot Chat";
 constexpr const char* kNoPermission = "You do not have permissions to enable your chat.";
@@ -82,29 +58,38 @@ constexpr const char* kOfflineOrDnd = "You cannot chat when you are offline or D
 constexpr uint32_t kStatusDoNotDisturb = 18;
 constexpr uint32_t kStatusAppearOffline = 19;
 
-// Fills one command of a described shape.
-bool fill(ZAN_Cmd* cmd, uint16_t command, Request::Shape shape, uint32_t l1, uint32_t l2, const char* s1,
-          const char* s2)
+// Fills one command as its row's signature says, from the values a
+// friends request has: up to two longs, a word (the low half of the second
+// long) and two strings.
+bool fill(ZAN_Cmd* cmd, const ZAN_Request& row, uint32_t l1, uint32_t l2, const char* s1, const char* s2)
 {
-    switch (shape) {
-    case Request::None: return cmd->SetSimpleCommand(command);
-    case Request::L: return cmd->SetCommand_L(command, l1);
-    case Request::TwoL: return cmd->SetCommand_2L(command, l1, l2);
-    case Request::S: return cmd->SetCommand_S(command, s1);
-    case Request::TwoS: return cmd->SetCommand_2S(command, s1, s2);
-    case Request::SL: return cmd->SetCommand_SL(command, s1, l1);
-    case Request::SLW: return cmd->SetCommand_SLW(command, s1, l1, uint16_t(l2));
-    }
+    const uint16_t n = row.command;
+    const char* sig = row.signature;
+    auto is = [sig](const char* s) { return std::strcmp(sig, s) == 0; };
+    if (is(""))
+        return cmd->SetSimpleCommand(n);
+    if (is("L"))
+        return cmd->SetCommand_L(n, l1);
+    if (is("2L"))
+        return cmd->SetCommand_2L(n, l1, l2);
+    if (is("S"))
+        return cmd->SetCommand_S(n, s1);
+    if (is("2S"))
+        return cmd->SetCommand_2S(n, s1, s2);
+    if (is("SL"))
+        return cmd->SetCommand_SL(n, s1, l1);
+    if (is("SLW"))
+        return cmd->SetCommand_SLW(n, s1, l1, uint16_t(l2));
     return false;
 }
 
-// Adds one command of a described shape to the packet; false when it could
+// Adds one command of a row to a packet of several; false when it could
 // not be had.
-bool append(ZAN_Packet* packet, uint16_t command, Request::Shape shape, uint32_t l1 = 0, uint32_t l2 = 0,
-            const char* s1 = nullptr, const char* s2 = nullptr)
+bool append(ZAN_Packet* packet, const ZAN_Request& row, uint32_t l1 = 0, uint32_t l2 = 0, const char* s1 = nullptr,
+            const char* s2 = nullptr)
 {
-    ZAN_Cmd* cmd = packet->NewCommand();
-    return cmd && fill(cmd, command, shape, l1, l2, s1, s2);
+    ZAN_Cmd* cmd = packet ? packet->NewCommand() : nullptr;
+    return cmd && fill(cmd, row, l1, l2, s1, s2);
 }
 
 // A kind byte widened as the server reads it: as a signed number.
@@ -119,23 +104,22 @@ uint16_t signExtended(char kind)
 struct ImportKeyword
 {
     const char* keyword;
-    uint16_t command;
-    Request::Shape shape;
+    const ZAN_Request& request;
     int weight;
     uint32_t deletesList; // nonzero: a delete-all of this list (0x881)
     bool addsFriend;      // "nick[, group]", counted against the friends limit
 };
 
 const ImportKeyword kImportKeywords[] = {
-    {"DeleteFriends", 0x881, Request::TwoL, 200, kListFriends, false},
-    {"DeleteBlocked", 0x881, Request::TwoL, 200, kListBlocked, false},
-    {"DeleteIgnored", 0x881, Request::TwoL, 200, kListIgnored, false},
-    {"Friend", 0x841, Request::TwoS, 50, 0, true},
-    {"UnFriend", 0x843, Request::S, 50, 0, false},
-    {"Blocked", 0x851, Request::S, 100, 0, false},
-    {"UnBlock", 0x853, Request::S, 100, 0, false},
-    {"Ignored", 0x861, Request::S, 100, 0, false},
-    {"UnIgnore", 0x863, Request::S, 100, 0, false},
+    {"DeleteFriends", Req::DeleteAll, 200, kListFriends, false},
+    {"DeleteBlocked", Req::DeleteAll, 200, kListBlocked, false},
+    {"DeleteIgnored", Req::DeleteAll, 200, kListIgnored, false},
+    {"Friend", Req::AddFriend, 50, 0, true},
+    {"UnFriend", Req::RemoveFriend, 50, 0, false},
+    {"Blocked", Req::Block, 100, 0, false},
+    {"UnBlock", Req::UnBlock, 100, 0, false},
+    {"Ignored", Req::Ignore, 100, 0, false},
+    {"UnIgnore", Req::UnIgnore, 100, 0, false},
 };
 
 const ImportKeyword* findKeyword(const char* text, size_t length)
@@ -201,17 +185,12 @@ ZAN_FriendsComm::~ZAN_FriendsComm() = default;
 
 // ------------------------------------------------------------ requests
 
-bool ZAN_FriendsComm::isGagged() const
-{
-    return m_nGagEnd >= m_nCurrentDate;
-}
-
 bool ZAN_FriendsComm::mayChat(uint32_t needs, bool checkStatus)
 {
     const char* refusal = nullptr;
     if (!(m_nCurrentPermissions & needs))
         refusal = kNoPermission;
-    else if (isGagged())
+    else if (IsGagged())
         refusal = kGagged;
     else if (checkStatus && (m_nMyOnlineStatus == kStatusDoNotDisturb || m_nMyOnlineStatus == kStatusAppearOffline))
         refusal = kOfflineOrDnd;
@@ -222,21 +201,15 @@ bool ZAN_FriendsComm::mayChat(uint32_t needs, bool checkStatus)
     return false;
 }
 
-ZAN_Packet* ZAN_FriendsComm::startPacket(uint32_t to, uint8_t type, const uint32_t* groupList)
-{
-    ZAN_Packet* packet = m_pSendPacket;
-    if (packet)
-        InitPacketTo(packet, to, type, groupList, 0);
-    return packet;
-}
-
 ZAN_Packet* ZAN_FriendsComm::startServerPacket()
 {
-    return startPacket(ZAN_UpstreamServerId, ZAN_AddressOne);
+    return addressRequest(Req::BatchStart, 0);
 }
 
 void ZAN_FriendsComm::sendOrDrop(ZAN_Packet* packet, bool complete)
 {
+    if (!packet)
+        return;
     // A packet missing one of its commands would ask for something other
     // than the user did: nothing goes.
     if (complete)
@@ -245,63 +218,50 @@ void ZAN_FriendsComm::sendOrDrop(ZAN_Packet* packet, bool complete)
         packet->Reset();
 }
 
-void ZAN_FriendsComm::sendDescribed(const Request& request, uint32_t l1, uint32_t l2, const char* s1, const char* s2)
-{
-    if (request.gate == Request::Silent) {
-        if (request.needs && !(m_nCurrentPermissions & request.needs))
-            return;
-    } else if (!mayChat(request.needs, request.gate == Request::Talk)) {
-        return;
-    }
-    if (ZAN_Packet* packet = startServerPacket())
-        sendOrDrop(packet, append(packet, request.command, request.shape, l1, l2, s1, s2));
-}
-
 void ZAN_FriendsComm::Snd_FriendsChat(uint32_t destination, char kind, uint32_t* groupList, const char* text,
                                       uint32_t fontWord)
 {
-    if (!mayChat(kPrivateChat, false))
+    if (!mayChat(Req::FriendsChat.needs, false))
         return;
-    ZAN_Packet* packet = startPacket(destination, uint8_t(kind), groupList);
-    if (!packet)
-        return;
-    ZAN_Cmd* cmd = packet->NewCommand();
-    sendOrDrop(packet, cmd && cmd->SetCommand_2SX3L2W(0x811, m_pMyNick, text, uint64_t(m_nCurrentDate),
-                                                      destination, m_nMyId, fontWord, m_nMySortOrder,
-                                                      m_nMyIconNumber));
+    sendAddressed(Req::FriendsChat, destination, uint8_t(kind), groupList, &ZAN_Cmd::SetCommand_2SX3L2W,
+                  (const char*)m_pMyNick, text, uint64_t(m_nCurrentDate), destination, m_nMyId, fontWord,
+                  m_nMySortOrder, m_nMyIconNumber);
 }
 
 void ZAN_FriendsComm::Snd_Ask2Add2Convo(uint32_t conversationId, char kind, const char* nick)
 {
-    sendDescribed(kAdd2Convo, conversationId, signExtended(kind), nick, nullptr);
+    if (mayChat(Req::Add2Convo.needs, false))
+        sendRequest(Req::Add2Convo, 0, &ZAN_Cmd::SetCommand_SLW, nick, conversationId, signExtended(kind));
 }
 
 void ZAN_FriendsComm::Snd_Ask2Talk2Id(uint32_t userId)
 {
-    sendDescribed(kTalk2Id, userId, 0, nullptr, nullptr);
+    if (mayChat(Req::Talk2Id.needs, true))
+        sendRequest(Req::Talk2Id, 0, &ZAN_Cmd::SetCommand_L, userId);
 }
 
 void ZAN_FriendsComm::Snd_Ask2Talk2Nick(const char* nick)
 {
-    sendDescribed(kTalk2Nick, 0, 0, nick, nullptr);
+    if (mayChat(Req::Talk2Nick.needs, true))
+        sendRequest(Req::Talk2Nick, 0, &ZAN_Cmd::SetCommand_S, nick);
 }
 
 void ZAN_FriendsComm::Snd_Ask2Broadcast(uint16_t kind, const char* text)
 {
     // No bit allows a kind the server does not know: it is refused as
     // lacking permission.
-    uint32_t needs = 0;
+    ZAN_Request broadcast = Req::Broadcast;
     if (kind == 1)
-        needs = ZAN_Permit::RoomBroadcast;
+        broadcast.needs = ZAN_Permit::RoomBroadcast;
     else if (kind == 5 || kind == 10)
-        needs = ZAN_Permit::Broadcast;
-    const Request broadcast{0x872, needs, Request::SL, Request::Chat};
-    sendDescribed(broadcast, kind, 0, text, nullptr);
+        broadcast.needs = ZAN_Permit::Broadcast;
+    if (mayChat(broadcast.needs, false))
+        sendRequest(broadcast, 0, &ZAN_Cmd::SetCommand_SL, text, uint32_t(kind));
 }
 
 void ZAN_FriendsComm::Snd_StartConference(uint32_t* list)
 {
-    if (!list || !(m_nCurrentPermissions & kWhereIs) || isGagged() || list[0] == 0)
+    if (!list || !(m_nCurrentPermissions & ZAN_Permit::WhereIs) || IsGagged() || list[0] == 0)
         return;
     const uint32_t count = list[0];
     const uint32_t first = list[1];
@@ -314,7 +274,7 @@ void ZAN_FriendsComm::Snd_StartConference(uint32_t* list)
         return;
     bool ok;
     if (count == 2) {
-        ok = append(packet, kTalk2Id.command, Request::L, first);
+        ok = append(packet, Req::Talk2Id, first);
         // A two-member conference without the second member is no
         // conference at all.
         const char* nick = m_pFriendsCallback ? m_pFriendsCallback->Get_PlayerNickFromId(list[2]) : nullptr;
@@ -322,134 +282,122 @@ void ZAN_FriendsComm::Snd_StartConference(uint32_t* list)
             packet->Reset();
             return;
         }
-        ok = ok && append(packet, kAdd2Convo.command, Request::SLW, first, 0, nick);
+        ok = ok && append(packet, Req::Add2Convo, first, 0, nick);
     } else {
-        ok = append(packet, kConferenceStart, Request::L, first) &&
-             append(packet, kTalk2Id.command, Request::L, first);
+        ok = append(packet, Req::ConferenceStart, first) && append(packet, Req::Talk2Id, first);
         for (uint32_t i = 2; ok && i <= count; ++i) {
             // Members the window cannot name are left out.
             const char* nick = m_pFriendsCallback ? m_pFriendsCallback->Get_PlayerNickFromId(list[i]) : nullptr;
             if (nick)
-                ok = append(packet, kAdd2Convo.command, Request::SLW, first, 0, nick);
+                ok = append(packet, Req::Add2Convo, first, 0, nick);
         }
-        ok = ok && append(packet, kConferenceEnd, Request::None);
+        ok = ok && append(packet, Req::ConferenceEnd);
     }
     sendOrDrop(packet, ok);
 }
 
 void ZAN_FriendsComm::Snd_Convo2Chat(uint32_t value1, uint32_t value2)
 {
-    sendDescribed(kConvo2Chat, value1, value2, nullptr, nullptr);
+    sendRequest(Req::Convo2Chat, 0, &ZAN_Cmd::SetCommand_2L, value1, value2);
 }
 
 void ZAN_FriendsComm::Snd_LeaveChat(uint32_t destination, char kind)
 {
-    if (!(m_nCurrentPermissions & kUseServer))
-        return;
-    ZAN_Packet* packet = startPacket(destination, uint8_t(kind));
-    if (!packet)
-        return;
-    ZAN_Cmd* cmd = packet->NewCommand();
-    sendOrDrop(packet, cmd && cmd->SetCommand_2LW(0x812, m_nMyId, destination, signExtended(kind)));
+    sendAddressed(Req::LeaveChat, destination, uint8_t(kind), nullptr, &ZAN_Cmd::SetCommand_2LW, m_nMyId,
+                  destination, signExtended(kind));
 }
 
 void ZAN_FriendsComm::Snd_ChatBufferLen(uint32_t destination, char kind, uint32_t length)
 {
-    if (!(m_nCurrentPermissions & kUseServer) || (kind != 0 && kind != 4))
+    if (kind != 0 && kind != 4)
         return;
-    ZAN_Packet* packet = startPacket(destination, uint8_t(kind));
-    if (!packet)
-        return;
-    ZAN_Cmd* cmd = packet->NewCommand();
-    sendOrDrop(packet, cmd && cmd->SetCommand_3L(0x817, destination, m_nMyId, length));
+    sendAddressed(Req::ChatBufferLen, destination, uint8_t(kind), nullptr, &ZAN_Cmd::SetCommand_3L, destination,
+                  m_nMyId, length);
 }
 
 void ZAN_FriendsComm::Snd_SetMyStatus(uint16_t status)
 {
     // Online, busy, do not disturb and appear offline; invisibility is not
     // the user's to choose here.
-    if (status < 16 || status > 19 || !(m_nCurrentPermissions & kUseServer))
+    if (status < ZAN_ConnState::Online || status > ZAN_ConnState::AppearOffline)
         return;
     // The status notice goes out twice, to each of the two address types
     // the server routes status by.
     const uint8_t types[] = {7, 0x97};
     for (uint8_t type : types) {
-        ZAN_Packet* packet = startPacket(m_nMyId, type);
-        if (!packet)
+        if (!sendAddressed(Req::SetMyStatus, m_nMyId, type, nullptr, &ZAN_Cmd::SetCommand_LW, m_nMyId, status))
             return;
-        ZAN_Cmd* cmd = packet->NewCommand();
-        sendOrDrop(packet, cmd && cmd->SetCommand_LW(0x201, m_nMyId, status));
     }
 }
 
 void ZAN_FriendsComm::Snd_RequestStatus(uint32_t userId)
 {
-    sendDescribed(kRequestStatus, userId, 0, nullptr, nullptr);
+    sendRequest(Req::RequestStatus, 0, &ZAN_Cmd::SetCommand_L, userId);
 }
 
 void ZAN_FriendsComm::Snd_RequestUserInfo(uint32_t value1, uint32_t value2)
 {
-    sendDescribed(kRequestUserInfo, value1, value2, nullptr, nullptr);
+    sendRequest(Req::RequestUserInfo, 0, &ZAN_Cmd::SetCommand_2L, value1, value2);
 }
 
 void ZAN_FriendsComm::Snd_AskWhereIs(const char* nick)
 {
-    sendDescribed(kAskWhereIs, m_nMyId, 0, nick, nullptr);
+    sendRequest(Req::AskWhereIs, 0, &ZAN_Cmd::SetCommand_SL, nick, m_nMyId);
 }
 
 void ZAN_FriendsComm::Snd_Ask2AddFriend(const char* nick, const char* group)
 {
-    sendDescribed(kAddFriend, 0, 0, nick, group);
+    sendRequest(Req::AddFriend, 0, &ZAN_Cmd::SetCommand_2S, nick, group);
 }
 
 void ZAN_FriendsComm::Snd_Ask2RemoveFriendId(uint32_t userId)
 {
-    sendDescribed(kRemoveFriendId, userId, 0, nullptr, nullptr);
+    sendRequest(Req::RemoveFriendId, 0, &ZAN_Cmd::SetCommand_L, userId);
 }
 
 void ZAN_FriendsComm::Snd_Ask2Block(const char* nick)
 {
-    sendDescribed(kBlock, 0, 0, nick, nullptr);
+    sendRequest(Req::Block, 0, &ZAN_Cmd::SetCommand_S, nick);
 }
 
 void ZAN_FriendsComm::Snd_Ask2BlockId(uint32_t userId)
 {
-    sendDescribed(kBlockId, userId, 0, nullptr, nullptr);
+    sendRequest(Req::BlockId, 0, &ZAN_Cmd::SetCommand_L, userId);
 }
 
 void ZAN_FriendsComm::Snd_Ask2UnBlockId(uint32_t userId)
 {
-    sendDescribed(kUnBlockId, userId, 0, nullptr, nullptr);
+    sendRequest(Req::UnBlockId, 0, &ZAN_Cmd::SetCommand_L, userId);
 }
 
 void ZAN_FriendsComm::Snd_Ask2Ignore(const char* nick)
 {
-    sendDescribed(kIgnore, 0, 0, nick, nullptr);
+    sendRequest(Req::Ignore, 0, &ZAN_Cmd::SetCommand_S, nick);
 }
 
 void ZAN_FriendsComm::Snd_Ask2IgnoreId(uint32_t userId)
 {
-    sendDescribed(kIgnoreId, userId, 0, nullptr, nullptr);
+    sendRequest(Req::IgnoreId, 0, &ZAN_Cmd::SetCommand_L, userId);
 }
 
 void ZAN_FriendsComm::Snd_Ask2UnIgnoreId(uint32_t userId)
 {
-    sendDescribed(kUnIgnoreId, userId, 0, nullptr, nullptr);
+    sendRequest(Req::UnIgnoreId, 0, &ZAN_Cmd::SetCommand_L, userId);
 }
 
 void ZAN_FriendsComm::Snd_Ask2DeleteAllFriends()
 {
-    sendDescribed(kDeleteAll, m_nMyId, kListFriends, nullptr, nullptr);
+    sendRequest(Req::DeleteAll, 0, &ZAN_Cmd::SetCommand_2L, m_nMyId, kListFriends);
 }
 
 void ZAN_FriendsComm::Snd_Ask2DeleteAllBlocked()
 {
-    sendDescribed(kDeleteAll, m_nMyId, kListBlocked, nullptr, nullptr);
+    sendRequest(Req::DeleteAll, 0, &ZAN_Cmd::SetCommand_2L, m_nMyId, kListBlocked);
 }
 
 void ZAN_FriendsComm::Snd_Ask2DeleteAllIgnored()
 {
-    sendDescribed(kDeleteAll, m_nMyId, kListIgnored, nullptr, nullptr);
+    sendRequest(Req::DeleteAll, 0, &ZAN_Cmd::SetCommand_2L, m_nMyId, kListIgnored);
 }
 
 void ZAN_FriendsComm::Snd_Ask2DeleteList(uint32_t* userIds)
@@ -461,10 +409,10 @@ void ZAN_FriendsComm::Snd_Ask2DeleteList(uint32_t* userIds)
         return;
     // The server takes the batch start and end as brackets around every
     // packet in between, so the start goes only once.
-    bool ok = append(packet, kBatchStart, Request::None);
+    bool ok = append(packet, Req::BatchStart);
     int inPacket = 0;
     for (const uint32_t* id = userIds; *id; ++id) {
-        ok = append(packet, kRemoveFriendId.command, Request::L, *id) && ok;
+        ok = append(packet, Req::RemoveFriendId, *id) && ok;
         if (++inPacket == kDeleteBatch) {
             sendOrDrop(packet, ok);
             packet = startServerPacket();
@@ -472,7 +420,7 @@ void ZAN_FriendsComm::Snd_Ask2DeleteList(uint32_t* userIds)
             ok = true;
         }
     }
-    ok = append(packet, kBatchEnd, Request::None) && ok;
+    ok = append(packet, Req::BatchEnd) && ok;
     sendOrDrop(packet, ok);
 }
 
@@ -493,7 +441,7 @@ int ZAN_FriendsComm::ImportFriendsListFile(const char* path)
         std::fclose(file);
         return ImportUnreadable;
     }
-    bool ok = append(packet, kBatchStart, Request::None);
+    bool ok = append(packet, Req::BatchStart);
 
     uint32_t friendCount = m_nFriendCount;
     int weight = 0;
@@ -544,7 +492,7 @@ int ZAN_FriendsComm::ImportFriendsListFile(const char* path)
         } else {
             s1 = trimmed(colon + 1, end);
         }
-        ok = append(packet, keyword->command, keyword->shape, l1, l2, s1, s2) && ok;
+        ok = append(packet, keyword->request, l1, l2, s1, s2) && ok;
         weight += keyword->weight;
         // Keeps each packet well inside what the server takes at once.
         if (weight >= kImportWeightLimit) {
@@ -555,7 +503,7 @@ int ZAN_FriendsComm::ImportFriendsListFile(const char* path)
         }
     }
     std::fclose(file);
-    ok = append(packet, kBatchEnd, Request::None) && ok;
+    ok = append(packet, Req::BatchEnd) && ok;
     sendOrDrop(packet, ok);
     return truncated ? ImportTruncated : ImportDone;
 }
@@ -573,7 +521,7 @@ void ZAN_FriendsComm::handleLoginGrant(ZAN_Packet* packet, ZAN_Cmd* command, ZAN
     uint16_t w1 = 0;
     uint16_t w2 = 0;
     uint16_t w3 = 0;
-    if (!command->GetCommand_3S3L3W(10, &nick, &text, &name, &ownId, &lobbyType, &flags, &w1, &w2, &w3))
+    if (!command->GetCommand_3S3L3W(Cmd::LoginGranted, &nick, &text, &name, &ownId, &lobbyType, &flags, &w1, &w2, &w3))
         return;
     ZAN_FriendsCallback* window = m_pFriendsCallback;
     if (flags & ZAN_Permit::Friends) {
@@ -605,20 +553,12 @@ void ZAN_FriendsComm::handleLoginGrant(ZAN_Packet* packet, ZAN_Cmd* command, ZAN
         // The engine never sees this grant, so the role puts the slot into
         // the logged-in state itself.
         if (connection)
-            connection->m_nState = 9;
+            connection->m_nState = State::LoggedIn;
         Set_LobbyName(name);
         window->Set_WindowText("Orvane Friends");
-    } else if (flags == 4) {
-        window->Msg_ReInitialize();
-        m_nCurrentPermissions = 0;
-        if (connection && connection->m_bUpstream) {
-            if (ZAN_Conn* older = IsReconnect(connection)) {
-                older->CloseConnection(true);
-                older->Reset();
-            }
-            HandleNewUpstream(connection);
-        }
-    } else if (flags == 2) {
+    } else if (flags == ZAN_Grant::LogInAgain) {
+        startFreshLogin(connection);
+    } else if (flags == ZAN_Grant::LoggingOut) {
         window->Msg_Disconnect(text, "Logging Out");
         m_nCurrentPermissions = 0;
     } else {
@@ -649,24 +589,24 @@ int ZAN_FriendsComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Con
     uint16_t w3 = 0;
 
     switch (number) {
-    case 10:
+    case Cmd::LoginGranted:
         // The friends server's grant is this role's alone: neither the client
         // role nor the engine may act on it.
         handleLoginGrant(packet, command, connection);
         return 0;
-    case 0x11:
+    case EvUserLeft:
         if (command->GetCommand_SL(number, &s1, &l1))
             window->Rcv_FriendStatus(l1, 0, 0);
         break;
-    case 0x19:
+    case EvUserReconnected:
         if (command->GetCommand_L(number, &l1))
             window->Rcv_UserReconnected(l1, long(m_nCurrentDate));
         break;
-    case 0x103:
+    case EvGagNotice:
         if (command->GetCommand_SXL(number, &s1, &x, &l1))
-            m_nGagEnd = m_nCurrentDate + int64_t(l1);
+            GagFor(l1);
         break;
-    case 0x204:
+    case EvPlayerLevel:
         if (command->GetCommand_S2L3W(number, &s1, &l1, &l2, &w1, &w2, &w3)) {
             if (l1 == m_nMyId) {
                 m_nCurrentPermissions = l2;
@@ -679,29 +619,29 @@ int ZAN_FriendsComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Con
             window->Rcv_SetPlayerLevel(s1, l1, l2, w1, w2, w3);
         }
         break;
-    case 0x811:
+    case EvChat:
         if (command->GetCommand_2SX3L2W(number, &s1, &s2, &x, &l1, &l2, &l3, &w1, &w2)) {
             const char kind = l2 == 0 ? char(1) : char(addressType);
             window->Rcv_Friend_Chat(l1, kind, l2, s1, s2, l3, w1, w2, long(int64_t(x)));
         }
         break;
-    case 0x812:
+    case EvLeftChat:
         if (command->GetCommand_2LW(number, &l1, &l2, &w1))
             window->Rcv_LeaveChat(l1, l2, w1, packetDate);
         break;
-    case 0x814:
+    case EvAddedToConvo:
         if (command->GetCommand_S3L3W(number, &s1, &l1, &l2, &l3, &w1, &w2, &w3))
             window->Rcv_Add2Convo(l2, w1, l1, s1, l3, w2, w3, packetDate);
         break;
-    case 0x815:
+    case EvConvoToChat:
         if (command->GetCommand_S3L2W(number, &s1, &l1, &l2, &l3, &w1, &w2))
             window->Rcv_Chat2Convo(l1, l2, s1, l3, w1, w2);
         break;
-    case 0x817:
+    case EvChatLength:
         if (command->GetCommand_3L(number, &l1, &l2, &l3) && l2 != m_nMyId)
             window->Rcv_ChatLen(l1, char(addressType), l2, l3, long(m_nCurrentDate));
         break;
-    case 0x842: {
+    case EvFriendAdded: {
         uint32_t permits = 0;
         if (command->GetCommand_2S3L3W(number, &s1, &s2, &l1, &l2, &permits, &w1, &w2, &w3) && forMe(l1)) {
             window->Rcv_FriendAdd(l2, s1, s2, w1, permits, w2, w3);
@@ -709,45 +649,45 @@ int ZAN_FriendsComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Con
         }
         break;
     }
-    case 0x844:
+    case EvFriendRemoved:
         if (command->GetCommand_2L(number, &l1, &l2) && forMe(l1)) {
             window->Rcv_FriendRemove(l2);
             PreventTimeouts();
         }
         break;
-    case 0x852:
-    case 0x862:
+    case EvBlocked:
+    case EvIgnored:
         if (command->GetCommand_S3L3W(number, &s1, &l1, &l2, &l3, &w1, &w2, &w3) && forMe(l1)) {
-            if (number == 0x852)
+            if (number == EvBlocked)
                 window->Rcv_FriendBlock(l2, s1, w1, l3, w2, w3);
             else
                 window->Rcv_FriendIgnore(l2, s1, w1, l3, w2, w3);
             PreventTimeouts();
         }
         break;
-    case 0x854:
-    case 0x864:
+    case EvUnblocked:
+    case EvUnignored:
         if (command->GetCommand_2L(number, &l1, &l2) && forMe(l1)) {
-            if (number == 0x854)
+            if (number == EvUnblocked)
                 window->Rcv_FriendUnBlock(l2);
             else
                 window->Rcv_FriendUnIgnore(l2);
             PreventTimeouts();
         }
         break;
-    case 0x871:
+    case EvTalkGranted:
         if (command->GetCommand_SL3W(number, &s1, &l1, &w1, &w2, &w3))
             window->Rcv_FriendGrantTalk2(l1, s1, w1, w2, w3);
         break;
-    case 0x873:
+    case EvBroadcastGranted:
         if (command->GetCommand_SL(number, &s1, &l1))
             window->Rcv_FriendGrantBroadcast(uint16_t(l1), s1);
         break;
-    case 0x879:
+    case EvFriendStatus:
         if (command->GetCommand_LW(number, &l1, &w1))
             window->Rcv_FriendStatus(l1, w1, 1);
         break;
-    case 0x87B:
+    case EvUserInfoForAdd:
         if (command->GetCommand_S3L2W(number, &s1, &l1, &l2, &l3, &w1, &w2))
             window->Rcv_UserInfoForAdd(l1, l2, s1, l3, w1, w2);
         break;

@@ -73,19 +73,14 @@ public:
 
     ZAN_FriendsCallback* m_pFriendsCallback = nullptr; // not owned; the same window as the client callback
 
-    // How one of the requests that share a shape is sent.
-    struct Request;
-
 private:
     // Fails when the request is refused; chat-like refusals are reported.
     bool mayChat(uint32_t needs, bool checkStatus);
-    bool isGagged() const;
-    // The shared outgoing packet addressed; a refusal leaves it untouched.
-    ZAN_Packet* startPacket(uint32_t to, uint8_t type, const uint32_t* groupList = nullptr);
+    // The shared outgoing packet addressed to the server, for the batches
+    // that carry several requests in one packet; null before the engine runs.
     ZAN_Packet* startServerPacket();
     // Sends the packet when it holds all it should, else drops it.
     void sendOrDrop(ZAN_Packet* packet, bool complete);
-    void sendDescribed(const Request& request, uint32_t l1, uint32_t l2, const char* s1, const char* s2);
 
     void handleLoginGrant(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection);
     // Friends-list events concern only the own lists.

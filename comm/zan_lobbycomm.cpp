@@ -5,6 +5,7 @@
 #include "zan_cmd.h"
 #include "zan_log.h"
 #include "zan_packet.h"
+#include "zan_protocol.h"
 #include "zan_transfer_file.h"
 
 #include <cstdio>
@@ -14,82 +15,7 @@
 namespace {
 
 namespace Permit = ZAN_Permit;
-using Target = ZAN_LobbyComm::Target;
-using Request = ZAN_LobbyComm::Request;
-
-// Every request of the lobby role: number, field signature, the permission
-// bits of which it needs any one, destination, and whether it counts as
-// activity against the room's idle limit.
-constexpr Request kChat{0x410, "2SX2LW", Permit::Chat, Target::Room, true};
-constexpr Request kTableChat{0x411, "2SX2L2W", Permit::Chat, Target::Table, true};
-constexpr Request kUserSound{0x413, "2SX2L2W", Permit::Chat, Target::Table, true};
-constexpr Request kGameMessage{0x430, "B2LW", Permit::Sit | Permit::Play, Target::Table, true};
-constexpr Request kGameMessageToUser{0x430, "B2LW", Permit::Sit | Permit::Play, Target::User, true};
-constexpr Request kSit{0x425, "L2W", Permit::Sit | Permit::Play, Target::Room, true};
-constexpr Request kUnsit{0x426, "LW", Permit::Sit | Permit::Play, Target::Room, true};
-constexpr Request kThumbsUp{0x427, "L2W", Permit::Play, Target::Room, true};
-constexpr Request kStartGame{0x428, "L2W", Permit::Play, Target::Room, true};
-constexpr Request kOptionsToRoom{0x467, "L3W", Permit::UseServer, Target::Room, false};
-constexpr Request kOptionsToTable{0x467, "L3W", Permit::UseServer, Target::Table, false};
-constexpr Request kTableBoot{0x470, "LW", Permit::Play, Target::Table, false};
-constexpr Request kChatBufferLen{0x414, "3L", 0, Target::Table, false};
-constexpr Request kSetChair{0x495, "2LW", 0, Target::Room, false};
-constexpr Request kReportScore{0x490, "SW", 0, Target::Room, false};
-constexpr Request kReportResult{0x491, "SW", 0, Target::Server, false};
-constexpr Request kRequestResults{0x492, "", 0, Target::Server, false};
-constexpr Request kMovePlayer{0x415, "3L", 0, Target::Server, false};
-constexpr Request kRandomNumbers{0x112, "3L", 0, Target::Server, false};
-constexpr Request kCallDatabase{0x493, "S2LW", 0, Target::Server, false};
-constexpr Request kMatchStart{0x440, "AL2W", Permit::Play, Target::Server, false};
-constexpr Request kMatchCancelled{0x441, "ALW", Permit::Play, Target::Server, false};
-constexpr Request kMatchFinished{0x442, "AL2WAW", Permit::Play, Target::Server, false};
-constexpr Request kMatchComplete{0x448, "AL2WAW", Permit::Play, Target::Server, false};
-constexpr Request kMatchSave{0x443, "BAL3W", Permit::Play, Target::Server, false};
-constexpr Request kMatchRestore{0x444, "ALW", Permit::Play, Target::Server, false};
-constexpr Request kMatchQuery{0x445, "LW", Permit::Play, Target::Server, false};
-constexpr Request kClearChat{0x451, "S", Permit::Staff, Target::Room, false};
-constexpr Request kSetGreet{0x457, "S", Permit::Greeting, Target::Server, false};
-constexpr Request kUnSetGreet{0x458, "", Permit::Greeting, Target::Server, false};
-constexpr Request kSilenceRoom{0x455, "", Permit::Silence, Target::Server, false};
-constexpr Request kUnSilenceRoom{0x456, "", Permit::Silence, Target::Server, false};
-constexpr Request kTimeStamp{0x020, "", Permit::Staff, Target::Server, false};
-constexpr Request kGagUser{0x452, "2SL", Permit::Gag, Target::Server, false};
-constexpr Request kBootUser{0x454, "2SL", Permit::Gag | Permit::Boot, Target::Server, false};
-constexpr Request kFriendsGagUser{0x459, "2SL", Permit::Admin, Target::Server, false};
-constexpr Request kGetIpAddy{0x106, "L", Permit::IpAddress, Target::Server, false};
-constexpr Request kGetPing{0x015, "L", Permit::Ping, Target::Server, false};
-constexpr Request kBanNick{0x206, "2S", Permit::Ban, Target::Server, false};
-constexpr Request kSetPlayerLevel{0x205, "SL3W", Permit::Admin, Target::Server, false};
-constexpr Request kOwnPlayerLevel{0x205, "SL3W", 0, Target::Server, false};
-constexpr Request kSetEventIcon{0x210, "SL", Permit::Ban, Target::Server, false};
-constexpr Request kSetEventFlag{0x218, "SL", Permit::Ban | Permit::EventFlags, Target::Server, false};
-constexpr Request kEventIconCount{0x211, "", Permit::Ban, Target::Server, false};
-constexpr Request kRestoreAllIcons{0x212, "L", Permit::Admin, Target::Server, false};
-constexpr Request kRestoreBefore{0x214, "S", Permit::Admin, Target::Server, false};
-constexpr Request kRestoreSince{0x219, "S", Permit::Admin, Target::Server, false};
-constexpr Request kRestoreFlags{0x21A, "", Permit::Admin, Target::Server, false};
-constexpr Request kPromote{0x207, "2S", Permit::Promote | Permit::Admin, Target::Server, false};
-constexpr Request kSetWinnerType{0x213, "2S", Permit::Promote | Permit::Admin, Target::Server, false};
-constexpr Request kGetPlayerLevel{0x46A, "S", Permit::Admin, Target::Server, false};
-constexpr Request kGetMaxFriends{0x10F, "S", Permit::Admin, Target::Server, false};
-constexpr Request kSetMaxFriends{0x10E, "SL", Permit::Admin, Target::Server, false};
-constexpr Request kDovraneSpeak{0x469, "S", Permit::Speak, Target::Server, false};
-constexpr Request kPlayerMessage{0x11C, "SW", Permit::Flag, Target::Server, false};
-constexpr Request kGagTable{0x11D, "2L", Permit::Flag, Target::Table, false};
-constexpr Request kAskWhereIs{0x215, "SL", Permit::WhereIs, Target::Server, false};
-constexpr Request kAskRatings{0x21B, "SL", Permit::WhereIs, Target::Server, false};
-constexpr Request kMoveNode{0x481, "L2W", 0, Target::Server, false};
-constexpr Request kSetLobbyType{0x483, "L", Permit::LobbyType, Target::Room, false};
-constexpr Request kAddFriend{0x841, "2S", Permit::Friends, Target::Friends, false};
-constexpr Request kRemoveFriend{0x843, "S", Permit::Friends, Target::Friends, false};
-constexpr Request kRemoveFriendId{0x845, "L", Permit::Friends, Target::Friends, false};
-constexpr Request kBlock{0x851, "S", Permit::Friends, Target::Friends, false};
-constexpr Request kUnBlock{0x853, "S", Permit::Friends, Target::Friends, false};
-constexpr Request kIgnore{0x861, "S", Permit::Friends, Target::Friends, false};
-constexpr Request kUnIgnore{0x863, "S", Permit::Friends, Target::Friends, false};
-constexpr Request kGetDirectoryFromUser{0x114, "S2L", 0, Target::User, false};
-constexpr Request kGetDirectoryFromServer{0x114, "S2L", 0, Target::Server, false};
-constexpr Request kDeleteFileFrom{0x119, "S2L", 0, Target::Server, false};
+namespace Req = ZAN_Requests;
 
 // Rights that clear on an invisible room entry: sitting, playing, chatting,
 // staff tools, greeting, silencing and the top bit.
@@ -190,43 +116,10 @@ const char* ZAN_LobbyComm::UserSoundLabel(int key)
 // ---------------------------------------------------------------------------
 // The request machinery
 
-ZAN_Cmd* ZAN_LobbyComm::open(const Request& request, uint32_t to)
+void ZAN_LobbyComm::RequestSent(const ZAN_Request& request)
 {
-    switch (request.target) {
-    case Target::Room:
-        return startRequest(request.needs, 0, 1);
-    case Target::Table:
-        return startRequest(request.needs, to, 2);
-    case Target::Server:
-        return startRequest(request.needs, ZAN_UpstreamServerId, ZAN_AddressOne);
-    case Target::User:
-        return startRequest(request.needs, to, ZAN_AddressOne);
-    case Target::Friends:
-        return startRequest(request.needs, 0, 0xA0);
-    }
-    return nullptr;
-}
-
-void ZAN_LobbyComm::finish(const Request& request)
-{
-    ZAN_Comm_Errorf(9, "Lobby request 0x%X (%s)\n", unsigned(request.command), request.signature);
-    SendRequestPacket();
     if (request.activity)
         spendIdle();
-}
-
-void ZAN_LobbyComm::SendRequestPacket()
-{
-    sendRequest();
-}
-
-template <class Setter, class... Args>
-void ZAN_LobbyComm::send(const Request& request, uint32_t to, Setter setter, Args... args)
-{
-    if (ZAN_Cmd* cmd = open(request, to)) {
-        (cmd->*setter)(request.command, args...);
-        finish(request);
-    }
 }
 
 void ZAN_LobbyComm::spendIdle()
@@ -242,9 +135,7 @@ bool ZAN_LobbyComm::mayChat(bool checkModeration)
     else if (checkModeration && (m_nLobbyType & kModeratedRoom) && m_pLobbyCallback
              && !m_pLobbyCallback->IsMyModeratedChatAllowed())
         refusal = "You cannot chat unless your are 'Asking' or 'Moderating'.";
-    // A gag that ends now is over: the "Ungagged" notice sets the end to the
-    // present so chatting resumes at once.
-    else if (m_nGagEnd > GetZAN_CommDate())
+    else if (IsGagged())
         refusal = "You cannot chat when you have been gagged.";
     if (!refusal)
         return true;
@@ -260,16 +151,16 @@ void ZAN_LobbyComm::Snd_Chat(const char* text, uint32_t fontWord)
 {
     if (!mayChat(true))
         return;
-    send(kChat, 0, &ZAN_Cmd::SetCommand_2SX2LW, (const char*)m_pMyNick, text, uint64_t(GetZAN_CommDate()),
-         m_nMyId, fontWord, m_nMyIconNumber);
+    sendRequest(Req::Chat, 0, &ZAN_Cmd::SetCommand_2SX2LW, (const char*)m_pMyNick, text, uint64_t(GetZAN_CommDate()),
+                m_nMyId, fontWord, m_nMyIconNumber);
 }
 
 void ZAN_LobbyComm::Snd_TableChat(const char* text, uint32_t fontWord, uint16_t table)
 {
     if (!mayChat(false))
         return;
-    send(kTableChat, table, &ZAN_Cmd::SetCommand_2SX2L2W, (const char*)m_pMyNick, text,
-         uint64_t(GetZAN_CommDate()), m_nMyId, fontWord, m_nMyIconNumber, table);
+    sendRequest(Req::TableChat, table, &ZAN_Cmd::SetCommand_2SX2L2W, (const char*)m_pMyNick, text,
+                uint64_t(GetZAN_CommDate()), m_nMyId, fontWord, m_nMyIconNumber, table);
 }
 
 void ZAN_LobbyComm::Snd_PlayUserSound(int key, uint32_t, uint16_t table)
@@ -281,8 +172,8 @@ void ZAN_LobbyComm::Snd_PlayUserSound(int key, uint32_t, uint16_t table)
     if (m_nSoundPause != 0)
         return;
     m_nSoundPause = kSoundPause;
-    send(kUserSound, table, &ZAN_Cmd::SetCommand_2SX2L2W, (const char*)m_pMyNick, label,
-         uint64_t(GetZAN_CommDate()), m_nMyId, uint32_t(key), m_nMyIconNumber, table);
+    sendRequest(Req::UserSound, table, &ZAN_Cmd::SetCommand_2SX2L2W, (const char*)m_pMyNick, label,
+                uint64_t(GetZAN_CommDate()), m_nMyId, uint32_t(key), m_nMyIconNumber, table);
 }
 
 namespace {
@@ -299,22 +190,22 @@ uint32_t gameDataLength(const char* data, int length)
 void ZAN_LobbyComm::Snd_GameMessage(uint16_t table, uint32_t messageId, uint32_t value, const char* data,
                                     int length)
 {
-    send(kGameMessage, table, &ZAN_Cmd::SetCommand_B2LW, gameDataLength(data, length), data, messageId, value,
-         table);
+    sendRequest(Req::GameMessage, table, &ZAN_Cmd::SetCommand_B2LW, gameDataLength(data, length), data, messageId,
+                value, table);
 }
 
 void ZAN_LobbyComm::Snd_GameMessage2(uint32_t userId, uint16_t table, uint32_t messageId, uint32_t value,
                                      const char* data, int length)
 {
-    send(kGameMessageToUser, userId, &ZAN_Cmd::SetCommand_B2LW, gameDataLength(data, length), data, messageId,
-         value, table);
+    sendRequest(Req::GameMessageToUser, userId, &ZAN_Cmd::SetCommand_B2LW, gameDataLength(data, length), data,
+                messageId, value, table);
 }
 
 void ZAN_LobbyComm::Snd_SitAtTable(uint16_t table, char seat)
 {
     if (m_nSitThrottle >= kSitThrottleBlock)
         return;
-    send(kSit, 0, &ZAN_Cmd::SetCommand_L2W, m_nMyId, table, signExtended(seat));
+    sendRequest(Req::Sit, 0, &ZAN_Cmd::SetCommand_L2W, m_nMyId, table, signExtended(seat));
 }
 
 void ZAN_LobbyComm::Snd_UnsitAtTable(uint16_t table)
@@ -326,70 +217,70 @@ void ZAN_LobbyComm::Snd_UnsitAtTable(uint16_t table)
         if (m_nSitThrottle > kSitThrottleCap)
             m_nSitThrottle = kSitThrottleCap;
     }
-    send(kUnsit, 0, &ZAN_Cmd::SetCommand_LW, m_nMyId, table);
+    sendRequest(Req::Unsit, 0, &ZAN_Cmd::SetCommand_LW, m_nMyId, table);
 }
 
 void ZAN_LobbyComm::Snd_ThumbsUpAtTable(uint16_t table, char seat)
 {
-    send(kThumbsUp, 0, &ZAN_Cmd::SetCommand_L2W, m_nMyId, table, signExtended(seat));
+    sendRequest(Req::ThumbsUp, 0, &ZAN_Cmd::SetCommand_L2W, m_nMyId, table, signExtended(seat));
 }
 
 void ZAN_LobbyComm::Snd_StartGameAtTable(uint16_t table, char seat)
 {
-    send(kStartGame, 0, &ZAN_Cmd::SetCommand_L2W, m_nMyId, table, signExtended(seat));
+    sendRequest(Req::StartGame, 0, &ZAN_Cmd::SetCommand_L2W, m_nMyId, table, signExtended(seat));
 }
 
 void ZAN_LobbyComm::Snd_OptionsChanged(uint32_t value, int table, int option1, uint16_t option2, int toRoom)
 {
-    send(toRoom ? kOptionsToRoom : kOptionsToTable, uint32_t(table), &ZAN_Cmd::SetCommand_L3W, value,
-         uint16_t(table), uint16_t(option1), option2);
+    sendRequest(toRoom ? Req::OptionsToRoom : Req::OptionsToTable, uint32_t(table), &ZAN_Cmd::SetCommand_L3W, value,
+                uint16_t(table), uint16_t(option1), option2);
 }
 
 void ZAN_LobbyComm::Snd_PlayerTableBoot(uint16_t table, char seat, int flag1, int flag2)
 {
     const uint32_t packed = (uint32_t(flag2) & 0xFF) << 16 | (uint32_t(flag1) & 0xFF) << 8
         | (uint32_t(static_cast<unsigned char>(seat)));
-    send(kTableBoot, table, &ZAN_Cmd::SetCommand_LW, packed, table);
+    sendRequest(Req::TableBoot, table, &ZAN_Cmd::SetCommand_LW, packed, table);
 }
 
 void ZAN_LobbyComm::Snd_TableChatBufferLen(uint32_t table, uint32_t length)
 {
-    send(kChatBufferLen, table, &ZAN_Cmd::SetCommand_3L, table, m_nMyId, length);
+    sendRequest(Req::TableChatBufferLen, table, &ZAN_Cmd::SetCommand_3L, table, m_nMyId, length);
 }
 
 void ZAN_LobbyComm::Snd_SetChair(uint16_t table, int value1, int value2)
 {
-    send(kSetChair, 0, &ZAN_Cmd::SetCommand_2LW, uint32_t(value1), uint32_t(value2), table);
+    sendRequest(Req::SetChair, 0, &ZAN_Cmd::SetCommand_2LW, uint32_t(value1), uint32_t(value2), table);
 }
 
 void ZAN_LobbyComm::Snd_ReportScore(uint16_t table, const char* text)
 {
-    send(kReportScore, 0, &ZAN_Cmd::SetCommand_SW, text, table);
+    sendRequest(Req::ReportScore, 0, &ZAN_Cmd::SetCommand_SW, text, table);
 }
 
 void ZAN_LobbyComm::Snd_ReportResult(uint16_t table, const char* text)
 {
-    send(kReportResult, 0, &ZAN_Cmd::SetCommand_SW, text, table);
+    sendRequest(Req::ReportResult, 0, &ZAN_Cmd::SetCommand_SW, text, table);
 }
 
 void ZAN_LobbyComm::Snd_RequestResults()
 {
-    send(kRequestResults, 0, &ZAN_Cmd::SetSimpleCommand);
+    sendRequest(Req::RequestResults, 0, &ZAN_Cmd::SetSimpleCommand);
 }
 
 void ZAN_LobbyComm::Snd_MovePlayerAtTable(uint32_t value1, int value2, int value3)
 {
-    send(kMovePlayer, 0, &ZAN_Cmd::SetCommand_3L, value1, uint32_t(value2), uint32_t(value3));
+    sendRequest(Req::MovePlayer, 0, &ZAN_Cmd::SetCommand_3L, value1, uint32_t(value2), uint32_t(value3));
 }
 
 void ZAN_LobbyComm::Snd_GetNewRandomNumbers(uint16_t value1, uint16_t value2, uint32_t value3)
 {
-    send(kRandomNumbers, 0, &ZAN_Cmd::SetCommand_3L, uint32_t(value1), uint32_t(value2), value3);
+    sendRequest(Req::RandomNumbers, 0, &ZAN_Cmd::SetCommand_3L, uint32_t(value1), uint32_t(value2), value3);
 }
 
 void ZAN_LobbyComm::Snd_CallDatabase(uint32_t value, const char* text, short w)
 {
-    send(kCallDatabase, 0, &ZAN_Cmd::SetCommand_S2LW, text, value, m_nMyId, uint16_t(w));
+    sendRequest(Req::CallDatabase, 0, &ZAN_Cmd::SetCommand_S2LW, text, value, m_nMyId, uint16_t(w));
 }
 
 // ---------------------------------------------------------------------------
@@ -397,41 +288,41 @@ void ZAN_LobbyComm::Snd_CallDatabase(uint32_t value, const char* text, short w)
 
 void ZAN_LobbyComm::Snd_MatchStart(uint16_t table, uint16_t count, const uint32_t* userIds, uint16_t value)
 {
-    send(kMatchStart, 0, &ZAN_Cmd::SetCommand_AL2W, count, userIds, table, value);
+    sendRequest(Req::MatchStart, 0, &ZAN_Cmd::SetCommand_AL2W, count, userIds, table, value);
 }
 
 void ZAN_LobbyComm::Snd_MatchCancelled(uint16_t table, uint16_t count, const uint32_t* userIds)
 {
-    send(kMatchCancelled, 0, &ZAN_Cmd::SetCommand_ALW, count, userIds, table);
+    sendRequest(Req::MatchCancelled, 0, &ZAN_Cmd::SetCommand_ALW, count, userIds, table);
 }
 
 void ZAN_LobbyComm::Snd_MatchFinished(uint16_t table, uint16_t count, const uint32_t* userIds,
                                       const uint16_t* values, uint16_t value)
 {
-    send(kMatchFinished, 0, &ZAN_Cmd::SetCommand_AL2WAW, count, userIds, table, value, count, values);
+    sendRequest(Req::MatchFinished, 0, &ZAN_Cmd::SetCommand_AL2WAW, count, userIds, table, value, count, values);
 }
 
 void ZAN_LobbyComm::Snd_MatchComplete(uint16_t table, uint16_t count, const uint32_t* userIds,
                                       const uint16_t* values)
 {
-    send(kMatchComplete, 0, &ZAN_Cmd::SetCommand_AL2WAW, count, userIds, table, uint16_t(0), count, values);
+    sendRequest(Req::MatchComplete, 0, &ZAN_Cmd::SetCommand_AL2WAW, count, userIds, table, uint16_t(0), count, values);
 }
 
 void ZAN_LobbyComm::Snd_MatchSave(uint16_t table, uint16_t count, const uint32_t* userIds, int value1,
                                   int value2, int length, const char* data)
 {
-    send(kMatchSave, 0, &ZAN_Cmd::SetCommand_BAL3W, uint32_t(length > 0 && data ? length : 0), data, count,
-         userIds, table, uint16_t(value1), uint16_t(value2));
+    sendRequest(Req::MatchSave, 0, &ZAN_Cmd::SetCommand_BAL3W, uint32_t(length > 0 && data ? length : 0), data, count,
+                userIds, table, uint16_t(value1), uint16_t(value2));
 }
 
 void ZAN_LobbyComm::Snd_MatchRestore(uint16_t table, uint16_t count, const uint32_t* userIds)
 {
-    send(kMatchRestore, 0, &ZAN_Cmd::SetCommand_ALW, count, userIds, table);
+    sendRequest(Req::MatchRestore, 0, &ZAN_Cmd::SetCommand_ALW, count, userIds, table);
 }
 
 void ZAN_LobbyComm::Snd_MatchQuery(uint16_t table, uint32_t value)
 {
-    send(kMatchQuery, 0, &ZAN_Cmd::SetCommand_LW, value, table);
+    sendRequest(Req::MatchQuery, 0, &ZAN_Cmd::SetCommand_LW, value, table);
 }
 
 // ---------------------------------------------------------------------------
@@ -439,73 +330,73 @@ void ZAN_LobbyComm::Snd_MatchQuery(uint16_t table, uint32_t value)
 
 void ZAN_LobbyComm::ClearChat()
 {
-    send(kClearChat, 0, &ZAN_Cmd::SetCommand_S, (const char*)m_pMyNick);
+    sendRequest(Req::ClearChat, 0, &ZAN_Cmd::SetCommand_S, (const char*)m_pMyNick);
 }
 
 void ZAN_LobbyComm::SetGreet(const char* text)
 {
-    send(kSetGreet, 0, &ZAN_Cmd::SetCommand_S, text);
+    sendRequest(Req::SetGreet, 0, &ZAN_Cmd::SetCommand_S, text);
 }
 
 void ZAN_LobbyComm::UnSetGreet()
 {
-    send(kUnSetGreet, 0, &ZAN_Cmd::SetSimpleCommand);
+    sendRequest(Req::UnSetGreet, 0, &ZAN_Cmd::SetSimpleCommand);
 }
 
 void ZAN_LobbyComm::SilenceRoom()
 {
-    send(kSilenceRoom, 0, &ZAN_Cmd::SetSimpleCommand);
+    sendRequest(Req::SilenceRoom, 0, &ZAN_Cmd::SetSimpleCommand);
 }
 
 void ZAN_LobbyComm::UnSilenceRoom()
 {
-    send(kUnSilenceRoom, 0, &ZAN_Cmd::SetSimpleCommand);
+    sendRequest(Req::UnSilenceRoom, 0, &ZAN_Cmd::SetSimpleCommand);
 }
 
 void ZAN_LobbyComm::TimeStamp()
 {
-    send(kTimeStamp, 0, &ZAN_Cmd::SetSimpleCommand);
+    sendRequest(Req::TimeStamp, 0, &ZAN_Cmd::SetSimpleCommand);
 }
 
 void ZAN_LobbyComm::GagUser(const char* nick, const char* text, uint32_t seconds)
 {
     if (!gagAllowed(m_nCurrentPermissions, seconds))
         return;
-    send(kGagUser, 0, &ZAN_Cmd::SetCommand_2SL, nick, text, seconds);
+    sendRequest(Req::GagUser, 0, &ZAN_Cmd::SetCommand_2SL, nick, text, seconds);
 }
 
 void ZAN_LobbyComm::BootUser(const char* nick, const char* text, uint32_t seconds)
 {
     if (!bootAllowed(m_nCurrentPermissions, seconds))
         return;
-    send(kBootUser, 0, &ZAN_Cmd::SetCommand_2SL, nick, text, seconds);
+    sendRequest(Req::BootUser, 0, &ZAN_Cmd::SetCommand_2SL, nick, text, seconds);
 }
 
 void ZAN_LobbyComm::FriendsGagUser(const char* nick, const char* text, uint32_t seconds)
 {
-    send(kFriendsGagUser, 0, &ZAN_Cmd::SetCommand_2SL, nick, text, seconds);
+    sendRequest(Req::FriendsGagUser, 0, &ZAN_Cmd::SetCommand_2SL, nick, text, seconds);
 }
 
 void ZAN_LobbyComm::GetIpAddy(uint32_t userId)
 {
-    send(kGetIpAddy, 0, &ZAN_Cmd::SetCommand_L, userId);
+    sendRequest(Req::GetIpAddy, 0, &ZAN_Cmd::SetCommand_L, userId);
 }
 
 void ZAN_LobbyComm::GetPing(uint32_t userId)
 {
-    send(kGetPing, 0, &ZAN_Cmd::SetCommand_L, userId);
+    sendRequest(Req::GetPing, 0, &ZAN_Cmd::SetCommand_L, userId);
 }
 
 void ZAN_LobbyComm::Snd_Ask2BanNick(const char* nick, const char* text)
 {
-    send(kBanNick, 0, &ZAN_Cmd::SetCommand_2S, nick, text);
+    sendRequest(Req::BanNick, 0, &ZAN_Cmd::SetCommand_2S, nick, text);
 }
 
 void ZAN_LobbyComm::Snd_Ask2SetPlayerLevel(const char* nick, int level, uint16_t value1, uint16_t value2,
                                            uint16_t value3)
 {
     if (m_nCurrentPermissions & Permit::Admin) {
-        send(kSetPlayerLevel, 0, &ZAN_Cmd::SetCommand_SL3W, nick, uint32_t(level), value1, value2, value3);
+        sendRequest(Req::SetPlayerLevel, 0, &ZAN_Cmd::SetCommand_SL3W, nick, uint32_t(level), value1, value2, value3);
         return;
     }
     // A member may only reset his own level, and only in the one form the
@@ -514,92 +405,92 @@ void ZAN_LobbyComm::Snd_Ask2SetPlayerLevel(const char* nick, int level, uint16_t
         && nick && m_pMyNick && std::strcmp(nick, m_pMyNick) == 0 && level == -1 && value1 == 0xFFFF
         && value3 == 0xFFFF;
     if (own)
-        send(kOwnPlayerLevel, 0, &ZAN_Cmd::SetCommand_SL3W, nick, uint32_t(level), value1, value2, value3);
+        sendRequest(Req::OwnPlayerLevel, 0, &ZAN_Cmd::SetCommand_SL3W, nick, uint32_t(level), value1, value2, value3);
 }
 
 void ZAN_LobbyComm::Snd_Ask2SetEventIcon(const char* nick, uint16_t icon)
 {
-    send(kSetEventIcon, 0, &ZAN_Cmd::SetCommand_SL, nick, uint32_t(icon));
+    sendRequest(Req::SetEventIcon, 0, &ZAN_Cmd::SetCommand_SL, nick, uint32_t(icon));
 }
 
 void ZAN_LobbyComm::Snd_Ask2SetEventFlag(const char* nick, uint16_t flag)
 {
-    send(kSetEventFlag, 0, &ZAN_Cmd::SetCommand_SL, nick, uint32_t(flag));
+    sendRequest(Req::SetEventFlag, 0, &ZAN_Cmd::SetCommand_SL, nick, uint32_t(flag));
 }
 
 void ZAN_LobbyComm::Snd_Ask4EventIconCount()
 {
-    send(kEventIconCount, 0, &ZAN_Cmd::SetSimpleCommand);
+    sendRequest(Req::EventIconCount, 0, &ZAN_Cmd::SetSimpleCommand);
 }
 
 void ZAN_LobbyComm::Snd_Ask2RestoreAllIcons(int value)
 {
-    send(kRestoreAllIcons, 0, &ZAN_Cmd::SetCommand_L, uint32_t(value));
+    sendRequest(Req::RestoreAllIcons, 0, &ZAN_Cmd::SetCommand_L, uint32_t(value));
 }
 
 void ZAN_LobbyComm::Snd_Ask2RestoreBefore(const char* date)
 {
-    send(kRestoreBefore, 0, &ZAN_Cmd::SetCommand_S, date);
+    sendRequest(Req::RestoreBefore, 0, &ZAN_Cmd::SetCommand_S, date);
 }
 
 void ZAN_LobbyComm::Snd_Ask2RestoreSince(const char* date)
 {
-    send(kRestoreSince, 0, &ZAN_Cmd::SetCommand_S, date);
+    sendRequest(Req::RestoreSince, 0, &ZAN_Cmd::SetCommand_S, date);
 }
 
 void ZAN_LobbyComm::Snd_Ask2RestoreFlags()
 {
-    send(kRestoreFlags, 0, &ZAN_Cmd::SetSimpleCommand);
+    sendRequest(Req::RestoreFlags, 0, &ZAN_Cmd::SetSimpleCommand);
 }
 
 void ZAN_LobbyComm::Snd_Ask2Promote(const char* nick, const char* text)
 {
-    send(kPromote, 0, &ZAN_Cmd::SetCommand_2S, nick, text);
+    sendRequest(Req::Promote, 0, &ZAN_Cmd::SetCommand_2S, nick, text);
 }
 
 void ZAN_LobbyComm::Snd_Ask2SetWinnerType(const char* nick, const char* text)
 {
-    send(kSetWinnerType, 0, &ZAN_Cmd::SetCommand_2S, nick, text);
+    sendRequest(Req::SetWinnerType, 0, &ZAN_Cmd::SetCommand_2S, nick, text);
 }
 
 void ZAN_LobbyComm::Snd_GetPlayerLevel(const char* nick)
 {
-    send(kGetPlayerLevel, 0, &ZAN_Cmd::SetCommand_S, nick);
+    sendRequest(Req::GetPlayerLevel, 0, &ZAN_Cmd::SetCommand_S, nick);
 }
 
 void ZAN_LobbyComm::Snd_GetMaxFriends(const char* nick)
 {
-    send(kGetMaxFriends, 0, &ZAN_Cmd::SetCommand_S, nick);
+    sendRequest(Req::GetMaxFriends, 0, &ZAN_Cmd::SetCommand_S, nick);
 }
 
 void ZAN_LobbyComm::Snd_SetMaxFriends(const char* nick, uint32_t limit)
 {
-    send(kSetMaxFriends, 0, &ZAN_Cmd::SetCommand_SL, nick, limit);
+    sendRequest(Req::SetMaxFriends, 0, &ZAN_Cmd::SetCommand_SL, nick, limit);
 }
 
 void ZAN_LobbyComm::DovraneSpeak(const char* text, uint32_t)
 {
-    send(kDovraneSpeak, 0, &ZAN_Cmd::SetCommand_S, text);
+    sendRequest(Req::DovraneSpeak, 0, &ZAN_Cmd::SetCommand_S, text);
 }
 
 void ZAN_LobbyComm::Snd_PlayerMessage(const char* text, int value)
 {
-    send(kPlayerMessage, 0, &ZAN_Cmd::SetCommand_SW, text, uint16_t(value));
+    sendRequest(Req::PlayerMessage, 0, &ZAN_Cmd::SetCommand_SW, text, uint16_t(value));
 }
 
 void ZAN_LobbyComm::Snd_GagTable(uint32_t table, uint32_t gagged)
 {
-    send(kGagTable, table, &ZAN_Cmd::SetCommand_2L, table, gagged);
+    sendRequest(Req::GagTable, table, &ZAN_Cmd::SetCommand_2L, table, gagged);
 }
 
 void ZAN_LobbyComm::Snd_AskWhereIs(const char* nick)
 {
-    send(kAskWhereIs, 0, &ZAN_Cmd::SetCommand_SL, nick, m_nMyId);
+    sendRequest(Req::AskWhereIs, 0, &ZAN_Cmd::SetCommand_SL, nick, m_nMyId);
 }
 
 void ZAN_LobbyComm::Snd_AskRatings(const char* nick)
 {
-    send(kAskRatings, 0, &ZAN_Cmd::SetCommand_SL, nick, m_nMyId);
+    sendRequest(Req::AskRatings, 0, &ZAN_Cmd::SetCommand_SL, nick, m_nMyId);
 }
 
 void ZAN_LobbyComm::Snd_Ask2MoveNode(uint32_t userId, int node, int value)
@@ -609,13 +500,13 @@ void ZAN_LobbyComm::Snd_Ask2MoveNode(uint32_t userId, int node, int value)
     if (!(m_nCurrentPermissions & Permit::LobbyType)
         && !(m_pLobbyCallback && m_pLobbyCallback->CanIMoveModeratedNode(userId, node, m_nMyId)))
         return;
-    send(kMoveNode, 0, &ZAN_Cmd::SetCommand_L2W, userId, uint16_t(node), uint16_t(value));
+    sendRequest(Req::MoveNode, 0, &ZAN_Cmd::SetCommand_L2W, userId, uint16_t(node), uint16_t(value));
 }
 
 void ZAN_LobbyComm::SetLobbyType(uint32_t lobbyType)
 {
     // Bit 0x10 is the room's own and is never set by a request.
-    send(kSetLobbyType, 0, &ZAN_Cmd::SetCommand_L, lobbyType & ~0x10u);
+    sendRequest(Req::SetLobbyType, 0, &ZAN_Cmd::SetCommand_L, lobbyType & ~0x10u);
 }
 
 // ---------------------------------------------------------------------------
@@ -623,37 +514,37 @@ void ZAN_LobbyComm::SetLobbyType(uint32_t lobbyType)
 
 void ZAN_LobbyComm::Snd_Ask2AddFriend(const char* nick, const char* group)
 {
-    send(kAddFriend, 0, &ZAN_Cmd::SetCommand_2S, nick, group);
+    sendRequest(Req::LobbyAddFriend, 0, &ZAN_Cmd::SetCommand_2S, nick, group);
 }
 
 void ZAN_LobbyComm::Snd_Ask2RemoveFriend(const char* nick)
 {
-    send(kRemoveFriend, 0, &ZAN_Cmd::SetCommand_S, nick);
+    sendRequest(Req::LobbyRemoveFriend, 0, &ZAN_Cmd::SetCommand_S, nick);
 }
 
 void ZAN_LobbyComm::Snd_Ask2RemoveFriendId(uint32_t userId)
 {
-    send(kRemoveFriendId, 0, &ZAN_Cmd::SetCommand_L, userId);
+    sendRequest(Req::LobbyRemoveFriendId, 0, &ZAN_Cmd::SetCommand_L, userId);
 }
 
 void ZAN_LobbyComm::Snd_Ask2Block(const char* nick)
 {
-    send(kBlock, 0, &ZAN_Cmd::SetCommand_S, nick);
+    sendRequest(Req::LobbyBlock, 0, &ZAN_Cmd::SetCommand_S, nick);
 }
 
 void ZAN_LobbyComm::Snd_Ask2UnBlock(const char* nick)
 {
-    send(kUnBlock, 0, &ZAN_Cmd::SetCommand_S, nick);
+    sendRequest(Req::LobbyUnBlock, 0, &ZAN_Cmd::SetCommand_S, nick);
 }
 
 void ZAN_LobbyComm::Snd_Ask2Ignore(const char* nick)
 {
-    send(kIgnore, 0, &ZAN_Cmd::SetCommand_S, nick);
+    sendRequest(Req::LobbyIgnore, 0, &ZAN_Cmd::SetCommand_S, nick);
 }
 
 void ZAN_LobbyComm::Snd_Ask2UnIgnore(const char* nick)
 {
-    send(kUnIgnore, 0, &ZAN_Cmd::SetCommand_S, nick);
+    sendRequest(Req::LobbyUnIgnore, 0, &ZAN_Cmd::SetCommand_S, nick);
 }
 
 // ---------------------------------------------------------------------------
@@ -661,8 +552,8 @@ void ZAN_LobbyComm::Snd_Ask2UnIgnore(const char* nick)
 
 void ZAN_LobbyComm::Snd_GetDirectory(uint32_t requestId, uint32_t to, const char* path)
 {
-    send(to == kToServer ? kGetDirectoryFromServer : kGetDirectoryFromUser, to, &ZAN_Cmd::SetCommand_S2L, path,
-         m_nMyId, requestId);
+    sendRequest(to == kToServer ? Req::GetDirectoryFromServer : Req::GetDirectoryFromUser, to, &ZAN_Cmd::SetCommand_S2L,
+                path, m_nMyId, requestId);
 }
 
 void ZAN_LobbyComm::Snd_DeleteFileFrom(uint32_t requestId, uint32_t to, const char* path)
@@ -670,7 +561,7 @@ void ZAN_LobbyComm::Snd_DeleteFileFrom(uint32_t requestId, uint32_t to, const ch
     // Deleting on another member's machine is not offered.
     if (to != kToServer)
         return;
-    send(kDeleteFileFrom, 0, &ZAN_Cmd::SetCommand_S2L, path, requestId, m_nMyId);
+    sendRequest(Req::DeleteFileFrom, 0, &ZAN_Cmd::SetCommand_S2L, path, requestId, m_nMyId);
 }
 
 // ---------------------------------------------------------------------------
@@ -707,9 +598,9 @@ int ZAN_LobbyComm::HandleFileTransferError(_Transfer_File* transfer)
     // The window that asked for the transfer by request id hears that it
     // failed.
     if (transfer && transfer->requestId && m_pLobbyCallback)
-        m_pLobbyCallback->OnFileXferComplete(transfer->requestId, transfer->peerId, 1004, transfer->direction,
-                                             transfer->publicName, transfer->text1, transfer->text2,
-                                             (long long)transfer->size);
+        m_pLobbyCallback->OnFileXferComplete(transfer->requestId, transfer->peerId, int(ZAN_TransferCode::Failed),
+                                             transfer->direction, transfer->publicName, transfer->text1,
+                                             transfer->text2, (long long)transfer->size);
     return result;
 }
 

@@ -154,34 +154,11 @@ public:
     ZAN_LobbyCallback* m_pLobbyCallback = nullptr; // not owned; the same window as the client callback
     uint32_t m_nSitThrottle = 0;
 
-    // One request the role sends: its number, its fields' signature, the
-    // permission bits of which it needs any one (0: none), where it goes and
-    // whether it counts as activity against the idle limit.
-    enum class Target : uint8_t { Room, Table, Server, User, Friends };
-    struct Request
-    {
-        uint16_t command;
-        const char* signature;
-        uint32_t needs;
-        Target target;
-        bool activity;
-    };
-
 protected:
-    // Hands the prepared request packet to the engine; the one point every
-    // request leaves by, so a test can see what would go on the wire.
-    virtual void SendRequestPacket();
+    // Lines sent count as activity against the room's idle limit.
+    void RequestSent(const ZAN_Request& request) override;
 
 private:
-    // The shared outgoing packet addressed as `request` says (`to` is the
-    // table or the user where the target needs one), ready for its command;
-    // null when the permission word refuses it.
-    ZAN_Cmd* open(const Request& request, uint32_t to);
-    // Sends what open() prepared and books the activity.
-    void finish(const Request& request);
-    // The common shape of most requests: open, one typed setter, finish.
-    template <class Setter, class... Args>
-    void send(const Request& request, uint32_t to, Setter setter, Args... args);
     // The common refusals of the chat-like requests; true when the line may go.
     bool mayChat(bool checkModeration);
     void spendIdle();

@@ -195,7 +195,7 @@ void ZAN_LobbyComm::handleLobbyEvent(ZAN_Packet* packet, ZAN_Cmd* command)
         if (command->GetCommand_SXL(number, &s1, &x, &l[0])) {
             if (s1)
                 cb->Msg_ShowMessageBox(s1, l[0] ? "Gag Warning" : "Ungagged");
-            m_nGagEnd = GetZAN_CommDate() + int64_t(l[0]);
+            GagFor(l[0]);
         }
         break;
     case EvMenuLine:

@@ -5,9 +5,12 @@
 #include "zan_log.h"
 #include "zan_negot.h"
 #include "zan_wire.h"
+#include "zan_protocol.h"
 
 #include <cstring>
 #include <new>
+
+namespace Cmd = ZAN_EngineCmd;
 
 using namespace zanwire;
 
@@ -341,14 +344,14 @@ ZAN_Negot* ZAN_Packet::GetNegotNack() const
 
 bool ZAN_Packet::IsHandshake() const
 {
-    return (HasNegotHello() && HasTheCommand(1)) || (HasNegotReply() && HasTheCommand(6));
+    return (HasNegotHello() && HasTheCommand(Cmd::Heartbeat)) || (HasNegotReply() && HasTheCommand(Cmd::Ack));
 }
 
 bool ZAN_Packet::IsHeartbeat() const
 {
     if (!(m_nBitmask & ZAN_HasCommands) || m_nCommandCount != 1 || m_nNegotCount != 0 || !m_pFirstCommand)
         return false;
-    return m_pFirstCommand->m_nCommand == 1 || m_pFirstCommand->m_nCommand == 6;
+    return m_pFirstCommand->m_nCommand == Cmd::Heartbeat || m_pFirstCommand->m_nCommand == Cmd::Ack;
 }
 
 uint8_t ZAN_Packet::IsNegotOnly() const

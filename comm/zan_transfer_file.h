@@ -14,6 +14,7 @@ class ZAN_Comm_Api;
 class ZAN_Conn;
 class ZAN_Packet;
 class ZAN_TransferFileDlgCallback;
+struct z_stream_s;
 
 // One transfer, created zeroed.
 struct _Transfer_File
@@ -47,6 +48,8 @@ struct _Transfer_File
     size_t compressedCapacity = 0;
     size_t rawCapacity = 0;
     uint8_t sizeKnown = 0; // receiving: a first piece has stated the size
+    double pieceRatio = 0;  // sending: raw bytes per compressed byte of the last piece, 0 before the first
+    uint32_t compressions = 0; // sending: pieces compressed so far, counting every resizing round
 
     static constexpr uint8_t kUpToDate = 0x02;
 };
@@ -58,6 +61,10 @@ public:
     // the range so that each fits one packet and few are needed.
     static constexpr uint64_t kMinCompressedPiece = 28672;
     static constexpr uint64_t kMaxPiece = 32568;
+    // What a piece's size is chosen for from the previous piece's ratio: the
+    // middle of the range, so that the next piece, compressing a little
+    // better or worse, still falls inside it.
+    static constexpr uint64_t kAimedPiece = (kMinCompressedPiece + kMaxPiece) / 2;
     // Longest file name taken from the other side: room is left for the
     // temporary name's stamp within a 260-byte field.
     static constexpr size_t kMaxNameLength = 200;
@@ -105,8 +112,13 @@ private:
     // The error hook, then the record goes.
     void fail(int index);
     int indexOf(const _Transfer_File* record) const;
+    // Compresses the first `length` raw bytes of the record's piece into its
+    // compressed buffer as one whole zlib stream; the compressed length, or
+    // 0 when zlib fails.
+    uint64_t compressPiece(_Transfer_File* record, uint64_t length);
 
     uint16_t m_nNumFiles = 0;
     _Transfer_File** m_pFiles = nullptr;
     ZAN_Comm_Api* m_pEngine = nullptr;
+    z_stream_s* m_pDeflate = nullptr; // owned; made at the first piece, reset for each
 };

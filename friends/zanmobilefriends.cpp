@@ -1,6 +1,5 @@
 #include "zanmobilefriends.h"
 
-#include "buildconfig.h"
 #include "networkconnect.h"
 #include "notificationclient.h"
 #include "zan_friendscomm.h"
@@ -20,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -68,7 +68,6 @@ constexpr int kSiteOptionButtons = 6;
 
 ZANMobileFriends::ZANMobileFriends(QWidget* parent)
     : QT_CallbackWindow<ZAN_FriendsCallback>(parent)
-    , serverHost(QStringLiteral(ZAN_SITE_HOST))
 {
     friendsModel.getParentFriendsIndex(this);
 
@@ -251,11 +250,7 @@ bool ZANMobileFriends::connectToServer(QString user, QString pass)
 bool ZANMobileFriends::InitializeZANCommunications(const char* user, const char* pass, uint32_t kind,
                                                    const char* host, uint16_t port)
 {
-    // A second start without a logout must not leave the first object behind.
-    if (comm)
-        StopZANCommunications();
-    friendsComm = new ZAN_FriendsComm(this);
-    comm = friendsComm;
+    setClientComm(std::make_unique<ZAN_FriendsComm>(this));
 
     QByteArray serialId;
     QByteArray hardwareId;
@@ -277,6 +272,9 @@ QStringList ZANMobileFriends::initializeFriendsConnection(QString module, QStrin
     webRequest->requestInfo(module, version, settings.username(), machineId,
                             settings.anyValue(QStringLiteral("OriginalID"), 0).toInt());
 
+    // Up to the whole wait with nothing else on screen: the member sees that
+    // the program is working.
+    ShowConnectingDialog();
     // The wait sleeps in the event loop; this timer wakes it often enough to
     // notice the deadline even when nothing else happens.
     QTimer wake;
@@ -317,7 +315,12 @@ QStringList ZANMobileFriends::initializeFriendsConnection(QString module, QStrin
 void ZANMobileFriends::StopZANCommunications()
 {
     QT_ClientWindow::StopZANCommunications();
-    friendsComm = nullptr;
+}
+
+ZAN_FriendsComm* ZANMobileFriends::friendsComm() const
+{
+    // This window only ever starts friends protocol objects.
+    return static_cast<ZAN_FriendsComm*>(clientComm());
 }
 
 void ZANMobileFriends::InitializeLobby()
@@ -329,8 +332,8 @@ void ZANMobileFriends::InitializeLobby()
     }
     resize(settings.restoreMainWindowSize(kWindowGroup));
     move(settings.restoreMainWindowPos(kWindowGroup));
-    if (friendsComm)
-        friendsComm->Snd_Ask2EnterRoom(0);
+    if (friendsComm())
+        friendsComm()->Snd_Ask2EnterRoom(0);
 }
 
 void ZANMobileFriends::ReInitializeLobby()
@@ -347,9 +350,9 @@ void ZANMobileFriends::logout()
 
 QString ZANMobileFriends::getUsername()
 {
-    if (!loggedIn || !friendsComm || !friendsComm->Get_MyNick())
+    if (!loggedIn || !friendsComm() || !friendsComm()->Get_MyNick())
         return QString("");
-    return friendsModel.normalizeUserName(QString::fromLatin1(friendsComm->Get_MyNick()));
+    return friendsModel.normalizeUserName(QString::fromLatin1(friendsComm()->Get_MyNick()));
 }
 
 // ---------------------------------------------------------------- messages
@@ -375,45 +378,6 @@ void ZANMobileFriends::Msg_Disconnect(const char* title, const char* message)
     QT_ClientWindow::Msg_Disconnect(title, message);
 }
 
-bool ZANMobileFriends::event(QEvent* event)
-{
-    switch (int(event->type())) {
-    case ZANEvent_FileTransferError: {
-        auto* error = static_cast<ZANFileTransferErrorEvent*>(event);
-        showMessageToUser(QTMessageNormal, QStringLiteral("Error at Table %1").arg(error->code),
-                          QStringLiteral("Error with file: %1").arg(error->text));
-        return true;
-    }
-    case ZANEvent_FileTransferComplete: {
-        auto* complete = static_cast<ZANFileTransferCompleteEvent*>(event);
-        showMessageToUser(QTMessageNormal, QStringLiteral("File Transfer Complete"),
-                          QStringLiteral("File transfer complete for : %1").arg(complete->name));
-        return true;
-    }
-    case ZANEvent_ShowMessageBox: {
-        auto* box = static_cast<ZANShowMessageBoxEvent*>(event);
-        showMessageToUser(QTMessageNormal, box->title, box->text);
-        return true;
-    }
-    case ZANEvent_StartLobby:
-        return true;
-    case ZANEvent_FlagMessage: {
-        auto* flag = static_cast<ZANFlagMessageEvent*>(event);
-        showMessageToUser(QTMessageFlag, flag->title, flag->text);
-        return true;
-    }
-    case ZANEvent_ShowWhiteMessage: {
-        auto* box = static_cast<ZANShowWhiteMessageEvent*>(event);
-        showMessageToUser(QTMessageNormal, box->title, box->text);
-        return true;
-    }
-    default:
-        // Disconnects, close requests, the lobby's start and re-initialising
-        // are the window base's.
-        return QT_ClientWindow::event(event);
-    }
-}
-
 // ---------------------------------------------------------------- chat area
 
 void ZANMobileFriends::returnToMain()
@@ -431,8 +395,8 @@ bool ZANMobileFriends::currentlyChatting()
 
 void ZANMobileFriends::endChat(ChatIndexType key)
 {
-    if (friendsComm)
-        friendsComm->Snd_LeaveChat(key.id, key.kind);
+    if (friendsComm())
+        friendsComm()->Snd_LeaveChat(key.id, key.kind);
     chatTracker.endChat(key);
 }
 
@@ -452,26 +416,26 @@ void ZANMobileFriends::setMyStatus(QString tmpString)
         status = Status_Busy;
     else if (tmpString == QLatin1String("Do Not Disturb"))
         status = Status_DoNotDisturb;
-    if (friendsComm)
-        friendsComm->Snd_SetMyStatus(status);
+    if (friendsComm())
+        friendsComm()->Snd_SetMyStatus(status);
 }
 
 void ZANMobileFriends::changeSystemOption(uint32_t bit, bool set)
 {
     const bool visibility = bit == 0x8000;
     uint32_t previousStatus = 0;
-    if (visibility && friendsComm) {
-        previousStatus = friendsComm->Get_MyOnlineStatus();
-        friendsComm->Snd_SetMyStatus(Status_AppearOffline);
+    if (visibility && friendsComm()) {
+        previousStatus = friendsComm()->Get_MyOnlineStatus();
+        friendsComm()->Snd_SetMyStatus(Status_AppearOffline);
     }
     const uint32_t value = set ? bit : 0;
-    if (friendsComm)
-        friendsComm->Snd_SystemOptions(bit, value);
+    if (friendsComm())
+        friendsComm()->Snd_SystemOptions(bit, value);
     systemOptions = (systemOptions & ~bit) | value;
     Rcv_SystemOptions(bit, systemOptions);
     // Announced anew under the new visibility.
-    if (visibility && friendsComm)
-        friendsComm->Snd_SetMyStatus(uint16_t(previousStatus));
+    if (visibility && friendsComm())
+        friendsComm()->Snd_SetMyStatus(uint16_t(previousStatus));
 }
 
 void ZANMobileFriends::setMySystemOptions(QString tmpString, bool checked)
@@ -497,7 +461,7 @@ void ZANMobileFriends::Rcv_FriendStatus(uint32_t userId, uint16_t status, int)
 {
     friendsModel.updateFriendsStatus(userId, ConnectionStates(status));
     callRoot("updatePlayerStatus", {uint(userId), int(status)});
-    if (qmlRoot && friendsComm && userId == friendsComm->m_nMyId)
+    if (qmlRoot && friendsComm() && userId == friendsComm()->m_nMyId)
         qmlRoot->setProperty("onlineStatus", statusName(status));
 }
 
@@ -513,8 +477,8 @@ void ZANMobileFriends::handleSlotStatus()
     case 1:
         // The status buttons send the status directly: the menu bar whose
         // actions would carry it is not built.
-        if (value >= int(Status_Online) && value <= int(Status_AppearOffline) && friendsComm)
-            friendsComm->Snd_SetMyStatus(uint16_t(value));
+        if (value >= int(Status_Online) && value <= int(Status_AppearOffline) && friendsComm())
+            friendsComm()->Snd_SetMyStatus(uint16_t(value));
         return;
     case 2:
         if (value >= 0 && value < kSiteOptionButtons) {
@@ -534,8 +498,8 @@ void ZANMobileFriends::handleSlotStatus()
     default:
         return;
     }
-    if (friendsComm)
-        friendsComm->Snd_SetChatOptions(chatTextColor, chatOptions);
+    if (friendsComm())
+        friendsComm()->Snd_SetChatOptions(chatTextColor, chatOptions);
 }
 
 void ZANMobileFriends::applyChatOptionGroup(ZANOptionsButton* clicked, uint16_t mask,
@@ -607,7 +571,7 @@ void ZANMobileFriends::Rcv_FriendGrantBroadcast(uint16_t kind, char* group)
 {
     if (kind != 1 && kind != 5 && kind != 10)
         return;
-    if (!qmlRoot || !friendsComm)
+    if (!qmlRoot || !friendsComm())
         return;
     const QString text = qmlRoot->property("broadcastMessageToSend").toString();
     if (text.isEmpty())
@@ -620,8 +584,8 @@ void ZANMobileFriends::Rcv_FriendGrantBroadcast(uint16_t kind, char* group)
         ids.push_back(uint32_t(members.size()));
         for (unsigned long id : members)
             ids.push_back(uint32_t(id));
-        friendsComm->Snd_FriendsChat(friendsComm->m_nMyId, char(kind), ids.data(), line.constData(), chatTextColor);
+        friendsComm()->Snd_FriendsChat(friendsComm()->m_nMyId, char(kind), ids.data(), line.constData(), chatTextColor);
         return;
     }
-    friendsComm->Snd_FriendsChat(friendsComm->m_nMyId, char(kind), nullptr, line.constData(), chatTextColor);
+    friendsComm()->Snd_FriendsChat(friendsComm()->m_nMyId, char(kind), nullptr, line.constData(), chatTextColor);
 }

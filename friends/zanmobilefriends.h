@@ -44,6 +44,8 @@ public:
     QString getFriendServerAddress() const { return serverHost; }
     quint16 getFriendServerPort() const { return serverPort; }
     bool isLoggedIn() const { return loggedIn; }
+    // The friends protocol object; null as soon as communications stop.
+    ZAN_FriendsComm* friendsComm() const;
 
     // Test seams: where the friends server and the web server are, and how
     // long the login waits. The program never calls them.
@@ -113,7 +115,6 @@ public:
     // ---- state
     QString username;
     QString password;
-    ZAN_FriendsComm* friendsComm = nullptr;
     friendsList friendsModel;
     networkConnect* webRequest = nullptr;
     bool disconnected = false;
@@ -127,9 +128,6 @@ public slots:
     void setMyStatus(QString tmpString);
     void setMySystemOptions(QString tmpString, bool checked);
     void handleSlotStatus();
-
-protected:
-    bool event(QEvent* event) override;
 
 private:
     void writeOptionProperties(uint32_t options);

@@ -87,6 +87,7 @@ public:
     virtual void srand(TarrowGame& game, unsigned int seed) = 0;
 
     // The body of a GET of url, or empty when the request failed or took
-    // too long: the wait is always bounded.
+    // too long: the wait is always bounded (fetchUrlWithin in urlfetch.h
+    // does this for a real host).
     virtual QByteArray fetchUrl(TarrowGame& game, const QString& url) = 0;
 };

@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QColor>
 #include <QImage>
+#include <QPixmapCache>
 #include <QTimer>
 
 #include <cstdlib>
@@ -117,13 +118,12 @@ void TarrowGame::OnFileTransferComplete(int, int, int, char*, char*, char*, long
 QPixmap TarrowGame::LoadPic(int id, int transparentColour)
 {
     const bool keyed = transparentColour >= 0 && transparentColour < 0x1000000;
-    // Every table's game loads the same pictures: decode each once per
-    // process and hand out shared copies.
-    static QHash<qint64, QPixmap> loaded;
-    const qint64 cacheKey = (qint64(id) << 32) | quint32(keyed ? transparentColour : -1);
-    const auto it = loaded.constFind(cacheKey);
-    if (it != loaded.constEnd())
-        return *it;
+    // Every table's game loads the same pictures: decode each once and hand
+    // out shared copies while the toolkit's cache keeps it.
+    const QString cacheKey = QStringLiteral("zanpic/%1/%2").arg(id).arg(keyed ? transparentColour : -1);
+    QPixmap cached;
+    if (QPixmapCache::find(cacheKey, &cached))
+        return cached;
 
     QPixmap picture;
     const QImage image(QStringLiteral(":/res/%1").arg(id));
@@ -135,7 +135,8 @@ QPixmap TarrowGame::LoadPic(int id, int transparentColour)
             picture.setMask(picture.createMaskFromColor(key, Qt::MaskInColor));
         }
     }
-    loaded.insert(cacheKey, picture);
+    if (!picture.isNull())
+        QPixmapCache::insert(cacheKey, picture);
     return picture;
 }
 

@@ -1,6 +1,5 @@
 #include "zanmobilelobby.h"
 
-#include "buildconfig.h"
 #include "notificationclient.h"
 #include "tarrowgame.h"
 #include "zan_lobbycomm.h"
@@ -14,6 +13,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVariant>
+
+#include <memory>
 
 namespace {
 
@@ -34,7 +35,6 @@ public:
 ZANMobileLobby::ZANMobileLobby()
     : QT_CallbackWindow(nullptr)
     , m_gameHost(*this)
-    , lobbyServerHost(QStringLiteral(ZAN_SITE_HOST))
 {
     QFont windowFont = font();
     windowFont.setFamily(QStringLiteral("Helvetica"));
@@ -59,22 +59,17 @@ ZANMobileLobby::~ZANMobileLobby()
         TarrowGame::setDefaultHost(nullptr);
 }
 
-ZAN_LobbyComm* ZANMobileLobby::lobbyComm() const
-{
-    // The lobby only ever starts lobby-role connections.
-    return static_cast<ZAN_LobbyComm*>(comm);
-}
-
 // ---- connection lifecycle
 
 bool ZANMobileLobby::InitializeZANCommunications(const char* user, const char* password, unsigned int roomId,
                                                  const char* host, unsigned short port)
 {
-    // Starting always ends the connection before: one room at a time.
-    if (comm)
+    // Starting always ends the connection before, with its games: one room
+    // at a time.
+    if (clientComm())
         StopZANCommunications();
     ++m_connectionSerial;
-    comm = new ZAN_LobbyComm(this);
+    setClientComm(std::make_unique<ZAN_LobbyComm>(this));
 
     initializeSortMethod();
     setPopListModerated(isLobbyModerated());
@@ -114,6 +109,12 @@ void ZANMobileLobby::StopZANCommunications()
     callRoot("removeTournamentPage");
     QT_ClientWindow::StopZANCommunications();
     loggedIn = false;
+}
+
+ZAN_LobbyComm* ZANMobileLobby::lobbyComm() const
+{
+    // This window only ever starts lobby protocol objects.
+    return static_cast<ZAN_LobbyComm*>(clientComm());
 }
 
 void ZANMobileLobby::InitializeLobby()
@@ -198,8 +199,13 @@ void ZANMobileLobby::closeDownLobby()
         }
     }
 
-    if (!loggedIn)
+    if (!loggedIn) {
+        // A room still being entered is given up: nothing may keep waiting
+        // on a lobby once the window is closing.
+        if (clientComm())
+            StopZANCommunications();
         return;
+    }
     StopZANCommunications();
     // Let the stand-ups and the goodbye leave before the program goes on.
     const qint64 end = QDateTime::currentMSecsSinceEpoch() + 3000;
@@ -421,38 +427,20 @@ void ZANMobileLobby::Msg_ShowFlagMessageBox(const char* text, const char* title)
 bool ZANMobileLobby::event(QEvent* event)
 {
     switch (int(event->type())) {
-    case ZANEvent_CloseProgram:
-        StopZANCommunications();
-        close();
-        return true;
     case EnterRoomEvent:
         enterRoom(static_cast<LobbyNumberEvent*>(event)->value);
         return true;
     case GameDeliveryEvent:
         deliverToGames();
         return true;
-    case ZANEvent_FileTransferError:
-    case ZANEvent_FileTransferComplete:
-    case ZANEvent_StartLobby:
-        return true;
-    case ZANEvent_ShowMessageBox: {
-        auto* box = static_cast<ZANShowMessageBoxEvent*>(event);
-        showMessageToUser(QTMessageNormal, box->title, box->text);
-        return true;
-    }
-    case ZANEvent_ShowWhiteMessage: {
-        auto* box = static_cast<ZANShowWhiteMessageEvent*>(event);
-        showMessageToUser(QTMessageNormal, box->title, box->text);
-        return true;
-    }
-    case ZANEvent_FlagMessage: {
-        auto* flag = static_cast<ZANFlagMessageEvent*>(event);
-        callRoot("createFlagPage", {flag->title, flag->text});
-        return true;
-    }
     default:
-        return QT_ClientWindow::event(event);
+        return QT_CallbackWindow::event(event);
     }
+}
+
+void ZANMobileLobby::showFlagMessage(QString title, QString text)
+{
+    callRoot("createFlagPage", {title, text});
 }
 
 // ---- reports
@@ -680,7 +668,7 @@ void ZANMobileLobby::handleSlotStatus()
     const bool selected = button->isSelected();
     if (group >= 3 && group <= 5) {
         chatOptions = selected ? uint16_t(chatOptions | value) : uint16_t(chatOptions & ~value);
-        if (comm)
-            comm->Snd_SetChatOptions(chatTextColor, chatOptions);
+        if (clientComm())
+            clientComm()->Snd_SetChatOptions(chatTextColor, chatOptions);
     }
 }

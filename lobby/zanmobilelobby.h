@@ -65,6 +65,7 @@ public:
     int getMinPlayersToContinue() const { return minPlayersToContinue; }
     void setLobbyTables(ZANTableIndex* tables) { lobbyTables = tables; }
     void setMobileFriends(ZANMobileFriends* friends) { mobileFriends = friends; }
+    // Guarded: at program end the engine frees the root before the lobby.
     void setQMLInterface(QObject* root) { qmlRoot = root; }
     QObject* qmlInterface() const { return qmlRoot; }
     void setMacid(QString text) { macId = text; }
@@ -83,6 +84,7 @@ public:
     // The room's type word; 0 without a connection (which counts as moderated).
     unsigned int GetLobbyType() const;
     unsigned int getMyPermits() const;
+    ZAN_LobbyComm* connection() const { return lobbyComm(); }
 
     // A QML alert titled `title` whose text is `message`.
     void showAlertMessage(QString title, QString message);
@@ -96,6 +98,8 @@ public:
     void Msg_StartLobby() override;
     void Msg_LobbyInitialized() override;
     void Msg_ShowFlagMessageBox(const char* text, const char* title) override;
+    // The flag message is a page of the QML window.
+    void showFlagMessage(QString title, QString text) override;
 
     // ---- chat tracker of the window
     void returnToMain() override;
@@ -138,27 +142,16 @@ public:
 
     // ---- the lobby half of the callback interface. The population, seat,
     // chat, menu and game reports reach the models and games with the lobby
-    // page; until then they change nothing.
+    // page; until then the interface's empty defaults take them.
     void UserExit(uint32_t userId, char* nick, long date) override;
-    void NewMenuItem(char*) override {}
-    void NewMenu2Item(char*) override {}
-    void Rcv_AddNewChat(uint32_t, char*, char*, uint32_t, uint16_t, long) override {}
     void Rcv_SetPlayerRating(uint32_t userId, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f,
                              long g) override;
     void Rcv_SetPlayerRanking(uint32_t userId, uint32_t ranking) override;
-    void Rcv_SitAtTable(uint32_t, uint16_t, uint16_t) override {}
-    void Rcv_ThumbsUpAtTable(uint32_t, uint16_t, uint16_t) override {}
-    void Rcv_StartGameAtTable(uint32_t, uint16_t, char) override {}
-    void Rcv_UnsitAtTable(uint32_t, uint16_t) override {}
     // Game traffic reaches the table's game from a queued event, in arrival
     // order: a box the game opens then never runs inside the poll.
     void Rcv_GameMsg(uint16_t table, int from, int msgId, int value, char* data, int length) override;
-    void Rcv_OptionsChanged(int, uint16_t, int, int) override {}
-    void Rcv_PlayerTableBoot(uint32_t, uint16_t, char, int, int) override {}
     void Rcv_RestoreMatch(uint16_t table, int count, uint32_t* ids, int b, int c, char* data, int length) override;
     void Rcv_MatchQuery(uint16_t table, uint32_t value, int count, uint32_t* ids) override;
-    void Rcv_Add_New_Table_Chat(uint16_t, uint32_t, char*, char*, uint32_t, uint16_t, long) override {}
-    void Rcv_Add_New_Table_Sound(uint16_t, uint32_t, char*, char*, uint32_t, uint16_t, long) override {}
     void Rcv_MoveTreeNode(uint32_t userId, short node, int) override;
     void Rcv_FriendAdd(uint32_t userId, char* nick, char* group, uint16_t status, uint32_t permits, uint16_t sortOrder,
                        uint16_t icon) override;
@@ -168,28 +161,8 @@ public:
     void Rcv_FriendUnBlock(uint32_t userId) override;
     void Rcv_FriendIgnoreOrUnignore(uint32_t userId, int ignored) override;
     void Rcv_SetLobbyType(uint32_t type) override;
-    void Rcv_ReportScore(uint16_t, char*) override {}
-    void Rcv_SetChair(uint16_t, int, int) override {}
-    void Rcv_ChatLen(uint32_t, char, uint32_t, uint32_t, long) override {}
-    void EverySecondTimerTick(uint64_t) override {}
-    void Rcv_PlayerMovedAtTable(uint16_t, uint32_t, int, uint32_t, int) override {}
-    void Rcv_HereAreRandomNumbers(uint32_t, uint32_t, uint16_t, uint32_t*, uint32_t) override {}
-    void Rcv_OnDatabaseCalled(uint32_t, char*, int, int, char**) override {}
-    bool IsMyModeratedChatAllowed() override { return true; }
-    void CheckForTableTimeouts() override {}
     bool CanIMoveModeratedNode(uint32_t userId, int node, uint32_t myId) override;
-    void Rcv_TableGag(uint32_t, uint16_t) override {}
     void Msg_RequestFileTransfer(RequestFileTransferStruct* offer) override;
-    void Rcv_SendFileToOthers(uint32_t, uint32_t, char*, char*, char*, uint32_t, ZAN_Conn*) override {}
-    void Rcv_GetDirectory(uint32_t, uint32_t, const char*) override {}
-    void Rcv_SendFileTo(uint32_t, uint32_t, const char*, int) override {}
-    void Rcv_DeleteFileFrom(uint32_t, uint32_t, const char*) override {}
-    char* OnSetFileTransferPath(int) override { return nullptr; }
-    char* OnGetDescription(int, const char*) override { return nullptr; }
-    char* OnGetLocalFilename(int, const char*, const char*, long long, int) override { return nullptr; }
-    void OnGetDirectory(int, const char*, int, const char*, const char*, long long) override {}
-    void OnFileTransferComplete(int, int, int, int, const char*, const char*, const char*, long long) override {}
-    void OnFreeMemory(int, void*) override {}
 
     // ---- state
     bool lobbyInitialized = false;
@@ -225,6 +198,7 @@ public slots:
     QString macID() const { return macId; }
 
 protected:
+    // The lobby's own queued events; every other goes to the base.
     bool event(QEvent* event) override;
 
 private:
@@ -254,7 +228,7 @@ private:
     int minPlayersToContinue = 1;
     uint32_t botsAvailable = 0;
     int sortMethod = 0;
-    QObject* qmlRoot = nullptr;
+    QPointer<QObject> qmlRoot;
     QString macId;
     QString lobbyServerHost;
 };

@@ -10,7 +10,7 @@
 #include "zanmobilelobby.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QFontMetrics>
 #include <QScreen>
@@ -425,18 +425,24 @@ bool ZANTableIndex::loginToLobby(QString)
     if (!m_lobby->InitializeZANCommunications(user.constData(), password.constData(), 2, host.constData(),
                                               static_cast<unsigned short>(port)))
         return false;
-    // The room takes us in with its first member report; a room that refuses
-    // or drops us stops the connection, and the wait ends then too, as it
-    // does after a bound: a room that never answers must not hold the page.
-    // The connection's own 200 ms poll timer wakes every wait.
+    // The room takes us in with its first member report. A room that refuses
+    // or drops us, and a window that closes, stop the connection, which ends
+    // the wait too, as does a new connection in its place; a room that never
+    // answers is given up after a bound. Every end but the first answers
+    // false. The connection's own 200 ms poll timer wakes every pass.
     ZAN_LobbyComm* const started = m_lobby->lobbyComm();
-    QDeadlineTimer bound(kLobbyLoginBoundMs);
-    while (!m_lobby->loggedIn && m_lobby->lobbyComm() == started && !bound.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 200);
-    const bool entered = m_lobby->loggedIn && m_lobby->lobbyComm() == started;
-    if (!entered && m_lobby->lobbyComm() == started)
-        stopZANCommunications();
-    return entered;
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_lobby->loggedIn && m_lobby->lobbyComm() == started) {
+        if (waited.elapsed() >= m_roomEntryWaitMs) {
+            m_lobby->StopZANCommunications();
+            showAlertMessage(QStringLiteral("Server timeout"),
+                             QStringLiteral("The room did not answer. Please try back later"));
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 200);
+    }
+    return m_lobby->loggedIn && m_lobby->lobbyComm() == started;
 }
 
 void ZANTableIndex::stopZANCommunications()
@@ -467,9 +473,10 @@ bool ZANTableIndex::isVisible() const
 
 QString ZANTableIndex::getLobbyName() const
 {
-    if (!m_lobby || !m_lobby->lobbyComm() || !m_lobby->lobbyComm()->Get_LobbyName())
+    ZAN_LobbyComm* room = m_lobby ? m_lobby->lobbyComm() : nullptr;
+    if (!room || !room->Get_LobbyName())
         return QString();
-    return QString::fromLatin1(m_lobby->lobbyComm()->Get_LobbyName());
+    return QString::fromLatin1(room->Get_LobbyName());
 }
 
 bool ZANTableIndex::isRoomRanked() const
@@ -541,9 +548,9 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
         return;
 
     if (requestType == 92) {
-        if (name.isEmpty() || !m_friends || !m_friends->friendsComm)
+        if (name.isEmpty() || !m_friends || !m_friends->friendsComm())
             return;
-        m_friends->friendsComm->Snd_Ask2Talk2Nick(name.toLocal8Bit().constData());
+        m_friends->friendsComm()->Snd_Ask2Talk2Nick(name.toLocal8Bit().constData());
         return;
     }
 
@@ -565,9 +572,9 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
         return;
     }
 
-    if (sourceType != 1 || !m_friends || !m_friends->friendsComm)
+    if (sourceType != 1 || !m_friends || !m_friends->friendsComm())
         return;
-    ZAN_FriendsComm* friends = m_friends->friendsComm;
+    ZAN_FriendsComm* friends = m_friends->friendsComm();
     const uint32_t id = static_cast<uint32_t>(m_friends->friendsModel.getLobbyUseridByPlayerName(name));
     // A name the roster does not know has no id to send (the lookup's
     // "none" is all bits set, a real-looking id on the wire).

@@ -26,8 +26,6 @@ class ZANTableIndex : public QAbstractListModel
 
 public:
     enum TableRoles { IdRole = Qt::UserRole + 1, TableNumberRole };
-    // How long a room login may wait for the room to take the member in.
-    static constexpr int kLobbyLoginBoundMs = 60000;
 
     explicit ZANTableIndex(int playersPerTable);
     ~ZANTableIndex() override;
@@ -50,6 +48,10 @@ public:
     showMenu& menu1() { return m_menus[0]; }
     showMenu& menu2() { return m_menus[1]; }
     showMenu& friendsMenu() { return m_menus[2]; }
+
+    // How long entering a room may wait for the room to take the member in.
+    static constexpr int kRoomEntryWaitMs = 60000;
+    void setRoomEntryWait(int ms) { m_roomEntryWaitMs = ms; }
 
     const Table* table(int tableNumber) const;
     Table* table(int tableNumber);
@@ -136,5 +138,6 @@ private:
     MenuOptions m_menuIds;
     int m_maxNumTables = 300;
     int m_playersPerTable = 0;
+    int m_roomEntryWaitMs = kRoomEntryWaitMs;
     QList<Table*> m_tableList;
 };

@@ -41,6 +41,13 @@ Item {
         if (choiceClicked)
             return
         choiceClicked = true
+        // Entered once the click has been delivered: the entry waits on the
+        // site with the event loop running, and a click still being
+        // delivered would hold the pointer and swallow the next one.
+        Qt.callLater(enterRoom, roomName, gameType, ipAddress, roomParams)
+    }
+
+    function enterRoom(roomName, gameType, ipAddress, roomParams) {
         try {
             if (appWindow.singleApp === 100)
                 appWindow.loginToLobby(roomName, gameType, ipAddress, roomParams)

@@ -274,7 +274,10 @@ ApplicationWindow {
         siteModel.callGame(port, gameType, gameIP, roomParams)
         var answer = siteModel.requestBlockedInfo(parseInt(port, 10))
         if (answer === "") {
-            tableModel.loginToLobby(roomParams)
+            // A room that refused, dropped or never took the member in has
+            // said so already; there is no lobby to show.
+            if (!tableModel.loginToLobby(roomParams))
+                return
             createTournamentPage(mLobby.isLobbyModerated())
             moveToLobby(0)
             return

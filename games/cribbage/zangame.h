@@ -169,8 +169,11 @@ public:
     void Do_Receive(int fromUser, int msgId, int value, char* data, int len);
     void SaveMessages(int id);
     void AddMessageToChat(int msgId, int direction);
-    // Takes a whole record: only exactly kRecordSize bytes.
+    // Takes a whole record: only exactly kRecordSize bytes whose counts fit
+    // their arrays.
     void SetPlayerState(const char* data, int len);
+    static bool recordIsSound(const GameStateRecord& r);
+    static void terminateTexts(GameStateRecord& r);
     // Refreshes the record's plain copies of the score slots.
     void refreshScoreBytes();
     // Sets the score slots back from the record's plain copies.

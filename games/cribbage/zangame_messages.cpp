@@ -139,14 +139,36 @@ void ZANGame::SendPlayerState(int, int, int)
     }
 }
 
+bool ZANGame::recordIsSound(const GameStateRecord& r)
+{
+    // Counts index the record's own arrays: a count beyond its array would
+    // send every later reader past it. The deck position is not checked: a
+    // record carries 0 before the first deal and any position deals.
+    return r.myCardCount <= 8 && r.opponentCardCount <= 8 && r.myShowCount <= 8 && r.opponentShowCount <= 8
+           && r.selectedCount <= 6 && r.cribCount <= 4 && r.peggingStart <= 8 && r.deckCount <= 52
+           && r.myPegLineCount <= kPegLines && r.opponentPegLineCount <= kPegLines
+           && r.showLineCountA <= kShowLines && r.showLineCountB <= kShowLines && r.showLineCountC <= kShowLines;
+}
+
+void ZANGame::terminateTexts(GameStateRecord& r)
+{
+    // Every text ends inside its slot, whatever arrived.
+    r.saverNick[sizeof r.saverNick - 1] = 0;
+    for (int i = 0; i < kPegLines; ++i)
+        r.myPegLines[i][kLineSize - 1] = r.opponentPegLines[i][kLineSize - 1] = 0;
+    for (int i = 0; i < kShowLines; ++i)
+        r.showLinesA[i][kLineSize - 1] = r.showLinesB[i][kLineSize - 1] = r.showLinesC[i][kLineSize - 1] = 0;
+}
+
 void ZANGame::SetPlayerState(const char* data, int len)
 {
-    if (!data || len != kRecordSize) {
+    if (!data || len != kRecordSize || !recordIsSound(*reinterpret_cast<const GameStateRecord*>(data))) {
         MsgBox(QStringLiteral("Version Error ... All Players should leave the lobby and come back in order to play"),
                QStringLiteral("Incompatible Versions"), 4);
         return;
     }
     std::memcpy(&record, data, kRecordSize);
+    terminateTexts(record);
 }
 
 // ---------------------------------------------------------------- receiving
@@ -186,7 +208,8 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         takeFirstDealAsPlayer(value, data, len);
         break;
     case MSG_DECKCOUNT:
-        record.deckCount = uint8_t(value);
+        if (value >= 0 && value <= 52)
+            record.deckCount = uint8_t(value);
         break;
     case MSG_UPDATEVIEWCARDS:
         if ((value & 0xFF) != ownSeat) {
@@ -255,6 +278,8 @@ void ZANGame::takeFirstDealAsPlayer(int value, const char* data, int len)
         return;
     GameStateRecord dealer;
     std::memcpy(&dealer, data, kRecordSize);
+    if (dealer.deckCount > 52)
+        return;
     record.deckPosition = dealer.deckPosition;
     if (value > 0)
         std::memcpy(record.myHand, dealer.opponentHand, size_t(value));
@@ -282,7 +307,8 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
             takeWholeRecord(data, len);
         break;
     case MSG_DECKCOUNT:
-        record.deckCount = uint8_t(value);
+        if (value >= 0 && value <= 52)
+            record.deckCount = uint8_t(value);
         break;
     case MSG_UPDATEVIEWCARDS:
         if ((value & 0xFF) == ownChair()) {
@@ -335,7 +361,12 @@ void ZANGame::takeWholeRecord(const char* data, int len)
     // mixture of two states, a longer one is not ours.
     if (len != kRecordSize)
         return;
-    std::memcpy(&record, data, kRecordSize);
+    GameStateRecord incoming;
+    std::memcpy(&incoming, data, kRecordSize);
+    if (!recordIsSound(incoming))
+        return;
+    terminateTexts(incoming);
+    record = incoming;
     takeScoreBytes();
     MainDraw2();
 }
@@ -346,6 +377,8 @@ void ZANGame::takeFirstDealAsWatcher(bool watchedDealt, int value, const char* d
         return;
     GameStateRecord copy;
     std::memcpy(&copy, data, kRecordSize);
+    if (copy.deckCount > 52)
+        return;
     if (watchedDealt) {
         std::memcpy(record.myHand, copy.myHand, size_t(value));
         std::memcpy(record.opponentHand, copy.opponentHand, size_t(value));

@@ -77,62 +77,6 @@ public:
         QT_ClientWindow::GotDisconnectMsg(text, title);
     }
 
-    // ---- the lobby's own reports: not what these tests are about
-    void UserExit(uint32_t, char*, long) override {}
-    void NewMenuItem(char*) override {}
-    void NewMenu2Item(char*) override {}
-    void Rcv_AddNewChat(uint32_t, char*, char*, uint32_t, uint16_t, long) override {}
-    void Rcv_SetPlayerRating(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, long) override {}
-    void Rcv_SetPlayerRanking(uint32_t, uint32_t) override {}
-    void Rcv_SitAtTable(uint32_t, uint16_t, uint16_t) override {}
-    void Rcv_ThumbsUpAtTable(uint32_t, uint16_t, uint16_t) override {}
-    void Rcv_StartGameAtTable(uint32_t, uint16_t, char) override {}
-    void Rcv_UnsitAtTable(uint32_t, uint16_t) override {}
-    void Rcv_GameMsg(uint16_t, int, int, int, char*, int) override {}
-    void Rcv_OptionsChanged(int, uint16_t, int, int) override {}
-    void Rcv_PlayerTableBoot(uint32_t, uint16_t, char, int, int) override {}
-    void Rcv_RestoreMatch(uint16_t, int, uint32_t*, int, int, char*, int) override {}
-    void Rcv_MatchQuery(uint16_t, uint32_t, int, uint32_t*) override {}
-    void Rcv_Add_New_Table_Chat(uint16_t, uint32_t, char*, char*, uint32_t, uint16_t, long) override {}
-    void Rcv_Add_New_Table_Sound(uint16_t, uint32_t, char*, char*, uint32_t, uint16_t, long) override {}
-    void Rcv_MoveTreeNode(uint32_t, short, int) override {}
-    void Rcv_FriendAdd(uint32_t, char*, char*, uint16_t, uint32_t, uint16_t, uint16_t) override {}
-    void Rcv_FriendRemove(uint32_t) override {}
-    void Rcv_FriendBlock(uint32_t, char*, uint16_t, uint32_t, uint16_t, uint16_t) override {}
-    void Rcv_FriendUnBlock(uint32_t) override {}
-    void Rcv_FriendIgnoreOrUnignore(uint32_t, int) override {}
-    void Rcv_SetLobbyType(uint32_t) override {}
-    void Rcv_ReportScore(uint16_t, char*) override {}
-    void Rcv_SetChair(uint16_t, int, int) override {}
-    void Rcv_ChatLen(uint32_t, char, uint32_t, uint32_t, long) override {}
-    void EverySecondTimerTick(uint64_t) override {}
-    void Rcv_PlayerMovedAtTable(uint16_t, uint32_t, int, uint32_t, int) override {}
-    void Rcv_HereAreRandomNumbers(uint32_t, uint32_t, uint16_t, uint32_t*, uint32_t) override {}
-    void Rcv_OnDatabaseCalled(uint32_t, char*, int, int, char**) override {}
-    bool IsMyModeratedChatAllowed() override { return true; }
-    void CheckForTableTimeouts() override {}
-    bool CanIMoveModeratedNode(uint32_t, int, uint32_t) override { return false; }
-    void Rcv_TableGag(uint32_t, uint16_t) override {}
-    void Msg_RequestFileTransfer(RequestFileTransferStruct* offer) override
-    {
-        // Ours to free, as the interface says.
-        if (offer) {
-            delete[] offer->fileName;
-            delete[] offer->description;
-            delete offer;
-        }
-    }
-    void Rcv_SendFileToOthers(uint32_t, uint32_t, char*, char*, char*, uint32_t, ZAN_Conn*) override {}
-    void Rcv_GetDirectory(uint32_t, uint32_t, const char*) override {}
-    void Rcv_SendFileTo(uint32_t, uint32_t, const char*, int) override {}
-    void Rcv_DeleteFileFrom(uint32_t, uint32_t, const char*) override {}
-    char* OnSetFileTransferPath(int) override { return nullptr; }
-    char* OnGetDescription(int, const char*) override { return nullptr; }
-    char* OnGetLocalFilename(int, const char*, const char*, long long, int) override { return nullptr; }
-    void OnGetDirectory(int, const char*, int, const char*, const char*, long long) override {}
-    void OnFileTransferComplete(int, int, int, int, const char*, const char*, const char*, long long) override {}
-    void OnFreeMemory(int, void*) override {}
-
 protected:
     bool event(QEvent* e) override
     {
@@ -140,9 +84,8 @@ protected:
         if (type >= 1059 && type <= 1511 && (type <= 1060 || type >= 1500)) {
             QString payload;
             if (auto* box = dynamic_cast<ZANShowMessageBoxEvent*>(e)) {
+                // The base shows it to the user as a box.
                 payload = QString("(%1|%2)").arg(box->text, box->title);
-                // As the windows do: the report reaches the user as a box.
-                QT_ClientWindow::showMessageToUser(QTMessageTableRefusal, box->title, box->text);
             } else if (auto* gone = dynamic_cast<ZANDisconnectEvent*>(e)) {
                 payload = QString("(%1|%2)").arg(gone->text, gone->title);
             }

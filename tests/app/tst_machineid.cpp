@@ -98,9 +98,12 @@ private slots:
         const QString mac = client.getMacID();
         const QString serial = client.getSerialID(QStringLiteral("Vodizezo2"));
 
-        QVERIFY2(kAddresses.match(mac).hasMatch(), qPrintable(mac));
+        // What this machine has is not the test's to choose: a fresh machine
+        // may have no machine id and no firmware serial (an empty serial is
+        // allowed), a container no network card. The sources themselves are
+        // tested through injected files below.
+        QVERIFY2(mac.isEmpty() || kAddresses.match(mac).hasMatch(), qPrintable(mac));
         QVERIFY(!mac.contains(QStringLiteral("00:00:00:00:00:00")));
-        QVERIFY(!serial.isEmpty());
         QVERIFY(!serial.contains(QLatin1Char('"')) && !serial.contains(QLatin1Char('\n')));
 
         // Stable between calls and between objects.

@@ -1,5 +1,5 @@
 // The settings store: values written by one instance read back by a fresh
-// one with the types they were written with, the login options, window
+// one as they were written, in a plain settings file, the login options, window
 // geometry, and a store file that only its owner can read.
 
 #include "zan_settings.h"
@@ -87,6 +87,8 @@ private slots:
         QTest::newRow("size") << "Shape" << QVariant(QSize(640, 480));
     }
 
+    // Values come back as the toolkit's store keeps them: texts as the same
+    // texts, every other value as text that converts back to what was written.
     void valuesKeepTheirTypes()
     {
         QFETCH(QString, key);
@@ -95,12 +97,57 @@ private slots:
         ZANSettings writer(storeFolder());
         writer.setAnyValue(key, value);
         forgetParsedStore(writer.fileName());
-        const QVariant read = ZANSettings(storeFolder()).anyValue(key, 99);
+        QVariant read = ZANSettings(storeFolder()).anyValue(key, 99);
 
-        QCOMPARE(read.userType(), value.userType() == QMetaType::QString && value.toString().isNull()
-                                      ? int(QMetaType::QString)
-                                      : value.userType());
+        if (value.userType() == QMetaType::QString) {
+            QCOMPARE(read.userType(), int(QMetaType::QString));
+            QCOMPARE(read.toString(), value.toString());
+            return;
+        }
+        QVERIFY(read.convert(value.userType()));
         QCOMPARE(read, value);
+    }
+
+    // The file reads as a normal settings file: no type tags.
+    void fileReadsAsAPlainSettingsFile()
+    {
+        ZANSettings writer(storeFolder());
+        writer.setSaveUserOption(true);
+        writer.setPortToInit(2140);
+        writer.setAnyValue(QStringLiteral("OPTIONSSOUND"), false);
+        QFile file(writer.fileName());
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("NewSavePassword=true\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("portToInit=2140\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("OPTIONSSOUND=false\n")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1Char('@')), qPrintable(text));
+        forgetParsedStore(writer.fileName());
+        ZANSettings reader(storeFolder());
+        QCOMPARE(reader.saveUserOption(), true);
+        QCOMPARE(reader.portToInit(), 2140);
+        QCOMPARE(reader.anyValue(QStringLiteral("OPTIONSSOUND"), 1).toBool(), false);
+    }
+
+    // A store written by an earlier build, with tagged booleans and numbers,
+    // still reads as what it held.
+    void earlierTaggedValuesStillRead()
+    {
+        const QString path = ZANSettings(storeFolder()).fileName();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        file.write("[General]\nNewSavePassword=@@Bool(true)\nportToInit=@@Int(2140)\nOriginalID=@@Int(-42)\n"
+                   "AutoLogin=@@Bool(false)\nUUID=@@Int(7)\n");
+        file.close();
+        forgetParsedStore(path);
+        ZANSettings reader(storeFolder());
+        QCOMPARE(reader.saveUserOption(), true);
+        QCOMPARE(reader.autoLogin(), false);
+        QCOMPARE(reader.portToInit(), 2140);
+        QCOMPARE(reader.anyValue(QStringLiteral("OriginalID"), 0).toInt(), -42);
+        // A text key keeps any text, even one that looks like a tag.
+        QCOMPARE(reader.anyValue(QStringLiteral("UUID"), 0), QVariant(QStringLiteral("@Int(7)")));
     }
 
     void typedReadersAndDefaults()
@@ -136,8 +183,9 @@ private slots:
         QCOMPARE(reader.portToInit(), 2001);
         QCOMPARE(reader.addressToInit(), QStringLiteral("192.0.2.10"));
         QCOMPARE(reader.friendsAppPath(), QStringLiteral("/opt/friends"));
-        QCOMPARE(reader.anyValue(QStringLiteral("AutoLogin"), 0).userType(), int(QMetaType::Bool));
-        QCOMPARE(reader.anyValue(QStringLiteral("portToInit"), 0).userType(), int(QMetaType::Int));
+        // Unconverted, the free read gives what the file holds.
+        QCOMPARE(reader.anyValue(QStringLiteral("AutoLogin"), 0), QVariant(QStringLiteral("true")));
+        QCOMPARE(reader.anyValue(QStringLiteral("portToInit"), 0), QVariant(QStringLiteral("2001")));
 
         // A number stored as text by someone else reads through the variant rules.
         ZANSettings(storeFolder()).setAnyValue(QStringLiteral("portToInit"), QStringLiteral("not a port"));
@@ -149,10 +197,10 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("plainReader"); // whether another reader of the file sees it as typed
         QTest::newRow("form and file characters") << QStringLiteral("pa ss&=+%\"\\;#[]") << true;
-        // Typed values are marked with a leading "@"; a text that begins
-        // with one is escaped, and only this store reads it back as typed.
-        QTest::newRow("leading @") << QStringLiteral("@Bool(true)") << false;
-        QTest::newRow("leading @@") << QStringLiteral("@@ab") << false;
+        // The toolkit escapes a text that begins with "@"; every reader of
+        // the file reads it back as typed.
+        QTest::newRow("leading @") << QStringLiteral("@Bool(true)") << true;
+        QTest::newRow("leading @@") << QStringLiteral("@@ab") << true;
     }
 
     void passwordStoredAsTyped()

@@ -60,7 +60,7 @@ QJsonObject delayed(QJsonObject reply, double seconds)
     return reply;
 }
 
-QJsonObject listingServer(const QJsonObject& listingReply)
+QJsonObject listingServer(const QJsonValue& listingReply)
 {
     return QJsonObject{
         {"routes", QJsonObject{{"/login/login.php", QJsonObject{{"status", 200},
@@ -158,7 +158,8 @@ private slots:
             QCOMPARE(inserted.at(i).at(1).toInt(), i);
             QCOMPARE(inserted.at(i).at(2).toInt(), i);
         }
-        QCOMPARE(bounds.changes, 1);
+        // New rows are announced by their inserts alone.
+        QCOMPARE(bounds.changes, 0);
         QCOMPARE(bounds.outOfBounds, 0);
 
         // The login and the listing request, sharing the session.
@@ -275,6 +276,10 @@ private slots:
                                                          << QStringList{};
         QTest::newRow("negative row reads no field out of range") << "START|G\nSTART|A|1|h|1|2|p" << -7
                                                                   << QStringList{};
+        // The site may end its lines with CR LF.
+        QTest::newRow("CR LF line ends")
+            << "START|G\r\nG|A|1|h|1|2|p\r\nG|B|2|h|1|3|p\r\n" << 0
+            << QStringList{"/Group///1/2/p/0", "A/1/G/h/1/2/p/1", "B/2/G/h/1/3/p/2"};
         QTest::newRow("room without a port is added without a header")
             << "START|G\nG|A||h|1|2|p\nG|B|2|h|1|3|p" << 0 << QStringList{"A//G/h/1/2/p/0", "B/2/G/h/1/3/p/1"};
     }
@@ -293,6 +298,71 @@ private slots:
         QCOMPARE(model->loadListings(true), QStringLiteral("Success"));
         model->setupSiteIndex(0, row);
         QCOMPARE(describeAll(*model), rows);
+        QCOMPARE(bounds.outOfBounds, 0);
+    }
+
+    // A listing loaded again tells the page only what changed: the head
+    // count of one room, rooms gone at the end, rooms added at the end.
+    void reloadAnnouncesOnlyTheChangedRows_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QList<int>>("changedRows");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("inserted");
+
+        QTest::newRow("same listing") << "START|G\nG|A|1|h|1|2|p\nG|B|2|h|1|3|p"
+                                      << QStringList{"/Group///1/2/p/0", "A/1/G/h/1/2/p/1", "B/2/G/h/1/3/p/2"}
+                                      << QList<int>{} << 0 << 0;
+        QTest::newRow("one head count") << "START|G\nG|A|1|h|1|2|p\nG|B|2|h|1|9|p"
+                                        << QStringList{"/Group///1/2/p/0", "A/1/G/h/1/2/p/1", "B/2/G/h/1/9/p/2"}
+                                        << QList<int>{2} << 0 << 0;
+        QTest::newRow("a room gone") << "START|G\nG|A|1|h|1|2|p"
+                                     << QStringList{"/Group///1/2/p/0", "A/1/G/h/1/2/p/1"} << QList<int>{} << 1
+                                     << 0;
+        QTest::newRow("rooms added") << "START|G\nG|A|1|h|1|2|p\nG|B|2|h|1|3|p\nG|C|3|h|2|4|q"
+                                     << QStringList{"/Group///1/2/p/0", "A/1/G/h/1/2/p/1", "B/2/G/h/1/3/p/2",
+                                                    "////2/4/q/3", "C/3/G/h/2/4/q/4"}
+                                     << QList<int>{} << 0 << 2;
+        QTest::newRow("nothing left") << "START|X\nG|A|1|h|1|2|p" << QStringList{} << QList<int>{} << 3 << 0;
+    }
+
+    void reloadAnnouncesOnlyTheChangedRows()
+    {
+        QFETCH(QString, second);
+        QFETCH(QStringList, rows);
+        QFETCH(QList<int>, changedRows);
+        QFETCH(int, removed);
+        QFETCH(int, inserted);
+
+        WebFixture server(listingServer(QJsonArray{WebFixture::reply("START|G\nG|A|1|h|1|2|p\nG|B|2|h|1|3|p"),
+                                                   WebFixture::reply(second)}));
+        QVERIFY(server.isRunning());
+        auto model = makeModel(server);
+        QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ChangeBoundsCheck bounds(model.get());
+        QCOMPARE(model->loadListings(true), QStringLiteral("Success"));
+        QCOMPARE(model->rowCount(), 3);
+
+        QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+        QSignalSpy gone(model.get(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy added(model.get(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(model.get(), &QAbstractItemModel::modelReset);
+        QCOMPARE(model->loadListings(true), QStringLiteral("Success"));
+
+        QCOMPARE(describeAll(*model), rows);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(changed.count(), changedRows.size());
+        for (int i = 0; i < changed.count(); ++i) {
+            QCOMPARE(changed.at(i).at(0).toModelIndex().row(), changedRows.at(i));
+            QCOMPARE(changed.at(i).at(1).toModelIndex().row(), changedRows.at(i));
+            QCOMPARE(changed.at(i).at(2).value<QVector<int>>(), QVector<int>{ZANSiteIndex::NumPeopleRole});
+        }
+        int removedRows = 0;
+        for (const QList<QVariant>& signal : gone)
+            removedRows += signal.at(2).toInt() - signal.at(1).toInt() + 1;
+        QCOMPARE(removedRows, removed);
+        QCOMPARE(added.count(), inserted);
         QCOMPARE(bounds.outOfBounds, 0);
     }
 

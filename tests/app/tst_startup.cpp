@@ -12,15 +12,19 @@
 #include "zanmobilelobby.h"
 #include "zansiteindex.h"
 #include "zanstartup.h"
+#include "qtmessagedialog.h"
 #include "zantableindex.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
@@ -107,14 +111,16 @@ private:
 class DialogAnswer : public QObject
 {
 public:
-    explicit DialogAnswer(bool accept)
+    explicit DialogAnswer(bool accept, bool keepLogin = true)
     {
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this, accept] {
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this, accept, keepLogin] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog || dialog->objectName() != QLatin1String("myDialog"))
                 return;
             m_timer.stop();
             answered = true;
+            if (auto* save = dialog->findChild<QCheckBox*>(QStringLiteral("loginSave")))
+                save->setChecked(keepLogin);
             if (accept)
                 dialog->accept();
             else
@@ -123,6 +129,76 @@ public:
         m_timer.start(50);
     }
     bool answered = false;
+
+private:
+    QTimer m_timer;
+};
+
+// Clicks the middle of the page's item with this object name; false when
+// the item is not on the page.
+QQuickItem* findItem(QQuickItem* scope, const QString& name)
+{
+    if (!scope)
+        return nullptr;
+    if (scope->objectName() == name)
+        return scope;
+    for (QQuickItem* child : scope->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool clickItem(ZANStartUp& startUp, const QString& objectName)
+{
+    auto* window = qobject_cast<QQuickWindow*>(startUp.root());
+    QQuickItem* item = window ? findItem(window->contentItem(), objectName) : nullptr;
+    if (!item || !item->isVisible())
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+// The room is clicked on a turn of its own: entering it waits inside that
+// turn, and the driver's timer must go on ticking meanwhile.
+void clickRoomLater(ZANStartUp& startUp)
+{
+    QTimer::singleShot(0, [&startUp] {
+        if (!clickItem(startUp, QStringLiteral("row1")))
+            qWarning("the room's row is not on the page");
+    });
+}
+
+int currentPage(ZANStartUp& startUp)
+{
+    QObject* stack = startUp.root() ? startUp.root()->findChild<QObject*>(QStringLiteral("stackView")) : nullptr;
+    return stack ? stack->property("currentIndex").toInt() : -1;
+}
+
+int pageCount(ZANStartUp& startUp)
+{
+    QObject* stack = startUp.root() ? startUp.root()->findChild<QObject*>(QStringLiteral("stackView")) : nullptr;
+    return stack ? stack->property("count").toInt() : -1;
+}
+
+// Ends a run that would otherwise never end: a test of a program that
+// outlives its window must fail, not hang.
+class HangGuard : public QObject
+{
+public:
+    explicit HangGuard(int ms)
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            hung = true;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                widget->hide();
+            QCoreApplication::exit(0);
+        });
+        m_timer.start(ms);
+    }
+    bool hung = false;
 
 private:
     QTimer m_timer;
@@ -154,11 +230,20 @@ private slots:
     void siteFailures();
     void closingDuringTheWaitEndsTheProgram();
     void missingMainPage();
+    void closingWithABoxOpenEndsTheProgram();
+    void loginNotKeptLeavesTheStore_data();
+    void loginNotKeptLeavesTheStore();
+    void loginNotKeptLeavesTheStoreWithoutAWindow();
+    void roomThatNeverTakesTheMemberIn();
+    void closingWhileEnteringARoomEndsTheProgram();
+    void startupPrintsNoStyleSheetWarnings();
     void urlHandlerReadsLinks();
     void linkOpenedDuringStartUpEntersItsLobby();
 
 private:
     ZANSiteEndpoints endpoints(const WebFixture& web, quint16 friendsPort) const;
+    // A site whose listing holds one room, served by the lobby server on this port.
+    static QJsonObject siteWithRoom(quint16 lobbyPort);
     QString m_artefacts;
 };
 
@@ -239,6 +324,11 @@ void tst_StartUp::reachesTheListings()
     QCOMPARE(status, 0);
     QVERIFY(answer.answered);
     QCOMPARE(startUp.friendsStatus(), QStringLiteral("okay"));
+    // Shut-down: the friends connection was closed in order, so the
+    // scripted server saw its client go and ended its script cleanly. Its
+    // record is complete only then.
+    QVERIFY2(friendsServer.finished(20000), "the friends server saw the program close its connection");
+    QVERIFY2(friendsServer.passed(), friendsServer.errors().constData());
     // The friends window logged in with the stored credentials, and the
     // login information carried the friends window's (empty) machine id.
     QCOMPARE(friendsServer.notes("login").value(0).value("nick").toString(), QStringLiteral("tester"));
@@ -253,11 +343,7 @@ void tst_StartUp::reachesTheListings()
     QVERIFY(fields.contains({QStringLiteral("mc"), QString()}));
     QCOMPARE(web.requestsTo(kListingPath).size(), 1);
     QVERIFY(startUp.siteModel()->rowCount() >= 4);
-    // Shut-down: the friends connection was closed in order, so the
-    // scripted server saw its client go and ended its script cleanly.
-    QVERIFY2(friendsServer.finished(20000), "the friends server saw the program close its connection");
-    QVERIFY2(friendsServer.passed(), friendsServer.errors().constData());
-    QVERIFY(!startUp.friends()->friendsComm);
+    QVERIFY(!startUp.friends()->friendsComm());
     // The picture shows the page's layout: the first row of the room table
     // is a grey heading band, the bottom bar a pair of light buttons.
     const QImage picture(shot);
@@ -471,6 +557,263 @@ void tst_StartUp::missingMainPage()
     QVERIFY(reported);
     QCOMPARE(status, 1);
     QCOMPARE(startUp.root(), nullptr);
+}
+
+QJsonObject tst_StartUp::siteWithRoom(quint16 lobbyPort)
+{
+    const QString listing = QStringLiteral("START|7\n7|Test Room|%1|127.0.0.1|1|2|mode=social\n").arg(lobbyPort);
+    return QJsonObject{{"routes", QJsonObject{
+        {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::replyFile("logininfo_current.txt")}},
+        {kListingPath, WebFixture::reply(listing)},
+        {QStringLiteral("/login/checkBlocked.php"), WebFixture::reply("")}}}};
+}
+
+// Boxes of either window still open when the main window closes do not keep
+// the program running.
+void tst_StartUp::closingWithABoxOpenEndsTheProgram()
+{
+    PeerProcess friendsServer;
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    QVERIFY2(port, friendsServer.errors().constData());
+    WebFixture web(QJsonObject{{"routes", QJsonObject{
+        {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::replyFile("logininfo_current.txt")}},
+        {kListingPath, WebFixture::replyFile("listing.txt")}}}});
+    QVERIFY(web.isRunning());
+
+    ZANStartUp startUp(*qApp, endpoints(web, port));
+    DialogAnswer answer(true);
+    Driver driver(startUp);
+    HangGuard guard(60000);
+    int boxesOpen = 0;
+    driver.then([&] { return startUp.root() && startUp.siteModel()->rowCount() > 0; },
+                [&] {
+                    startUp.friends()->showMessageToUser(QTMessageFlag, "Warning", "Mind your language");
+                    startUp.friends()->ShowConnectingDialog();
+                    startUp.lobby()->showMessageToUser(QTMessageTableRefusal, "Table", "The table is full");
+                    for (QWidget* widget : QApplication::topLevelWidgets())
+                        boxesOpen += dynamic_cast<QTMessageDialog*>(widget) && widget->isVisible() ? 1 : 0;
+                    Driver::closeWindow(startUp);
+                });
+    const int status = startUp.run();
+
+    QVERIFY2(!guard.hung, "the program ended with its window");
+    QVERIFY(!driver.timedOut());
+    QCOMPARE(boxesOpen, 3);
+    QCOMPARE(status, 0);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY(!(dynamic_cast<QTMessageDialog*>(widget) && widget->isVisible()));
+    QVERIFY(friendsServer.finished(20000));
+}
+
+void tst_StartUp::loginNotKeptLeavesTheStore_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("kept") << true;
+    QTest::newRow("not kept") << false;
+}
+
+// The run reads the login from the store, so it is there while the program
+// runs; unless the member asked to keep it, it is gone when the window closes.
+void tst_StartUp::loginNotKeptLeavesTheStore()
+{
+    QFETCH(bool, keep);
+    PeerProcess friendsServer;
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    QVERIFY2(port, friendsServer.errors().constData());
+    WebFixture web(QJsonObject{{"routes", QJsonObject{
+        {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::replyFile("logininfo_current.txt")}},
+        {kListingPath, WebFixture::replyFile("listing.txt")}}}});
+    QVERIFY(web.isRunning());
+
+    ZANStartUp startUp(*qApp, endpoints(web, port));
+    DialogAnswer answer(true, keep);
+    Driver driver(startUp);
+    QString nameDuringRun;
+    QString passwordDuringRun;
+    driver.then([&] { return startUp.root() && startUp.siteModel()->rowCount() > 0; },
+                [&] {
+                    nameDuringRun = settings.username();
+                    passwordDuringRun = settings.password();
+                    Driver::closeWindow(startUp);
+                });
+    QCOMPARE(startUp.run(), 0);
+    QVERIFY(!driver.timedOut());
+
+    QCOMPARE(nameDuringRun, QStringLiteral("tester"));
+    QCOMPARE(passwordDuringRun, QStringLiteral("secret"));
+    // The listing was asked for with the login of the store.
+    QCOMPARE(web.requestsTo(kListingPath).size(), 1);
+    QCOMPARE(settings.saveUserOption(), keep);
+    QCOMPARE(settings.username(), keep ? QStringLiteral("tester") : QString());
+    QCOMPARE(settings.password(), keep ? QStringLiteral("secret") : QString());
+    QVERIFY(friendsServer.finished(20000));
+}
+
+// A run that never had a window to close still leaves no login behind.
+void tst_StartUp::loginNotKeptLeavesTheStoreWithoutAWindow()
+{
+    PeerProcess friendsServer;
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    QVERIFY2(port, friendsServer.errors().constData());
+    WebFixture web(QJsonObject{{"routes", QJsonObject{{kInfoPath, WebFixture::reply("okay|announced")}}}});
+    QVERIFY(web.isRunning());
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (box && box->objectName() != QLatin1String("myDialog"))
+            box->reject();
+    });
+    closer.start(50);
+    {
+        ZANSiteEndpoints e = endpoints(web, port);
+        e.mainPage = QUrl(QStringLiteral("qrc:/no-such-page.qml"));
+        ZANStartUp startUp(*qApp, e);
+        DialogAnswer answer(true, false);
+        QCOMPARE(startUp.run(), 1);
+        QVERIFY(answer.answered);
+        QCOMPARE(settings.username(), QStringLiteral("tester"));
+    }
+    QCOMPARE(settings.username(), QString());
+    QCOMPARE(settings.password(), QString());
+    QVERIFY(friendsServer.finished(20000));
+}
+
+// A lobby that takes the login but never the member into the room: the wait
+// ends after its bound with a message, and the member's clicks meanwhile
+// are not lost.
+void tst_StartUp::roomThatNeverTakesTheMemberIn()
+{
+    PeerProcess friendsServer;
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    QVERIFY2(port, friendsServer.errors().constData());
+    PeerProcess lobbyServer;
+    const quint16 lobbyPort = lobbyServer.start(QFINDTESTDATA("../lobby/scripts/lobby_room.py"), {"scenario=hold"}, 90);
+    QVERIFY2(lobbyPort, lobbyServer.errors().constData());
+    WebFixture web(siteWithRoom(lobbyPort));
+    QVERIFY(web.isRunning());
+
+    ZANSiteEndpoints e = endpoints(web, port);
+    e.roomEntryWaitMs = 4000;
+    ZANStartUp startUp(*qApp, e);
+    DialogAnswer answer(true);
+    Driver driver(startUp);
+    bool friendsShownDuringWait = false;
+    QStringList titles;
+    driver.then([&] { return startUp.root() && !startUp.root()->property("bannerVisible").toBool()
+                             && qobject_cast<QQuickWindow*>(startUp.root())->isExposed()
+                             && findItem(qobject_cast<QQuickWindow*>(startUp.root())->contentItem(), "row1"); },
+                [&] { clickRoomLater(startUp); });
+    // The room is initialised: start-up now waits for the member to be taken in.
+    driver.then([&] { return startUp.tableModel()->rowCount() == 12 && startUp.lobby()->lobbyComm(); },
+                [&] { QVERIFY(clickItem(startUp, QStringLiteral("friendsButton"))); });
+    driver.then([&] { return currentPage(startUp) == 1 || !startUp.lobby()->lobbyComm(); },
+                [&] { friendsShownDuringWait = currentPage(startUp) == 1 && startUp.lobby()->lobbyComm(); });
+    driver.then([&] { return !startUp.lobby()->lobbyComm() && startUp.root()->property("numAlertMessages").toInt() > 0; },
+                [&] {
+                    titles = overlayTitles(startUp.root());
+                    Driver::closeWindow(startUp);
+                });
+    QCOMPARE(startUp.run(), 0);
+
+    QVERIFY(!driver.timedOut());
+    QVERIFY2(friendsShownDuringWait, "a click during the wait reached the page");
+    QCOMPARE(titles, QStringList{QStringLiteral("Server timeout")});
+    QCOMPARE(pageCount(startUp), -1); // the page is gone with the engine
+    QVERIFY(!startUp.tableModel()->isLoggedIn());
+    QVERIFY(lobbyServer.finished(20000));
+    QVERIFY2(lobbyServer.passed(), lobbyServer.errors().constData());
+    QCOMPARE(lobbyServer.notes("held").size(), 1);
+    QCOMPARE(lobbyServer.notes("closed").size(), 1);
+    QVERIFY(friendsServer.finished(20000));
+}
+
+// Closing the window while a room is being entered ends the wait and the
+// program at once, and nothing calls into the page once it is gone.
+void tst_StartUp::closingWhileEnteringARoomEndsTheProgram()
+{
+    PeerProcess friendsServer;
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    QVERIFY2(port, friendsServer.errors().constData());
+    PeerProcess lobbyServer;
+    const quint16 lobbyPort = lobbyServer.start(QFINDTESTDATA("../lobby/scripts/lobby_room.py"), {"scenario=hold"}, 90);
+    QVERIFY2(lobbyPort, lobbyServer.errors().constData());
+    WebFixture web(siteWithRoom(lobbyPort));
+    QVERIFY(web.isRunning());
+
+    QElapsedTimer clock;
+    {
+        ZANStartUp startUp(*qApp, endpoints(web, port));
+        DialogAnswer answer(true);
+        Driver driver(startUp);
+        HangGuard guard(60000);
+        driver.then([&] { return startUp.root() && !startUp.root()->property("bannerVisible").toBool()
+                                 && qobject_cast<QQuickWindow*>(startUp.root())->isExposed()
+                                 && findItem(qobject_cast<QQuickWindow*>(startUp.root())->contentItem(), "row1"); },
+                    [&] { clickRoomLater(startUp); });
+        driver.then([&] { return startUp.tableModel()->rowCount() == 12 && startUp.lobby()->lobbyComm(); },
+                    [&] {
+                        clock.start();
+                        Driver::closeWindow(startUp);
+                    });
+        QCOMPARE(startUp.run(), 0);
+        QVERIFY2(!guard.hung, "the program ended with its window");
+        QVERIFY(!driver.timedOut());
+        QVERIFY2(clock.elapsed() < 20000, "the closed window ended the room's wait");
+        QVERIFY(!startUp.lobby()->lobbyComm());
+        // The objects outlive the page; what they do at their end must not
+        // reach it (the sanitizers would report it).
+    }
+    QVERIFY(lobbyServer.finished(20000));
+    QVERIFY2(lobbyServer.passed(), lobbyServer.errors().constData());
+    QCOMPARE(lobbyServer.notes("closed").size(), 1);
+    QVERIFY(friendsServer.finished(20000));
+}
+
+namespace {
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+void noteWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtDebugMsg)
+        g_warnings << text;
+    else
+        g_warnings << QStringLiteral("debug: ") + text;
+    g_previousHandler(type, context, text);
+}
+} // namespace
+
+// A start says nothing on standard error at the default log level: no
+// style sheet the toolkit cannot read, no debug lines.
+void tst_StartUp::startupPrintsNoStyleSheetWarnings()
+{
+    PeerProcess friendsServer;
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    QVERIFY2(port, friendsServer.errors().constData());
+    WebFixture web(QJsonObject{{"routes", QJsonObject{
+        {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::replyFile("logininfo_current.txt")}},
+        {kListingPath, WebFixture::replyFile("listing.txt")}}}});
+    QVERIFY(web.isRunning());
+
+    g_warnings.clear();
+    g_previousHandler = qInstallMessageHandler(noteWarnings);
+    {
+        ZANStartUp startUp(*qApp, endpoints(web, port));
+        DialogAnswer answer(true);
+        Driver driver(startUp);
+        driver.then([&] { return startUp.root() && startUp.siteModel()->rowCount() > 0; },
+                    [&] {
+                        // The friends window's trees are styled when shown.
+                        startUp.friends()->friendsTree.show();
+                        startUp.friends()->friendsTree.hide();
+                        Driver::closeWindow(startUp);
+                    });
+        startUp.run();
+    }
+    qInstallMessageHandler(g_previousHandler);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY2(g_warnings.filter(QStringLiteral("stylesheet")).isEmpty(), qPrintable(g_warnings.join('\n')));
+    QVERIFY2(g_warnings.filter(QStringLiteral("debug: ")).isEmpty(), qPrintable(g_warnings.join('\n')));
+    QVERIFY(friendsServer.finished(20000));
 }
 
 void tst_StartUp::urlHandlerReadsLinks()

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 #include <functional>
 
 namespace {
@@ -139,56 +141,57 @@ private slots:
         QTest::addColumn<bool>("sentAtOnce");     // delivered before the operation returns
         QTest::addColumn<QStringList>("calls");   // what the base then called on the window
         QTest::addColumn<bool>("closesWindow");   // communications stopped and window closed
+        QTest::addColumn<QString>("box");         // the box the base shows: its type, then its text
 
         const QStringList stopAndClose{"StopZANCommunications"};
         QTest::newRow("1059 close") << Operation([](QT_ClientWindow& w) { w.Msg_NormalCloseWindow(); })
-                                    << "1059 ZANCloseProgramEvent" << false << stopAndClose << true;
+                                    << "1059 ZANCloseProgramEvent" << false << stopAndClose << true << QString();
         QTest::newRow("1060 force close") << Operation([](QT_ClientWindow& w) { w.Msg_ForceCloseWindow(); })
                                           << "1060 ZANForceCloseProgramEvent" << false << stopAndClose
-                                          << true;
+                                          << true << QString();
         QTest::newRow("1500 transfer error")
             << Operation([](QT_ClientWindow& w) { w.Msg_FileTransferError(-7, "cards.dat"); })
-            << "1500 ZANFileTransferErrorEvent(-7|cards.dat)" << false << QStringList{} << false;
+            << "1500 ZANFileTransferErrorEvent(-7|cards.dat)" << false << QStringList{} << false << QString("0 Error with file: cards.dat");
         QTest::newRow("1501 transfer complete")
             << Operation([](QT_ClientWindow& w) { w.Msg_FileTransferComplete(0x80000001u, "deck.dat"); })
-            << "1501 ZANFileTransferCompleteEvent(2147483649|deck.dat)" << false << QStringList{} << false;
+            << "1501 ZANFileTransferCompleteEvent(2147483649|deck.dat)" << false << QStringList{} << false << QString("0 File transfer complete for : deck.dat");
         QTest::newRow("1502 message box")
             << Operation([](QT_ClientWindow& w) { w.Msg_ShowMessageBox("Ping = 12", "Ping Info for: bob"); })
             << "1502 ZANShowMessageBoxEvent(Ping = 12|Ping Info for: bob)" << false << QStringList{}
-            << false;
+            << false << QString("0 Ping = 12");
         // Texts are Latin-1.
         QTest::newRow("1502 Latin-1 text")
             << Operation([](QT_ClientWindow& w) { w.Msg_ShowMessageBox("caf\xe9", "\xbfqu\xe9?"); })
             << QString::fromUtf8("1502 ZANShowMessageBoxEvent(café|¿qué?)") << false << QStringList{}
-            << false;
+            << false << QString::fromLatin1("0 caf\xe9");
         QTest::newRow("1503 disconnect")
             << Operation([](QT_ClientWindow& w) { w.Msg_Disconnect("Bye now", "Logging Out"); })
             << "1503 ZANDisconnectEvent(Bye now|Logging Out)" << false
-            << QStringList{"GotDisconnectMsg(Bye now|Logging Out)", "StopZANCommunications"} << true;
+            << QStringList{"GotDisconnectMsg(Bye now|Logging Out)", "StopZANCommunications"} << true << QString();
         // Null texts arrive as empty strings.
         QTest::newRow("1503 without texts")
             << Operation([](QT_ClientWindow& w) { w.Msg_Disconnect(nullptr, nullptr); })
             << "1503 ZANDisconnectEvent(|)" << false
-            << QStringList{"GotDisconnectMsg(|)", "StopZANCommunications"} << true;
+            << QStringList{"GotDisconnectMsg(|)", "StopZANCommunications"} << true << QString();
         QTest::newRow("1504 start lobby") << Operation([](QT_ClientWindow& w) { w.Msg_StartLobby(); })
-                                          << "1504 ZANStartLobbyEvent" << false << QStringList{} << false;
+                                          << "1504 ZANStartLobbyEvent" << false << QStringList{} << false << QString();
         // Sending "am now in lobby" needs a started role; the loopback test
         // sees it on the wire. Here: handled, and the role is kept.
         QTest::newRow("1505 lobby initialised") << Operation([](QT_ClientWindow& w) { w.Msg_LobbyInitialized(); })
                                                 << "1505 ZANLobbyInitializedEvent" << false << QStringList{}
-                                                << false;
+                                                << false << QString();
         QTest::newRow("1506 flag message")
             << Operation(
                    [](QT_ClientWindow& w) { w.Msg_ShowFlagMessageBox("Mind your language", "Warning Flag from: mod"); })
             << "1506 ZANFlagMessageEvent(Mind your language|Warning Flag from: mod)" << false
-            << QStringList{} << false;
+            << QStringList{} << false << QString("1 Mind your language");
         QTest::newRow("1507 white message")
             << Operation([](QT_ClientWindow& w) { w.Msg_ShowWhiteMessageBox("bob : 10.0.0.1", "IP Address for: bob"); })
             << "1507 ZANShowWhiteMessageEvent(bob : 10.0.0.1|IP Address for: bob)" << false
-            << QStringList{} << false;
+            << QStringList{} << false << QString("0 bob : 10.0.0.1");
         QTest::newRow("1511 re-initialise") << Operation([](QT_ClientWindow& w) { w.Msg_ReInitialize(); })
                                             << "1511 ZANReInitializeEvent" << true
-                                            << QStringList{"ReInitializeLobby"} << false;
+                                            << QStringList{"ReInitializeLobby"} << false << QString();
     }
 
     void eventTable()
@@ -198,11 +201,12 @@ private slots:
         QFETCH(bool, sentAtOnce);
         QFETCH(QStringList, calls);
         QFETCH(bool, closesWindow);
+        QFETCH(QString, box);
 
+        bool roleDeleted = false;
         EventWindow window;
         window.show();
-        bool roleDeleted = false;
-        window.comm = new QuietRole(&roleDeleted);
+        window.setClientComm(std::unique_ptr<ZAN_ClientComm>(new QuietRole(&roleDeleted)));
         QVERIFY(window.InitializeZANCommunications("a", "b", 1, "h", 1, "id", "s"));
 
         operation(window);
@@ -214,11 +218,15 @@ private slots:
         QCOMPARE(window.delivered, QStringList{delivered});
         QCOMPARE(window.calls, calls);
         QCOMPARE(roleDeleted, closesWindow);
-        QCOMPARE(!window.comm, closesWindow);
+        QCOMPARE(!window.clientComm(), closesWindow);
         QCOMPARE(window.pollTimerId == 0, closesWindow);
         QCOMPARE(!window.isVisible(), closesWindow);
-        // No event shows a box of the base's own.
-        QCOMPARE(visibleDialogs().size(), 0);
+        // The server's messages reach the user as one box each, shown the
+        // one way for both windows; nothing else shows a box.
+        const QList<QTMessageDialog*> shown = visibleDialogs();
+        QCOMPARE(shown.size(), box.isEmpty() ? 0 : 1);
+        if (!box.isEmpty())
+            QCOMPARE(QString("%1 %2").arg(int(shown.first()->messageType())).arg(shown.first()->textBox()->toPlainText()), box);
 
         // The same event once more after communications stopped (the lobby
         // repeats its close request every second): no harm, nothing sent.
@@ -387,11 +395,36 @@ private slots:
         QVERIFY(!seen);
     }
 
+    // Starting always stops what ran before, through the window's own stop:
+    // the earlier protocol object is freed, never left running beside the new.
+    void startingStopsTheEarlierConnection()
+    {
+        bool firstDeleted = false;
+        bool secondDeleted = false;
+        EventWindow window;
+        window.setClientComm(std::unique_ptr<ZAN_ClientComm>(new QuietRole(&firstDeleted)));
+        QVERIFY(window.InitializeZANCommunications("a", "b", 1, "h", 1, "id", "s"));
+        QVERIFY(window.calls.isEmpty());
+
+        auto* second = new QuietRole(&secondDeleted);
+        window.setClientComm(std::unique_ptr<ZAN_ClientComm>(second));
+        QVERIFY(firstDeleted);
+        QCOMPARE(window.calls, QStringList{"StopZANCommunications"});
+        QCOMPARE(window.clientComm(), second);
+        QCOMPARE(window.pollTimerId, 0);
+        QVERIFY(window.InitializeZANCommunications("a", "b", 1, "h", 1, "id", "s"));
+        QVERIFY(window.pollTimerId != 0);
+
+        window.StopZANCommunications();
+        QVERIFY(secondDeleted);
+        QVERIFY(!window.clientComm());
+    }
+
     void closeWithoutKeepingTheConnection()
     {
         auto* window = new EventWindow;
         bool roleDeleted = false;
-        window->comm = new QuietRole(&roleDeleted);
+        window->setClientComm(std::unique_ptr<ZAN_ClientComm>(new QuietRole(&roleDeleted)));
         window->showMessageToUser(QTMessageTableRefusal, "t", "text");
         QPointer<QTMessageDialog> box = visibleDialogs().value(0);
         QVERIFY(box);

@@ -310,7 +310,7 @@ void tst_widgets::windowOptionWords()
     QFETCH(uint, values);
     QFETCH(uint, after);
     QT_ClientWindow window;
-    QVERIFY(!window.comm);
+    QVERIFY(!window.clientComm());
     QCOMPARE(window.chatOptions, uint16_t(0));
     window.systemOptions = before;
     window.Rcv_SystemOptions(mask, values);

@@ -10,6 +10,7 @@
 #include "zan_conn.h"
 #include "zan_negot.h"
 #include "zan_packet.h"
+#include "zan_protocol.h"
 #include "zan_wire.h"
 
 #include <QByteArray>
@@ -44,6 +45,60 @@ public:
     QList<int> closed;
     QStringList bootReasons;
     QList<unsigned int> bootCodes;
+};
+
+// The pools and the engine every connection test starts from: fresh pools,
+// an engine (own id 0x1234) with its slot table and its date read, and slot
+// 0 logged in upstream to the server. Every test gives back all it took:
+// tearDown() frees the engine and the pools and answers what was still out.
+struct ConnTestBed
+{
+    RecordingEngine* engine = nullptr;
+    ZAN_Conn* conn = nullptr; // slot 0
+
+    struct Outstanding
+    {
+        uint32_t buffers = 0;
+        uint32_t packets = 0;
+        uint32_t commands = 0;
+        uint32_t negots = 0;
+    };
+
+    bool setUp(int slots)
+    {
+        ZAN_Pools::buffers = new ZAN_BufferPool(19, 100);
+        ZAN_Pools::packets = new ZAN_PacketPool(100, 100);
+        engine = new RecordingEngine;
+        engine->m_nMyId = 0x1234;
+        if (!engine->CreateConnections(slots))
+            return false;
+        engine->RefreshDateTime();
+        conn = &engine->m_pConnections[0];
+        // As a login grant leaves it.
+        conn->m_nState = ZAN_ConnState::LoggedIn;
+        conn->m_nPeerId = 0x90000000;
+        conn->m_bUpstream = true;
+        ZAN_Comm_Api::m_LostConnections = 0;
+        return true;
+    }
+
+    Outstanding tearDown()
+    {
+        delete engine;
+        engine = nullptr;
+        conn = nullptr;
+        Outstanding out;
+        out.buffers = ZAN_Pools::buffers ? ZAN_Pools::buffers->m_nCount : 0;
+        out.packets = ZAN_Pools::packets ? ZAN_Pools::packets->m_nCount : 0;
+        out.commands = ZAN_Packet::m_pCmdPool ? ZAN_Packet::m_pCmdPool->m_nCount : 0;
+        out.negots = ZAN_Packet::m_pNegotPool ? ZAN_Packet::m_pNegotPool->m_nCount : 0;
+        delete ZAN_Pools::packets;
+        ZAN_Pools::packets = nullptr;
+        delete ZAN_Pools::buffers;
+        ZAN_Pools::buffers = nullptr;
+        ZAN_Packet::DestroyMemoryPools();
+        return out;
+    }
 };
 
 // What the engine does with each received packet that concerns the slot:

@@ -5,8 +5,9 @@
 // in double quotes, null texts as null and arrays in brackets, so a test can
 // compare the calls, their order and their arguments at once.
 
-#include "zan_callbacks.h"
+#include "clientcallrecorder.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,11 +15,21 @@
 #include <cstring>
 #include <type_traits>
 
-class LobbyRecorder final : public ZAN_LobbyCallback
+// "Name(a, b)": texts quoted, a null text as null, a char as a signed number.
+struct LobbyCallFormat
+{
+    static constexpr const char* separator = ", ";
+    static QString arg(const char* text) { return text ? '"' + QString::fromUtf8(text) + '"' : QStringLiteral("null"); }
+    static QString arg(char* text) { return arg(static_cast<const char*>(text)); }
+    static QString arg(char c) { return QString::number(int(static_cast<signed char>(c))); }
+    static QString arg(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+    template <class T, class = std::enable_if_t<std::is_integral<T>::value>>
+    static QString arg(T value) { return QString::number(value); }
+};
+
+class LobbyRecorder final : public ClientCallRecorder<LobbyCallFormat, ZAN_LobbyCallback>
 {
 public:
-    QStringList calls;
-
     // Answers the role asks for.
     bool moderatedChatAllowed = true;
     bool mayMoveNode = false;
@@ -26,12 +37,6 @@ public:
     int descriptionsOut = 0;            // handed out by OnGetDescription
     int memoryBack = 0;                 // given back through OnFreeMemory
 
-    static QString arg(const char* text) { return text ? '"' + QString::fromUtf8(text) + '"' : QStringLiteral("null"); }
-    static QString arg(char* text) { return arg(static_cast<const char*>(text)); }
-    static QString arg(char c) { return QString::number(int(static_cast<signed char>(c))); }
-    static QString arg(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
-    template <class T, class = std::enable_if_t<std::is_integral<T>::value>>
-    static QString arg(T value) { return QString::number(value); }
     static QString ids(int count, const uint32_t* list)
     {
         QStringList items;
@@ -44,24 +49,7 @@ public:
         return data ? "b'" + QByteArray(data, length).toHex() + "'" : QStringLiteral("null");
     }
 
-    template <class... Args>
-    void note(const char* name, const Args&... args)
-    {
-        QStringList parts{arg(args)...};
-        calls << QString::fromLatin1(name) + '(' + parts.join(", ") + ')';
-    }
-
-    // ZAN_ClientCallback
-    void InitializeLobby() override { note("InitializeLobby"); }
-    void ReInitializeLobby() override { note("ReInitializeLobby"); }
-    void ShowConnectingDialog() override { note("ShowConnectingDialog"); }
-    void RemoveConnectingDialog() override { note("RemoveConnectingDialog"); }
-    bool CheckFileChecksum(const char* fileName, uint32_t value1, uint32_t value2, int index) override
-    {
-        note("CheckFileChecksum", fileName, value1, value2, index);
-        return false;
-    }
-    void Set_WindowText(const char* title) override { note("Set_WindowText", title); }
+    // The client half as the lobby tests read it: the data as bytes, the date as it came.
     void UserEnter(uint32_t userId, char* nick, char* data, int dataLength, uint32_t permits, uint16_t sortOrder,
                    uint16_t iconNumber, uint16_t onlineStatus, short moderationNode, uint32_t extra, int source,
                    long date) override
@@ -70,52 +58,6 @@ public:
                      .arg(userId).arg(arg(nick)).arg(bytes(data, dataLength)).arg(dataLength).arg(permits)
                      .arg(sortOrder).arg(iconNumber).arg(onlineStatus).arg(moderationNode).arg(extra).arg(source)
                      .arg(date);
-    }
-    void Rcv_SetChatOptions(uint32_t fontWord, uint16_t chatOptions) override
-    {
-        note("Rcv_SetChatOptions", fontWord, chatOptions);
-    }
-    void Rcv_FriendStatus(uint32_t userId, uint16_t status, int source) override
-    {
-        note("Rcv_FriendStatus", userId, status, source);
-    }
-    void Rcv_FriendResetServer() override { note("Rcv_FriendResetServer"); }
-    void Rcv_SystemOptions(uint32_t mask, uint32_t values) override { note("Rcv_SystemOptions", mask, values); }
-    void Rcv_NewBlockingMessage() override { note("Rcv_NewBlockingMessage"); }
-    void Rcv_UserReconnected(uint32_t userId, long date) override { note("Rcv_UserReconnected", userId, date); }
-    void Rcv_SetPlayerLevel(char* nick, uint32_t userId, uint32_t permits, uint16_t sortOrder, uint16_t iconNumber,
-                            uint16_t value3) override
-    {
-        note("Rcv_SetPlayerLevel", nick, userId, permits, sortOrder, iconNumber, value3);
-    }
-    void OnFileXferComplete(uint32_t requestId, uint32_t peerId, int result, int direction, char* name, char* text1,
-                            char* text2, long long size) override
-    {
-        note("OnFileXferComplete", requestId, peerId, result, direction, name, text1, text2, size);
-    }
-    ZAN_TransferFileDlgCallback* VerifyTransferFileDlg(ZAN_TransferFileDlgCallback*) override { return nullptr; }
-    void Msg_ShowMessageBox(const char* text, const char* title) override { note("Msg_ShowMessageBox", text, title); }
-    void Msg_ReInitialize() override { note("Msg_ReInitialize"); }
-    void Msg_Disconnect(const char* text, const char* title) override { note("Msg_Disconnect", text, title); }
-    void Msg_NormalCloseWindow() override { note("Msg_NormalCloseWindow"); }
-    void Msg_ForceCloseWindow() override { note("Msg_ForceCloseWindow"); }
-    void Msg_StartLobby() override { note("Msg_StartLobby"); }
-    void Msg_LobbyInitialized() override { note("Msg_LobbyInitialized"); }
-    void Msg_ShowFlagMessageBox(const char* text, const char* title) override
-    {
-        note("Msg_ShowFlagMessageBox", text, title);
-    }
-    void Msg_ShowWhiteMessageBox(const char* text, const char* title) override
-    {
-        note("Msg_ShowWhiteMessageBox", text, title);
-    }
-    void Msg_FileTransferError(uint32_t code, const char* fileName) override
-    {
-        note("Msg_FileTransferError", code, fileName);
-    }
-    void Msg_FileTransferComplete(uint32_t peerId, const char* fileName) override
-    {
-        note("Msg_FileTransferComplete", peerId, fileName);
     }
 
     // ZAN_LobbyCallback

@@ -53,6 +53,7 @@ class TestConn : public QObject
 
 private:
     FakeClock* m_clock = nullptr;
+    ConnTestBed m_bed;
     RecordingEngine* m_engine = nullptr;
     MemoryWire* m_wire = nullptr;
     MemoryWire* m_spare = nullptr;
@@ -87,45 +88,29 @@ private:
 private slots:
     void init()
     {
-        ZAN_Pools::buffers = new ZAN_BufferPool(3 * 2 + 13, 100);
-        ZAN_Pools::packets = new ZAN_PacketPool(100, 100);
         m_clock = new FakeClock(1765500000);
-        m_engine = new RecordingEngine;
-        m_engine->m_nMyId = 0x1234;
-        QVERIFY(m_engine->CreateConnections(2));
-        m_engine->RefreshDateTime();
+        QVERIFY(m_bed.setUp(2));
+        m_engine = m_bed.engine;
+        m_conn = m_bed.conn;
         m_wire = new MemoryWire;
         m_spare = new MemoryWire;
-        m_conn = &m_engine->m_pConnections[0];
-        m_conn->m_nState = 9;
-        m_conn->m_nPeerId = 0x90000000;
-        m_conn->m_bUpstream = true;
         m_conn->m_pSocket = new MemoryTransport(m_wire);
         m_peer = PeerSim();
-        ZAN_Comm_Api::m_LostConnections = 0;
     }
 
     // Every test gives back all it took: the pools end at zero.
     void cleanup()
     {
-        delete m_engine;
+        const ConnTestBed::Outstanding left = m_bed.tearDown();
         m_engine = nullptr;
+        m_conn = nullptr;
         delete m_wire;
         delete m_spare;
         delete m_clock;
-        const uint32_t buffers = ZAN_Pools::buffers->m_nCount;
-        const uint32_t packets = ZAN_Pools::packets->m_nCount;
-        const uint32_t commands = ZAN_Packet::m_pCmdPool->m_nCount;
-        const uint32_t negots = ZAN_Packet::m_pNegotPool->m_nCount;
-        delete ZAN_Pools::packets;
-        ZAN_Pools::packets = nullptr;
-        delete ZAN_Pools::buffers;
-        ZAN_Pools::buffers = nullptr;
-        ZAN_Packet::DestroyMemoryPools();
-        QCOMPARE(buffers, 0u);
-        QCOMPARE(packets, 0u);
-        QCOMPARE(commands, 0u);
-        QCOMPARE(negots, 0u);
+        QCOMPARE(left.buffers, 0u);
+        QCOMPARE(left.packets, 0u);
+        QCOMPARE(left.commands, 0u);
+        QCOMPARE(left.negots, 0u);
     }
 
     void poolsAreTheProcessWideOnes()
@@ -738,7 +723,8 @@ private slots:
         QTest::addColumn<int>("lost");
         QTest::addColumn<int>("closedCalls");
         QTest::newRow("length 50, upstream") << header(50) << 9 << true << -2 << -2 << 1 << 0;
-        QTest::newRow("length 300000, upstream") << header(300000) << 16 << true << -2 << -2 << 1 << 0;
+        QTest::newRow("length above the bound, upstream")
+            << header(ZAN_MaxPacketSize + 1) << 16 << true << -2 << -2 << 1 << 0;
         QTest::newRow("bad magic, upstream") << headerBytes(0x12345678, 100) << 9 << true << -2 << -2 << 1 << 0;
         QTest::newRow("length 7, downstream logged in") << header(7) << 16 << false << -2 << 11 << 1 << 0;
         QTest::newRow("length 50, handshaken downstream") << header(50) << 8 << false << -2 << 0 << 0 << 1;

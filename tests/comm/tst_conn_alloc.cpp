@@ -45,6 +45,7 @@ class TestConnAlloc : public QObject
 
 private:
     FakeClock* m_clock = nullptr;
+    ConnTestBed m_bed;
     RecordingEngine* m_engine = nullptr;
     MemoryWire* m_wire = nullptr;
     ZAN_Conn* m_conn = nullptr;
@@ -54,38 +55,25 @@ private slots:
     {
         g_failReallocs = 0;
         g_failCallocs = 0;
-        ZAN_Pools::buffers = new ZAN_BufferPool(19, 100);
-        ZAN_Pools::packets = new ZAN_PacketPool(100, 100);
         m_clock = new FakeClock(1765500000);
-        m_engine = new RecordingEngine;
-        m_engine->m_nMyId = 0x1234;
-        QVERIFY(m_engine->CreateConnections(1));
-        m_engine->RefreshDateTime();
+        QVERIFY(m_bed.setUp(1));
+        m_engine = m_bed.engine;
+        m_conn = m_bed.conn;
         m_wire = new MemoryWire;
-        m_conn = &m_engine->m_pConnections[0];
-        m_conn->m_nState = 9;
-        m_conn->m_nPeerId = 0x90000000;
-        m_conn->m_bUpstream = true;
         m_conn->m_pSocket = new MemoryTransport(m_wire);
-        ZAN_Comm_Api::m_LostConnections = 0;
     }
 
     void cleanup()
     {
         g_failReallocs = 0;
         g_failCallocs = 0;
-        delete m_engine;
+        const ConnTestBed::Outstanding left = m_bed.tearDown();
+        m_engine = nullptr;
+        m_conn = nullptr;
         delete m_wire;
         delete m_clock;
-        const uint32_t buffers = ZAN_Pools::buffers->m_nCount;
-        const uint32_t packets = ZAN_Pools::packets->m_nCount;
-        delete ZAN_Pools::packets;
-        ZAN_Pools::packets = nullptr;
-        delete ZAN_Pools::buffers;
-        ZAN_Pools::buffers = nullptr;
-        ZAN_Packet::DestroyMemoryPools();
-        QCOMPARE(buffers, 0u);
-        QCOMPARE(packets, 0u);
+        QCOMPARE(left.buffers, 0u);
+        QCOMPARE(left.packets, 0u);
     }
 
     // A receive that cannot get its memory gives the stream up instead of

@@ -32,6 +32,7 @@ class TestConnTcp : public QObject
     Q_OBJECT
 
 private:
+    ConnTestBed m_bed;
     RecordingEngine* m_engine = nullptr;
     ZAN_Conn* m_conn = nullptr;
     PeerProcess* m_peer = nullptr;
@@ -125,16 +126,9 @@ private:
 private slots:
     void init()
     {
-        ZAN_Pools::buffers = new ZAN_BufferPool(19, 100);
-        ZAN_Pools::packets = new ZAN_PacketPool(100, 100);
-        m_engine = new RecordingEngine;
-        m_engine->m_nMyId = 0x1234;
-        QVERIFY(m_engine->CreateConnections(2));
-        m_engine->RefreshDateTime();
-        m_conn = &m_engine->m_pConnections[0];
-        m_conn->m_nState = 9;
-        m_conn->m_nPeerId = 0x90000000;
-        m_conn->m_bUpstream = true;
+        QVERIFY(m_bed.setUp(2));
+        m_engine = m_bed.engine;
+        m_conn = m_bed.conn;
         m_peer = new PeerProcess;
         m_got.clear();
         m_nacksAnswered = 0;
@@ -143,20 +137,14 @@ private slots:
 
     void cleanup()
     {
-        delete m_engine;
+        const ConnTestBed::Outstanding left = m_bed.tearDown();
         m_engine = nullptr;
+        m_conn = nullptr;
         if (QTest::currentTestFailed())
             qWarning("peer said: %s", m_peer->errors().constData());
         delete m_peer;
-        const uint32_t buffers = ZAN_Pools::buffers->m_nCount;
-        const uint32_t packets = ZAN_Pools::packets->m_nCount;
-        delete ZAN_Pools::packets;
-        ZAN_Pools::packets = nullptr;
-        delete ZAN_Pools::buffers;
-        ZAN_Pools::buffers = nullptr;
-        ZAN_Packet::DestroyMemoryPools();
-        QCOMPARE(buffers, 0u);
-        QCOMPARE(packets, 0u);
+        QCOMPARE(left.buffers, 0u);
+        QCOMPARE(left.packets, 0u);
     }
 
     void packetsFlowBothWays()

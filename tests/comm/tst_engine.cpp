@@ -8,6 +8,7 @@
 #include "fakeclock.h"
 #include "logcapture.h"
 #include "memorytransport.h"
+#include "socketapi.h"
 #include "unusedport.h"
 #include "zan_clock.h"
 #include "zan_log.h"
@@ -205,6 +206,50 @@ private slots:
         QVERIFY(log.contains("*Warning! Request to send to an id 90000000 that is not associated with any socket"));
         QCOMPARE(p->m_nCommandCount, uint16_t(0));
         QCOMPARE(p->m_bHasContent, uint8_t(0));
+    }
+
+    // Packets up to the bound go, through the router and through the slot;
+    // one above it is refused with its own answer and a word in the log,
+    // nothing is written and the connection stays.
+    void oversizedSendIsRefusedAndSaysSo_data()
+    {
+        QTest::addColumn<bool>("throughSlot");
+        QTest::addColumn<int>("dataSize");
+        QTest::addColumn<bool>("refused");
+        const int room = int(ZAN_MaxPacketSize) - 4096; // the header and fields fit beside it
+        for (bool throughSlot : {false, true}) {
+            const char* way = throughSlot ? "slot" : "router";
+            QTest::addRow("%s: 1 MiB, above the old bound", way) << throughSlot << (1 << 20) << false;
+            QTest::addRow("%s: just under the bound", way) << throughSlot << room << false;
+            QTest::addRow("%s: above the bound", way) << throughSlot << int(ZAN_MaxPacketSize) << true;
+        }
+    }
+
+    void oversizedSendIsRefusedAndSaysSo()
+    {
+        QFETCH(bool, throughSlot);
+        QFETCH(int, dataSize);
+        QFETCH(bool, refused);
+        liveUpstream();
+        LogCapture log;
+        const QByteArray data(dataSize, 'x');
+        ZAN_Packet* p = m_engine->m_pSendPacket;
+        m_engine->InitPacketTo(p, kServer, 0, nullptr, 0);
+        QVERIFY(p->NewCommand()->SetCommand_B2LW(0x430, uint32_t(data.size()), data.constData(), 1, 2, 3));
+        const int result = throughSlot ? conn().SendPacketHere(p) : m_engine->SendPacket(p);
+        p->Reset();
+        if (refused) {
+            QCOMPARE(result, ZAN_SendRefusedTooLarge);
+            QVERIFY2(log.contains("is larger than any peer accepts - not sent"), qPrintable(log.all()));
+            QCOMPARE(m_wire->written.size(), 0);
+            QCOMPARE(conn().m_nState, 9);
+            QVERIFY(conn().m_pSocket);
+            QVERIFY(!conn().HasPendingPacket());
+        } else {
+            QVERIFY(result > 0);
+            QVERIFY(uint32_t(m_wire->written.size()) > uint32_t(dataSize));
+            QVERIFY(!log.contains("larger than any peer accepts"));
+        }
     }
 
     void ownPacketsAreStampedRelayedOnesKeepTheirs()

@@ -6,12 +6,17 @@
 #include "enginefixture.h"
 #include "fakeclock.h"
 #include "logcapture.h"
+#include "transport.h"
 #include "zan_clock.h"
 #include "zan_log.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimer>
 
 #include <memory>
+
+#include <poll.h>
 
 namespace {
 
@@ -235,6 +240,119 @@ private slots:
         QCOMPARE(peer.notes("relogin")[0].value("hello").toVariant().toULongLong(), 0x600DF00Dull);
     }
 
+    // A server that answers the hello with "shut up", "id in use" or a
+    // disconnect is not asked again: the slot holds, nothing more is sent
+    // and no other connection is opened, however long the engine runs.
+    void turnedAwayInTheHandshakeStaysAway_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::newRow("shut up (3)") << 3;
+        QTest::newRow("id in use (5)") << 5;
+        QTest::newRow("disconnect (16)") << 16;
+    }
+
+    void turnedAwayInTheHandshakeStaysAway()
+    {
+        QFETCH(int, command);
+        PeerProcess peer;
+        const quint16 port =
+            peer.start(QFINDTESTDATA("scripts/engine_refused.py"), {"command=" + QString::number(command)});
+        QVERIFY(port);
+        FakeClock clock;
+        LogCapture log(3);
+        auto e = std::make_unique<TestEngine>();
+        QCOMPARE(e->Initialize(kEngineId, 2), 0);
+        QCOMPARE(e->ConnectUpstream(kServer, "127.0.0.1", port), 0);
+        // "Shut up" in the handshake also closes the slot, as any packet other
+        // than the reply does; the other two leave it waiting, held.
+        const auto turnedAway = [&] {
+            return command == 3 ? log.contains("Got shutup") : slot(e.get(), 0).m_bHold != 0;
+        };
+        QVERIFY2(pollUntil({e.get()}, turnedAway), peer.errors().constData());
+
+        // Half a minute of engine seconds: hellos would be due every second
+        // and a new connection after the eleventh.
+        for (int second = 0; second < 30; ++second) {
+            clock.advanceMs(1000);
+            for (int p = 0; p < 5; ++p)
+                pollOnce({e.get()});
+            for (int i = 1; i < e->m_nNumConnections; ++i)
+                QCOMPARE(slot(e.get(), i).m_nState, 0);
+            const int32_t s = slot(e.get(), 0).m_nState;
+            QVERIFY2(s != 4 && s != 5, qPrintable(log.all()));
+        }
+        QVERIFY(e->logins.isEmpty());
+        QVERIFY2(!log.contains("Retrying Login"), qPrintable(log.all()));
+        QCOMPARE(log.all().count("DoConnect: Handshaking at Stage 1"), 1);
+        finish(e, peer);
+    }
+
+    // A data packet from the server is acknowledged by an ACK-only packet
+    // in the presence states 16 to 19 only: not while logged in without a
+    // presence (9), nor while invisible (20). The peer counts them.
+    void ackOnlyPacketsInTheirStates()
+    {
+        const QList<int32_t> states{9, 16, 19, 20, 9};
+        PeerProcess peer;
+        const quint16 port = peer.start(QFINDTESTDATA("scripts/engine_ack_states.py"), {"acks=0,1,1,0,0"});
+        QVERIFY(port);
+        FakeClock clock;
+        auto e = std::make_unique<TestEngine>();
+        QCOMPARE(e->Initialize(kEngineId, 2), 0);
+        e->ConnectUpstream(kServer, "127.0.0.1", port);
+        QVERIFY2(pollUntil({e.get()}, [&] { return slot(e.get(), 0).m_nState == 9; }), peer.errors().constData());
+        for (int round = 0; round < states.size(); ++round) {
+            // The presence the server would have given.
+            slot(e.get(), 0).m_nState = states[round];
+            const int sent = e->sendToServer(0x301, uint32_t(round));
+            QVERIFY2(sent >= 0, qPrintable(QString("round %1: %2").arg(round).arg(sent)));
+            // The acknowledgement, if any, leaves in the poll that handles the packet.
+            QVERIFY2(pollUntil({e.get()}, [&] { return e->countOf(0x300) == round + 1; }), peer.errors().constData());
+            QVERIFY(e->sendToServer(0x302, uint32_t(round)) >= 0);
+        }
+        finish(e, peer);
+        QCOMPARE(peer.notes("round").size(), states.size());
+    }
+
+    // A goodbye from the server closes the connection for good; the client
+    // connects again and logs in anew, and is logged in on the new one.
+    void serverGoodbyeIsFollowedByAFreshLogin()
+    {
+        PeerProcess peer;
+        const quint16 port = peer.start(QFINDTESTDATA("scripts/engine_goodbye.py"));
+        QVERIFY(port);
+        FakeClock clock;
+        LogCapture log(3);
+        auto e = std::make_unique<TestEngine>();
+        QCOMPARE(e->Initialize(kEngineId, 2), 0);
+        e->ConnectUpstream(kServer, "127.0.0.1", port);
+        QVERIFY2(pollUntil({e.get()}, [&] { return slot(e.get(), 0).m_nState == 9; }), peer.errors().constData());
+        QVERIFY(e->sendToServer(0x301) >= 0);
+        QVERIFY2(pollUntil({e.get()}, [&] { return e->logins.size() == 2; }),
+                 qPrintable(peer.errors() + log.all()));
+        QVERIFY2(pollUntil({e.get()},
+                           [&] {
+                               for (int i = 0; i < e->m_nNumConnections; ++i) {
+                                   if (slot(e.get(), i).m_nState == 9)
+                                       return true;
+                               }
+                               return false;
+                           }),
+                 peer.errors().constData());
+        QVERIFY(e->sendToServer(0x302) >= 0);
+        finish(e, peer);
+        QVERIFY2(log.contains("Logoff from"), qPrintable(log.all()));
+        QVERIFY2(!log.contains("Chain Broken"), qPrintable(log.all()));
+        const QList<QJsonObject> logins = peer.notes("login");
+        QCOMPARE(logins.size(), 2);
+        // The first login is the first of the run; the second follows an
+        // earlier grant, and no lost connection hands a signature on.
+        QCOMPARE(logins[0].value("number").toInt(), 8);
+        QCOMPARE(logins[0].value("last").toInt(), 3);
+        QCOMPARE(logins[1].value("number").toInt(), 9);
+        QCOMPARE(logins[1].value("last").toInt(), 0);
+    }
+
     void heartbeatsEverySecondThenLossAndClose()
     {
         PeerProcess peer;
@@ -314,6 +432,48 @@ private slots:
         QVERIFY(e->sendToServer(0x314) >= 0);
         finish(e, peer);
         QVERIFY2(!log.contains("Chain Broken") && !log.contains("Bad CRC"), qPrintable(log.all()));
+    }
+
+    // Both engines of the program stopped in one turn, with packets from the
+    // server still unread: each says goodbye, and each goodbye reaches the
+    // server before its connection closes.
+    void twoEnginesStoppedInOneTurnBothSayGoodbye()
+    {
+        PeerProcess peer;
+        const quint16 port = peer.start(QFINDTESTDATA("scripts/engine_two_goodbyes.py"));
+        QVERIFY(port);
+        auto lobby = std::make_unique<TestEngine>("lobby");
+        auto friends = std::make_unique<TestEngine>("friends");
+        QCOMPARE(lobby->Initialize(kEngineId, 2), 0);
+        QCOMPARE(friends->Initialize(kEngineId + 1, 2), 0);
+        lobby->ConnectUpstream(kServer, "127.0.0.1", port);
+        friends->ConnectUpstream(kServer, "127.0.0.1", port);
+        QVERIFY2(pollUntil({lobby.get(), friends.get()},
+                           [&] { return slot(lobby.get(), 0).m_nState == 9 && slot(friends.get(), 0).m_nState == 9; }),
+                 peer.errors().constData());
+        QVERIFY(lobby->sendToServer(0x302) >= 0);
+        QVERIFY(friends->sendToServer(0x302) >= 0);
+        // Without polling (and without the event loop, which would read it),
+        // wait until the server's last packet lies unread at each socket.
+        for (TestEngine* e : {lobby.get(), friends.get()}) {
+            auto* tcp = dynamic_cast<TcpTransport*>(slot(e, 0).m_pSocket);
+            QVERIFY(tcp && tcp->socket());
+            pollfd pending{int(tcp->socket()->socketDescriptor()), POLLIN, 0};
+            QCOMPARE(::poll(&pending, 1, 15000), 1);
+        }
+        lobby.reset();
+        friends.reset();
+        QVERIFY2(peer.finished([] { QCoreApplication::processEvents(); }), "the peer's script did not end");
+        QVERIFY2(peer.passed(), peer.errors().constData());
+        QCOMPARE(peer.notes("goodbyes").size(), 1);
+        // Both closed cleanly: a reset would show as a read error.
+        int closed = 0;
+        for (const QJsonValue& event : peer.record().value("events").toArray()) {
+            const QString kind = event.toObject().value("kind").toString();
+            QVERIFY2(kind != "read-error", qPrintable(QJsonDocument(event.toObject()).toJson()));
+            closed += kind == "client-closed";
+        }
+        QCOMPARE(closed, 2);
     }
 
     void twoEnginesOnTheirOwnTimers()

@@ -512,7 +512,8 @@ private slots:
 
     // Names with a path in them, in a piece, an offer, both requests to
     // send, a request to offer and a delete: nothing is read, written or
-    // deleted, and only the delete is answered (refused).
+    // deleted; the offer and the requests are refused as a failed transfer
+    // is (command 7), the delete with its own answer, the pieces not at all.
     void refusesPathNames_data()
     {
         QTest::addColumn<QString>("bad");
@@ -551,7 +552,7 @@ private slots:
         QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
         QCOMPARE(tree(tmp.path()), before);
         finish();
-        QCOMPARE(m_peer->notes("ignored").size(), 1);
+        QCOMPARE(m_peer->notes("refused").size(), 1);
     }
 
     // Without a transfer directory a request and an offer of ours become
@@ -634,12 +635,16 @@ private slots:
     // ------------------------------------------------------------ no network
 
     // Pieces as the sender cuts them: each compressed piece within the
-    // range (the last may be shorter), and together the whole file.
+    // range (the last may be shorter), each a whole zlib stream holding the
+    // bytes compress() would give, and together the whole file. After the
+    // first, a piece is sized from the one before and compressed about once.
     void piecesFitTheirRange_data()
     {
         addFileRows();
         QTest::newRow("300 KB of text") << "text" << 300 * 1024;
+        QTest::newRow("3 MB of text") << "text" << (3 << 20);
         QTest::newRow("3 MB of zeros") << "zeros" << (3 << 20);
+        QTest::newRow("2 MB of random bytes") << "random" << (2 << 20);
         QTest::newRow("one byte") << "random" << 1;
     }
 
@@ -671,6 +676,14 @@ private slots:
                                 uLong(r->compressedLength)),
                      Z_OK);
             QCOMPARE(uint64_t(length), r->pieceLength);
+            QByteArray expected(int(compressBound(uLong(piece.size()))), '\0');
+            uLongf expectedLength = uLongf(expected.size());
+            QCOMPARE(compress(reinterpret_cast<Bytef*>(expected.data()), &expectedLength,
+                              reinterpret_cast<const Bytef*>(piece.constData()), uLong(piece.size())),
+                     Z_OK);
+            expected.truncate(int(expectedLength));
+            QVERIFY(QByteArray(reinterpret_cast<const char*>(r->compressedData), int(r->compressedLength))
+                    == expected);
             whole += piece;
             compressed << r->compressedLength;
         }
@@ -681,8 +694,55 @@ private slots:
                 QVERIFY2(compressed[i] >= FileTransfer::kMinCompressedPiece,
                          qPrintable(QString::number(compressed[i])));
         }
-        if (kind == "zeros" && size <= (1 << 20))
+        // What fits a packet goes in one piece, and so does a file that
+        // compresses into one (a megabyte of zeros grows the first piece
+        // to the whole file).
+        if (size <= int(FileTransfer::kMaxPiece) || (kind == "zeros" && size <= (3 << 20)))
             QCOMPARE(compressed.size(), 1);
+        // The first piece may take a few rounds to find its size; each
+        // later one starts from its predecessor's ratio.
+        QVERIFY2(r->compressions <= uint32_t(compressed.size()) + 2 + uint32_t(compressed.size()) / 10,
+                 qPrintable(QStringLiteral("%1 compressions for %2 pieces").arg(r->compressions).arg(compressed.size())));
+    }
+
+    // A piece that compresses to more than a packet holds is shortened by
+    // the excess and compressed again: the first piece of incompressible
+    // bytes starts at the packet's size and comes out a little larger.
+    void pieceTooLargeIsShortenedByTheExcess()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QByteArray data = makeData("random", 200 * 1024);
+        QVERIFY(writeFile(tmp.filePath("f.bin"), data));
+        RecordingClientWindow window;
+        FileClient client(&window);
+        client.directory = QFile::encodeName(tmp.path());
+        QCOMPARE(client.Initialize(kEngineId, 1), 0);
+        _Transfer_File* r = client.StartSendingFile(kMember, 0, "f.bin", nullptr, nullptr, &client.m_pConnections[0]);
+        QVERIFY(r);
+
+        const auto compressedSize = [&](int length) {
+            QByteArray out(int(compressBound(uLong(length))), '\0');
+            uLongf size = uLongf(out.size());
+            compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
+                     uLong(length));
+            return uint64_t(size);
+        };
+        const int first = int(FileTransfer::kMaxPiece);
+        const uint64_t excess = compressedSize(first) - FileTransfer::kMaxPiece;
+        QVERIFY(excess > 0 && excess < 1000);
+        const uint64_t shortened = FileTransfer::kMaxPiece - excess;
+        QVERIFY(compressedSize(int(shortened)) <= FileTransfer::kMaxPiece);
+
+        QCOMPARE(client.m_pFileTransfer->XFer_ReadFileData(0), int(shortened));
+        QCOMPARE(r->pieceLength, shortened);
+        QCOMPARE(r->compressedLength, compressedSize(int(shortened)));
+        QCOMPARE(r->compressions, 2u);
+        // The next piece is sized from this one's ratio and fits at once.
+        QVERIFY(client.m_pFileTransfer->XFer_ReadFileData(0) > 0);
+        QCOMPARE(r->compressions, 3u);
+        QVERIFY(r->compressedLength >= FileTransfer::kMinCompressedPiece);
+        QVERIFY(r->compressedLength <= FileTransfer::kMaxPiece);
     }
 
     // A connection held quiet by the server drops what it is given: the

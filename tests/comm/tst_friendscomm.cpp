@@ -230,6 +230,23 @@ private slots:
         QCOMPARE(m_window->calls, QStringList());
     }
 
+    // Requests for the server go to the id its handshake reply named, the
+    // one the login went to.
+    void requestsGoToTheServersOwnId_data() { requestTable(); }
+    void requestsGoToTheServersOwnId()
+    {
+        QFETCH(Op, op);
+        QFETCH(uint32_t, needs);
+        QFETCH(QStringList, packets);
+        m_role->m_nUpstreamServerId = 0x9000ABCD;
+        m_role->m_nCurrentPermissions = needs;
+        op(*m_role);
+        QStringList expected;
+        for (const QString& p : packets)
+            expected << (p.startsWith(kServer) ? "9000abcd/0: " + p.mid(kServer.size()) : p);
+        QCOMPARE(sent(), expected);
+    }
+
     void requestsWithoutTheirPermissionSendNothing_data() { requestTable(); }
     void requestsWithoutTheirPermissionSendNothing()
     {

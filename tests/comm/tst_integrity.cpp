@@ -5,9 +5,72 @@
 #include "zan_integrity.h"
 #include "zan_wire.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
+#include <openssl/crypto.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 using namespace zanwire;
+
+// Allocations made while counting is on: OpenSSL's through its memory
+// functions, the library's own through malloc (wrapped at link time) and
+// operator new.
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<int> g_allocations{0};
+
+void noteAllocation()
+{
+    if (g_counting)
+        ++g_allocations;
+}
+
+void* countedMalloc(size_t size, const char*, int)
+{
+    noteAllocation();
+    return std::malloc(size);
+}
+
+void* countedRealloc(void* p, size_t size, const char*, int)
+{
+    noteAllocation();
+    return std::realloc(p, size);
+}
+
+void countedFree(void* p, const char*, int)
+{
+    std::free(p);
+}
+} // namespace
+
+extern "C" void* __real_malloc(size_t size);
+extern "C" void* __wrap_malloc(size_t size)
+{
+    noteAllocation();
+    return __real_malloc(size);
+}
+
+void* operator new(size_t size)
+{
+    noteAllocation();
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -31,11 +94,23 @@ QByteArray bytesOf(const ZAN_Buffer& b) { return QByteArray(b.m_pData, int(b.m_n
 
 } // namespace
 
+QList<ZAN_CrcMethod> availableMethods()
+{
+    QList<ZAN_CrcMethod> methods;
+    for (ZAN_CrcMethod m : {ZAN_CrcMethod::Bitwise, ZAN_CrcMethod::Table, ZAN_CrcMethod::CarryLess})
+        if (ZAN_CrcMethodAvailable(m))
+            methods << m;
+    return methods;
+}
+
 class TestIntegrity : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // Before anything has made OpenSSL allocate: afterwards it refuses.
+    void initTestCase() { QVERIFY(CRYPTO_set_mem_functions(countedMalloc, countedRealloc, countedFree)); }
+
     void checksumVectors_data()
     {
         QTest::addColumn<QByteArray>("input");
@@ -50,6 +125,133 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(uint, expected);
         QCOMPARE(uint(ComputeCRC(input.constData(), uint32_t(input.size()))), expected);
+        for (ZAN_CrcMethod method : availableMethods())
+            QCOMPARE(uint(ZAN_ComputeCRCWith(method, input.constData(), uint32_t(input.size()))), expected);
+    }
+
+    void methodInUseIsTheFastest()
+    {
+        QVERIFY(ZAN_CrcMethodAvailable(ZAN_CrcMethod::Bitwise));
+        QVERIFY(ZAN_CrcMethodAvailable(ZAN_CrcMethod::Table));
+        const ZAN_CrcMethod expected =
+            ZAN_CrcMethodAvailable(ZAN_CrcMethod::CarryLess) ? ZAN_CrcMethod::CarryLess : ZAN_CrcMethod::Table;
+        QCOMPARE(ZAN_CrcMethodInUse(), expected);
+    }
+
+    // Every length from 0 to 65,000 over random bytes, at every alignment
+    // in turn, against the checksum computed one bit at a time. The
+    // reference runs once over each of 16 starting points: its register
+    // after n bytes is the checksum of those n bytes.
+    void fastChecksumMatchesBitwise_data()
+    {
+        QTest::addColumn<int>("method"); // -1: ComputeCRC itself
+        QTest::newRow("table") << int(ZAN_CrcMethod::Table);
+        QTest::newRow("carry-less") << int(ZAN_CrcMethod::CarryLess);
+        QTest::newRow("ComputeCRC") << -1;
+    }
+
+    void fastChecksumMatchesBitwise()
+    {
+        QFETCH(int, method);
+        if (method >= 0 && !ZAN_CrcMethodAvailable(ZAN_CrcMethod(method)))
+            QSKIP("this processor has no carry-less multiplication");
+        constexpr int kLongest = 65000;
+        constexpr int kAlignments = 16;
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        QByteArray data(kLongest + kAlignments, '\0');
+        for (char& c : data)
+            c = char(random.bounded(256));
+        // The reference, a register stepped one bit at a time from each
+        // starting point; where it is cheap to do so, it is checked against
+        // the library's own bitwise form from scratch.
+        QVector<QVector<quint16>> expected(kAlignments, QVector<quint16>(kLongest + 1, 0));
+        for (int offset = 0; offset < kAlignments; ++offset) {
+            uint16_t crc = 0xFFFF;
+            for (int n = 1; n <= kLongest; ++n) {
+                crc ^= uint8_t(data[offset + n - 1]);
+                for (int bit = 0; bit < 8; ++bit)
+                    crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0x8408) : uint16_t(crc >> 1);
+                const uint16_t value = uint16_t(~crc);
+                expected[offset][n] = uint16_t((value << 8) | (value >> 8));
+                if (n <= 300)
+                    QCOMPARE(ZAN_ComputeCRCWith(ZAN_CrcMethod::Bitwise, data.constData() + offset, uint32_t(n)),
+                             expected[offset][n]);
+            }
+        }
+        for (int n = 0; n <= kLongest; ++n) {
+            const int offset = n % kAlignments;
+            const char* bytes = data.constData() + offset;
+            const uint16_t got = method < 0 ? ComputeCRC(bytes, uint32_t(n))
+                                            : ZAN_ComputeCRCWith(ZAN_CrcMethod(method), bytes, uint32_t(n));
+            if (got != expected[offset][n])
+                QFAIL(qPrintable(QString::asprintf("length %d at offset %d (seed %u): %04x, expected %04x", n, offset,
+                                                   seed, got, expected[offset][n])));
+        }
+    }
+
+    // Opening in one pass gives the bytes and the checksum that deciphering
+    // first and checksumming after would give, in every version's layout.
+    void decipherAndChecksumInOnePass_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("checksumStart");
+        QTest::addColumn<int>("cipherStart");
+        QTest::addColumn<int>("length");
+        for (int version : {3, 4, 5})
+            for (int length : {51, 57, 60, 61, 100, 101, 102, 103, 1100, 4099, 33000})
+                QTest::addRow("v%d length %d", version, length) << version << 51 << 57 << length;
+        for (int length : {55, 60, 100, 103, 5000})
+            QTest::addRow("v6 length %d", length) << 6 << 55 << 57 << length;
+        for (int start : {66, 70, 82})
+            for (int length : {66, 72, 74, 75, 78, 79, 1025, 1026, 2047, 32768, 32771})
+                if (length >= start)
+                    QTest::addRow("v8 start %d length %d", start, length) << 8 << start << start + 6 << length;
+    }
+
+    void decipherAndChecksumInOnePass()
+    {
+        QFETCH(int, version);
+        QFETCH(int, checksumStart);
+        QFETCH(int, cipherStart);
+        QFETCH(int, length);
+        QRandomGenerator random(uint32_t(length * 131 + version));
+        QByteArray data(length + 8, '\0');
+        for (char& c : data)
+            c = char(random.bounded(256));
+        const uint32_t key = random.generate();
+        const uint16_t checksum = uint16_t(random.generate());
+        QByteArray twoPasses = data;
+        ZAN_ApplyKeystream(twoPasses.data(), uint32_t(length), uint32_t(cipherStart), key, checksum, version);
+        const uint16_t expected = ComputeCRC(twoPasses.constData() + checksumStart, uint32_t(length - checksumStart));
+        const uint16_t got = ZAN_DecipherAndChecksum(data.data(), uint32_t(length), uint32_t(checksumStart),
+                                                     uint32_t(cipherStart), key, checksum, version);
+        QCOMPARE(data, twoPasses);
+        QCOMPARE(got, expected);
+    }
+
+    // Packets go in and out all the time: sealing and opening allocate
+    // nothing, neither in the library nor in OpenSSL.
+    void sealAndOpenAllocateNothing()
+    {
+        for (int version : {5, 8}) {
+            for (uint32_t key : {0u, 0x5EED1234u}) {
+                ZAN_Buffer buffer(40000);
+                buildPacket(buffer, version, 32000, key);
+                buffer.Encrypt(key); // once before counting: anything made once is made
+                QCOMPARE(buffer.Decrypt(key), 0);
+                g_allocations = 0;
+                g_counting = true;
+                int opened = 0;
+                for (int i = 0; i < 10 && opened == 0; ++i) {
+                    buffer.Encrypt(key);
+                    opened = buffer.Decrypt(key);
+                }
+                g_counting = false;
+                QCOMPARE(opened, 0);
+                QCOMPARE(g_allocations.load(), 0);
+            }
+        }
     }
 
     // Which bytes the keystream touches: zero bytes in, so every changed byte

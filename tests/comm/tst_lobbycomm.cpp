@@ -239,6 +239,30 @@ private slots:
         QCOMPARE(m_window->calls.filter("Msg_").size(), 0);
     }
 
+    // Every request for the server goes to the id the server's handshake
+    // reply named, the one the login went to; the rest go where they did.
+    void requestGoesToTheServersOwnId_data()
+    {
+        addLobbyRequestRows();
+    }
+
+    void requestGoesToTheServersOwnId()
+    {
+        QFETCH(uint, permissions);
+        QFETCH(Call, call);
+        QFETCH(bool, sent);
+        QFETCH(uint, destination);
+        QFETCH(QString, sig);
+        const uint32_t serversOwnId = 0x9000ABCD;
+        m_role->m_nUpstreamServerId = serversOwnId;
+        m_role->m_nCurrentPermissions = permissions;
+        call(*m_role);
+        const QList<Sent> got = taken(sig);
+        QCOMPARE(got.size(), sent ? 1 : 0);
+        if (sent)
+            QCOMPARE(got[0].destination, destination == ZAN_UpstreamServerId ? serversOwnId : uint32_t(destination));
+    }
+
     // The chat-like requests refuse with a message box, in this order.
     void chatRefusals_data()
     {
@@ -271,7 +295,8 @@ private slots:
                 << k.call << 0x8u << 0x200u << false << later << (k.moderation ? moderated : gagged);
             QTest::addRow("%s: gagged", k.name) << k.call << 0x8u << 0u << true << later << gagged;
             QTest::addRow("%s: gag ended", k.name) << k.call << 0x8u << 0u << true << qint64(kNow - 1) << QString();
-            QTest::addRow("%s: gag ends now", k.name) << k.call << 0x8u << 0u << true << qint64(kNow) << QString();
+            // A gag holds through its last second, in the lobby as with friends.
+            QTest::addRow("%s: gag ends now", k.name) << k.call << 0x8u << 0u << true << qint64(kNow) << gagged;
         }
     }
 

@@ -402,22 +402,30 @@ private slots:
         QCOMPARE(m_window->calls, QStringList{QString("Rcv_SetLobbyType(%1)").arg(received)});
     }
 
-    // The gag notice sets when chatting is allowed again.
+    // The gag notice sets when chatting is allowed again: a gag holds
+    // through its last second, so an "Ungagged" notice (0 seconds) frees
+    // the chat from the next second on.
     void gagNoticeSetsTheGagEnd_data()
     {
         QTest::addColumn<QString>("items");
+        QTest::addColumn<int>("secondsLater");
         QTest::addColumn<bool>("mayChat");
-        QTest::newRow("gagged for a minute") << R"(["hush", 0, 60])" << false;
-        QTest::newRow("ungagged") << R"(["x", 0, 0])" << true;
-        QTest::newRow("without text, still gagged") << R"([null, 0, 60])" << false;
+        QTest::newRow("gagged for a minute") << R"(["hush", 0, 60])" << 0 << false;
+        QTest::newRow("gagged for a minute, its last second") << R"(["hush", 0, 60])" << 60 << false;
+        QTest::newRow("gagged for a minute, after it") << R"(["hush", 0, 60])" << 61 << true;
+        QTest::newRow("ungagged, this second") << R"(["x", 0, 0])" << 0 << false;
+        QTest::newRow("ungagged, the next second") << R"(["x", 0, 0])" << 1 << true;
+        QTest::newRow("without text, still gagged") << R"([null, 0, 60])" << 0 << false;
     }
 
     void gagNoticeSetsTheGagEnd()
     {
         QFETCH(QString, items);
+        QFETCH(int, secondsLater);
         QFETCH(bool, mayChat);
         m_role->m_nGagEnd = kNow + 1000;
         deliver(0x103, "SXL", items);
+        m_clock->advanceMs(int64_t(secondsLater) * 1000);
         m_window->calls.clear();
         m_role->Snd_Chat("hello", 0);
         QCOMPARE(m_window->calls.contains(R"(Msg_ShowMessageBox("You cannot chat when you have been gagged.", "Cannot Chat"))"),

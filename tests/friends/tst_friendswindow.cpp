@@ -23,6 +23,9 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QtTest>
 
 #include <functional>
@@ -145,6 +148,19 @@ public:
 private:
     QTimer m_timer;
 };
+
+// Asks the web server for a page of the test's own and waits for the
+// request to be recorded there: the end marker of what came before.
+bool sendMarker(const WebFixture& web)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(web.baseUrl().resolved(QUrl("test-marker"))));
+    const bool done = QTest::qWaitFor([&] { return reply->isFinished(); }, 20000);
+    delete reply;
+    const QJsonArray requests = web.requests();
+    return done && !requests.isEmpty()
+           && requests.last().toObject().value("path").toString() == QLatin1String("/test-marker");
+}
 
 QJsonObject announceServer(const QJsonObject& reply)
 {
@@ -305,9 +321,9 @@ private slots:
 
         // A refusal is handled on the next turn of the event loop.
         if (!stillConnected)
-            QTRY_VERIFY_WITH_TIMEOUT(!window.friendsComm, kWaitMs);
-        QCOMPARE(window.friendsComm != nullptr, stillConnected);
-        QCOMPARE(window.comm == window.friendsComm, true);
+            QTRY_VERIFY_WITH_TIMEOUT(!window.friendsComm(), kWaitMs);
+        QCOMPARE(window.friendsComm() != nullptr, stillConnected);
+        QCOMPARE(window.clientComm() == window.friendsComm(), true);
         if (peerMode == "refuse") {
             // "Logging Out" is no boot: QML is not sent back to the listing.
             QVERIFY(window.disconnected);
@@ -315,7 +331,7 @@ private slots:
         }
 
         window.logout();
-        QVERIFY(!window.friendsComm);
+        QVERIFY(!window.friendsComm());
         QVERIFY(!window.isLoggedIn());
         QCOMPARE(window.getUsername(), QString());
         verifyPeerPassed(peer);
@@ -360,13 +376,13 @@ private slots:
         // Booted twice in one packet: QML hears of each, and communications
         // stop on a later turn of the event loop (the second stop finds
         // nothing left to stop).
-        QTRY_VERIFY_WITH_TIMEOUT(!window.friendsComm, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.friendsComm(), kWaitMs);
         QCOMPARE(root.calls.filter("bootUser"),
                  (QStringList{"bootUser(Booting|This Nick has logged in elsewhere)",
                               "bootUser(Booting|This Nick has logged in elsewhere)"}));
         QVERIFY(window.disconnected);
         QVERIFY(!window.isLoggedIn());
-        QVERIFY(!window.comm);
+        QVERIFY(!window.clientComm());
         QCOMPARE(window.getUsername(), QString());
         verifyPeerPassed(peer);
         QCOMPARE(peer.notes("broadcast").size(), 1);
@@ -408,14 +424,16 @@ private slots:
         DialogAnswer answer(&visit, false);
         QCOMPARE(window.loginToFriendsServer(), QString("Cancelled"));
         QVERIFY(visit.seen);
-        QVERIFY(!window.friendsComm);
-        QVERIFY(!window.comm);
+        QVERIFY(!window.friendsComm());
+        QVERIFY(!window.clientComm());
         QCOMPARE(window.username, QString("typed-before"));
         QCOMPARE(settings.username(), QString("ann"));
         QCOMPARE(settings.password(), QString("old-secret"));
         QVERIFY(settings.saveUserOption());
-        QTest::qWait(200);
-        QCOMPARE(web.requests().size(), 0);
+        // A request the window made would have reached the server before
+        // this marker of the test's own.
+        QVERIFY(sendMarker(web));
+        QCOMPARE(web.requests().size(), 1);
     }
 
     void refusedStartGivesFailed()
@@ -430,11 +448,13 @@ private slots:
         QCOMPARE(window.loginToFriendsServer(), QString("failed"));
         QVERIFY(!window.connectingDialog);
         // The refused protocol object is not kept for the table model to use.
-        QVERIFY(!window.friendsComm);
-        QVERIFY(!window.comm);
+        QVERIFY(!window.friendsComm());
+        QVERIFY(!window.clientComm());
         QVERIFY(!window.isLoggedIn());
-        QTest::qWait(200);
-        QCOMPARE(web.requests().size(), 0);
+        // A request the window made would have reached the server before
+        // this marker of the test's own.
+        QVERIFY(sendMarker(web));
+        QCOMPARE(web.requests().size(), 1);
     }
 
     // ---- reports without a connection

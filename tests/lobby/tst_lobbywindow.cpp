@@ -394,7 +394,7 @@ void tst_LobbyWindow::loginEndsWhenCommunicationsStop()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!enter(server, {"scenario=silent", "perms=" + QString::number(0x3FFFFFFF)}));
-    QVERIFY(clock.elapsed() < ZANTableIndex::kLobbyLoginBoundMs);
+    QVERIFY(clock.elapsed() < ZANTableIndex::kRoomEntryWaitMs);
     QVERIFY(!lobby->lobbyComm());
     QVERIFY(!model->isLoggedIn());
     QVERIFY(server.finished(20000));

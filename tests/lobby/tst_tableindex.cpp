@@ -86,6 +86,7 @@ private slots:
     void playerInformation();
     void enterRoom_data();
     void enterRoom();
+    void secondEntryStopsTheFirstConnection();
 
 private:
     RootStandIn* root = nullptr;
@@ -450,8 +451,10 @@ void tst_TableIndex::enterRoom()
     model.requestFriendAction(QStringLiteral("bob"), QStringLiteral("Friends"), 3);
     model.requestFriendAction(QStringLiteral("bob"), QString(), 4);
     model.requestFriendAction(QStringLiteral("bob"), QString(), 96); // above 95: nothing
+    // The room answers each request it got with a message, which reaches
+    // the page as an alert.
+    QTRY_COMPARE_WITH_TIMEOUT(root->calls.filter(QStringLiteral("showAlertWindow(request 0x")).size(), 2, 20000);
     // Leaving: the chat goes, the connection stops and the pages are closed.
-    // The requests sent before the stop go out ahead of the goodbye.
     root->calls.clear();
     model.stopZANCommunications();
     QVERIFY(!lobby.lobbyComm());
@@ -473,6 +476,51 @@ void tst_TableIndex::enterRoom()
     QCOMPARE(requests.at(0).value("items").toArray().at(0).toString(), QStringLiteral("bob"));
     QCOMPARE(requests.at(0).value("items").toArray().at(1).toString(), QStringLiteral("Friends"));
     QCOMPARE(requests.at(1).value("number").toInt(), 0x853);
+}
+
+// A second room entered while a lobby connection exists (another click, a
+// link of the site's scheme) stops the first connection before the second
+// starts: the first room sees its member go.
+void tst_TableIndex::secondEntryStopsTheFirstConnection()
+{
+    PeerProcess first;
+    const quint16 firstPort = first.start(QFINDTESTDATA("scripts/lobby_room.py"), {"scenario=hold"}, 60);
+    QVERIFY2(firstPort, first.errors().constData());
+    PeerProcess second;
+    const quint16 secondPort = second.start(QFINDTESTDATA("scripts/lobby_room.py"), {"scenario=hold"}, 60);
+    QVERIFY2(secondPort, second.errors().constData());
+    settings.setUsername(QStringLiteral("tester"));
+    settings.setPassword(QStringLiteral("secret"));
+
+    ZANMobileLobby lobby;
+    lobby.setLobbyServerAddress(QStringLiteral("127.0.0.1"));
+    lobby.setQMLInterface(root);
+    ZANTableIndex model(2);
+    model.connectMobileLobby(&lobby);
+    lobby.setLobbyTables(&model);
+    model.setRoomEntryWait(600000);
+
+    QVERIFY(lobby.InitializeZANCommunications("tester", "secret", 2, "127.0.0.1", firstPort));
+    QVERIFY(lobby.lobbyComm());
+    // The first room has initialised: its member waits to be taken in.
+    QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 12, 20000);
+    root->calls.clear();
+
+    QVERIFY(lobby.InitializeZANCommunications("tester", "secret", 2, "127.0.0.1", secondPort));
+    QVERIFY(lobby.lobbyComm());
+    // The first connection was stopped through the lobby's own stop: its
+    // pages were closed before the second connection began.
+    QCOMPARE(root->calls, (QStringList{"removeAllTableObjects", "removeTournamentPage"}));
+    QVERIFY2(first.finished(20000), "the first room saw its connection closed");
+    QVERIFY2(first.passed(), first.errors().constData());
+    QCOMPARE(first.notes("closed").size(), 1);
+    QVERIFY(second.running());
+    // The second room takes the login and initialises; then the member leaves.
+    QTRY_VERIFY_WITH_TIMEOUT(lobby.lobbyComm() && int(lobby.lobbyComm()->Get_TablesPerRoom()) == 12, 20000);
+    lobby.StopZANCommunications();
+    QVERIFY(second.finished(20000));
+    QVERIFY2(second.passed(), second.errors().constData());
+    QCOMPARE(second.notes("held").size(), 1);
 }
 
 QTEST_MAIN(tst_TableIndex)

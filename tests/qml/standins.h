@@ -58,9 +58,12 @@ public:
         return QStringLiteral("05.04.004");
     }
     Q_INVOKABLE void closeDownLobby() { record(QStringLiteral("closeDownLobby")); }
-    Q_INVOKABLE void loginToLobby(QString roomParams)
+    // Whether the room takes the member in.
+    bool roomEnters = true;
+    Q_INVOKABLE bool loginToLobby(QString roomParams)
     {
         record(QStringLiteral("loginToLobby(%1)").arg(roomParams));
+        return roomEnters;
     }
     Q_INVOKABLE void requestFriendAction(QString name, QString group, int requestType, int sourceType = 0)
     {

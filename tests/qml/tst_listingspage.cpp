@@ -120,6 +120,8 @@ private slots:
         table->setProperty("currentIndex", 2);
 
         s.click(row(rowIndex), Qt::MouseButton(button));
+        // The room is entered once the click has been delivered.
+        QTRY_COMPARE(s.pageAt(0)->property("choiceClicked").toBool(), false);
         QCOMPARE(s.siteModel.calls, siteCalls);
         QCOMPARE(s.tableModel.count("loginToLobby("), siteCalls.isEmpty() ? 0 : 1);
         if (!siteCalls.isEmpty()) {
@@ -145,7 +147,8 @@ private slots:
             }
         };
         s.click(row(1));
-        QCOMPARE(nested, 1);
+        QTRY_COMPARE(nested, 1);
+        QTRY_COMPARE(s.pageAt(0)->property("choiceClicked").toBool(), false);
         QCOMPARE(s.siteModel.count("callGame("), 1);
         QCOMPARE(s.tableModel.calls.filter("loginToLobby("), QStringList({"loginToLobby(p-main)"}));
         QCOMPARE(s.pageAt(0)->property("choiceClicked").toBool(), false);
@@ -153,7 +156,7 @@ private slots:
         // Once that login has returned, rooms take clicks again.
         s.call("moveToListings", {0});
         s.click(row(2));
-        QCOMPARE(s.siteModel.count("callGame("), 2);
+        QTRY_COMPARE(s.siteModel.count("callGame("), 2);
         QCOMPARE(s.tableModel.calls.last(), QStringLiteral("loginToLobby(p-second)"));
     }
 
@@ -163,6 +166,7 @@ private slots:
         s.root()->setProperty("bannerVisible", false);
         s.siteModel.blockedAnswers[2141] = "1";
         s.click(row(2));
+        QTRY_COMPARE(s.overlays().size(), 1);
         QCOMPARE(s.tableModel.count("loginToLobby("), 0);
         QCOMPARE(s.currentIndex(), 0);
         QCOMPARE(s.overlays().size(), 1);
@@ -171,7 +175,7 @@ private slots:
         // Clicked beside the alert's frame: the box does not block the page.
         s.siteModel.blockedAnswers.clear();
         s.clickAt(row(2), 20);
-        QCOMPARE(s.tableModel.count("loginToLobby("), 1);
+        QTRY_COMPARE(s.tableModel.count("loginToLobby("), 1);
     }
 
     void bannerFollowsRootProperties()
@@ -323,6 +327,7 @@ private slots:
 
         s.root()->setProperty("bannerVisible", false);
         s.click(row(1));
+        QTRY_COMPARE(s.overlays().size(), 1);
         QCOMPARE(store.portToInit(), 2140);
         QCOMPARE(store.addressToInit(), QStringLiteral("10.0.0.5"));
         QCOMPARE(s.tableModel.count("loginToLobby("), 0);

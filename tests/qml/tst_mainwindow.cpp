@@ -320,6 +320,19 @@ private slots:
         }
     }
 
+    // A room that refused, dropped or never took the member in has said so;
+    // no lobby page is made for it.
+    void roomNotEnteredShowsNoLobby()
+    {
+        QmlShell& s = start(true);
+        s.tableModel.roomEnters = false;
+        s.call("loginToLobby", {"2140", "Game", "10.1.2.3", "params"});
+        QCOMPARE(s.tableModel.count("loginToLobby("), 1);
+        QCOMPARE(s.prop("lobbyOpened").toBool(), false);
+        QCOMPARE(s.pageCount(), 2);
+        QCOMPARE(s.currentIndex(), 0);
+    }
+
     void loginToLobbyWithoutLobbyPage()
     {
         QmlShell& s = start(false);
@@ -351,7 +364,6 @@ private slots:
         QCOMPARE(s.pageAt(1)->property("welcomeText").toString(), QStringLiteral("ann"));
         QCOMPARE(s.friendModel.calls, QStringList({"defaultGroupPopList"}));
         // The friends page leads back to the rooms.
-        QTest::qWait(400);
         QCOMPARE(s.currentIndex(), 1);
         s.click(s.item("listingsButton"));
         QTRY_COMPARE(s.currentIndex(), 0);

@@ -132,10 +132,21 @@ def run(peer):
         send(conn, cmd_file_piece(bad, packed, 1, 17, 17, 17, 0))
         send(conn, Command(27, shorts=[0], longs=[17, 17, 17], long64s=[1],
                            buffers=[b"ok.txt\0" + bad.encode() + b"\0", packed]))
+        # Each request naming no plain file is refused as a failed transfer
+        # is, so the member does not wait: 26 for the offer the client would
+        # have received, 27 for the files it would have sent.
+        refusals = []
         offer(conn, bad, "a description", 7, 1, 1)
+        refusals.append((bad, expect_refusal(conn, bad), 26))
         ask_for(conn, bad)
+        refusals.append((bad, expect_refusal(conn, bad), 27))
         ask_for_as(conn, "ok.txt", bad, "a description", 7, 1)
+        refusals.append(("ok.txt", expect_refusal(conn, "ok.txt"), 27))
         send(conn, cmd_from_signature(0x116, "S3L", bad, 7, MEMBER, 1))
+        refusals.append((bad, expect_refusal(conn, bad), 27))
+        wrong = [r for r in refusals if r[1] != r[2]]
+        if wrong:
+            peer.fail("refused with the wrong reason: %r" % (wrong,))
         send(conn, cmd_from_signature(0x119, "S2L", bad, 7, MEMBER))
         seen = []
         got, _ = wait_for(conn, 0x11A, dest=MEMBER, seen=seen)
@@ -148,7 +159,7 @@ def run(peer):
                 seen.extend((c.number, MEMBER) for c in received.commands)
         if any(dest == MEMBER for _, dest in seen):
             peer.fail("the client answered the member: %r" % (seen,))
-        peer.note("ignored")
+        peer.note("refused", count=len(refusals))
 
     elif mode == "responses":
         got, _ = wait_for(conn, 0x11A, dest=MEMBER)

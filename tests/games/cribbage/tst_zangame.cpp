@@ -41,6 +41,8 @@ private slots:
     void watcherMayNotMoveForAPlayer();
     void restorableMatchQueriesOnce();
     void chairTwoWaits();
+    void chairOneStartsOnce_data();
+    void chairOneStartsOnce();
     void endGame_data();
     void endGame();
     void destructorStopsTimers();
@@ -55,8 +57,12 @@ private slots:
     void peerLengthsAreChecked_data();
     void peerLengthsAreChecked();
 
+    void wholeRecordCounts_data();
+    void wholeRecordCounts();
     void seedPage_data();
     void seedPage();
+    void hostilePeer_data();
+    void hostilePeer();
 
 private:
     std::unique_ptr<TestHost> host;
@@ -427,6 +433,41 @@ void tst_ZANGame::chairTwoWaits()
     QCOMPARE(views.at(0).value, 2 + 0x100); // watchers may see hands by default
 }
 
+void tst_ZANGame::chairOneStartsOnce_data()
+{
+    QTest::addColumn<bool>("opponentFirst");
+    QTest::newRow("own entry first") << false;
+    QTest::newRow("opponent first") << true;
+}
+
+void tst_ZANGame::chairOneStartsOnce()
+{
+    QFETCH(bool, opponentFirst);
+    ZANGame& g = seated(1);
+    g.soundOn = true;
+    QByteArray alice("Alice"), bob("Bob");
+    if (opponentFirst)
+        g.UserEnter(22, bob.data(), 2);
+    else
+        g.UserEnter(11, alice.data(), 1);
+    QCOMPARE(int(g.record.myPhase), int(PHS_NONE));
+    QVERIFY(host->messagesWithId(MSG_UPDATEVIEWCARDS).isEmpty());
+    if (opponentFirst)
+        g.UserEnter(11, alice.data(), 1);
+    else
+        g.UserEnter(22, bob.data(), 2);
+    QCOMPARE(int(g.record.myPhase), int(PHS_OPTIONS));
+    QCOMPARE(int(g.record.opponentPhase), int(PHS_OPTIONSWAIT));
+    // The opponent again, same nick: seen once, the view sent again, no new start.
+    g.UserEnter(22, bob.data(), 2);
+    QCOMPARE(g.playersSeen, 2);
+    const auto views = host->messagesWithId(MSG_UPDATEVIEWCARDS);
+    QCOMPARE(views.size(), 2);
+    QCOMPARE(views.at(0).value, 1 + 0x100);
+    QCOMPARE(host->sounds, (QList<int>{4005, 4000}));
+    QVERIFY(host->serverCommands.isEmpty());
+}
+
 void tst_ZANGame::endGame_data()
 {
     QTest::addColumn<bool>("bothPresent");
@@ -542,9 +583,14 @@ void tst_ZANGame::setPlayerStateTakesOnlyWholeRecords()
     QCOMPARE(host->boxes.at(0).informative,
              QStringLiteral("Version Error ... All Players should leave the lobby and come back in order to play"));
     QCOMPARE(host->boxes.at(0).kind, 4);
-    data = QByteArray(kRecordSize, '\x05');
+    data = QByteArray(kRecordSize, '\0');
+    data[0] = char(PHS_PLAY);
+    for (int i = 0; i < 52; ++i)
+        data[114 + i] = char(53 - i);
+    data[2504] = 13;
     g.SetPlayerState(data.constData(), data.size());
     QCOMPARE(bytesOf(g.record), data);
+    QCOMPARE(host->boxes.size(), 1);
 }
 
 void tst_ZANGame::peerLengthsAreChecked_data()
@@ -589,10 +635,54 @@ void tst_ZANGame::peerLengthsAreChecked()
     QByteArray alice("Alice");
     g.UserEnter(11, alice.data(), 1);
     const QByteArray before = bytesOf(g.record);
-    // A block of card bytes, long enough for any claimed length.
-    QByteArray data(qMax(len, 0) + 16, '\x09');
+    // A block of card bytes, long enough for any claimed length; as a
+    // record every count in it is 3.
+    QByteArray data(qMax(len, 0) + 16, '\x03');
     g.GetGameMsg(11, msgId, value, nullData ? nullptr : data.data(), len);
     QCOMPARE(bytesOf(g.record) != before, taken);
+}
+
+void tst_ZANGame::wholeRecordCounts_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a sound record") << 113 << 6 << true;
+    QTest::newRow("deck position 0, before the first deal") << 2504 << 0 << true;
+    QTest::newRow("any deck position") << 2504 << 200 << true;
+    QTest::newRow("nine cards in hand") << 113 << 9 << false;
+    QTest::newRow("nine opponent cards") << 103 << 9 << false;
+    QTest::newRow("seven selected") << 112 << 7 << false;
+    QTest::newRow("five in the crib") << 193 << 5 << false;
+    QTest::newRow("series past the pile") << 188 << 9 << false;
+    QTest::newRow("53 cards in the deck") << 166 << 53 << false;
+    QTest::newRow("eleven peg lines") << 896 << 11 << false;
+    QTest::newRow("sixteen show lines") << 2475 << 16 << false;
+}
+
+void tst_ZANGame::wholeRecordCounts()
+{
+    QFETCH(int, offset);
+    QFETCH(int, byte);
+    QFETCH(bool, taken);
+    ZANGame& g = seated(-1, 30, "Watcher");
+    QByteArray alice("Alice");
+    g.UserEnter(11, alice.data(), 1);
+    QByteArray data(kRecordSize, '\0');
+    data[168] = 12; // a count of the play, to tell the record from the own
+    data[offset] = char(byte);
+    std::memset(data.data() + 196, 'L', kLineSize); // a line without its end
+    g.GetGameMsg(11, MSG_SENDINGGS, 0, data.data(), data.size());
+    QCOMPARE(int(g.record.peggingCount) == 12, taken);
+    if (taken) {
+        QCOMPARE(QByteArray(g.record.myPegLines[0]), QByteArray(kLineSize - 1, 'L'));
+        QCOMPARE(int(reinterpret_cast<const uint8_t*>(&g.record)[offset]), byte);
+    }
+    // The same rule for a record set directly.
+    ZANGame& p = seated(1);
+    p.SetPlayerState(data.constData(), data.size());
+    QCOMPARE(int(p.record.peggingCount) == 12, taken);
+    QCOMPARE(host->boxes.size(), taken ? 0 : 1);
 }
 
 void tst_ZANGame::seedPage_data()
@@ -632,6 +722,44 @@ void tst_ZANGame::seedPage()
     }
     for (int i = 0; i < 5; ++i)
         QCOMPARE(g.rng.randInt(), expected.randInt());
+}
+
+void tst_ZANGame::hostilePeer_data()
+{
+    QTest::addColumn<int>("ownSeat");
+    QTest::newRow("seated") << 2;
+    QTest::newRow("watcher") << -1;
+}
+
+void tst_ZANGame::hostilePeer()
+{
+    // Thousands of messages with any id, value and length, each in a block
+    // of exactly its length: under the sanitizers any read or write past a
+    // block or the record fails the test.
+    QFETCH(int, ownSeat);
+    ZANGame& g = seated(ownSeat, 30, "Someone");
+    QByteArray alice("Alice"), bob("Bob");
+    g.UserEnter(11, alice.data(), 1);
+    g.UserEnter(22, bob.data(), 2);
+    quint32 x = 99;
+    auto next = [&x]() {
+        x = x * 1103515245u + 12345u;
+        return x >> 8;
+    };
+    const int lengths[] = {0, 1, 2, 7, 8, 9, 51, 52, 53, kRecordSize - 1, kRecordSize, kRecordSize + 1, 11356};
+    for (int i = 0; i < 4000; ++i) {
+        const int msgId = int(next() % 70);
+        const int value = int(next() % 3 == 0 ? next() : next() % 60) - (next() % 5 == 0 ? 300 : 0);
+        const int len = lengths[next() % (sizeof lengths / sizeof lengths[0])];
+        QByteArray block(len, '\0');
+        for (int b = 0; b < len; ++b)
+            block[b] = char(next());
+        const int from = next() % 2 ? 11 : 22;
+        g.GetGameMsg(from, msgId, value, len ? block.data() : nullptr, len);
+        QVERIFY(g.record.myCardCount <= 8);
+        QVERIFY(g.phaseDepth >= 0 && g.phaseDepth <= ZANGame::kPhaseStackDepth);
+        QVERIFY(g.msgLogIndex >= 0 && g.msgLogIndex < ZANGame::kMsgLogSize);
+    }
 }
 
 int main(int argc, char** argv)

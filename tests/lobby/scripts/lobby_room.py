@@ -4,11 +4,15 @@ enter     grants the login, initialises a room of 12 tables of type
           --arg type=N, expects the visible room entry (0x00B) and reports the
           first member entering: the client counts as logged in; then the
           room is initialised. Then notes the client saying it is in the lobby
-          and each request the test sends, until the client closes the
-          connection.
-refuse    answers the login with a disconnect: the client gives up."""
+          and each request the test sends, answering each with a server
+          message "request 0xNNN", until the client closes the connection.
+refuse    answers the login with a disconnect: the client gives up.
+hold      grants the login and initialises the room, but never takes the
+          member in; notes "held", then waits for the client to close the
+          connection and notes "closed"."""
 
 from zanpeer import server
+from zanpeer.clientevents import server_message
 from zanpeer.codec import cmd_from_signature, cmd_simple
 from zanpeer.lobbyevents import grant_lobby_login, initialise_room, read_request
 
@@ -23,10 +27,15 @@ def run(peer):
         conn.send(conn.packet(commands=[cmd_from_signature(16, "2S", "Bad password", "Logging Out")]))
         conn.expect_closed(timeout=30)
         return
-    if scenario != "enter":
+    if scenario not in ("enter", "hold"):
         peer.fail("unknown scenario %r" % scenario)
     grant_lobby_login(conn, ME, nick=login["nick"], lobby_type=int(peer.args.get("type", "0")))
     initialise_room(conn, 12, game_parm="-fast -nokibitzing")
+    if scenario == "hold":
+        peer.note("held")
+        conn.expect_closed(timeout=60)
+        peer.note("closed")
+        return
     conn.expect(commands=[0x00B], timeout=10)
     peer.note("entered")
     # The room starts the lobby for the member, online (presence 16): from
@@ -53,3 +62,5 @@ def run(peer):
                 peer.note("request", number=cmd.number, sig=sig, items=[str(i) for i in items])
             except ValueError:
                 peer.note("request", number=cmd.number, sig="?", items=[])
+            # Tells the test the request is here (it reaches the page as a box).
+            conn.send(conn.packet(commands=[server_message("Sysop", "request 0x%X" % cmd.number, 0)]))

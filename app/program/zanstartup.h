@@ -6,8 +6,6 @@
 // the site is asked for the login information and the room listing, and the
 // event loop runs until the window closes.
 
-#include "buildconfig.h"
-
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -28,15 +26,20 @@ class ZANTableIndex;
 // tests point them at servers on the loopback interface.
 struct ZANSiteEndpoints
 {
-    QString host = QStringLiteral(ZAN_SITE_HOST);
+    // The build's own site.
+    ZANSiteEndpoints();
+
+    QString host;
     quint16 friendsPort = 1999;
-    QUrl webBaseUrl = QUrl(QStringLiteral(ZAN_SITE_WEB_URL));
+    QUrl webBaseUrl;
     QUrl mainPage = QUrl(QStringLiteral("qrc:/main.qml"));
     // How long the friends login, the login information and the listing may
     // take; 0 keeps each one's own.
     int friendsWaitMs = 0;
     int loginInfoTimeoutMs = 0;
     int listingsTimeoutMs = 0;
+    // How long entering a room may wait for the room; 0 keeps the lobby's own.
+    int roomEntryWaitMs = 0;
 };
 
 class ZANStartUp
@@ -64,6 +67,8 @@ private:
     // The event loop, unless the user closed the window already.
     int runEventLoop();
     void windowClosed();
+    // A login the member did not ask to keep leaves the store with the program.
+    static void forgetUnsavedLogin();
 
     QApplication& m_app;
     ZANSiteEndpoints m_endpoints;

@@ -1,6 +1,8 @@
 #include "zanstartup.h"
 
+#include "buildconfig.h"
 #include "gamemodule.h"
+#include "zan_log.h"
 #include "notificationclient.h"
 #include "platformstyle.h"
 #include "zanhandleurl.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -26,7 +29,21 @@ namespace {
 const char* const kGameName = "Vodizezo2";
 const char* const kSiteId = "7";
 
+// Diagnostics follow the one log level of the program: at the default level
+// only what is always shown reaches standard error.
+void applyLogLevel()
+{
+    if (ZAN_Comm_Debug < 1)
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+}
+
 } // namespace
+
+ZANSiteEndpoints::ZANSiteEndpoints()
+    : host(QStringLiteral(ZAN_SITE_HOST))
+    , webBaseUrl(QUrl(QStringLiteral(ZAN_SITE_WEB_URL)))
+{
+}
 
 ZANStartUp::ZANStartUp(QApplication& application, ZANSiteEndpoints endpoints)
     : m_app(application)
@@ -38,6 +55,17 @@ ZANStartUp::~ZANStartUp()
 {
     // The desktop must not hand links to a handler that is gone.
     QDesktopServices::unsetUrlHandler(QStringLiteral("rezozorovur2"));
+    // Again here: a window that never closed cleanly must not leave it stored.
+    forgetUnsavedLogin();
+}
+
+void ZANStartUp::forgetUnsavedLogin()
+{
+    // The run needed the name and password in the store (the room list and
+    // the lobby read them there); a member who did not ask to keep them
+    // takes them with him.
+    if (!settings.saveUserOption())
+        settings.setSaveUserOption(false);
 }
 
 void ZANStartUp::alert(const QString& title, const QString& message)
@@ -57,10 +85,19 @@ void ZANStartUp::showLoginFailure(const QString& bannerText, const QString& titl
 void ZANStartUp::windowClosed()
 {
     m_windowClosed = true;
+    forgetUnsavedLogin();
     // A wait on the web server must not keep a program without a window
     // alive for another minute: end it now, nobody waits for the answer.
     if (m_siteModel)
         m_siteModel->cancelWait();
+    // The main window is the program: a message box or the connecting box
+    // left open must not keep a process without it running. Once the last
+    // of them is closed, the toolkit ends the event loop as for the last
+    // window.
+    if (m_lobby)
+        m_lobby->closeDialogs();
+    if (m_friends)
+        m_friends->closeDialogs();
 }
 
 int ZANStartUp::runEventLoop()
@@ -72,11 +109,12 @@ int ZANStartUp::runEventLoop()
 
 int ZANStartUp::run()
 {
-    // 2. The QML engine, released last but one.
+    applyLogLevel();
+
+    // Released last but one: the page refers to every object made below.
     std::unique_ptr<QQmlApplicationEngine> engine(new QQmlApplicationEngine);
     m_engine = engine.get();
 
-    // 3, 4. The lobby window and the friends window.
     m_lobby.reset(new ZANMobileLobby);
     m_lobby->setLobbyServerAddress(m_endpoints.host);
     m_friends.reset(new ZANMobileFriends(nullptr));
@@ -85,24 +123,23 @@ int ZANStartUp::run()
     if (m_endpoints.friendsWaitMs > 0)
         m_friends->setLoginWait(m_endpoints.friendsWaitMs);
 
-    // 5. The friends login, before any page exists.
+    // Before any page exists: the page shows who is logged in.
     m_friendsStatus = m_friends->loginToFriendsServer();
 
-    // 6. Links of the site's scheme.
+    // From here on a link of the site's scheme is taken; start-up enters its
+    // room once the rooms are listed.
     m_urlHandler.reset(new ZANHandleURL);
     QDesktopServices::setUrlHandler(QStringLiteral("rezozorovur2"), m_urlHandler.get(), "handleURL");
 
-    // 7. The emoticon codes of the friends window.
     m_friends->loadIconMacroList();
 
-    // 8. The splash, by the shape of the screen.
+    // The splash picture that fits the shape of the screen.
     const QRect screen = m_lobby->getScreenGeometry();
     QPixmap splashPicture(screen.height() > screen.width() ? QStringLiteral(":/splashVertical")
                                                            : QStringLiteral(":/splash"));
     std::unique_ptr<QSplashScreen> splash(new QSplashScreen(splashPicture));
     splash->show();
 
-    // 9, 10. The image provider and the site's room list.
     zanImageProvider = new ZANImageProvider;
     m_siteModel.reset(new ZANSiteIndex(&settings, m_endpoints.webBaseUrl));
     if (m_endpoints.loginInfoTimeoutMs > 0 || m_endpoints.listingsTimeoutMs > 0) {
@@ -110,7 +147,6 @@ int ZANStartUp::run()
                                  m_endpoints.loginInfoTimeoutMs > 0 ? m_endpoints.loginInfoTimeoutMs : 60000, 60000);
     }
 
-    // 11, 12.
     // The toolkit's old generator is seeded as before for whatever still
     // draws from it; new code uses QRandomGenerator.
     QT_WARNING_PUSH
@@ -119,24 +155,26 @@ int ZANStartUp::run()
     QT_WARNING_POP
     QApplication::setStyle(createPlatformStyle(QStringLiteral("QMacStyle")));
 
-    // 13. The machine-identity object, owned by the engine.
+    // Owned by the engine, which frees it at shut-down.
     auto* identity = new NotificationClient(m_engine);
     m_engine->rootContext()->setContextProperty(QStringLiteral("notificationClient"), identity);
 
-    // 14. The lobby's game rules.
+    // Cribbage: two members start and continue a game, no computer players.
     m_lobby->setBotsAvailable(false);
     m_lobby->setMinPlayersToStart(2);
     m_lobby->setMinPlayersToContinue(2);
     zanImageProvider->lobby = m_lobby.get();
 
-    // 15, 16. The table model and the wiring.
+    // The table model stands between the pages and the lobby and friends windows.
     m_tableModel.reset(new ZANTableIndex(NewLobby(QString(), QString())));
+    if (m_endpoints.roomEntryWaitMs > 0)
+        m_tableModel->setRoomEntryWait(m_endpoints.roomEntryWaitMs);
     m_tableModel->connectMobileLobby(m_lobby.get());
     m_tableModel->connectFriendsList(m_friends.get());
     m_lobby->setLobbyTables(m_tableModel.get());
     m_lobby->Initialize();
 
-    // 17. What QML sees.
+    // Every object the pages name must exist before the main page loads.
     QQmlContext* context = m_engine->rootContext();
     context->setContextProperty(QStringLiteral("tableModel"), m_tableModel.get());
     context->setContextProperty(QStringLiteral("popModel"), &m_tableModel->population());
@@ -154,10 +192,10 @@ int ZANStartUp::run()
     context->setContextProperty(QStringLiteral("qmlFriendModel"), &m_friends->friendsModel);
     context->setContextProperty(QStringLiteral("URLHandler"), m_urlHandler.get());
 
-    // 18. The engine owns the provider from here on.
+    // The engine owns the provider from here on.
     m_engine->addImageProvider(QStringLiteral("zanGameImage"), zanImageProvider);
 
-    // 19. The main page. Without it there is nothing to show the member.
+    // Without the main page there is nothing to show the member.
     m_engine->load(m_endpoints.mainPage);
     if (m_engine->rootObjects().isEmpty()) {
         splash->close();
@@ -178,7 +216,7 @@ int ZANStartUp::run()
         });
     }
 
-    // 20 to 25.
+    // The splash goes before the lobby can show anything over it.
     QObject::connect(m_root, SIGNAL(qmlSignal(int, int, bool)), m_tableModel.get(), SLOT(cppSlot(int, int, bool)));
     m_root->setProperty("friendsUsername", m_friends->getUsername());
     m_root->setProperty("mobileGame", QString::fromLatin1(kGameName));
@@ -189,7 +227,7 @@ int ZANStartUp::run()
     m_root->setProperty("qmlGameVersion", m_tableModel->getMobileVersion(1));
 
     int status = 0;
-    // 26. A friends login that failed leaves the banner up; the member can
+    // A friends login that failed leaves the banner up; the member can
     // only read why and leave.
     if (m_friendsStatus == QLatin1String("loginFailure")) {
         showLoginFailure(QStringLiteral("Login failure\nInvalid username or password"),
@@ -204,7 +242,7 @@ int ZANStartUp::run()
                          QStringLiteral("Login cancelled by user"));
         runEventLoop();
     } else {
-        // 27, 28. The login information.
+        // The login information says whether this client may play.
         m_lobby->setMacid(m_friends->macID());
         const QStringList reply = m_siteModel->initializeConnection(
             QString::fromLatin1(kGameName), m_tableModel->getMobileVersion(1), m_friends->macID());
@@ -213,7 +251,7 @@ int ZANStartUp::run()
         if (m_windowClosed) {
             status = 0;
         } else if (word == QLatin1String("serverFailure")) {
-            // 29. The site cannot serve this client. The member sees why
+            // The site cannot serve this client. The member sees why
             // before the program ends, and the ending says it failed.
             showLoginFailure(QStringLiteral("Network Connection failed\nPlease try back later"),
                              QStringLiteral("Network Connection failed"), QStringLiteral("Please try back later"));
@@ -226,7 +264,6 @@ int ZANStartUp::run()
             if (timedOut.size() == 2)
                 showLoginFailure(timedOut.at(1) + QLatin1Char('\n') + timedOut.at(0), timedOut.at(1), timedOut.at(0));
 
-            // 30. The room listing.
             const QString listing = m_siteModel->loadListings(true, QString::fromLatin1(kSiteId));
             if (!m_windowClosed) {
                 if (listing == QLatin1String("LoginFailure"))
@@ -234,20 +271,22 @@ int ZANStartUp::run()
                 else if (listing == QLatin1String("Timeout"))
                     alert(QStringLiteral("Server timeout"), QStringLiteral("Please try back later"));
 
-                // 31. A link that named a lobby.
+                // A link opened during start-up names the room to enter.
                 if (!m_urlHandler->port.isEmpty()) {
                     QMetaObject::invokeMethod(m_root, "loginToLobby", Q_ARG(QVariant, m_urlHandler->port),
                                               Q_ARG(QVariant, QStringLiteral("Game")),
                                               Q_ARG(QVariant, m_urlHandler->address), Q_ARG(QVariant, false));
                 }
             }
-            // 32.
             status = runEventLoop();
         }
     }
 
     // Shut-down: the page's references go before the objects they name; the
-    // engine takes the image provider and the identity object with it.
+    // engine takes the image provider and the identity object with it, and
+    // nothing may call into the page after that.
+    m_lobby->setQMLInterface(nullptr);
+    m_friends->setQMLInterface(nullptr);
     m_root = nullptr;
     splash.reset();
     splashPicture = QPixmap();

@@ -1,0 +1,28 @@
+"""The server says goodbye to a logged-in client (command 4). The client
+closes that connection and logs in afresh on a new one: handshake, login,
+grant. The peer notes both logins; then the client goes."""
+
+from zanpeer import cmd_simple
+from zanpeer.server import collect_until_closed, expect_login, grant_login, handshake
+
+USER_ID = 0x00012345
+
+
+def run(peer):
+    first = peer.accept(timeout=10)
+    handshake(first)
+    _, login = expect_login(first)
+    peer.note("login", number=login["number"], last=login["last"])
+    first.skip(6)
+    grant_login(first, login["nick"], USER_ID)
+    first.expect(commands=[0x301], timeout=20)
+    first.send(first.packet(commands=[cmd_simple(4)]))
+    collect_until_closed(first, timeout=20)
+    second = peer.accept(timeout=20)
+    handshake(second)
+    _, login = expect_login(second, timeout=20)
+    peer.note("login", number=login["number"], last=login["last"])
+    second.skip(6)
+    grant_login(second, login["nick"], USER_ID)
+    second.expect(commands=[0x302], timeout=20)
+    collect_until_closed(second, timeout=20)

@@ -1,0 +1,380 @@
+#!/usr/bin/env python3
+"""The whole program against the scripted site, under Xvfb.
+
+Starts a virtual display, the site (web, friends and lobby servers of the
+world file) and the real program built for the site. The friends login
+dialog comes first: its name and password are pre-filled from a settings
+file in a settings folder of the test's own, and the dialog is accepted by
+a key press. Then the site's log must show the web and friends logins, the
+room listing and the entry into a room, which is clicked on the rooms page.
+The window is closed as a window manager closes it; the program must say
+goodbye to its servers and exit with 0, and the site must have logged no
+fault of the client. Screenshots of the login, the rooms and the room are
+left in the artefacts folder.
+
+Every wait is for a state (a window, a log line, a process end, a picture
+that has stopped changing) and every wait is bounded.
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import json
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ACCOUNT = ("alice", "alice-pw")
+ROOM = "Main Room"
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, check, timeout, interval=0.1):
+    """check() until it gives a true value, for at most `timeout` seconds."""
+    end = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() >= end:
+            raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+class SiteLog:
+    def __init__(self, path):
+        self.path = path
+
+    def lines(self):
+        try:
+            with open(self.path, encoding="utf-8") as source:
+                text = source.read()
+        except FileNotFoundError:
+            return []
+        out = []
+        for line in text.splitlines():
+            try:
+                out.append(json.loads(line))
+            except ValueError:
+                pass    # a line being written
+        return out
+
+    def find(self, **wanted):
+        return [e for e in self.lines() if all(e.get(k) == v for k, v in wanted.items())]
+
+
+# A window manager closes a window by sending it WM_DELETE_WINDOW; with no
+# window manager on the display, the test sends it itself through Xlib.
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(display_name, window):
+    name = ctypes.util.find_library("X11")
+    if not name:
+        raise Failure("libX11 not found: cannot close the window as a window manager would")
+    x = ctypes.CDLL(name)
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(display_name.encode())
+    if not display:
+        raise Failure("cannot open display %s" % display_name)
+    try:
+        event = XEvent()
+        event.xclient.type = 33     # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0   # CurrentTime
+        if not x.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
+            raise Failure("XSendEvent refused the close message")
+        x.XFlush(display)
+    finally:
+        x.XCloseDisplay(display)
+
+
+class Run:
+    def __init__(self, args):
+        self.args = args
+        self.art = os.path.abspath(args.artefacts)
+        self.env = {}
+        self.procs = []
+        self.display = None
+
+    def path(self, *names):
+        return os.path.join(self.art, *names)
+
+    # -- processes --------------------------------------------------------
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp", "-noreset"],
+                                pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                stderr=open(self.path("xvfb.log"), "w"))
+        os.close(write_end)
+        self.procs.append(("Xvfb", xvfb))
+        ready, _, _ = select.select([read_end], [], [], 30)
+        if not ready:
+            raise Failure("Xvfb did not start within 30 s")
+        number = os.read(read_end, 64).decode().strip()
+        # Kept open: the server may write its number again, and a closed
+        # pipe would end it.
+        self.display_pipe = read_end
+        if not number.isdigit():
+            raise Failure("Xvfb told no display number (%r)" % number)
+        self.display = ":" + number
+
+    def start_site(self):
+        ready = self.path("site.ready")
+        site = subprocess.Popen([sys.executable, self.args.site, "--log", self.path("site.log"),
+                                 "--salt", self.args.salt, "--web-port", str(self.args.web_port),
+                                 "--matches", self.path("matches.jsonl"), "--ready-file", ready,
+                                 "--deadline", "240"],
+                                stdout=subprocess.DEVNULL, stderr=open(self.path("site.err"), "w"))
+        self.procs.append(("site", site))
+        wait_for("the site to listen", lambda: os.path.exists(ready) or site.poll() is not None, 30)
+        if site.poll() is not None:
+            raise Failure("the site stopped at once (exit %d): %s" % (site.returncode, self.read("site.err")))
+        self.site = site
+        self.log = SiteLog(self.path("site.log"))
+
+    def write_settings(self):
+        folder = self.path("config", "OrvaneGames, LP")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "Orvane Games.conf"), "w") as out:
+            out.write("[General]\nLoginNick=%s\nLoginPassword=%s\n" % ACCOUNT)
+
+    def start_program(self):
+        env = dict(os.environ)
+        env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb",
+                    "XDG_CONFIG_HOME": self.path("config"), "XDG_DATA_HOME": self.path("data"),
+                    "XDG_RUNTIME_DIR": self.path("runtime"), "HOME": self.path("home")})
+        for folder in ("data", "runtime", "home"):
+            os.makedirs(self.path(folder), mode=0o700, exist_ok=True)
+        self.program = subprocess.Popen([os.path.abspath(self.args.program)], env=env, cwd=self.path("home"),
+                                        stdout=open(self.path("program.out"), "w"), stderr=subprocess.STDOUT)
+        self.procs.append(("program", self.program))
+
+    def read(self, name):
+        try:
+            with open(self.path(name), errors="replace") as source:
+                return source.read()[-4000:]
+        except OSError:
+            return ""
+
+    def stop_all(self):
+        for name, proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.send_signal(signal.SIGTERM)
+                try:
+                    proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait(5)
+
+    # -- the display ------------------------------------------------------
+
+    def xdotool(self, *arguments, timeout=10):
+        env = dict(os.environ, DISPLAY=self.display)
+        done = subprocess.run(["xdotool"] + list(arguments), env=env, capture_output=True, text=True,
+                              timeout=timeout)
+        return done.returncode, done.stdout.strip()
+
+    def window(self, name):
+        """The id of the visible window with this name, or None."""
+        code, out = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % name)
+        ids = [int(line) for line in out.split() if line.isdigit()] if code == 0 else []
+        return ids[-1] if ids else None
+
+    def main_window(self):
+        """The program's largest visible window: the main page (the login
+        dialog and the splash are gone by then)."""
+        code, out = self.xdotool("search", "--onlyvisible", "--pid", str(self.program.pid))
+        best = None
+        for line in out.split() if code == 0 else []:
+            if not line.isdigit():
+                continue
+            try:
+                _, _, width, height = self.geometry(int(line))
+            except (KeyError, ValueError):
+                continue
+            if width >= 300 and height >= 300 and (best is None or width * height > best[0]):
+                best = (width * height, int(line))
+        return best[1] if best else None
+
+    def geometry(self, window):
+        code, out = self.xdotool("getwindowgeometry", "--shell", str(window))
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def screenshot(self, name):
+        target = self.path(name)
+        env = dict(os.environ, DISPLAY=self.display)
+        subprocess.run(["import", "-window", "root", "-strip", "-define", "png:exclude-chunks=date,time", target],
+                       env=env, check=True, timeout=30, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(target, "rb") as source:
+            return source.read()
+
+    def pixel(self, x, y):
+        """(r, g, b) of one pixel of the display, 8 bits each."""
+        env = dict(os.environ, DISPLAY=self.display)
+        done = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
+                              env=env, capture_output=True, text=True, timeout=30)
+        for line in done.stdout.splitlines():
+            if line.startswith("0,0:"):
+                values = line.split("(", 1)[1].split(")", 1)[0].split(",")
+                return tuple(int(float(v)) for v in values[:3])
+        raise Failure("cannot read a pixel of the display: %s" % done.stderr.strip())
+
+    def settled_screenshot(self, name, timeout=30):
+        """A screenshot once two in a row are the same: the window has
+        finished drawing what it was given."""
+        previous = [None]
+
+        def same():
+            picture = self.screenshot(name)
+            stable = picture == previous[0]
+            previous[0] = picture
+            return stable
+        wait_for("the display to settle for %s" % name, same, timeout, interval=0.3)
+        if self.args.shots:
+            os.makedirs(self.args.shots, exist_ok=True)
+            shutil.copy(self.path(name), os.path.join(self.args.shots, name))
+
+    # -- the test ---------------------------------------------------------
+
+    def check(self):
+        self.start_display()
+        self.start_site()
+        self.write_settings()
+        self.start_program()
+        alive = lambda: self.program.poll() is None  # noqa: E731
+
+        def running(check):
+            def both():
+                if not alive():
+                    raise Failure("the program ended early (exit %s):\n%s"
+                                  % (self.program.returncode, self.read("program.out")))
+                return check()
+            return both
+
+        # 1. The friends login dialog, filled from the settings.
+        dialog = wait_for("the friends login dialog", running(lambda: self.window("Login to OrvaneGames")), 120)
+        self.settled_screenshot("login.png")
+        self.xdotool("windowfocus", "--sync", str(dialog))
+        self.xdotool("key", "--window", str(dialog), "Return")
+
+        # 2. Logged in to the friends and web servers, rooms listed.
+        wait_for("the friends login", running(lambda: self.log.find(kind="login", server="friends",
+                                                                    nick=ACCOUNT[0], granted=True)), 90)
+        wait_for("the login information", running(lambda: [e for e in self.log.find(
+            kind="web", path="/xx2008xx/mv200804.php") if e["form"].get("mn") != "Friends"]), 90)
+        wait_for("the web login", running(lambda: self.log.find(kind="web", path="/login/login.php")), 90)
+        listing = wait_for("the room listing", running(lambda: self.log.find(
+            kind="web", path="/xx2008xx/mlisting.php")), 90)
+        if not listing[0]["length"]:
+            raise Failure("the site refused the listing: the web login did not hold")
+        main = wait_for("the main window", running(self.main_window), 90)
+
+        # 3. Into a room: its row is the second of the list, below the page's
+        # heading and the grey header of its group. The list is drawn when
+        # the header's grey lies above the room row's light background.
+        x, y, width, height = self.geometry(main)
+        row_height = self.args.row_height
+        column = width // 3
+        header_y = self.args.list_top + row_height // 2
+        room_y = self.args.list_top + row_height + row_height // 2
+
+        def rooms_drawn():
+            header = self.pixel(x + column, y + header_y)
+            room = self.pixel(x + column, y + room_y)
+            return max(header) < 0xA0 and max(header) - min(header) < 0x10 and min(room) >= 0xE0
+        wait_for("the rooms to be drawn", running(rooms_drawn), 90, interval=0.3)
+        self.settled_screenshot("rooms.png")
+        self.xdotool("mousemove", "--window", str(main), str(column), str(room_y))
+        self.xdotool("click", "1")
+        room_server = "lobby:" + ROOM
+        wait_for("the blocked check", running(lambda: self.log.find(kind="web", path="/login/checkBlocked.php")),
+                 90)
+        wait_for("the lobby login", running(lambda: self.log.find(kind="login", server=room_server,
+                                                                  nick=ACCOUNT[0], granted=True)), 90)
+        wait_for("the room entry", running(lambda: self.log.find(kind="entered", server=room_server)), 90)
+        wait_for("the client in the lobby", running(lambda: self.log.find(kind="in-lobby", server=room_server)),
+                 90)
+        self.settled_screenshot("room.png")
+
+        # 4. Closed as a window manager closes it: goodbye, exit 0.
+        close_window(self.display, main)
+        try:
+            code = self.program.wait(60)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end within 60 s of its window closing")
+        if code != 0:
+            raise Failure("the program exited with %d:\n%s" % (code, self.read("program.out")))
+        for server in ("friends", room_server):
+            wait_for("the %s server to see the program go" % server,
+                     lambda: self.log.find(kind="closed", server=server, nick=ACCOUNT[0]), 30)
+            if not self.log.find(kind="goodbye", server=server, nick=ACCOUNT[0]):
+                raise Failure("the program left the %s server without a goodbye" % server)
+
+        # 5. The site saw no fault of the client.
+        self.site.send_signal(signal.SIGTERM)
+        self.site.wait(30)
+        faults = [e for e in self.log.lines() if e.get("kind") in ("fault", "site-error")]
+        if faults or self.site.returncode != 0:
+            raise Failure("the site logged %d faults (exit %s):\n%s"
+                          % (len(faults), self.site.returncode,
+                             "\n".join(json.dumps(f) for f in faults[:20])))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--program", required=True)
+    ap.add_argument("--site", required=True, help="zansite_main.py")
+    ap.add_argument("--salt", required=True)
+    ap.add_argument("--web-port", type=int, required=True)
+    ap.add_argument("--artefacts", required=True)
+    ap.add_argument("--shots", help="also copy the three screenshots here")
+    ap.add_argument("--list-top", type=int, default=50, help="y of the room list's first row in the window")
+    ap.add_argument("--row-height", type=int, default=90)
+    args = ap.parse_args()
+    if os.path.isdir(args.artefacts):
+        shutil.rmtree(args.artefacts)
+    os.makedirs(args.artefacts)
+    run = Run(args)
+    try:
+        run.check()
+    except (Failure, OSError, subprocess.SubprocessError) as problem:
+        sys.stderr.write("e2e: FAILED: %s\n" % problem)
+        sys.stderr.write("--- program output (end) ---\n%s\n" % run.read("program.out"))
+        print("0 passed, 1 failed")
+        return 1
+    finally:
+        run.stop_all()
+    print("1 passed, 0 failed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

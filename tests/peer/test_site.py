@@ -1,0 +1,378 @@
+"""Tests of the scripted site: its web, friends and lobby servers, run in
+this process on 127.0.0.1, with clients written here on the codec."""
+
+import json
+import os
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from test_peer import SALT, Client  # noqa: E402
+from zanpeer import codec  # noqa: E402
+from zanpeer.codec import HELLO, cmd_from_signature, cmd_simple, negot_hello, unpack_signature  # noqa: E402
+from zanpeer.site import ONLINE, MatchRecords, Site  # noqa: E402
+
+SERVER_ID = 0x90000000
+ROOM = {"dest": 0, "addr_type": 1}
+WORLD = {
+    "siteGroup": "7",
+    "accounts": [
+        {"nick": "alice", "password": "a&b=c", "id": 4097, "friends": ["bob", "carol"]},
+        {"nick": "bob", "password": "bob-pw", "id": 4098, "friends": ["alice"]},
+        {"nick": "carol", "password": "carol-pw", "id": 4099, "blockedRooms": ["Ranked"]},
+    ],
+    "rooms": [
+        {"name": "Main", "roomType": 1, "tables": 300,
+         "members": [{"nick": "Dora", "id": 8193, "table": 1, "seat": 0},
+                     {"nick": "Gus", "id": 8196, "table": 1, "seat": -1},
+                     {"nick": "Hilde", "id": 8197}]},
+        {"name": "Ranked", "roomType": 3, "tables": 300, "params": "mode=rated"},
+    ],
+}
+
+
+class Member(Client):
+    """A client of the site: hello, login, then commands."""
+
+    def __init__(self, port, nick, user_id):
+        super().__init__(port)
+        self.nick = nick
+        self.id = user_id
+
+    def packet(self, *commands, negots=(), **fields):
+        values = dict(sender=self.id, dest=SERVER_ID, key=self.key, date=int(time.time()), time=1000)
+        values.update(fields)
+        return codec.Packet(commands=commands, negots=negots, **values)
+
+    def next(self, timeout=5):
+        raw, decoded = self.recv(timeout)
+        if decoded.packet is None:
+            raise AssertionError("the site sent a packet that does not open: %s" % decoded.error)
+        self.accept(decoded)
+        return decoded.packet
+
+    def wait_for(self, number, timeout=5):
+        """The next command of this number (others on the way are kept)."""
+        end = time.monotonic() + timeout
+        while True:
+            for i, (packet, cmd) in enumerate(self.pending):
+                if cmd.number == number:
+                    del self.pending[i]
+                    return packet, cmd
+            left = end - time.monotonic()
+            if left <= 0:
+                raise AssertionError("%s: no command 0x%x within %.0f s (had %s)"
+                                     % (self.nick, number, timeout, [hex(c.number) for _, c in self.pending]))
+            packet = self.next(left)
+            self.pending.extend((packet, cmd) for cmd in packet.commands)
+
+    def quiet(self, number, seconds=0.5):
+        """No command of this number arrives within `seconds` (a bounded look)."""
+        try:
+            self.wait_for(number, seconds)
+        except TimeoutError:
+            return
+        except AssertionError as problem:
+            if "no command" in str(problem):
+                return
+            raise
+        raise AssertionError("%s: command 0x%x arrived" % (self.nick, number))
+
+    def login(self, password):
+        self.pending = []
+        self.send(self.packet(cmd_simple(1), negots=[negot_hello(0x1234)], key=0))
+        packet = self.next()
+        self.assertTrue(packet.negots and packet.negots[0].flags == 2, "no reply to the hello")
+        self.key = packet.negots[0].reply2
+        self.send(self.packet(cmd_from_signature(8, "3S2L", self.nick, password, "02:00:00:00:00:01", 0, 0)))
+
+    @staticmethod
+    def assertTrue(value, text):
+        if not value:
+            raise AssertionError(text)
+
+
+class SiteTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory(prefix="zansite-test-")
+        self.addCleanup(self.tmp.cleanup)
+        world = os.path.join(self.tmp.name, "world.json")
+        with open(world, "w") as out:
+            json.dump(WORLD, out)
+        self.log_path = os.path.join(self.tmp.name, "site.log")
+        self.matches_path = os.path.join(self.tmp.name, "matches.jsonl")
+        pictures = os.path.join(self.tmp.name, "pictures")
+        os.makedirs(pictures)
+        with open(os.path.join(pictures, "7.png"), "wb") as out:
+            out.write(b"\x89PNG picture")
+        self.site = Site(world, log_path=self.log_path, salt=SALT, deadline=60, friends_port=0,
+                         matches_path=self.matches_path, pictures=pictures)
+        self.thread = threading.Thread(target=self.site.serve, daemon=True)
+        self.thread.start()
+        self.addCleanup(self.stop)
+        self.rooms = {room.title: room.port for room in self.site.rooms}
+
+    def stop(self):
+        if os.environ.get("ZANSITE_TEST_TRACE"):
+            with open(self.log_path) as source:
+                sys.stderr.write("".join(l for l in source if '"packet"' not in l)[-3000:])
+        self.site.stop()
+        self.thread.join(10)
+        self.assertFalse(self.thread.is_alive(), "the site did not stop")
+        self.assertEqual(self.log(kind="site-error"), [])
+
+    def log(self, **wanted):
+        with open(self.log_path) as source:
+            lines = [json.loads(line) for line in source]
+        return [e for e in lines if all(e.get(k) == v for k, v in wanted.items())]
+
+    def wait_log(self, timeout=5, **wanted):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            found = self.log(**wanted)
+            if found:
+                return found
+            time.sleep(0.02)
+        self.fail("no log line %r within %.0f s" % (wanted, timeout))
+
+    def member(self, port, nick, user_id, password):
+        client = Member(port, nick, user_id)
+        self.addCleanup(client.close)
+        client.login(password)
+        return client
+
+    # -- web ---------------------------------------------------------------
+
+    def post(self, path, form, cookie=None, referer="Mobile App"):
+        body = "&".join("%s=%s" % (k, urllib.request.quote(v, safe="")) for k, v in form.items()).encode()
+        request = urllib.request.Request("http://127.0.0.1:%d/%s" % (self.site.web_port, path), data=body)
+        request.add_header("Content-Type", "application/x-www-form-urlencoded")
+        if referer:
+            request.add_header("Referer", referer)
+        if cookie:
+            request.add_header("Cookie", cookie)
+        with urllib.request.urlopen(request, timeout=5) as reply:
+            return reply.read().decode(), reply.headers.get("Set-Cookie")
+
+    def test_web_login_holds_for_the_listing_which_names_every_room(self):
+        text, cookie = self.post("login/login.php", {"uname": "alice", "pword": "wrong"})
+        self.assertIsNone(cookie)
+        self.assertEqual(self.post("xx2008xx/mlisting.php?ss=7", {})[0], "")
+        # A password with "&" and "=" arrives whole when encoded.
+        text, cookie = self.post("login/login.php", {"uname": "alice", "pword": "a&b=c"})
+        self.assertTrue(cookie.startswith("zansession="))
+        listing = self.post("xx2008xx/mlisting.php?ss=7", {}, cookie=cookie.split(";")[0])[0]
+        self.assertEqual(listing.splitlines(), [
+            "START|7",
+            "7|Main|%d|127.0.0.1|1|3|mode=social" % self.rooms["Main"],
+            "7|Ranked|%d|127.0.0.1|3|0|mode=rated" % self.rooms["Ranked"]])
+        # The password never reaches the log.
+        with open(self.log_path) as source:
+            self.assertNotIn("a&b=c", source.read())
+        self.assertEqual(self.log(kind="fault"), [])
+
+    def test_web_login_information_blocked_check_and_pictures(self):
+        info = self.post("xx2008xx/mv200804.php", {"mn": "Vodizezo2", "mv": "05.04.004", "un": "carol",
+                                                   "mc": "m", "id": "0", "os": "3"})[0].split("|")
+        self.assertEqual(info[0], "current")
+        self.assertEqual(info[-3], "4099")
+        unknown = self.post("xx2008xx/mv200804.php", {"mn": "x", "mv": "1", "un": "nobody", "mc": "m",
+                                                      "id": "0", "os": "3"})[0]
+        self.assertEqual(unknown.split("|")[0], "notallowed")
+        self.assertEqual(self.post("login/checkBlocked.php", {"route": str(self.rooms["Ranked"]), "un": "carol"})[0],
+                         "B")
+        self.assertEqual(self.post("login/checkBlocked.php", {"route": str(self.rooms["Main"]), "un": "carol"})[0],
+                         "")
+        with urllib.request.urlopen("http://127.0.0.1:%d/pictures/7.png" % self.site.web_port, timeout=5) as r:
+            self.assertEqual(r.read(), b"\x89PNG picture")
+        self.assertEqual(self.log(kind="fault"), [])
+        # What the program never does is a fault: a form post without its referer.
+        self.post("login/checkBlocked.php", {"route": "1", "un": "carol"}, referer=None)
+        self.assertEqual(len(self.log(kind="fault", server="web")), 1)
+
+    # -- friends -----------------------------------------------------------
+
+    def test_friends_roster_presence_private_chat_and_conference(self):
+        port = self.site.friends.port
+        alice = self.member(port, "alice", 4097, "a&b=c")
+        granted, grant = alice.wait_for(10)
+        self.assertEqual(unpack_signature(grant, "3S3L3W")[3], 4097)
+        _, information = alice.wait_for(0x101)
+        roster = [unpack_signature(alice.wait_for(0x842)[1], "2S3L3W") for _ in range(2)]
+        self.assertEqual(sorted((r[0], r[3], r[5]) for r in roster), [("bob", 4098, 19), ("carol", 4099, 19)])
+
+        # The client lost what came after the grant: its NACK acknowledges
+        # the grant, and everything after it comes again.
+        alice.chain.recv_sig = codec.signature(granted.checksum, granted.pac_num, granted.version)
+        alice.send(alice.packet(negots=[codec.negot_nack()]))
+        _, again = alice.wait_for(0x101)
+        self.assertEqual(again, information)
+        self.assertEqual(len([alice.wait_for(0x842) for _ in range(2)]), 2)
+        self.wait_log(kind="event", event="nack-from-client")
+        alice.pending = []
+
+        bob = self.member(port, "bob", 4098, "bob-pw")
+        bob.wait_for(10)
+        _, cmd = bob.wait_for(0x842)
+        self.assertEqual(unpack_signature(cmd, "2S3L3W")[5], ONLINE)
+        # Alice hears that her friend came online.
+        _, status = alice.wait_for(0x879)
+        self.assertEqual(unpack_signature(status, "LW"), [4098, ONLINE])
+
+        # A private line goes to the member it names, in the sender's name.
+        line = cmd_from_signature(0x811, "2SX3L2W", "alice", "hi bob", 1700000000, 4098, 4097, 0, 3, 3)
+        alice.send(alice.packet(line, dest=4098, addr_type=0))
+        packet, got = bob.wait_for(0x811)
+        self.assertEqual(got, line)
+        self.assertEqual(packet.sender, 4097)
+        alice.quiet(0x811)
+
+        # Friends added and removed by name; a name nobody has is answered.
+        alice.send(alice.packet(cmd_from_signature(0x843, "S", "nobody"), cmd_from_signature(0x843, "S", "bob")))
+        _, removed = alice.wait_for(0x844)
+        self.assertEqual(unpack_signature(removed, "2L"), [4097, 4098])
+        _, message = alice.wait_for(0x102)
+        self.assertIn("nobody", unpack_signature(message, "2SL")[1])
+
+        # A conference of three: everybody in it hears who joined.
+        carol = self.member(port, "carol", 4099, "carol-pw")
+        carol.wait_for(10)
+        alice.send(alice.packet(cmd_from_signature(0x818, "L", 4098), cmd_from_signature(0x870, "L", 4098),
+                                cmd_from_signature(0x813, "SLW", "carol", 4098, 0), cmd_simple(0x819)))
+        _, talk = alice.wait_for(0x871)
+        self.assertEqual(unpack_signature(talk, "SL3W")[:2], ["bob", 4098])
+        for who in (alice, bob, carol):
+            joined = sorted(unpack_signature(who.wait_for(0x814)[1], "S3L3W")[0] for _ in range(3))
+            self.assertEqual(joined, ["alice", "bob", "carol"])
+        self.assertEqual(self.log(kind="fault"), [])
+
+    def test_wrong_password_is_refused_and_a_foreign_request_is_a_fault(self):
+        port = self.site.friends.port
+        mallory = self.member(port, "alice", 4097, "nope")
+        _, refusal = mallory.wait_for(16)
+        self.assertEqual(unpack_signature(refusal, "2S")[1], "Logging Out")
+        self.wait_log(kind="login", server="friends", granted=False)
+
+        alice = self.member(port, "alice", 4097, "a&b=c")
+        alice.wait_for(10)
+        alice.send(alice.packet(cmd_from_signature(0x811, "S", "not a chat line")))
+        alice.send(alice.packet(cmd_simple(0x7777)))
+        faults = self.wait_log(kind="fault", text="unknown command")
+        self.assertEqual(faults[0]["number"], 0x7777)
+        self.assertEqual(len(self.log(kind="fault", text="request of a wrong shape")), 1)
+
+    # -- lobby -------------------------------------------------------------
+
+    def enter(self, nick, user_id, password):
+        client = self.member(self.rooms["Main"], nick, user_id, password)
+        client.wait_for(10)
+        _, info = client.wait_for(0x101)
+        self.assertEqual(unpack_signature(info, "3SAS2AL5W")[6], 300)
+        client.send(client.packet(cmd_from_signature(0x00B, "L", user_id)))
+        client.wait_for(15)
+        client.wait_for(0x109)
+        client.send(client.packet(cmd_from_signature(0x012, "L", user_id)))
+        return client
+
+    def test_lobby_entry_shows_the_population_and_seats(self):
+        alice = self.enter("alice", 4097, "a&b=c")
+        entered = sorted(unpack_signature(c, "BS3L4W")[1] for p, c in alice.pending if c.number == 0x403)
+        self.assertEqual(entered, ["Dora", "Gus", "Hilde", "alice"])
+        seats = sorted(unpack_signature(c, "L2W") for p, c in alice.pending if c.number == 0x425)
+        self.assertEqual(seats, [[8193, 1, 0], [8196, 1, 0xFFFF]])
+        alice.pending = []
+        self.wait_log(kind="in-lobby", nick="alice")
+        bob = self.enter("bob", 4098, "bob-pw")
+        _, came = alice.wait_for(0x403)
+        self.assertEqual(unpack_signature(came, "BS3L4W")[1], "bob")
+        bob.close()
+        _, left = alice.wait_for(0x11)
+        self.assertEqual(unpack_signature(left, "SL"), ["bob", 4098])
+        self.assertEqual(self.log(kind="fault"), [])
+
+    def test_lobby_seats_chat_game_messages_and_matches(self):
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        alice.pending = []
+        bob.pending = []
+        for who, seat in ((alice, 0), (bob, 1)):
+            who.send(who.packet(cmd_from_signature(0x425, "L2W", who.id, 5, seat), **ROOM))
+            for hearer in (alice, bob):
+                _, echo = hearer.wait_for(0x425)
+                self.assertEqual(unpack_signature(echo, "L2W"), [who.id, 5, seat])
+        # A taken seat is refused: nobody hears of it.
+        bob.send(bob.packet(cmd_from_signature(0x425, "L2W", 4098, 1, 0), **ROOM))
+        self.wait_log(kind="refused", why="seat taken")
+        alice.quiet(0x425)
+
+        alice.send(alice.packet(cmd_from_signature(0x427, "L2W", 4097, 5, 0),
+                                cmd_from_signature(0x428, "L2W", 4097, 5, 0), **ROOM))
+        for number in (0x427, 0x428):
+            self.assertEqual(unpack_signature(bob.wait_for(number)[1], "L2W"), [4097, 5, 0])
+
+        chat = cmd_from_signature(0x411, "2SX2L2W", "alice", "good luck", 1700000000, 4097, 0, 3, 5)
+        alice.send(alice.packet(chat, dest=5, addr_type=2))
+        for hearer in (alice, bob):
+            self.assertEqual(hearer.wait_for(0x411)[1], chat)
+        room_chat = cmd_from_signature(0x410, "2SX2LW", "alice", "hello room", 1700000000, 4097, 0, 3)
+        alice.send(alice.packet(room_chat, **ROOM))
+        self.assertEqual(bob.wait_for(0x410)[1], room_chat)
+
+        # A game message reaches the others at the table, not its sender.
+        move = cmd_from_signature(0x430, "B2LW", b"\x01\x02move", 77, 3, 5)
+        alice.send(alice.packet(move, addr_type=2, dest=5))
+        packet, got = bob.wait_for(0x430)
+        self.assertEqual((got, packet.sender), (move, 4097))
+        alice.quiet(0x430)
+
+        # A match saved is restored from the file, by a site started anew too.
+        alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"saved-state", [4097, 4098], 5, 1, 2)))
+        self.assertEqual(self.wait_log(kind="match")[0]["record"]["table"], 5)
+        alice.send(alice.packet(cmd_from_signature(0x444, "ALW", [4098, 4097], 5)))
+        _, restored = alice.wait_for(0x447)
+        self.assertEqual(unpack_signature(restored, "BAL3W"), [b"saved-state", [4097, 4098], 5, 1, 2])
+        with open(self.matches_path) as source:
+            self.assertEqual(json.loads(source.readline())["data"], b"saved-state".hex())
+        kept = MatchRecords(self.matches_path, self.site.log).latest_saved("Main", [4098, 4097])
+        self.assertEqual(kept["data"], b"saved-state".hex())
+
+        bob.send(bob.packet(cmd_from_signature(0x426, "LW", 4098, 5), **ROOM))
+        self.assertEqual(unpack_signature(alice.wait_for(0x426)[1], "LW"), [4098, 5])
+        self.assertEqual(self.log(kind="fault"), [])
+
+        # A table the room does not have, and a seat request in another's name.
+        alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4097, 301, 0), **ROOM))
+        alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4098, 6, 0), **ROOM))
+        # A room request sent to the server, and table chat addressed to another table.
+        alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4097, 6, 0)))
+        alice.send(alice.packet(cmd_from_signature(0x411, "2SX2L2W", "alice", "x", 1, 4097, 0, 3, 5),
+                                dest=6, addr_type=2))
+        self.wait_log(kind="fault", text="table request addressed to another table")
+        self.assertEqual([f["text"] for f in self.log(kind="fault")],
+                         ["table outside the room", "seat request in another member's name",
+                          "request sent to the wrong place", "table request addressed to another table"])
+        alice.quiet(0x425)
+
+    def test_every_packet_has_a_line_and_the_hello_comes_first(self):
+        client = Member(self.rooms["Main"], "alice", 4097)
+        self.addCleanup(client.close)
+        client.pending = []
+        client.send(client.packet(cmd_from_signature(0x00B, "L", 4097)))
+        self.wait_log(kind="fault", text="first packet is not a hello")
+        client.send(client.packet(cmd_simple(1), negots=[negot_hello(1)], key=0))
+        packet = client.next()
+        self.assertEqual([n.flags for n in packet.negots], [2])
+        lines = self.wait_log(kind="packet", dir="out")
+        self.assertEqual(lines[0]["numbers"], [6, 13, 2])
+        self.assertEqual(len(self.log(kind="packet", dir="in")), 2)
+        self.assertTrue(HELLO in self.log(kind="packet", dir="in")[1]["negots"])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,1097 @@
+"""The scripted site: the web server, the friends server and the lobby rooms
+on 127.0.0.1, for running the program locally and for whole-program tests.
+
+One process, one thread for the packet servers (a selector over every
+listener and connection) and the standard library's threaded HTTP server for
+the web. It serves the accounts, rooms and members of a world file, checks
+what each client sends and writes one JSON line per packet and per fault to
+the log. Every loop is bounded: the site stops by itself at its deadline.
+
+The packet servers build on the peer: each connection is a `peer.Conn`
+(chain state, sealing, checking, recording), driven here by events instead
+of a script.
+"""
+
+import json
+import os
+import selectors
+import socket
+import threading
+import time
+import traceback
+import uuid
+from http.cookies import SimpleCookie
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qs, urlsplit
+
+from . import codec
+from .clientevents import REQUEST_SIGNATURES as CLIENT_REQUESTS
+from .clientevents import login_grant, room_information
+from .codec import HELLO, NACK, cmd_from_signature, cmd_simple, negot_reply, unpack_signature
+from .friendsevents import FRIENDS_GRANT
+from .friendsevents import REQUESTS as FRIENDS_REQUESTS
+from .lobbyevents import LOBBY_GRANT
+from .lobbyevents import REQUESTS as LOBBY_REQUESTS
+from .peer import Conn, ScriptFailure
+from .server import DEFAULT_KEY, ZONE_NAME, ZONE_OFFSET
+
+SERVER_ID = 0x90000000
+FRIENDS_PORT = 1999
+TABLES = 300
+HEARTBEAT_SECONDS = 10
+# Presence words of the protocol: online (16) and offline (19).
+ONLINE, OFFLINE = 16, 19
+# Address type of a packet to one member.
+ADDR_USER = 0
+# Seats 0 to 3 play; a seat below zero is a watcher's place at the table.
+SEATS = 4
+
+
+# Where each request must be addressed: the room (destination 0, address
+# type 1), a table (its number, type 2), the server (its id, type 0), a
+# member (his id, type 0), the friends service through the lobby server
+# (0, type 0xA0). What no row names goes to the server.
+ROOM, TABLE, SERVER, USER, FRIENDS, OWN_OPTIONS, OWN_STATUS, CHAT = (
+    "room", "table", "server", "user", "friends", "own options", "own status", "chat")
+LOBBY_DESTINATIONS = {
+    0x410: (ROOM,), 0x425: (ROOM,), 0x426: (ROOM,), 0x427: (ROOM,), 0x428: (ROOM,), 0x495: (ROOM,),
+    0x490: (ROOM,), 0x451: (ROOM,), 0x483: (ROOM,), 0x467: (ROOM, TABLE),
+    0x411: (TABLE,), 0x413: (TABLE,), 0x414: (TABLE,), 0x470: (TABLE,), 0x11D: (TABLE,), 0x430: (TABLE, USER),
+    0x841: (FRIENDS,), 0x843: (FRIENDS,), 0x845: (FRIENDS,), 0x851: (FRIENDS,), 0x853: (FRIENDS,),
+    0x861: (FRIENDS,), 0x863: (FRIENDS,), 0x114: (USER, SERVER), 0x10A: (USER,), 0x108: (SERVER, OWN_OPTIONS),
+}
+# Where the table number sits in each request that may go to a table.
+TABLE_FIELD = {0x411: -1, 0x413: -1, 0x414: 0, 0x430: 3, 0x470: 1, 0x11D: 0, 0x467: 1}
+FRIENDS_DESTINATIONS = {
+    0x811: (CHAT,), 0x812: (CHAT,), 0x817: (CHAT,), 0x201: (OWN_STATUS,), 0x10A: (USER,),
+    0x108: (SERVER, OWN_OPTIONS),
+}
+
+
+def addressed_to(kind, packet, own_id):
+    dest, addr = packet.dest, packet.addr_type
+    if kind == ROOM:
+        return dest == 0 and addr == 1
+    if kind == TABLE:
+        return addr == 2 and dest != 0
+    if kind == SERVER:
+        return dest == SERVER_ID and addr == 0
+    if kind == USER:
+        return addr == 0 and dest not in (0, SERVER_ID)
+    if kind == FRIENDS:
+        return dest == 0 and addr == 0xA0
+    if kind == OWN_OPTIONS:
+        return dest == own_id and addr == 0xB0
+    if kind == OWN_STATUS:
+        return dest == own_id and addr in (7, 0x97)
+    if kind == CHAT:
+        return dest != 0
+    return False
+
+
+class Log:
+    """One JSON object a line, written and flushed at once, so a reader (a
+    test, a person with tail -f) sees every packet and fault as it happens."""
+
+    def __init__(self, path):
+        self.path = path
+        self.started = time.monotonic()
+        self.lock = threading.Lock()
+        self.out = open(path, "a", encoding="utf-8") if path else None
+        self.faults = 0
+
+    def write(self, kind, **fields):
+        entry = {"t": round(time.monotonic() - self.started, 4), "kind": kind}
+        entry.update(fields)
+        line = json.dumps(entry, sort_keys=False, default=str)
+        with self.lock:
+            if kind == "fault":
+                self.faults += 1
+            if self.out:
+                self.out.write(line + "\n")
+                self.out.flush()
+
+    def fault(self, server, conn, text, **fields):
+        self.write("fault", server=server, conn=conn, text=text, **fields)
+
+    def close(self):
+        with self.lock:
+            if self.out:
+                self.out.close()
+                self.out = None
+
+
+class ServiceRecorder:
+    """What a `Conn` records, as lines of the site's log."""
+
+    def __init__(self, log, server):
+        self.log = log
+        self.server = server
+        self.seq = 0
+
+    def event(self, kind, conn=None, **fields):
+        self.log.write("event", server=self.server, conn=conn, event=kind, **fields)
+        return fields
+
+    def packet(self, entry, conn):
+        self.seq += 1
+        entry["seq"] = self.seq
+        entry["t"] = round(time.monotonic() - self.log.started, 4)
+        entry["conn"] = conn
+        commands = entry.get("commands")
+        self.log.write("packet", server=self.server, conn=conn, dir=entry.get("dir"),
+                       length=entry.get("length"), openResult=entry.get("openResult"),
+                       error=entry.get("error"),
+                       numbers=[c["number"] for c in commands] if commands is not None else None,
+                       negots=[n["flags"] for n in entry["negots"]] if entry.get("negots") else [],
+                       sender=(entry.get("header") or {}).get("sender"),
+                       dest=(entry.get("header") or {}).get("dest"),
+                       addrType=(entry.get("header") or {}).get("addrType"),
+                       strings=[c.get("strings") for c in commands] if commands is not None else None)
+        return entry
+
+
+# --------------------------------------------------------------------- world
+
+def load_world(path):
+    """The world file: accounts, rooms, and the other members present."""
+    with open(path, encoding="utf-8") as source:
+        world = json.load(source)
+    accounts = {}
+    for number, account in enumerate(world.get("accounts", [])):
+        account = dict(account)
+        account.setdefault("id", 0x1000 + number)
+        account.setdefault("icon", 3)
+        account.setdefault("sortOrder", 3)
+        account.setdefault("friends", [])
+        account.setdefault("blockedRooms", [])
+        accounts[account["nick"].lower()] = account
+    world["accountsByNick"] = accounts
+    return world
+
+
+class Member:
+    """Someone in a room or on the friends server: a connected client or a
+    member the world file puts there."""
+
+    def __init__(self, nick, user_id, icon=3, sort_order=3, status=ONLINE, session=None):
+        self.nick = nick
+        self.id = user_id
+        self.icon = icon
+        self.sort_order = sort_order
+        self.status = status
+        self.session = session
+        self.table = 0          # 0: at no table
+        self.seat = None        # None: not seated; below zero: watching
+
+
+# ------------------------------------------------------------------ sessions
+
+class Session:
+    """One client connection: handshake, login, then the server's own
+    handling of each request."""
+
+    def __init__(self, service, conn):
+        self.service = service
+        self.conn = conn
+        self.log = service.site.log
+        self.state = "hello"
+        self.member = None
+        self.goodbye = False
+        self.seen_breaks = 0
+        self.seen_bad = 0
+
+    @property
+    def name(self):
+        return self.service.name
+
+    def fault(self, text, **fields):
+        self.log.fault(self.name, self.conn.id, text, **fields)
+
+    def send(self, *commands, sender=SERVER_ID, addr_type=0):
+        if self.conn.closed or self.conn.client_closed:
+            return False
+        try:
+            self.conn.send(self.conn.packet(commands=list(commands), sender=sender, addr_type=addr_type))
+            return True
+        except ScriptFailure as problem:
+            self.log.write("event", server=self.name, conn=self.conn.id, event="write-failed",
+                           text=str(problem))
+            self.conn.close()
+            return False
+
+    def check_conn_faults(self):
+        """Chain breaks and packets that did not open, as the Conn saw them."""
+        while self.seen_breaks < len(self.conn.chain_breaks):
+            self.fault("chain", detail=self.conn.chain_breaks[self.seen_breaks])
+            self.seen_breaks += 1
+        while self.seen_bad < len(self.conn.bad_packets):
+            self.fault("packet", detail=self.conn.bad_packets[self.seen_bad])
+            self.seen_bad += 1
+
+    def drain(self):
+        self.check_conn_faults()
+        while self.conn.inbox:
+            received = self.conn.inbox.popleft()
+            received.entry["disposition"] = "taken"
+            self.on_packet(received)
+
+    def on_packet(self, received):
+        is_hello = HELLO in received.negot_flags
+        if self.state == "hello":
+            if not is_hello:
+                self.fault("first packet is not a hello", numbers=received.numbers)
+                return
+            self.handshake()
+            return
+        if is_hello:
+            # Hellos repeat once a second until the reply reaches the client.
+            if self.state != "login":
+                self.fault("hello after the handshake")
+            return
+        if NACK in received.negot_flags:
+            # The client missed a packet: everything it has not acknowledged
+            # goes again, as the server does.
+            self.log.write("event", server=self.name, conn=self.conn.id, event="nack-from-client")
+            self.conn.resend_unacked()
+        for cmd in received.commands:
+            self.on_command(received, cmd)
+
+    def handshake(self):
+        date, ms = int(time.time()), int(time.time() * 1000) % 86400000
+        reply = self.conn.packet(commands=[cmd_simple(6),
+                                           cmd_from_signature(13, "SXLW", ZONE_NAME, date, ms, ZONE_OFFSET),
+                                           cmd_from_signature(2, "L", HEARTBEAT_SECONDS)],
+                                 negots=[negot_reply(0, DEFAULT_KEY)], version=codec.CLIENT_VERSION, key=0)
+        self.conn.send(reply)
+        self.conn.key = DEFAULT_KEY
+        self.conn.version = codec.CLIENT_VERSION
+        self.state = "login"
+
+    def on_command(self, received, cmd):
+        number = cmd.number
+        if number == 1:
+            self.send(cmd_simple(6))
+            return
+        if number == 6:
+            return
+        if number == 4:
+            self.goodbye = True
+            self.log.write("goodbye", server=self.name, conn=self.conn.id,
+                           nick=self.member.nick if self.member else None)
+            return
+        if number in (8, 9):
+            if self.state != "login":
+                self.fault("second login on one connection")
+                return
+            try:
+                nick, password, machine, fold, last = unpack_signature(cmd, "3S2L", number)
+            except codec.SignatureMismatch as problem:
+                self.fault("login of a wrong shape", detail=str(problem))
+                return
+            self.on_login(nick or "", password or "", machine, number)
+            return
+        if self.state != "in":
+            self.fault("request before the login was granted", number=number)
+            return
+        signature = self.service.requests.get(number)
+        if signature is None:
+            signature = CLIENT_REQUESTS.get(number)
+        if signature is None:
+            self.fault("unknown command", number=number)
+            return
+        try:
+            items = unpack_signature(cmd, signature, number) if signature else []
+            if not signature and cmd != cmd_simple(number):
+                raise codec.SignatureMismatch("0x%x carries items" % number)
+        except codec.SignatureMismatch as problem:
+            self.fault("request of a wrong shape", number=number, detail=str(problem))
+            return
+        packet = received.packet
+        allowed = self.service.destinations.get(number, (SERVER,))
+        if not any(addressed_to(kind, packet, self.member.id) for kind in allowed):
+            self.fault("request sent to the wrong place", number=number, dest=packet.dest,
+                       addrType=packet.addr_type, expected=list(allowed))
+            return
+        at = TABLE_FIELD.get(number)
+        if packet.addr_type == 2 and at is not None and items[at] != packet.dest:
+            self.fault("table request addressed to another table", number=number, dest=packet.dest,
+                       table=items[at])
+            return
+        if packet.sender != self.member.id:
+            self.fault("request with another sender id", number=number, sender=packet.sender)
+            return
+        self.service.on_request(self, received, number, items)
+
+    def on_login(self, nick, password, machine, number):
+        account = self.service.site.world["accountsByNick"].get(nick.lower())
+        if account is None or account.get("password") != password:
+            self.log.write("login", server=self.name, conn=self.conn.id, nick=nick, granted=False,
+                           reason="unknown account or wrong password")
+            self.send(cmd_from_signature(16, "2S", "Invalid username or password", "Logging Out"))
+            self.state = "refused"
+            return
+        self.state = "in"
+        self.member = Member(account["nick"], account["id"], account["icon"], account["sortOrder"],
+                             session=self)
+        self.log.write("login", server=self.name, conn=self.conn.id, nick=account["nick"], id=account["id"],
+                       granted=True, machineId=machine, reconnect=number == 9)
+        self.service.on_login(self, account)
+
+    def closed(self):
+        self.check_conn_faults()
+        self.log.write("closed", server=self.name, conn=self.conn.id,
+                       nick=self.member.nick if self.member else None, goodbye=self.goodbye)
+        if self.state == "in":
+            self.service.on_leave(self)
+
+
+class Service:
+    """A listening server; it also stands for the peer its connections ask
+    for their salt, recorder and time limits."""
+
+    requests = {}
+    destinations = {}
+
+    def __init__(self, site, name, port=0):
+        self.site = site
+        self.name = name
+        self.salt = site.salt
+        self.server_id = SERVER_ID
+        self.recorder = ServiceRecorder(site.log, name)
+        self.sessions = []
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", port))
+        self.listener.listen(16)
+        self.listener.setblocking(False)
+        self.port = self.listener.getsockname()[1]
+        self.next_conn = 1
+
+    # What a Conn asks of its peer.
+    def remaining(self, timeout, what):
+        return min(timeout, max(0.1, self.site.deadline_at - time.monotonic()))
+
+    def end_time(self, timeout):
+        return min(time.monotonic() + timeout, self.site.deadline_at)
+
+    def sleep(self, seconds):
+        time.sleep(min(seconds, 0.05))
+
+    def unwatch(self, conn):
+        self.site.unwatch(conn.sock)
+
+    def trace(self, direction, entry):
+        pass
+
+    def accept(self):
+        try:
+            sock, address = self.listener.accept()
+        except (BlockingIOError, InterruptedError):
+            return None
+        sock.setblocking(False)
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        conn = Conn(self, sock, self.next_conn, address)
+        self.next_conn += 1
+        conn.policy(chain="record", integrity="record")
+        session = Session(self, conn)
+        self.sessions.append(session)
+        self.recorder.event("accepted", conn.id, address="%s:%d" % address[:2])
+        return session
+
+    def members(self):
+        return [s.member for s in self.sessions if s.state == "in" and s.member and not s.conn.closed
+                and not s.conn.client_closed]
+
+    def session_of(self, user_id):
+        for member in self.members():
+            if member.id == user_id:
+                return member.session
+        return None
+
+    def on_login(self, session, account):
+        raise NotImplementedError
+
+    def on_request(self, session, received, number, items):
+        raise NotImplementedError
+
+    def on_leave(self, session):
+        pass
+
+    def close(self):
+        for session in self.sessions:
+            session.conn.close()
+        self.listener.close()
+
+
+# ------------------------------------------------------------------- friends
+
+class FriendsServer(Service):
+    requests = FRIENDS_REQUESTS
+    destinations = FRIENDS_DESTINATIONS
+
+    def __init__(self, site, port):
+        super().__init__(site, "friends", port)
+        self.conversations = {}     # conversation id -> set of member ids
+        self.next_conversation = 0x70000001
+
+    def account_of(self, nick):
+        return self.site.world["accountsByNick"].get((nick or "").lower())
+
+    def status_of(self, user_id):
+        session = self.session_of(user_id)
+        return session.member.status if session else OFFLINE
+
+    def on_login(self, session, account):
+        me = session.member
+        session.send(login_grant(me.nick, "Welcome to the local site", "Friends", me.id, 0, FRIENDS_GRANT,
+                                 me.sort_order, me.icon, 100))
+        session.send(room_information("FRIENDS", "", "127.0.0.1", [], [], [], 0, 0, self.port, 0, 0))
+        # The roster and each friend's presence.
+        for nick in account["friends"]:
+            friend = self.account_of(nick)
+            if friend is None:
+                continue
+            session.send(cmd_from_signature(0x842, "2S3L3W", friend["nick"], "Friends", me.id, friend["id"],
+                                            FRIENDS_GRANT, self.status_of(friend["id"]), friend["sortOrder"],
+                                            friend["icon"]))
+        self.tell_friends(me, ONLINE)
+
+    def tell_friends(self, member, status):
+        """A member's presence to every connected member who lists him."""
+        for other in self.members():
+            if other is member:
+                continue
+            account = self.account_of(other.nick)
+            if account and member.nick.lower() in [n.lower() for n in account["friends"]]:
+                other.session.send(cmd_from_signature(0x879, "LW", member.id, status))
+
+    def grant_talk(self, session, target):
+        if target is None:
+            session.send(cmd_from_signature(0x102, "2SL", "Friends", "Nobody of that name is here", 1))
+            return
+        session.send(cmd_from_signature(0x871, "SL3W", target.nick, target.id, target.status,
+                                        target.sort_order, target.icon))
+
+    def on_request(self, session, received, number, items):
+        me = session.member
+        packet = received.packet
+        if number == 0x00B:
+            return
+        if number == 0x201:
+            (user_id, status) = items
+            if user_id != me.id:
+                session.fault("status for another member", id=user_id)
+                return
+            if packet.addr_type == 7:
+                me.status = status
+                self.tell_friends(me, status)
+            return
+        if number in (0x870, 0x874):
+            target = self.session_of(items[0]) if number == 0x870 else None
+            if number == 0x874:
+                for member in self.members():
+                    if member.nick.lower() == (items[0] or "").lower():
+                        target = member.session
+            self.grant_talk(session, target.member if target else None)
+            return
+        if number == 0x811:
+            nick, text, date, destination, sender_id, font, sort_order, icon = items
+            if sender_id != me.id or (nick or "").lower() != me.nick.lower():
+                session.fault("chat line in another member's name", nick=nick, id=sender_id)
+                return
+            if destination != packet.dest:
+                session.fault("chat line naming another destination than its packet", dest=packet.dest,
+                              destination=destination)
+                return
+            self.relay_chat(session, packet, cmd_from_signature(0x811, "2SX3L2W", *items), packet.dest,
+                            packet.addr_type)
+            return
+        if number in (0x812, 0x817):
+            cmd = cmd_from_signature(number, FRIENDS_REQUESTS[number], *items)
+            self.relay_chat(session, packet, cmd, packet.dest, packet.addr_type)
+            return
+        if number == 0x818:
+            (first,) = items
+            conversation = self.next_conversation
+            self.next_conversation += 1
+            self.conversations[conversation] = {me.id, first}
+            session.conversation_opening = conversation
+            return
+        if number == 0x813:
+            nick, conversation, kind = items
+            conversation = getattr(session, "conversation_opening", conversation) or conversation
+            invited = None
+            for member in self.members():
+                if member.nick.lower() == (nick or "").lower():
+                    invited = member
+            if invited is None:
+                session.send(cmd_from_signature(0x102, "2SL", "Friends", "%s is not connected" % nick, 1))
+                return
+            people = self.conversations.setdefault(conversation, {me.id})
+            people.add(invited.id)
+            for member_id in list(people):
+                other = self.session_of(member_id)
+                if other is None:
+                    continue
+                for joined_id in people:
+                    joined = self.session_of(joined_id)
+                    if joined is None:
+                        continue
+                    other.send(cmd_from_signature(0x814, "S3L3W", joined.member.nick, conversation, joined_id,
+                                                  0, 4, joined.member.sort_order, joined.member.icon))
+            return
+        if number == 0x819:
+            session.conversation_opening = None
+            return
+        if number == 0x878:
+            (user_id,) = items
+            session.send(cmd_from_signature(0x879, "LW", user_id, self.status_of(user_id)))
+            return
+        if number == 0x841:
+            nick, group = items
+            friend = self.account_of(nick)
+            if friend is None:
+                session.send(cmd_from_signature(0x102, "2SL", "Friends", "No member is called %s" % nick, 1))
+                return
+            session.send(cmd_from_signature(0x842, "2S3L3W", friend["nick"], group or "Friends", me.id,
+                                            friend["id"], FRIENDS_GRANT, self.status_of(friend["id"]),
+                                            friend["sortOrder"], friend["icon"]))
+            return
+        if number in (0x843, 0x845):
+            if number == 0x843:
+                friend = self.account_of(items[0])
+                if friend is None:
+                    session.send(cmd_from_signature(0x102, "2SL", "Friends", "No member is called %s" % items[0], 1))
+                    return
+                friend_id = friend["id"]
+            else:
+                friend_id = items[0]
+            session.send(cmd_from_signature(0x844, "2L", me.id, friend_id))
+            return
+        self.site.log.write("unhandled", server=self.name, conn=session.conn.id, number=number)
+
+    def relay_chat(self, session, packet, cmd, destination, kind):
+        """A chat line, its length or a leave to the other end of a private
+        chat (kind 0: the destination is a member) or to everybody else in
+        a conference (the destination is the conversation)."""
+        me = session.member
+        if destination in self.conversations:
+            targets = [m for m in self.conversations[destination] if m != me.id]
+        else:
+            targets = [destination]
+        delivered = 0
+        for target_id in targets:
+            other = self.session_of(target_id)
+            if other is None:
+                continue
+            if other.send(cmd, sender=me.id, addr_type=kind):
+                delivered += 1
+        self.site.log.write("relay", server=self.name, conn=session.conn.id, number=cmd.number,
+                            dest=destination, addrType=kind, delivered=delivered)
+        if cmd.number == 0x812 and destination in self.conversations:
+            self.conversations[destination].discard(me.id)
+
+    def on_leave(self, session):
+        me = session.member
+        for people in self.conversations.values():
+            people.discard(me.id)
+        for other in self.members():
+            if other is not me:
+                account = self.account_of(other.nick)
+                if account and me.nick.lower() in [n.lower() for n in account["friends"]]:
+                    other.session.send(cmd_from_signature(0x11, "SL", me.nick, me.id))
+
+
+# --------------------------------------------------------------------- lobby
+
+class Room(Service):
+    requests = LOBBY_REQUESTS
+    destinations = LOBBY_DESTINATIONS
+
+    def __init__(self, site, spec):
+        super().__init__(site, "lobby:" + spec["name"], int(spec.get("port", 0)))
+        self.spec = spec
+        self.title = spec["name"]
+        self.tables = int(spec.get("tables", TABLES))
+        self.lobby_type = int(spec.get("lobbyType", 0))
+        self.game_parm = spec.get("gameParm", "-fast")
+        # The members the world puts here, with their seats.
+        self.extras = []
+        for number, other in enumerate(spec.get("members", [])):
+            member = Member(other["nick"], other.get("id", 0x2000 + number), other.get("icon", 3),
+                            other.get("sortOrder", 3), other.get("status", ONLINE))
+            member.table = int(other.get("table", 0))
+            member.seat = other.get("seat")
+            self.extras.append(member)
+
+    def population(self):
+        return self.extras + [m for m in self.members() if getattr(m.session, "entered", False)]
+
+    def enter_command(self, member):
+        return cmd_from_signature(0x403, "BS3L4W", b"", member.nick, member.id, LOBBY_GRANT, 0,
+                                  member.sort_order, member.icon, member.status, 0)
+
+    def broadcast(self, cmd, sender=SERVER_ID, addr_type=0, but=None):
+        """To every member who has entered the room."""
+        for member in self.members():
+            if not getattr(member.session, "entered", False):
+                continue
+            if member is not but:
+                member.session.send(cmd, sender=sender, addr_type=addr_type)
+
+    def at_table(self, table):
+        return [m for m in self.members() if m.table == table and m.seat is not None]
+
+    def on_login(self, session, account):
+        me = session.member
+        if self.title in account["blockedRooms"]:
+            session.fault("login to a room the web server told it is blocked from")
+        session.send(login_grant(me.nick, "grant", self.title, me.id, self.lobby_type, LOBBY_GRANT,
+                                 me.sort_order, me.icon, 100))
+        session.send(room_information("ROOM%d" % self.port, self.game_parm, "127.0.0.1", [], [], [],
+                                      self.tables, 1, self.site.friends.port, 0, 1))
+        session.entered = False
+
+    def on_request(self, session, received, number, items):
+        me = session.member
+        packet = received.packet
+        if number in (0x00B, 0x00C):
+            (own,) = items
+            if own != me.id:
+                session.fault("room entry with another id", id=own)
+                return
+            if session.entered:
+                session.fault("entered the room twice")
+                return
+            session.entered = True
+            session.invisible = number == 0x00C
+            # The lobby starts, everybody here is told of a visible entry,
+            # the newcomer sees the room's population and seats, then the
+            # room says it is all there.
+            session.send(cmd_from_signature(15, "LW", me.id, me.status))
+            if not session.invisible:
+                self.broadcast(self.enter_command(me), but=me)
+            for member in self.population():
+                session.send(self.enter_command(member))
+            for member in self.population():
+                if member.table and member.seat is not None:
+                    session.send(cmd_from_signature(0x425, "L2W", member.id, member.table, member.seat & 0xFFFF))
+            session.send(cmd_simple(0x109))
+            self.site.log.write("entered", server=self.name, conn=session.conn.id, nick=me.nick)
+            return
+        if number == 0x012:
+            (own,) = items
+            if own != me.id:
+                session.fault("in-lobby report with another id", id=own)
+            self.site.log.write("in-lobby", server=self.name, conn=session.conn.id, nick=me.nick)
+            return
+        if not getattr(session, "entered", False) and number != 0x020:
+            session.fault("room request before entering the room", number=number)
+            return
+        if number in (0x410,):
+            nick, text, date, sender_id, font, icon = items
+            if sender_id != me.id:
+                session.fault("room chat in another member's name", id=sender_id)
+                return
+            self.broadcast(cmd_from_signature(0x410, "2SX2LW", *items), sender=me.id, addr_type=packet.addr_type)
+            return
+        if number in (0x411, 0x413):
+            table = items[-1]
+            if not self.valid_table(session, table):
+                return
+            cmd = cmd_from_signature(number, LOBBY_REQUESTS[number], *items)
+            for member in self.at_table(table):
+                member.session.send(cmd, sender=me.id, addr_type=packet.addr_type)
+            return
+        if number == 0x414:
+            table = items[0]
+            if not self.valid_table(session, table):
+                return
+            cmd = cmd_from_signature(0x414, "3L", *items)
+            for member in self.at_table(table):
+                if member is not me:
+                    member.session.send(cmd, sender=me.id, addr_type=packet.addr_type)
+            return
+        if number in (0x425, 0x426, 0x427, 0x428):
+            self.seat_request(session, number, items)
+            return
+        if number == 0x430:
+            data, message_id, value, table = items
+            cmd = cmd_from_signature(0x430, "B2LW", *items)
+            if packet.addr_type == ADDR_USER and packet.dest not in (0, SERVER_ID):
+                target = self.session_of(packet.dest)
+                if target is None:
+                    session.fault("game message to a member not here", dest=packet.dest)
+                    return
+                target.send(cmd, sender=me.id, addr_type=packet.addr_type)
+                delivered = 1
+            else:
+                if not self.valid_table(session, table):
+                    return
+                if me.table != table or me.seat is None:
+                    session.fault("game message to a table the member is not at", table=table)
+                    return
+                delivered = 0
+                for member in self.at_table(table):
+                    if member is not me and member.session.send(cmd, sender=me.id, addr_type=packet.addr_type):
+                        delivered += 1
+            self.site.log.write("relay", server=self.name, conn=session.conn.id, number=0x430, table=table,
+                                messageId=message_id, delivered=delivered)
+            return
+        if number in (0x467, 0x490, 0x495):
+            cmd = cmd_from_signature(number, LOBBY_REQUESTS[number], *items)
+            self.broadcast(cmd, sender=me.id, addr_type=packet.addr_type)
+            return
+        if number in (0x440, 0x441, 0x442, 0x443, 0x444, 0x445, 0x448, 0x491, 0x492):
+            self.match_request(session, number, items)
+            return
+        self.site.log.write("unhandled", server=self.name, conn=session.conn.id, number=number)
+
+    def valid_table(self, session, table):
+        if not 1 <= table <= self.tables:
+            session.fault("table outside the room", table=table, tables=self.tables)
+            return False
+        return True
+
+    def seat_request(self, session, number, items):
+        me = session.member
+        user_id, table = items[0], items[1]
+        seat = items[2] if len(items) > 2 else None
+        if user_id != me.id:
+            session.fault("seat request in another member's name", number=number, id=user_id)
+            return
+        if not self.valid_table(session, table):
+            return
+        if seat is not None and seat >= 0x8000:
+            seat -= 0x10000
+        if number == 0x425:
+            if seat is not None and seat >= SEATS:
+                session.fault("seat outside the table", seat=seat)
+                return
+            if seat is not None and seat >= 0:
+                for member in self.population():
+                    if member.table == table and member.seat == seat and member is not me:
+                        # Taken: the room says nothing, as a full seat is refused.
+                        self.site.log.write("refused", server=self.name, conn=session.conn.id,
+                                            why="seat taken", table=table, seat=seat)
+                        return
+            me.table, me.seat = table, seat
+        elif number == 0x426:
+            if me.table != table:
+                session.fault("leaving a table the member is not at", table=table)
+                return
+            me.table, me.seat = 0, None
+        elif me.table != table or me.seat is None or me.seat < 0:
+            session.fault("thumbs-up or start from a member not seated there", number=number, table=table)
+            return
+        # Echo to the whole room: every member's table list shows it.
+        cmd = cmd_from_signature(number, LOBBY_REQUESTS[number], *items)
+        self.broadcast(cmd, sender=me.id)
+
+    def match_request(self, session, number, items):
+        me = session.member
+        records = self.site.matches
+        if number == 0x443:
+            data, user_ids, table, value1, value2 = items
+            records.save({"room": self.title, "kind": "saved", "table": table, "players": user_ids,
+                          "value1": value1, "value2": value2, "data": bytes(data).hex(), "by": me.id})
+            return
+        if number == 0x444:
+            user_ids, table = items
+            found = records.latest_saved(self.title, user_ids)
+            if found is not None:
+                session.send(cmd_from_signature(0x447, "BAL3W", bytes.fromhex(found["data"]), found["players"],
+                                                table, found["value1"], found["value2"]))
+            return
+        if number == 0x445:
+            value, table = items
+            players = [m.id for m in self.at_table(table) if m.seat is not None and m.seat >= 0]
+            session.send(cmd_from_signature(0x446, "LALW", value, players, table))
+            return
+        if number == 0x492:
+            return
+        names = {0x440: "started", 0x441: "cancelled", 0x442: "finished", 0x448: "complete", 0x491: "result"}
+        record = {"room": self.title, "kind": names[number], "by": me.id,
+                  "items": [list(i) if isinstance(i, list) else i for i in items]}
+        records.save(record)
+
+    def on_leave(self, session):
+        me = session.member
+        if not getattr(session, "entered", False):
+            return
+        if me.table:
+            self.broadcast(cmd_from_signature(0x426, "LW", me.id, me.table), sender=me.id, but=me)
+        if not session.invisible:
+            self.broadcast(cmd_from_signature(0x11, "SL", me.nick, me.id), but=me)
+
+
+class MatchRecords:
+    """Match records kept in a file, one JSON object a line."""
+
+    def __init__(self, path, log):
+        self.path = path
+        self.log = log
+        self.records = []
+        if path and os.path.exists(path):
+            with open(path, encoding="utf-8") as source:
+                for line in source:
+                    line = line.strip()
+                    if line:
+                        try:
+                            self.records.append(json.loads(line))
+                        except ValueError:
+                            log.write("event", server="matches", event="unreadable-line")
+
+    def save(self, record):
+        record = dict(record, time=time.time())
+        self.records.append(record)
+        if self.path:
+            with open(self.path, "a", encoding="utf-8") as out:
+                out.write(json.dumps(record) + "\n")
+        self.log.write("match", record=record)
+
+    def latest_saved(self, room, players):
+        for record in reversed(self.records):
+            if record.get("room") == room and record.get("kind") == "saved" \
+                    and sorted(record.get("players", [])) == sorted(players):
+                return record
+        return None
+
+
+# ----------------------------------------------------------------------- web
+
+class WebState:
+    def __init__(self, site):
+        self.site = site
+        self.sessions = {}          # cookie -> nick
+        self.lock = threading.Lock()
+
+    def listing(self):
+        """The room listing: a header naming this game's group, then one line
+        a room (game type, name, port, address, room type, people, params)."""
+        world = self.site.world
+        group = world.get("siteGroup", "7")
+        lines = ["START|%s" % group]
+        for room in self.site.rooms:
+            lines.append("|".join([group, room.title, str(room.port), "127.0.0.1",
+                                   str(room.spec.get("roomType", 1)), str(len(room.population())),
+                                   room.spec.get("params", "mode=social")]))
+        return "\n".join(lines) + "\n"
+
+    def login_information(self, form):
+        nick = form.get("un", "")
+        account = self.site.world["accountsByNick"].get(nick.lower())
+        module = form.get("mn", "")
+        if account is None:
+            return "notallowed|Orvane Games|0|No such member.|Please|register|0|0|0"
+        about = "Orvane Friends" if module == "Friends" else "Orvane Cribbage (local site)"
+        installation = str(account["id"])
+        return "|".join(["current", about, "0", "Have fun.", "Welcome to the local site", "!",
+                         installation, "0", str(uuid.UUID(int=account["id"]))])
+
+
+def make_web_handler(site):
+    state = site.web_state
+
+    class Handler(BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+        server_version = "zansite"
+
+        def log_message(self, fmt, *args):
+            pass
+
+        def reply(self, status, body, content_type="text/plain; charset=utf-8", cookie=None):
+            payload = body if isinstance(body, bytes) else body.encode("utf-8")
+            self.send_response(status)
+            self.send_header("Content-Type", content_type)
+            if cookie:
+                self.send_header("Set-Cookie", cookie)
+            self.send_header("Content-Length", str(len(payload)))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(payload)
+            self.close_connection = True
+            return len(payload)
+
+        def handle_any(self):
+            try:
+                length = int(self.headers.get("Content-Length") or 0)
+            except ValueError:
+                length = -1
+            if length < 0 or length > 65536:
+                site.log.fault("web", None, "unreasonable body length", path=self.path)
+                self.reply(400, "")
+                return
+            body = self.rfile.read(length) if length else b""
+            parts = urlsplit(self.path)
+            form = {k: v[0] for k, v in parse_qs(body.decode("utf-8", "replace"), keep_blank_values=True).items()}
+            query = {k: v[0] for k, v in parse_qs(parts.query, keep_blank_values=True).items()}
+            cookies = {}
+            for header in self.headers.get_all("Cookie") or []:
+                jar = SimpleCookie()
+                jar.load(header)
+                cookies.update({name: morsel.value for name, morsel in jar.items()})
+            shown = dict(form)
+            if "pword" in shown:
+                shown["pword"] = "*" * len(shown["pword"])
+            status, answered = self.route(parts.path, form, query, cookies)
+            site.log.write("web", method=self.command, path=parts.path, query=query, form=shown,
+                           status=status, length=answered)
+
+        def check_post(self, path):
+            if self.command != "POST":
+                site.log.fault("web", None, "form page asked with %s" % self.command, path=path)
+            if self.headers.get("Referer") != "Mobile App":
+                site.log.fault("web", None, "form post without the program's referer", path=path)
+            if (self.headers.get("Content-Type") or "").split(";")[0] != "application/x-www-form-urlencoded":
+                site.log.fault("web", None, "form post of another content type", path=path,
+                               contentType=self.headers.get("Content-Type"))
+
+        def route(self, path, form, query, cookies):
+            if path == "/login/login.php":
+                self.check_post(path)
+                account = site.world["accountsByNick"].get(form.get("uname", "").lower())
+                if account is None or account.get("password") != form.get("pword"):
+                    return 200, self.reply(200, "")
+                token = uuid.uuid4().hex
+                with state.lock:
+                    state.sessions[token] = account["nick"]
+                return 200, self.reply(200, "OK", cookie="zansession=%s; Path=/" % token)
+            if path == "/xx2008xx/mlisting.php":
+                self.check_post(path)
+                with state.lock:
+                    nick = state.sessions.get(cookies.get("zansession", ""))
+                if nick is None:
+                    # No session: the program takes the empty page for a refused login.
+                    return 200, self.reply(200, "")
+                return 200, self.reply(200, state.listing())
+            if path == "/xx2008xx/mv200804.php":
+                self.check_post(path)
+                for field in ("mn", "mv", "un", "mc", "id", "os"):
+                    if field not in form:
+                        site.log.fault("web", None, "login information without %s" % field)
+                return 200, self.reply(200, state.login_information(form))
+            if path == "/login/checkBlocked.php":
+                self.check_post(path)
+                account = site.world["accountsByNick"].get(form.get("un", "").lower())
+                route = form.get("route", "")
+                blocked = False
+                if account is not None:
+                    for room in site.rooms:
+                        if str(room.port) == route and room.title in account["blockedRooms"]:
+                            blocked = True
+                return 200, self.reply(200, "B" if blocked else "")
+            if path.startswith("/pictures/"):
+                name = os.path.basename(path)
+                folder = site.pictures
+                full = os.path.join(folder, name) if folder else None
+                if full and name and os.path.isfile(full):
+                    with open(full, "rb") as source:
+                        data = source.read()
+                    return 200, self.reply(200, data, "image/png")
+                return 404, self.reply(404, "")
+            if path.startswith("/policy/"):
+                page = ("<html><body><h1>Orvane Games (local site)</h1>"
+                        "<p>This is the local scripted site: nothing here is kept but match records.</p>"
+                        "</body></html>")
+                return 200, self.reply(200, page, "text/html; charset=utf-8")
+            site.log.fault("web", None, "no such page", path=path)
+            return 404, self.reply(404, "")
+
+        do_GET = handle_any
+        do_POST = handle_any
+
+    return Handler
+
+
+class WebServer(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass
+
+
+# ---------------------------------------------------------------------- site
+
+class Site:
+    def __init__(self, world_path, log_path=None, salt=codec.DEFAULT_SALT, deadline=3600.0,
+                 friends_port=FRIENDS_PORT, web_port=0, matches_path=None, pictures=None):
+        codec.salt_bytes(salt)
+        self.world = load_world(world_path)
+        self.log = Log(log_path)
+        self.salt = salt
+        self.deadline = deadline
+        self.deadline_at = time.monotonic() + deadline
+        self.selector = selectors.DefaultSelector()
+        self.stopping = threading.Event()
+        self.pictures = pictures
+        self.matches = MatchRecords(matches_path, self.log)
+        self.friends = FriendsServer(self, friends_port)
+        self.rooms = [Room(self, spec) for spec in self.world.get("rooms", [])]
+        self.web_state = WebState(self)
+        self.web = WebServer(("127.0.0.1", web_port), make_web_handler(self))
+        self.web_port = self.web.server_address[1]
+        for service in [self.friends] + self.rooms:
+            self.selector.register(service.listener, selectors.EVENT_READ, service)
+        self.log.write("listening", web=self.web_port, friends=self.friends.port,
+                       rooms={room.title: room.port for room in self.rooms}, salt=salt)
+
+    def unwatch(self, sock):
+        try:
+            self.selector.unregister(sock)
+        except (KeyError, ValueError):
+            pass
+
+    def stop(self):
+        self.stopping.set()
+
+    def serve(self):
+        """Serves until stop() or the deadline."""
+        web_thread = threading.Thread(target=self.web.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True)
+        web_thread.start()
+        try:
+            while not self.stopping.is_set():
+                left = self.deadline_at - time.monotonic()
+                if left <= 0:
+                    self.log.write("deadline", seconds=self.deadline)
+                    break
+                for key, _ in self.selector.select(timeout=min(left, 0.2)):
+                    target = key.data
+                    if isinstance(target, Service):
+                        session = target.accept()
+                        if session is not None:
+                            self.selector.register(session.conn.sock, selectors.EVENT_READ, session)
+                        continue
+                    self.on_readable(target)
+        finally:
+            self.web.shutdown()
+            self.web.server_close()
+            for service in [self.friends] + self.rooms:
+                service.close()
+            self.selector.close()
+            self.log.write("stopped", faults=self.log.faults)
+            self.log.close()
+
+    def on_readable(self, session):
+        conn = session.conn
+        try:
+            conn._on_readable()
+            session.drain()
+        except ScriptFailure as problem:
+            session.fault("connection", detail=str(problem))
+            conn.close()
+        except Exception as problem:  # the site's own mistake must not stop the other servers
+            self.log.write("site-error", server=session.name, conn=conn.id,
+                           error="%s: %s" % (type(problem).__name__, problem),
+                           trace=traceback.format_exc())
+            conn.close()
+        if conn.client_closed or conn.closed:
+            self.unwatch(conn.sock)
+            if session.state != "gone":
+                was = session.state
+                session.state = "gone" if was != "in" else was
+                session.closed()
+                session.state = "gone"
+                if not conn.closed:
+                    conn.close()
