@@ -137,6 +137,7 @@ void ZANMobileLobby::enterRoom(quint64 connectionSerial)
         const bool invisible =
             externMsgBox(QStringLiteral("Do you want to enter Invisibly?"),
                          QStringLiteral("                   Enter Invisibly                   "), 3);
+        ++m_entryQuestionsAnswered;
         // The box served the event loop: the room may have gone meanwhile.
         lobby = lobbyComm();
         if (!lobby || connectionSerial != m_connectionSerial)

@@ -46,6 +46,9 @@ public:
     // The room connection while one runs; null as soon as communications
     // stop. Everything that sends asks here and sends nothing on null.
     ZAN_LobbyComm* lobbyComm() const;
+    // How many invisible-entry questions the member has answered: the time
+    // a question stood open is the member's, not the room's.
+    int entryQuestionsAnswered() const { return m_entryQuestionsAnswered; }
 
     // ---- games of the tables
     // Registers `game` for `table` (its tableNumber and host set); a game the
@@ -221,6 +224,7 @@ private:
     bool m_delivering = false;
     // Counts connections made, so a queued room entry knows its own.
     quint64 m_connectionSerial = 0;
+    int m_entryQuestionsAnswered = 0;
     LobbyGameHost m_gameHost;
     QList<QPointer<TarrowGame>> m_retiredGames;
     ZANMobileFriends* mobileFriends = nullptr;

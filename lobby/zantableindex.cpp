@@ -433,7 +433,13 @@ bool ZANTableIndex::loginToLobby(QString)
     ZAN_LobbyComm* const started = m_lobby->lobbyComm();
     QElapsedTimer waited;
     waited.start();
+    int questions = m_lobby->entryQuestionsAnswered();
     while (!m_lobby->loggedIn && m_lobby->lobbyComm() == started) {
+        // The room is given its whole time after the member has answered.
+        if (m_lobby->entryQuestionsAnswered() != questions) {
+            questions = m_lobby->entryQuestionsAnswered();
+            waited.restart();
+        }
         if (waited.elapsed() >= m_roomEntryWaitMs) {
             m_lobby->StopZANCommunications();
             showAlertMessage(QStringLiteral("Server timeout"),
