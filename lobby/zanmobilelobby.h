@@ -165,6 +165,9 @@ public:
     void Rcv_FriendIgnoreOrUnignore(uint32_t userId, int ignored) override;
     void Rcv_SetLobbyType(uint32_t type) override;
     bool CanIMoveModeratedNode(uint32_t userId, int node, uint32_t myId) override;
+    // The server's two menus: each byte of the text one character.
+    void NewMenuItem(char* text) override;
+    void NewMenu2Item(char* text) override;
     void Msg_RequestFileTransfer(RequestFileTransferStruct* offer) override;
 
     // ---- state
