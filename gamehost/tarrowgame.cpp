@@ -473,10 +473,21 @@ void TarrowGame::runOwnTimer(unsigned int timerId, unsigned int interval)
 
 void TarrowGame::timerHasFired(int TimerId)
 {
-    if (tableNumber < 1 || !m_host)
+    // A tick belongs to the game that owns the timer, and only while that
+    // game is the one its table holds: a detached or replaced game must not
+    // hand its ticks to whatever game sits at the table now. Its timer stops.
+    if (tableNumber >= 1 && m_host && m_host->gameForTable(tableNumber) == this) {
+        OnTimerFired(unsigned(TimerId));
         return;
-    if (TarrowGame* game = m_host->gameForTable(tableNumber))
-        game->OnTimerFired(unsigned(TimerId));
+    }
+    if (ZANTimer* timer = timers.value(TimerId, nullptr))
+        timer->stop();
+}
+
+void TarrowGame::stopTimers()
+{
+    for (ZANTimer* timer : qAsConst(timers))
+        timer->stop();
 }
 
 // ------------------------------------------------------ chat and messages

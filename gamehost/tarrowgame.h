@@ -164,6 +164,9 @@ public:
     // What a real host does for StartTimer: the game's own ZANTimer of the id,
     // made on first start, stopped (and kept) by interval 0.
     void runOwnTimer(unsigned int timerId, unsigned int interval);
+    // Stops every timer of the game (they stay, stopped): the lobby does this
+    // before it lets go of a game.
+    void stopTimers();
 
     // --- Table chat, game messages and message boxes. ---
     void AddChat(QString sender, QString text, QString unused = QString(), int unused2 = 0, bool a = false,
@@ -249,8 +252,8 @@ public:
     int tableNumber = 0;
 
 public slots:
-    // A tick of one of this game's timers: reaches the game registered for
-    // this game's table, when the table is 1 or more.
+    // A tick of one of this game's timers: reaches this game while it is the
+    // game registered for its table (1 or more); otherwise the timer stops.
     void timerHasFired(int TimerId);
 
 private:

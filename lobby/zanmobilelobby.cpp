@@ -5,6 +5,8 @@
 #include "zan_lobbycomm.h"
 #include "zan_settings.h"
 #include "zantableindex.h"
+#include "modalboxes.h"
+#include "zanimageprovider.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,8 +16,25 @@
 
 #include <memory>
 
+namespace {
+
+// A window event of the lobby's own carrying one number.
+class LobbyNumberEvent : public QEvent
+{
+public:
+    LobbyNumberEvent(int type, quint64 v)
+        : QEvent(QEvent::Type(type))
+        , value(v)
+    {
+    }
+    quint64 value;
+};
+
+} // namespace
+
 ZANMobileLobby::ZANMobileLobby()
     : QT_CallbackWindow(nullptr)
+    , m_gameHost(*this)
 {
     QFont windowFont = font();
     windowFont.setFamily(QStringLiteral("Helvetica"));
@@ -24,11 +43,20 @@ ZANMobileLobby::ZANMobileLobby()
     loadIconMacroList();
     setStyleSheet(QStringLiteral("#ZANFriends{background-color:#eeeeee;border:3px inset #888888;}"));
     loggedIn = false;
+    // A module may ask for host services while it is being made, before the
+    // lobby registers it: the lobby's host is the default from the start.
+    if (!TarrowGame::defaultHost())
+        TarrowGame::setDefaultHost(&m_gameHost);
 }
 
 ZANMobileLobby::~ZANMobileLobby()
 {
     closeDownLobby();
+    // Games let go but not yet deleted (the event loop did not come back).
+    for (const QPointer<TarrowGame>& game : qAsConst(m_retiredGames))
+        delete game.data();
+    if (TarrowGame::defaultHost() == &m_gameHost)
+        TarrowGame::setDefaultHost(nullptr);
 }
 
 // ---- connection lifecycle
@@ -36,7 +64,15 @@ ZANMobileLobby::~ZANMobileLobby()
 bool ZANMobileLobby::InitializeZANCommunications(const char* user, const char* password, unsigned int roomId,
                                                  const char* host, unsigned short port)
 {
+    // Starting always ends the connection before, with its games: one room
+    // at a time.
+    if (clientComm())
+        StopZANCommunications();
+    ++m_connectionSerial;
     setClientComm(std::make_unique<ZAN_LobbyComm>(this));
+
+    initializeSortMethod();
+    setPopListModerated(isLobbyModerated());
 
     // Each connection reads the machine's identifiers afresh; the base folds
     // or copies them during the call, so they are needed only for it.
@@ -44,19 +80,29 @@ bool ZANMobileLobby::InitializeZANCommunications(const char* user, const char* p
     const QByteArray serial = identity.getSerialID(QString()).toLocal8Bit();
     const QByteArray mac = identity.getMacID().toLocal8Bit();
     setMacid(QString());
-    return QT_ClientWindow::InitializeZANCommunications(user, password, roomId, host, port, mac.constData(),
-                                                        serial.constData());
+    const bool started = QT_ClientWindow::InitializeZANCommunications(user, password, roomId, host, port,
+                                                                      mac.constData(), serial.constData());
+    // A connection that failed to start is never polled half-open.
+    if (!started)
+        StopZANCommunications();
+    return started;
 }
 
 void ZANMobileLobby::StopZANCommunications()
 {
+    const QList<int> tables = zanGame.keys();
     if (lobbyTables) {
-        for (auto it = zanGame.constBegin(); it != zanGame.constEnd(); ++it)
-            lobbyTables->clearTableChat(it.key());
+        for (int table : tables)
+            lobbyTables->clearTableChat(table);
     }
-    // The games are not deleted here: the table pages still hold them until
-    // the pages are closed below.
+    // The games go with the room: their timers stop now, the objects once
+    // no call of theirs can be on the stack (a box they opened may be).
+    const QHash<int, TarrowGame*> games = zanGame;
     zanGame.clear();
+    for (TarrowGame* game : games)
+        retireGame(game);
+    pendingStarts.clear();
+    m_gameDeliveries.clear();
     if (lobbyTables)
         lobbyTables->clearAllTables();
     callRoot("removeAllTableObjects");
@@ -73,16 +119,40 @@ ZAN_LobbyComm* ZANMobileLobby::lobbyComm() const
 
 void ZANMobileLobby::InitializeLobby()
 {
-    ZAN_LobbyComm* room = lobbyComm();
-    if (!room)
+    setPopListModerated(isLobbyModerated());
+    ZAN_LobbyComm* lobby = lobbyComm();
+    const char* parameters = lobby ? lobby->Get_GameParm() : nullptr;
+    kibitzingAllowed = !(parameters && strstr(parameters, "-nokibitzing"));
+    // This is a report from inside the poll: the entry, and the question it
+    // may ask, wait until the poll has returned.
+    QCoreApplication::postEvent(this, new LobbyNumberEvent(EnterRoomEvent, m_connectionSerial));
+}
+
+void ZANMobileLobby::enterRoom(quint64 connectionSerial)
+{
+    ZAN_LobbyComm* lobby = lobbyComm();
+    if (!lobby || connectionSerial != m_connectionSerial)
         return;
-    const char* parameters = room->Get_GameParm();
-    kibitzingAllowed = !(parameters && qstrlen(parameters) > 0 && strstr(parameters, "-nokibitzing"));
-    // Invisible entry needs the member's answer, which comes with the lobby
-    // page's prompts; until then every entry is a visible one.
-    room->Snd_Ask2EnterRoom(0);
+    if (lobby->m_nCurrentPermissions & 0x40000000u) {
+        const bool invisible =
+            externMsgBox(QStringLiteral("Do you want to enter Invisibly?"),
+                         QStringLiteral("                   Enter Invisibly                   "), 3);
+        ++m_entryQuestionsAnswered;
+        // The box served the event loop: the room may have gone meanwhile.
+        lobby = lobbyComm();
+        if (!lobby || connectionSerial != m_connectionSerial)
+            return;
+        if (invisible) {
+            lobby->Snd_Ask2EnterRoom(1);
+            lobby->RestrictInvisiblePermissions();
+        } else {
+            lobby->Snd_Ask2EnterRoom(0);
+        }
+    } else {
+        lobby->Snd_Ask2EnterRoom(0);
+    }
     if (lobbyTables)
-        lobbyTables->setupTableIndex(1, int(room->Get_TablesPerRoom()));
+        lobbyTables->setupTableIndex(1, int(lobby->Get_TablesPerRoom()));
 }
 
 void ZANMobileLobby::ReInitializeLobby()
@@ -98,6 +168,21 @@ void ZANMobileLobby::Initialize()
     loggedIn = false;
 }
 
+void ZANMobileLobby::initializeSortMethod()
+{
+    if (lobbyTables)
+        lobbyTables->setSavedLobbySortOrder();
+}
+
+void ZANMobileLobby::setPopListModerated(bool on)
+{
+    if (lobbyTables)
+        lobbyTables->setPopListModerated(on);
+    if (zanImageProvider && zanImageProvider->qmlRoot)
+        zanImageProvider->qmlRoot->setProperty(
+            "menuModerate", on ? QStringLiteral("Set Moderate Off") : QStringLiteral("Set Moderate On"));
+}
+
 void ZANMobileLobby::closeDownLobby()
 {
     settings.saveMainWindowSettings(QStringLiteral("LobbyWindow"), geometry().size(), pos());
@@ -107,11 +192,11 @@ void ZANMobileLobby::closeDownLobby()
         TarrowGame* game = zanGame.value(table);
         if (game && lobbyTables)
             lobbyTables->clearTableChat(table);
-        if (lobbyComm())
-            lobbyComm()->Snd_UnsitAtTable(uint16_t(table));
+        if (ZAN_LobbyComm* lobby = lobbyComm())
+            lobby->Snd_UnsitAtTable(uint16_t(table));
         if (game) {
-            delete game;
             zanGame.remove(table);
+            retireGame(game);
         }
     }
 
@@ -127,6 +212,96 @@ void ZANMobileLobby::closeDownLobby()
     const qint64 end = QDateTime::currentMSecsSinceEpoch() + 3000;
     while (QDateTime::currentMSecsSinceEpoch() < end)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+}
+
+// ---- games
+
+void ZANMobileLobby::setGamePointer(int table, TarrowGame* game)
+{
+    TarrowGame* old = zanGame.value(table, nullptr);
+    if (old && old != game) {
+        if (lobbyTables)
+            lobbyTables->clearTableChat(table);
+        retireGame(old);
+    }
+    zanGame.insert(table, game);
+    if (game) {
+        game->tableNumber = table;
+        game->setHost(&m_gameHost);
+    }
+}
+
+void ZANMobileLobby::retireGame(TarrowGame* game)
+{
+    if (!game)
+        return;
+    game->stopTimers();
+    game->tableNumber = 0;
+    m_retiredGames.append(game);
+    // During a delivery the game may be the one being called (its box runs
+    // the event loop): it is deleted after the delivery returns.
+    if (!m_delivering)
+        game->deleteLater();
+}
+
+void ZANMobileLobby::queueGameDelivery(int table, std::function<void(TarrowGame&)> call)
+{
+    if (!zanGame.value(table, nullptr))
+        return; // traffic for a table without a game is dropped
+    m_gameDeliveries.enqueue({table, std::move(call)});
+    if (m_gameDeliveries.size() == 1 && !m_delivering)
+        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(GameDeliveryEvent)));
+}
+
+void ZANMobileLobby::deliverToGames()
+{
+    // One delivery at a time, in arrival order: a game that opens a box is
+    // not handed its next message from inside that box.
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    while (!m_gameDeliveries.isEmpty()) {
+        const GameDelivery next = m_gameDeliveries.dequeue();
+        if (TarrowGame* game = zanGame.value(next.table, nullptr))
+            next.call(*game);
+    }
+    m_delivering = false;
+    m_retiredGames.removeAll(QPointer<TarrowGame>());
+    for (const QPointer<TarrowGame>& game : qAsConst(m_retiredGames))
+        game->deleteLater();
+}
+
+void ZANMobileLobby::Rcv_GameMsg(uint16_t table, int from, int msgId, int value, char* data, int length)
+{
+    QByteArray copy = (data && length > 0) ? QByteArray(data, length) : QByteArray();
+    queueGameDelivery(table, [=](TarrowGame& game) mutable {
+        game.GetGameMsg(from, msgId, value, copy.isNull() ? nullptr : copy.data(), copy.size());
+    });
+}
+
+void ZANMobileLobby::Rcv_RestoreMatch(uint16_t table, int count, uint32_t* ids, int b, int c, char* data,
+                                      int length)
+{
+    QVector<int> idCopy;
+    if (ids && count > 0)
+        idCopy = QVector<int>(ids, ids + count);
+    QByteArray copy = (data && length > 0) ? QByteArray(data, length) : QByteArray();
+    queueGameDelivery(table, [=](TarrowGame& game) mutable {
+        game.OnMatchRestore(count, idCopy.isEmpty() ? nullptr : idCopy.data(), b, copy.size(), c,
+                            copy.isNull() ? nullptr : copy.data());
+    });
+}
+
+void ZANMobileLobby::Rcv_MatchQuery(uint16_t table, uint32_t value, int count, uint32_t* ids)
+{
+    if (!ids)
+        return;
+    QVector<int> idCopy;
+    if (count > 0)
+        idCopy = QVector<int>(ids, ids + count);
+    queueGameDelivery(table, [=](TarrowGame& game) mutable {
+        game.OnMatchQuery(int(value), idCopy.size(), idCopy.isEmpty() ? nullptr : idCopy.data());
+    });
 }
 
 // ---- queries
@@ -149,18 +324,41 @@ int ZANMobileLobby::getLobbyServerPort() const
 
 unsigned int ZANMobileLobby::GetLobbyType() const
 {
-    return lobbyComm() ? lobbyComm()->m_nLobbyType : 0;
+    const ZAN_LobbyComm* lobby = lobbyComm();
+    return lobby ? lobby->m_nLobbyType : 0;
 }
 
 unsigned int ZANMobileLobby::getMyPermits() const
 {
-    return lobbyComm() ? lobbyComm()->m_nCurrentPermissions : 0;
+    const ZAN_LobbyComm* lobby = lobbyComm();
+    return lobby ? lobby->m_nCurrentPermissions : 0;
 }
 
 bool ZANMobileLobby::isLobbyModerated() const
 {
     const unsigned int type = GetLobbyType();
     return type == 0 || (type & 0x200) != 0;
+}
+
+bool ZANMobileLobby::phoneSizeDisplay() const
+{
+    const QRect area = getScreenGeometry();
+    const double w = area.width();
+    const double h = area.height();
+    if (qMin(w, h) <= 0)
+        return false;
+    return qMax(w, h) / qMin(w, h) >= 1.4;
+}
+
+void ZANMobileLobby::updateCredentials(QString name, QString password)
+{
+    settings.setUsername(name);
+    settings.setPassword(password);
+}
+
+void ZANMobileLobby::testQMLInterface()
+{
+    callRoot("myQmlFunction", {QStringLiteral("Hello from C++")});
 }
 
 // ---- QML
@@ -227,6 +425,20 @@ void ZANMobileLobby::Msg_ShowFlagMessageBox(const char* text, const char* title)
     callRoot("createFlagPage", {zanLatin1(title), zanLatin1(text)});
 }
 
+bool ZANMobileLobby::event(QEvent* event)
+{
+    switch (int(event->type())) {
+    case EnterRoomEvent:
+        enterRoom(static_cast<LobbyNumberEvent*>(event)->value);
+        return true;
+    case GameDeliveryEvent:
+        deliverToGames();
+        return true;
+    default:
+        return QT_CallbackWindow::event(event);
+    }
+}
+
 void ZANMobileLobby::showFlagMessage(QString title, QString text)
 {
     callRoot("createFlagPage", {title, text});
@@ -234,17 +446,183 @@ void ZANMobileLobby::showFlagMessage(QString title, QString text)
 
 // ---- reports
 
-void ZANMobileLobby::UserEnter(uint32_t userId, char* nick, char* data, int length, uint32_t permits,
-                               uint16_t sortOrder, uint16_t icon, uint16_t status, short node, uint32_t extra,
-                               int source, long date)
+QList<ZANMobileLobby::EntrySeat> ZANMobileLobby::readEntryTables(const char* data, int length)
 {
-    // The room has taken us in once it reports its first member.
+    QList<EntrySeat> seats;
+    if (!data)
+        return seats;
+    for (int offset = 0; offset + 4 <= length; offset += 4) {
+        const auto* entry = reinterpret_cast<const unsigned char*>(data + offset);
+        EntrySeat s;
+        s.table = entry[0];
+        s.seatByte = static_cast<signed char>(entry[1]);
+        s.seat = s.seatByte & 31;
+        s.thumbsUp = s.seatByte == s.seat || (s.seatByte & 0x40);
+        s.info = static_cast<short>(uint16_t(entry[2]) | (uint16_t(entry[3]) << 8));
+        seats.append(s);
+    }
+    return seats;
+}
+
+void ZANMobileLobby::UserEnter(uint32_t userId, char* nick, char* data, int length, uint32_t permits,
+                               uint16_t sortOrder, uint16_t icon, uint16_t status, short, uint32_t, int, long)
+{
+    // The room has taken us in once it reports a member.
     loggedIn = true;
+    if (!lobbyTables)
+        return;
+    const bool own = lobbyComm() && userId == localUserId();
+    // An invisible member is not listed, not even to himself.
+    if (own && !lobbyTables->isVisible())
+        return;
+    lobbyTables->population().addtoLobbyList(PlayerItem(userId, nick, "", status, permits, sortOrder, icon, 0));
+    if (length <= 0)
+        return;
+    for (const EntrySeat& entry : readEntryTables(data, length)) {
+        // Tables the room does not have and seats a table does not have are
+        // not recorded.
+        if (entry.table < 1 || entry.table > lobbyTables->maxNumTables() || entry.seat < 1
+            || entry.seat > lobbyTables->numSeats())
+            continue;
+        QHash<unsigned long, int>& starts = pendingStarts[entry.table];
+        if (!starts.contains(userId))
+            starts.insert(userId, entry.seatByte);
+    }
+}
+
+void ZANMobileLobby::UserExit(uint32_t userId, char*, long)
+{
+    if (lobbyTables && lobbyTables->inLobby(userId))
+        lobbyTables->population().removeFromLobby(userId);
+}
+
+void ZANMobileLobby::Rcv_FriendStatus(uint32_t userId, uint16_t status, int)
+{
     if (lobbyTables)
-        lobbyTables->population().addtoLobbyList(
-            PlayerItem(userId, nick, "", status, permits, sortOrder, icon, node));
-    QT_ClientWindow::UserEnter(userId, nick, data, length, permits, sortOrder, icon, status, node, extra, source,
-                               date);
+        lobbyTables->population().updateLobbyList(int(userId), status);
+}
+
+void ZANMobileLobby::Rcv_FriendResetServer()
+{
+    if (lobbyTables)
+        lobbyTables->population().markAllOffline();
+}
+
+void ZANMobileLobby::Rcv_UserReconnected(uint32_t userId, long date)
+{
+    QT_CallbackWindow::Rcv_UserReconnected(userId, date);
+}
+
+void ZANMobileLobby::Rcv_SetPlayerLevel(char* nick, uint32_t userId, uint32_t permits, uint16_t sortOrder,
+                                        uint16_t icon, uint16_t)
+{
+    if (lobbyTables)
+        lobbyTables->population().updateLobbyList(int(userId), zanLatin1(nick), int(permits), short(sortOrder),
+                                                  short(icon));
+}
+
+void ZANMobileLobby::Rcv_SetPlayerRating(uint32_t userId, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
+                                         uint32_t e, uint32_t f, long g)
+{
+    if (!lobbyTables)
+        return;
+    // The server's order (rating, won, lost, draws, matches, experience,
+    // extra) into the record's slots; unfinished = matches - finished, in
+    // 32-bit arithmetic.
+    const uint32_t unfinished = e - (b + c + d);
+    lobbyTables->population().updateRatings(userId, int(f), int(d), int(c), int(e), int(unfinished), int(b),
+                                            int(a), int(g));
+}
+
+void ZANMobileLobby::Rcv_SetPlayerRanking(uint32_t userId, uint32_t ranking)
+{
+    if (lobbyTables)
+        lobbyTables->population().updateRanking(userId, int(ranking));
+}
+
+void ZANMobileLobby::Rcv_MoveTreeNode(uint32_t userId, short node, int)
+{
+    if (lobbyTables)
+        lobbyTables->population().updateModeratedNode(userId, node);
+}
+
+void ZANMobileLobby::Rcv_SetLobbyType(uint32_t type)
+{
+    setPopListModerated((type & 0x200) != 0);
+}
+
+void ZANMobileLobby::Rcv_FriendAdd(uint32_t userId, char* nick, char* group, uint16_t status, uint32_t permits,
+                                   uint16_t sortOrder, uint16_t icon)
+{
+    if (lobbyTables)
+        lobbyTables->population().addToFriendsList(PlayerItem(userId, nick, group, status, permits, sortOrder, icon, 0));
+}
+
+void ZANMobileLobby::Rcv_FriendRemove(uint32_t userId)
+{
+    if (lobbyTables)
+        lobbyTables->population().removeFromFriendsList(userId);
+}
+
+void ZANMobileLobby::Rcv_FriendBlock(uint32_t userId, char* nick, uint16_t status, uint32_t permits,
+                                     uint16_t sortOrder, uint16_t icon)
+{
+    if (lobbyTables)
+        lobbyTables->population().addToBlockedList(
+            PlayerItem(userId, nick, "Blocked", status, permits, sortOrder, icon, 0));
+}
+
+void ZANMobileLobby::Rcv_FriendUnBlock(uint32_t userId)
+{
+    if (lobbyTables)
+        lobbyTables->population().removeFromBlockedList(userId);
+}
+
+void ZANMobileLobby::Rcv_FriendIgnoreOrUnignore(uint32_t userId, int ignored)
+{
+    if (!lobbyTables)
+        return;
+    if (ignored)
+        lobbyTables->population().addToIgnoreList(PlayerItem(userId, "", "Ignored", 0, 0, 0, 0, 0));
+    else
+        lobbyTables->population().removeFromIgnoreList(userId);
+}
+
+void ZANMobileLobby::Rcv_FriendIgnore(uint32_t userId, char* nick, uint16_t status, uint32_t permits,
+                                      uint16_t sortOrder, uint16_t icon)
+{
+    if (lobbyTables)
+        lobbyTables->population().addToIgnoreList(
+            PlayerItem(userId, nick, "Ignored", status, permits, sortOrder, icon, 0));
+}
+
+void ZANMobileLobby::Rcv_FriendUnIgnore(uint32_t userId)
+{
+    if (lobbyTables)
+        lobbyTables->population().removeFromIgnoreList(userId);
+}
+
+bool ZANMobileLobby::CanIMoveModeratedNode(uint32_t, int node, uint32_t myId)
+{
+    const bool moderating = lobbyTables && lobbyTables->population().isModerating(myId);
+    return moderating || node == -3 || node == -4;
+}
+
+int ZANMobileLobby::promptYesNoCancel(QString title, QString text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    this);
+    box.setDefaultButton(QMessageBox::NoButton);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = modalBoxes()->run(box);
+    // Closing the box any other way counts as Cancel.
+    return answer == QMessageBox::Yes || answer == QMessageBox::No ? answer : int(QMessageBox::Cancel);
+}
+
+void ZANMobileLobby::exitGame(int table)
+{
+    if (lobbyTables)
+        lobbyTables->cppSlot(table, 0, false);
 }
 
 void ZANMobileLobby::NewMenuItem(char* text)

@@ -5,13 +5,18 @@
 // and turns them into changes of the table model and calls of the QML root.
 // The window itself is never shown; the QML pages are the member's lobby.
 
+#include "lobbygamehost.h"
 #include "qt_callbackwindow.h"
 #include "zantableindex.h"
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
+#include <QQueue>
 #include <QRect>
 #include <QString>
+
+#include <functional>
 
 class QObject;
 class TarrowGame;
@@ -38,6 +43,21 @@ public:
     void closeDownLobby();
     void Initialize();
 
+    // The room connection while one runs; null as soon as communications
+    // stop. Everything that sends asks here and sends nothing on null.
+    ZAN_LobbyComm* lobbyComm() const;
+    // How many invisible-entry questions the member has answered: the time
+    // a question stood open is the member's, not the room's.
+    int entryQuestionsAnswered() const { return m_entryQuestionsAnswered; }
+
+    // ---- games of the tables
+    // Registers `game` for `table` (its tableNumber and host set); a game the
+    // table held before is let go: timers stopped, deleted once no call of it
+    // can be on the stack.
+    void setGamePointer(int table, TarrowGame* game);
+    // The host every game of this lobby uses.
+    LobbyGameHost& gameHost() { return m_gameHost; }
+
     // ---- set-up by start-up
     QRect getScreenGeometry() const;
     void setBotsAvailable(bool available) { botsAvailable = available ? 1u : 0u; }
@@ -52,6 +72,11 @@ public:
     void setQMLInterface(QObject* root) { qmlRoot = root; }
     QObject* qmlInterface() const { return qmlRoot; }
     void setMacid(QString text) { macId = text; }
+    int getSortMethod() const { return sortMethod; }
+    void setSortMethod(int method) { sortMethod = method; }
+    void initializeSortMethod();
+    // The population's moderated grouping, and the moderate menu's text.
+    void setPopListModerated(bool on);
 
     // Where the lobby servers are: the site's host, and the port the room
     // list stored when a room was chosen. A test may point the host elsewhere.
@@ -62,8 +87,6 @@ public:
     // The room's type word; 0 without a connection (which counts as moderated).
     unsigned int GetLobbyType() const;
     unsigned int getMyPermits() const;
-    // The lobby protocol object; null as soon as communications stop.
-    ZAN_LobbyComm* lobbyComm() const;
     ZAN_LobbyComm* connection() const { return lobbyComm(); }
 
     // A QML alert titled `title` whose text is `message`.
@@ -88,12 +111,60 @@ public:
     ChatIndexType getCurrentChatWindowIndex() override;
 
     // ---- the client half of the callback interface, beyond the base's
+    void Rcv_FriendStatus(uint32_t userId, uint16_t status, int source) override;
+    void Rcv_FriendResetServer() override;
+    void Rcv_UserReconnected(uint32_t userId, long date) override;
+    void Rcv_SetPlayerLevel(char* nick, uint32_t userId, uint32_t permits, uint16_t sortOrder, uint16_t icon,
+                            uint16_t value3) override;
+    // Not part of the callback interface: the friends-list shape of ignoring.
+    virtual void Rcv_FriendIgnore(uint32_t userId, char* nick, uint16_t status, uint32_t permits,
+                                  uint16_t sortOrder, uint16_t icon);
+    virtual void Rcv_FriendUnIgnore(uint32_t userId);
+
+    // One seat of a member's entry report: its table, the seat byte (bits
+    // 0-4 the seat, 0x20 seated, 0x40 ready), the seat and whether it counts
+    // as ready, and the seat's player-info value.
+    struct EntrySeat
+    {
+        int table = 0;
+        int seatByte = 0;
+        int seat = 0;
+        bool thumbsUp = false;
+        short info = 0;
+        bool operator==(const EntrySeat& o) const
+        {
+            return table == o.table && seatByte == o.seatByte && seat == o.seat && thumbsUp == o.thumbsUp
+                   && info == o.info;
+        }
+    };
+    // The entries of an entry report's table data, read in whole 4-byte
+    // entries only: a length that is no multiple of 4 never reads past it.
+    static QList<EntrySeat> readEntryTables(const char* data, int length);
     void UserEnter(uint32_t userId, char* nick, char* data, int length, uint32_t permits, uint16_t sortOrder,
                    uint16_t icon, uint16_t status, short node, uint32_t extra, int source, long date) override;
 
     // ---- the lobby half of the callback interface. The population, seat,
     // chat, menu and game reports reach the models and games with the lobby
     // page; until then the interface's empty defaults take them.
+    void UserExit(uint32_t userId, char* nick, long date) override;
+    void Rcv_SetPlayerRating(uint32_t userId, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f,
+                             long g) override;
+    void Rcv_SetPlayerRanking(uint32_t userId, uint32_t ranking) override;
+    // Game traffic reaches the table's game from a queued event, in arrival
+    // order: a box the game opens then never runs inside the poll.
+    void Rcv_GameMsg(uint16_t table, int from, int msgId, int value, char* data, int length) override;
+    void Rcv_RestoreMatch(uint16_t table, int count, uint32_t* ids, int b, int c, char* data, int length) override;
+    void Rcv_MatchQuery(uint16_t table, uint32_t value, int count, uint32_t* ids) override;
+    void Rcv_MoveTreeNode(uint32_t userId, short node, int) override;
+    void Rcv_FriendAdd(uint32_t userId, char* nick, char* group, uint16_t status, uint32_t permits, uint16_t sortOrder,
+                       uint16_t icon) override;
+    void Rcv_FriendRemove(uint32_t userId) override;
+    void Rcv_FriendBlock(uint32_t userId, char* nick, uint16_t status, uint32_t permits, uint16_t sortOrder,
+                         uint16_t icon) override;
+    void Rcv_FriendUnBlock(uint32_t userId) override;
+    void Rcv_FriendIgnoreOrUnignore(uint32_t userId, int ignored) override;
+    void Rcv_SetLobbyType(uint32_t type) override;
+    bool CanIMoveModeratedNode(uint32_t userId, int node, uint32_t myId) override;
     // The server's two menus: each byte of the text one character.
     void NewMenuItem(char* text) override;
     void NewMenu2Item(char* text) override;
@@ -107,13 +178,58 @@ public:
     bool loggedIn = false;
     // The game object of each table where the local member plays or watches.
     QHash<int, TarrowGame*> zanGame;
+    // Per table, the seat byte each user announced before the game existed.
+    QHash<int, QHash<unsigned long, int>> pendingStarts;
+
+    // Events of this window beyond the base's: the room entry that follows
+    // the room information, and the next queued delivery to a game.
+    enum LobbyEvent { EnterRoomEvent = 1520, GameDeliveryEvent = 1521 };
+
+    // Saves the member's credentials for the next room login.
+    void updateCredentials(QString name, QString password);
+    // Calls the root's test function; nothing in the program calls it.
+    void testQMLInterface();
+    void setOnlineStatusforTree() {}
 
 public slots:
     void handleSlotStatus();
+    // A Yes/No/Cancel question; the standard button pressed, Cancel when the
+    // box was closed any other way.
+    int promptYesNoCancel(QString title, QString text);
+    // Leaving a table from a game: the seat menu's leave.
+    void exitGame(int table);
+    // True on a screen whose long side is at least 1.4 times its short side.
+    bool phoneSizeDisplay() const;
     bool isLobbyModerated() const;
     QString macID() const { return macId; }
 
+protected:
+    // The lobby's own queued events; every other goes to the base.
+    bool event(QEvent* event) override;
+
 private:
+    // Stops the game's timers, detaches it and deletes it once control is
+    // back in the event loop.
+    void retireGame(TarrowGame* game);
+    // The room entry, from a queued event: the invisible-entry question is
+    // never asked inside the poll, and the connection it was meant for must
+    // still be the one running.
+    void enterRoom(quint64 connectionSerial);
+    void queueGameDelivery(int table, std::function<void(TarrowGame&)> call);
+    void deliverToGames();
+
+    struct GameDelivery
+    {
+        int table;
+        std::function<void(TarrowGame&)> call;
+    };
+    QQueue<GameDelivery> m_gameDeliveries;
+    bool m_delivering = false;
+    // Counts connections made, so a queued room entry knows its own.
+    quint64 m_connectionSerial = 0;
+    int m_entryQuestionsAnswered = 0;
+    LobbyGameHost m_gameHost;
+    QList<QPointer<TarrowGame>> m_retiredGames;
     ZANMobileFriends* mobileFriends = nullptr;
     int minPlayersToStart = 2;
     int minPlayersToContinue = 1;

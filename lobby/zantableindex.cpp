@@ -155,11 +155,26 @@ void ZANTableIndex::setupTableIndex(int mode, int numtables)
     updateModel();
 }
 
+void ZANTableIndex::updateMaxNumTables(int val)
+{
+    // A row count that changes behind the views' back breaks them: the same
+    // reset as the room's own count.
+    setupTableIndex(1, val);
+}
+
 void ZANTableIndex::updateModel()
 {
     // Over the rows and columns that exist, never past them.
     if (m_maxNumTables > 0)
         emit dataChanged(index(0, 0), index(m_maxNumTables - 1, 0));
+}
+
+void ZANTableIndex::tableChanged(int tableNumber)
+{
+    if (tableNumber < 1 || tableNumber > m_maxNumTables)
+        return;
+    const QModelIndex cell = index(tableNumber - 1, 0);
+    emit dataChanged(cell, cell, {TableNumberRole});
 }
 
 void ZANTableIndex::clearAllTables()
@@ -227,6 +242,72 @@ void ZANTableIndex::reset()
 
 void ZANTableIndex::cppSlot(int, int, bool) {}
 
+QString ZANTableIndex::generateTableList(QString uname)
+{
+    ZAN_LobbyComm* lobby = m_lobby ? m_lobby->lobbyComm() : nullptr;
+    const int limit = lobby ? int(lobby->Get_TableInactivityTimer()) : 0;
+    const unsigned long userId = m_population.getLobbyUseridByPlayerName(uname);
+    const QHash<int, populationList::atTableTrack> tracking =
+        userId == populationList::kNoUser ? QHash<int, populationList::atTableTrack>()
+                                          : m_population.getTableList(userId, limit);
+    const unsigned int type = m_lobby ? m_lobby->GetLobbyType() : 0;
+    const PlayerItem player =
+        userId == populationList::kNoUser ? PlayerItem() : m_population.retrievePlayerItem(userId);
+
+    QString text;
+    const QString lf = QStringLiteral("\n");
+    // The alert shows rich text: a name is never markup.
+    uname = uname.toHtmlEscaped();
+    if (type & 0x100) {
+        const int finished = player.won + player.lost + player.draws;
+        QString percent = QStringLiteral("00.00%");
+        if (finished >= 1) {
+            const double value = 100.0 * player.won / finished;
+            percent = QString::number(value, 'f', 2) + QLatin1Char('%');
+            if (value >= 0 && value < 10)
+                percent.prepend(QLatin1Char('0'));
+        }
+        text += uname + lf;
+        text += QStringLiteral("Ratings: %1").arg(player.rating) + lf;
+        text += QStringLiteral("Matches: %1").arg(player.matches) + lf;
+        text += QStringLiteral("Won: %1").arg(player.won) + lf;
+        text += QStringLiteral("Loss: %1").arg(player.lost) + lf;
+        text += QStringLiteral("Experience: %1").arg(player.experience) + lf;
+        text += QStringLiteral("Unfinished: %1").arg(player.matches - finished) + lf;
+        text += QStringLiteral("Percentage wins: %1").arg(percent) + lf;
+    }
+    if (type & 0x40) {
+        text += text.isEmpty() ? uname + lf : QString(14, QLatin1Char('-')) + lf;
+        text += QStringLiteral("Ladder Rank: %1").arg(player.ranking) + lf;
+    }
+    if (!text.isEmpty())
+        text += QString(15, QLatin1Char('-')) + lf;
+
+    if (tracking.isEmpty()) {
+        text += QStringLiteral("%1 is just chatting.").arg(uname);
+    } else {
+        text += uname + lf;
+        for (auto it = tracking.constBegin(); it != tracking.constEnd(); ++it) {
+            const int k = it.key();
+            const int v = it.value().seat;
+            if (v < 0) {
+                text += QStringLiteral("kibitzes at table %1, seat %2").arg(k + 1).arg(-v) + lf;
+                continue;
+            }
+            // A tracked seat the room's tables do not have reads as playing.
+            const Table* t = table(k + 1);
+            const bool sitting = t && v < t->seats.size() && (t->seats.at(v).state & 0x20);
+            text += QStringLiteral("%1 at table %2, seat %3")
+                        .arg(sitting ? QStringLiteral("sits") : QStringLiteral("plays"))
+                        .arg(k + 1)
+                        .arg(v + 1)
+                    + lf;
+        }
+    }
+    text.replace(lf, QStringLiteral("<br />\n"));
+    return text;
+}
+
 // ---- screen
 
 int ZANTableIndex::getScreenHeight() const
@@ -243,6 +324,49 @@ int ZANTableIndex::getScreenWidth() const
     const QString sample = QStringLiteral("XXXXXXXXXXX  XXXXXXX  XXXXXX");
     const QRect bounds = metrics.boundingRect(metrics.boundingRect(sample), 0, sample);
     return bounds.right() - bounds.left() + 1;
+}
+
+double ZANTableIndex::pixelsXToInch() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->physicalDotsPerInchX() : 0.0;
+}
+
+double ZANTableIndex::pixelsYToInch() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->physicalDotsPerInchY() : 0.0;
+}
+
+double ZANTableIndex::pixelScreenWidth() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().width() : 0.0;
+}
+
+double ZANTableIndex::pixelScreenHeight() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() : 0.0;
+}
+
+// ---- population
+
+void ZANTableIndex::setPopListModerated(bool on)
+{
+    m_population.setModerated(on);
+    if (on) {
+        m_population.groupPopList(populationList::GroupModeratedRoom);
+        return;
+    }
+    const unsigned int type = m_lobby ? m_lobby->GetLobbyType() : 0;
+    m_population.groupPopList((type & 0x10) ? populationList::GroupByTables : populationList::GroupByLists);
+}
+
+void ZANTableIndex::setSavedLobbySortOrder()
+{
+    const unsigned int permits = m_lobby ? m_lobby->getMyPermits() : 0;
+    m_population.setSortOrder((permits & 0x80) ? populationList::SortByRating : populationList::SortByName);
 }
 
 // ---- login and status
@@ -313,20 +437,28 @@ bool ZANTableIndex::loginToLobby(QString)
         return false;
     // The room takes us in with its first member report. A room that refuses
     // or drops us, and a window that closes, stop the connection, which ends
-    // the wait too; a room that never answers is given up after a bound.
-    // The connection's own 200 ms poll timer wakes every pass.
+    // the wait too, as does a new connection in its place; a room that never
+    // answers is given up after a bound. Every end but the first answers
+    // false. The connection's own 200 ms poll timer wakes every pass.
+    ZAN_LobbyComm* const started = m_lobby->lobbyComm();
     QElapsedTimer waited;
     waited.start();
-    while (!m_lobby->loggedIn && m_lobby->lobbyComm()) {
+    int questions = m_lobby->entryQuestionsAnswered();
+    while (!m_lobby->loggedIn && m_lobby->lobbyComm() == started) {
+        // The room is given its whole time after the member has answered.
+        if (m_lobby->entryQuestionsAnswered() != questions) {
+            questions = m_lobby->entryQuestionsAnswered();
+            waited.restart();
+        }
         if (waited.elapsed() >= m_roomEntryWaitMs) {
             m_lobby->StopZANCommunications();
             showAlertMessage(QStringLiteral("Server timeout"),
                              QStringLiteral("The room did not answer. Please try back later"));
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 200);
     }
-    return m_lobby->loggedIn;
+    return m_lobby->loggedIn && m_lobby->lobbyComm() == started;
 }
 
 void ZANTableIndex::stopZANCommunications()

@@ -60,13 +60,20 @@ public slots:
     // ---- tables
     int maxNumTables() const { return m_maxNumTables; }
     void setupTableIndex(int mode, int numtables = 0);
+    void updateMaxNumTables(int val);
     void updateModel();
+    // Tells the views that one table's cell changed (nothing for a table the
+    // room does not have).
+    void tableChanged(int tableNumber);
     void clearAllTables();
     void setNumSeats(int seats);
     int numSeats() const { return m_playersPerTable; }
     bool inLobby(unsigned long userId) const;
     QList<QString> getPlayerListAtTable(int tableNum) const;
     QList<unsigned short> getOptionsListAtTable(int tableNum) const;
+    // What QML shows as "Status for <name>": ratings, ladder rank and the
+    // tables where the member sits, plays or watches.
+    QString generateTableList(QString uname);
     void reset();
     // The seat menu's choice (table, seat, thumbs-up); seat requests come
     // with the lobby page.
@@ -75,6 +82,14 @@ public slots:
     // ---- screen
     int getScreenHeight() const;
     int getScreenWidth() const;
+    double pixelsXToInch() const;
+    double pixelsYToInch() const;
+    double pixelScreenWidth() const;
+    double pixelScreenHeight() const;
+
+    // ---- population
+    void setPopListModerated(bool on);
+    void setSavedLobbySortOrder();
 
     // ---- login and status
     QString handleLoginStatus(QStringList statusList);

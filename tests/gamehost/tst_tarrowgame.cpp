@@ -29,6 +29,7 @@ private slots:
     void hotSpotRedefinedMoves();
     void timersReachTheTablesGame();
     void timerOfTableZeroIsSilent();
+    void replacedGameGetsNoTick();
     void stoppedTimerIsKept();
     void destroyingTheGameDeletesItsTimers();
     void boundedCopy_data();
@@ -225,6 +226,32 @@ void tst_TarrowGame::timerOfTableZeroIsSilent()
     QVERIFY(detached.ticks.isEmpty());
     detached.StartTimer(104, 0);
     witness.StartTimer(104, 0);
+}
+
+void tst_TarrowGame::replacedGameGetsNoTick()
+{
+    // The table now holds another game: the old one's ticks reach neither
+    // game, and the old one's timer stops at its first tick.
+    TimerHost host;
+    TickingGame old, current;
+    old.setHost(&host);
+    current.setHost(&host);
+    old.tableNumber = 3;
+    current.tableNumber = 3;
+    host.tables = {{3, &current}};
+    old.StartTimer(104, 1);
+    QPointer<ZANTimer> timer = old.timers.value(104);
+    QVERIFY(timer);
+    QTRY_VERIFY(!timer->isActive());
+    QVERIFY(old.ticks.isEmpty());
+    QVERIFY(current.ticks.isEmpty());
+    // The owner registered again: its ticks reach it.
+    host.tables = {{3, &old}};
+    old.StartTimer(104, 1);
+    QTRY_VERIFY(!old.ticks.isEmpty());
+    QVERIFY(current.ticks.isEmpty());
+    old.stopTimers();
+    QVERIFY(!timer->isActive());
 }
 
 void tst_TarrowGame::stoppedTimerIsKept()

@@ -5,6 +5,7 @@
 
 #include "peerprocess.h"
 
+#include "modalboxes.h"
 #include "zan_lobbycomm.h"
 #include "zan_settings.h"
 #include "zanimageprovider.h"
@@ -55,6 +56,18 @@ public:
     }
 };
 
+// The member's answer to every question: No (the room is entered visibly).
+class AnswerNo : public ModalBoxes
+{
+public:
+    int questions = 0;
+    int run(QMessageBox&) override
+    {
+        ++questions;
+        return QMessageBox::No;
+    }
+};
+
 class tst_TableIndex : public QObject
 {
     Q_OBJECT
@@ -68,6 +81,9 @@ private slots:
     void tableCells();
     void tableOptionLists();
     void roomTableCount();
+    void oneTableChanged();
+    void playerInformation_data();
+    void playerInformation();
     void enterRoom_data();
     void enterRoom();
     void secondEntryStopsTheFirstConnection();
@@ -75,6 +91,7 @@ private slots:
 private:
     RootStandIn* root = nullptr;
     ZANImageProvider* provider = nullptr;
+    AnswerNo answers;
 };
 
 void tst_TableIndex::initTestCase()
@@ -88,10 +105,12 @@ void tst_TableIndex::init()
     provider = new ZANImageProvider;
     provider->qmlRoot = root;
     zanImageProvider = provider;
+    setModalBoxes(&answers);
 }
 
 void tst_TableIndex::cleanup()
 {
+    setModalBoxes(nullptr);
     zanImageProvider = nullptr;
     delete provider;
     delete root;
@@ -237,6 +256,16 @@ void tst_TableIndex::roomTableCount()
     model.setupTableIndex(1, 12);
     QCOMPARE(model.rowCount(), 12);
     QCOMPARE(resets.count(), 1);
+    model.setupTableIndex(1, 120);
+    QCOMPARE(model.rowCount(), 120);
+    QCOMPARE(resets.count(), 2);
+    // The same count again: every row is told, nothing is reset.
+    QSignalSpy same(&model, &QAbstractItemModel::dataChanged);
+    model.setupTableIndex(1, 120);
+    QCOMPARE(resets.count(), 2);
+    QCOMPARE(same.count(), 1);
+    QCOMPARE(same.at(0).at(0).toModelIndex(), model.index(0, 0));
+    QCOMPARE(same.at(0).at(1).toModelIndex(), model.index(119, 0));
     // A room larger than the tables made at start has a record for each row.
     model.setupTableIndex(1, 400);
     QCOMPARE(model.rowCount(), 400);
@@ -246,6 +275,115 @@ void tst_TableIndex::roomTableCount()
     model.updateModel();
     QCOMPARE(changes.count(), 1);
     QCOMPARE(changes.at(0).at(1).toModelIndex().row(), 399);
+}
+
+void tst_TableIndex::oneTableChanged()
+{
+    ZANTableIndex model(2);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setupTableIndex(1, 50);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.table(7)->seats[0].userId = 11;
+    model.tableChanged(7);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(0).toModelIndex(), model.index(6, 0));
+    QCOMPARE(changes.at(0).at(1).toModelIndex(), model.index(6, 0));
+    QCOMPARE(changes.at(0).at(2).value<QVector<int>>(), QVector<int>{ZANTableIndex::TableNumberRole});
+    // Tables the room does not have are ignored.
+    model.tableChanged(0);
+    model.tableChanged(51);
+    model.tableChanged(-3);
+    QCOMPARE(changes.count(), 1);
+    // Clearing every table tells of every row, and of no row past the end.
+    model.clearAllTables();
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(changes.at(1).at(0).toModelIndex(), model.index(0, 0));
+    QCOMPARE(changes.at(1).at(1).toModelIndex(), model.index(49, 0));
+    // A changed count told through the old slot is a reset, not a silent change.
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.updateMaxNumTables(20);
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(model.rowCount(), 20);
+    QVERIFY(!model.table(21));
+}
+
+void tst_TableIndex::playerInformation_data()
+{
+    QTest::addColumn<int>("lobbyType");
+    QTest::addColumn<QList<int>>("record"); // matches, won, lost, draws, rating, experience, ranking
+    QTest::addColumn<int>("table");          // 0: at no table
+    QTest::addColumn<int>("position");       // > 0 sits in that seat, < 0 watches
+    QTest::addColumn<int>("state");          // the seat's state word
+    QTest::addColumn<QString>("text");
+
+    const QString br = QStringLiteral("<br />\n");
+    QTest::newRow("plain room, chatting") << 0 << QList<int>{0, 0, 0, 0, 0, 0, 0} << 0 << 0 << 0
+                                          << "ann is just chatting.";
+    QTest::newRow("rated, 7.5 percent, watching")
+        << 0x100 << QList<int>{45, 3, 30, 7, 1500, 12, 0} << 7 << -2 << 0
+        << "ann" + br + "Ratings: 1500" + br + "Matches: 45" + br + "Won: 3" + br + "Loss: 30" + br
+               + "Experience: 12" + br + "Unfinished: 5" + br + "Percentage wins: 07.50%" + br
+               + "---------------" + br + "ann" + br + "kibitzes at table 7, seat 2" + br;
+    QTest::newRow("rated, all won, sitting")
+        << 0x100 << QList<int>{4, 4, 0, 0, 1600, 2, 0} << 1 << 1 << 0x20
+        << "ann" + br + "Ratings: 1600" + br + "Matches: 4" + br + "Won: 4" + br + "Loss: 0" + br
+               + "Experience: 2" + br + "Unfinished: 0" + br + "Percentage wins: 100.00%" + br
+               + "---------------" + br + "ann" + br + "sits at table 1, seat 1" + br;
+    QTest::newRow("rated and ranked, nothing finished, playing")
+        << 0x140 << QList<int>{2, 0, 0, 0, 1200, 0, 9} << 2 << 2 << 0x40
+        << "ann" + br + "Ratings: 1200" + br + "Matches: 2" + br + "Won: 0" + br + "Loss: 0" + br
+               + "Experience: 0" + br + "Unfinished: 2" + br + "Percentage wins: 00.00%" + br
+               + "--------------" + br + "Ladder Rank: 9" + br + "---------------" + br + "ann" + br
+               + "plays at table 2, seat 2" + br;
+    QTest::newRow("ranked only, chatting") << 0x40 << QList<int>{0, 0, 0, 0, 0, 0, 3} << 0 << 0 << 0
+                                           << "ann" + br + "Ladder Rank: 3" + br + "---------------" + br
+                                                  + "ann is just chatting.";
+}
+
+void tst_TableIndex::playerInformation()
+{
+    QFETCH(int, lobbyType);
+    QFETCH(QList<int>, record);
+    QFETCH(int, table);
+    QFETCH(int, position);
+    QFETCH(int, state);
+    QFETCH(QString, text);
+
+    PeerProcess server;
+    const quint16 port = server.start(QFINDTESTDATA("scripts/lobby_room.py"),
+                                      {"scenario=enter", "type=" + QString::number(lobbyType)}, 60);
+    QVERIFY2(port, server.errors().constData());
+    settings.setUsername(QStringLiteral("tester"));
+    settings.setPassword(QStringLiteral("secret"));
+    settings.setPortToInit(port);
+    ZANMobileLobby lobby;
+    lobby.setLobbyServerAddress(QStringLiteral("127.0.0.1"));
+    lobby.setQMLInterface(root);
+    ZANTableIndex model(2);
+    model.connectMobileLobby(&lobby);
+    lobby.setLobbyTables(&model);
+    QVERIFY(model.loginToLobby(QString()));
+    QCOMPARE(int(lobby.GetLobbyType()), lobbyType);
+
+    PlayerItem ann(77, "ann", "", 16, 0, 0, 1, 0);
+    ann.matches = record.at(0);
+    ann.won = record.at(1);
+    ann.lost = record.at(2);
+    ann.draws = record.at(3);
+    ann.rating = record.at(4);
+    ann.experience = record.at(5);
+    ann.ranking = record.at(6);
+    QVERIFY(model.population().addtoLobbyList(ann));
+    if (table) {
+        model.population().addUserToTable(77, table, position);
+        if (position > 0) {
+            model.table(table)->seats[position - 1].userId = 77;
+            model.table(table)->seats[position - 1].state = uint32_t(state);
+        }
+    }
+    QCOMPARE(model.generateTableList(QStringLiteral("ann")), text);
+    model.stopZANCommunications();
+    QVERIFY(server.finished(20000));
 }
 
 void tst_TableIndex::enterRoom_data()
@@ -303,6 +441,9 @@ void tst_TableIndex::enterRoom()
     // The lobby-initialised report is queued; once handled, the lobby chat
     // collected so far reaches the page in one piece.
     QTRY_VERIFY_WITH_TIMEOUT(lobby.lobbyInitialized, 10000);
+    // The window's queued answer to it (saying it is in the lobby) goes out
+    // before anything the test sends.
+    QCoreApplication::sendPostedEvents(&lobby);
     QVERIFY(root->calls.contains(QStringLiteral("addTextToLobby( )")));
     QVERIFY(!lobby.kibitzingAllowed);
 

@@ -14,7 +14,7 @@ hold      grants the login and initialises the room, but never takes the
 from zanpeer import server
 from zanpeer.clientevents import server_message
 from zanpeer.codec import cmd_from_signature, cmd_simple
-from zanpeer.lobbyevents import grant_lobby_login, initialise_room, read_request
+from zanpeer.lobbyevents import MEMBER_GRANT, grant_lobby_login, initialise_room, read_request
 
 ME = 0x1234
 
@@ -29,7 +29,9 @@ def run(peer):
         return
     if scenario not in ("enter", "hold"):
         peer.fail("unknown scenario %r" % scenario)
-    grant_lobby_login(conn, ME, nick=login["nick"], lobby_type=int(peer.args.get("type", "0")))
+    # An ordinary member: every right but entering invisibly, so the client
+    # enters without asking.
+    grant_lobby_login(conn, ME, nick=login["nick"], flags=MEMBER_GRANT, lobby_type=int(peer.args.get("type", "0")))
     initialise_room(conn, 12, game_parm="-fast -nokibitzing")
     if scenario == "hold":
         peer.note("held")

@@ -34,6 +34,9 @@ REQUESTS = {
 # Bits of a lobby login grant that lets a member do everything but the top
 # bit, so each test row chooses its own permission word.
 LOBBY_GRANT = 0x7FFFFFFF
+# An ordinary member's word: every right but entering invisibly (0x40000000),
+# which makes the client ask the member before it enters.
+MEMBER_GRANT = LOBBY_GRANT & ~0x40000000
 
 
 def from_json(items):

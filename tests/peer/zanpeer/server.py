@@ -143,14 +143,16 @@ def login_client(peer, conn, user_id, version=codec.CLIENT_VERSION, interval=10,
     return fields
 
 
-def accept_login(peer, accept_timeout=30, login_timeout=10):
+def accept_login(peer, accept_timeout=30, login_timeout=10, interval=10, heartbeats=None):
     """A client's connection up to its login, the server's side: accepts,
     shakes hands, answers heartbeats from then on and passes over the
     client's acknowledgements. Returns the connection and the login's
-    fields, for the script to grant or refuse."""
+    fields, for the script to grant or refuse. `interval` is the heartbeat
+    interval in seconds; each heartbeat is appended to `heartbeats` when
+    given."""
     conn = peer.accept(timeout=accept_timeout)
-    handshake(conn)
-    answer_heartbeats(conn)
+    handshake(conn, interval=interval)
+    answer_heartbeats(conn, heartbeats)
     conn.skip(6)
     _, login = expect_login(conn, timeout=login_timeout)
     return conn, login

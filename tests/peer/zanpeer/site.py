@@ -30,7 +30,7 @@ from .clientevents import login_grant, room_information
 from .codec import HELLO, NACK, cmd_from_signature, cmd_simple, negot_reply, unpack_signature
 from .friendsevents import FRIENDS_GRANT
 from .friendsevents import REQUESTS as FRIENDS_REQUESTS
-from .lobbyevents import LOBBY_GRANT
+from .lobbyevents import LOBBY_GRANT, MEMBER_GRANT
 from .lobbyevents import REQUESTS as LOBBY_REQUESTS
 from .peer import Conn, ScriptFailure
 from .server import DEFAULT_KEY, ZONE_NAME, ZONE_OFFSET
@@ -647,7 +647,10 @@ class Room(Service):
         me = session.member
         if self.title in account["blockedRooms"]:
             session.fault("login to a room the web server told it is blocked from")
-        session.send(login_grant(me.nick, "grant", self.title, me.id, self.lobby_type, LOBBY_GRANT,
+        # The members of the site are ordinary members: they enter visibly
+        # without being asked; an account may name a word of its own.
+        session.send(login_grant(me.nick, "grant", self.title, me.id, self.lobby_type,
+                                 account.get("lobbyPermits", MEMBER_GRANT),
                                  me.sort_order, me.icon, 100))
         session.send(room_information("ROOM%d" % self.port, self.game_parm, "127.0.0.1", [], [], [],
                                       self.tables, 1, self.site.friends.port, 0, 1))

@@ -1,0 +1,88 @@
+"""The lobby server's side of the lobby window's life, by --arg scenario=NAME:
+
+enter     grants the login with the permission word --arg perms=N in a room
+          of 12 tables of type --arg type=N and game parameter --arg parm=TEXT;
+          expects the room entry (0x00B visible, 0x00C invisible) and notes it
+          with its command number; reports the member entering and the room
+          initialised; then sends game messages (0x430) to tables 3 and 5 when
+          --arg games=1 once the client asks (a chat line "games"); then notes
+          every request (the leaves 0x426 among them) and the goodbye until
+          the client closes.
+silent    grants the login and initialises the room, notes the entry, and
+          never reports the member entering, only a gag notice (0x103): the
+          client's login waits until it stops; the goodbye is noted.
+hold      as enter with heartbeats every second and the invisible-entry bit:
+          while the client's question is open it counts six heartbeats, then
+          reports a member "witness" (id 0x777), which the client can only
+          see if it still polls; the entry follows the answer.
+"""
+
+from zanpeer import server
+from zanpeer.codec import cmd_from_signature, cmd_simple
+from zanpeer.lobbyevents import grant_lobby_login, initialise_room, read_request
+
+ME = 0x1234
+WITNESS = 0x777
+
+
+def member(nick, user_id, status=16):
+    return cmd_from_signature(0x403, "BS3L4W", b"", nick, user_id, 0x7FFFFFFF, 0, 3, 3, status, 0)
+
+
+def run(peer):
+    scenario = peer.args["scenario"]
+    interval = 1 if scenario == "hold" else 10
+    heartbeats = []
+    conn, login = server.accept_login(peer, accept_timeout=30, interval=interval, heartbeats=heartbeats)
+    peer.note("login", nick=login["nick"])
+    if scenario not in ("enter", "hold", "silent"):
+        peer.fail("unknown scenario %r" % scenario)
+    perms = int(peer.args.get("perms", str(0x7FFFFFFF)))
+    grant_lobby_login(conn, ME, nick=login["nick"], flags=perms, lobby_type=int(peer.args.get("type", "0")))
+    initialise_room(conn, 12, game_parm=peer.args.get("parm", "-fast"))
+
+    if scenario == "hold":
+        # The client asks whether to enter invisibly; while the member thinks,
+        # the connection must stay alive: heartbeats keep coming.
+        before = len(heartbeats)
+        peer.pump(peer.end_time(30), lambda: len(heartbeats) >= before + 6, "six heartbeats during the question")
+        peer.note("heartbeats", count=len(heartbeats) - before)
+        conn.send(conn.packet(commands=[member("witness", WITNESS)]))
+
+    entry = conn.expect(where=lambda r: r.numbers and r.numbers[0] in (0x00B, 0x00C), timeout=30)
+    peer.note("entered", number=entry.numbers[0])
+    if scenario == "silent":
+        conn.send(conn.packet(commands=[cmd_from_signature(0x103, "SXL", "hush", 5, 60)]))
+        for got in server.collect_until_closed(conn, 30):
+            if 4 in got.numbers:
+                peer.note("goodbye")
+        return
+    conn.send(conn.packet(commands=[cmd_from_signature(15, "LW", ME, 16)]))
+    conn.send(conn.packet(commands=[member(login["nick"], ME)]))
+    conn.send(conn.packet(commands=[cmd_simple(0x109)]))
+    while not conn.client_closed:
+        try:
+            got = conn.recv(timeout=30, what="a request")
+        except Exception:
+            break
+        for cmd in got.commands:
+            if cmd.number == 0x012:
+                peer.note("in-lobby")
+                continue
+            if cmd.number == 4:
+                peer.note("goodbye")
+                continue
+            try:
+                sig, items = read_request(cmd)
+            except ValueError:
+                peer.note("request", number=cmd.number, sig="?", items=[])
+                continue
+            peer.note("request", number=cmd.number, sig=sig, items=[str(i) for i in items])
+            if cmd.number == 0x410 and items and items[1] == "games":
+                # Game traffic: two messages for table 3, one for table 5, in
+                # this order, then one for a table without a game.
+                for table, msg_id in ((3, 31), (5, 51), (3, 32), (7, 71)):
+                    conn.send(conn.packet(commands=[
+                        cmd_from_signature(0x430, "B2LW", b"data%d" % msg_id, msg_id, 0, table)],
+                        sender=WITNESS))
+                conn.send(conn.packet(commands=[member("marker", 0x778)]))

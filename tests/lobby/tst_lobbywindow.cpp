@@ -1,0 +1,407 @@
+// The lobby window's life against the scripted lobby server: entering a room
+// (visibly, invisibly after the member's answer, the room's kibitzing rule),
+// a question left open for many heartbeats, game traffic reaching only its
+// table's game in arrival order, timers that tick only into their own game,
+// and the close-down with games at two tables. Every modal question is
+// answered by the test through the one modal service.
+
+#include "peerprocess.h"
+#include "recordinggame.h"
+
+#include "modalboxes.h"
+#include "zan_lobbycomm.h"
+#include "zan_settings.h"
+#include "zanimageprovider.h"
+#include "zanmobilelobby.h"
+#include "zantableindex.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+constexpr uint32_t kMe = 0x1234;
+constexpr uint32_t kWitness = 0x777;
+constexpr uint32_t kMarker = 0x778;
+
+// Waits for a state while the event loop runs, within a bound.
+bool waitFor(const std::function<bool()>& done, int ms = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+// Answers every box as the test says, and notes what each box showed and
+// whether a poll of the lobby's connection was on the stack when it opened.
+class AnsweringBoxes : public ModalBoxes
+{
+public:
+    struct Shown
+    {
+        QString text;
+        QString informative;
+        QMessageBox::StandardButtons buttons;
+        int defaultButton = 0;
+        bool insidePoll = false;
+    };
+
+    ZANMobileLobby* lobby = nullptr;
+    QList<Shown> shown;
+    QList<int> answers;
+    // Runs while the box is "open": the event loop goes on as in a real box.
+    std::function<void()> whileOpen;
+
+    int run(QMessageBox& box) override
+    {
+        Shown s;
+        s.text = box.text();
+        s.informative = box.informativeText();
+        s.buttons = box.standardButtons();
+        s.defaultButton = box.defaultButton() ? int(box.standardButton(box.defaultButton())) : 0;
+        s.insidePoll = lobby && lobby->isPolling();
+        shown.append(s);
+        if (whileOpen) {
+            auto open = std::move(whileOpen);
+            whileOpen = nullptr;
+            open();
+        }
+        return answers.isEmpty() ? int(QMessageBox::Ok) : answers.takeFirst();
+    }
+};
+
+// The QML window as the lobby sees it: the root functions it calls, with
+// what the lobby held at each call.
+class LobbyRoot : public QObject
+{
+    Q_OBJECT
+
+public:
+    ZANMobileLobby* lobby = nullptr;
+    QStringList calls;
+    std::function<void()> onAlert;
+
+    Q_INVOKABLE QVariant showAlertWindow(QVariant message, QVariant title)
+    {
+        calls << QStringLiteral("showAlertWindow(%1|%2)").arg(message.toString(), title.toString());
+        if (onAlert)
+            onAlert();
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant removeAllTableObjects()
+    {
+        calls << QStringLiteral("removeAllTableObjects(connected=%1,games=%2)")
+                     .arg(lobby && lobby->lobbyComm() ? 1 : 0)
+                     .arg(lobby ? lobby->zanGame.size() : -1);
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant removeTournamentPage()
+    {
+        calls << QStringLiteral("removeTournamentPage(connected=%1)").arg(lobby && lobby->lobbyComm() ? 1 : 0);
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant addTextToLobby(QVariant) { return QVariant(); }
+    Q_INVOKABLE QVariant setGameSize(QVariant, QVariant, QVariant) { return QVariant(); }
+};
+
+class tst_LobbyWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void enterRoom_data();
+    void enterRoom();
+    void questionOpenForManyHeartbeats();
+    void gamesTimersAndCloseDown();
+    void failedStartLeavesNothingToPoll();
+    void loginEndsWhenCommunicationsStop();
+
+private:
+    // Starts the scripted server and logs the lobby in; false on failure.
+    bool enter(PeerProcess& server, const QStringList& args);
+
+    LobbyRoot* root = nullptr;
+    ZANImageProvider* provider = nullptr;
+    AnsweringBoxes* boxes = nullptr;
+    ZANMobileLobby* lobby = nullptr;
+    ZANTableIndex* model = nullptr;
+};
+
+void tst_LobbyWindow::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"), "CTest sets the configuration folder");
+}
+
+void tst_LobbyWindow::init()
+{
+    root = new LobbyRoot;
+    provider = new ZANImageProvider;
+    provider->qmlRoot = root;
+    zanImageProvider = provider;
+    boxes = new AnsweringBoxes;
+    setModalBoxes(boxes);
+    lobby = new ZANMobileLobby;
+    model = new ZANTableIndex(2);
+    model->connectMobileLobby(lobby);
+    lobby->setLobbyTables(model);
+    lobby->setQMLInterface(root);
+    lobby->setLobbyServerAddress(QStringLiteral("127.0.0.1"));
+    provider->lobby = lobby;
+    root->lobby = lobby;
+    boxes->lobby = lobby;
+}
+
+void tst_LobbyWindow::cleanup()
+{
+    delete lobby;
+    lobby = nullptr;
+    delete model;
+    setModalBoxes(nullptr);
+    delete boxes;
+    zanImageProvider = nullptr;
+    delete provider;
+    delete root;
+}
+
+bool tst_LobbyWindow::enter(PeerProcess& server, const QStringList& args)
+{
+    const quint16 port = server.start(QFINDTESTDATA("scripts/lobby_window.py"), args, 90);
+    if (!port) {
+        qWarning("%s", server.errors().constData());
+        return false;
+    }
+    settings.setUsername(QStringLiteral("tester"));
+    settings.setPassword(QStringLiteral("secret"));
+    settings.setPortToInit(port);
+    if (!model->loginToLobby(QString()))
+        return false;
+    // The room's contents follow the member's entry: once they are all in
+    // (and the window's queued answer has gone), the server has nothing more
+    // to send unasked.
+    if (!waitFor([this] { return lobby->lobbyInitialized; }))
+        return false;
+    QCoreApplication::sendPostedEvents(lobby);
+    return true;
+}
+
+void tst_LobbyWindow::enterRoom_data()
+{
+    QTest::addColumn<uint>("perms");
+    QTest::addColumn<QString>("parm");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<uint>("permsAfter");
+    QTest::addColumn<bool>("kibitzing");
+
+    QTest::newRow("no invisible bit: visible, no question")
+        << 0x3FFFFFFFu << "-fast" << QList<int>{} << 0 << 0x00B << 0x3FFFFFFFu << true;
+    QTest::newRow("invisible bit, answered No")
+        << 0x7FFFFFFFu << "-fast" << QList<int>{int(QMessageBox::No)} << 1 << 0x00B << 0x7FFFFFFFu << true;
+    QTest::newRow("invisible bit, answered Yes: restricted")
+        << 0x7FFFFFFFu << "-fast" << QList<int>{int(QMessageBox::Yes)} << 1 << 0x00C << 0x7FFF73F1u << true;
+    QTest::newRow("a room without kibitzing")
+        << 0x3FFFFFFFu << "-fast -nokibitzing -x" << QList<int>{} << 0 << 0x00B << 0x3FFFFFFFu << false;
+}
+
+void tst_LobbyWindow::enterRoom()
+{
+    QFETCH(uint, perms);
+    QFETCH(QString, parm);
+    QFETCH(QList<int>, answers);
+    QFETCH(int, questions);
+    QFETCH(int, entry);
+    QFETCH(uint, permsAfter);
+    QFETCH(bool, kibitzing);
+
+    boxes->answers = answers;
+    PeerProcess server;
+    QVERIFY(enter(server, {"scenario=enter", "perms=" + QString::number(perms), "parm=" + parm}));
+    QVERIFY(lobby->loggedIn);
+    QCOMPARE(boxes->shown.size(), questions);
+    if (questions) {
+        const AnsweringBoxes::Shown& q = boxes->shown.at(0);
+        QCOMPARE(q.informative, QStringLiteral("Do you want to enter Invisibly?"));
+        QCOMPARE(q.text, QStringLiteral("                   Enter Invisibly                   "));
+        QCOMPARE(q.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(q.defaultButton, int(QMessageBox::Yes));
+        QVERIFY2(!q.insidePoll, "the question waits until the poll has returned");
+    }
+    QCOMPARE(lobby->getMyPermits(), permsAfter);
+    QCOMPARE(lobby->kibitzingAllowed, kibitzing);
+    QCOMPARE(model->rowCount(), 12);
+    QCOMPARE(GetLobbyType(), 0u); // a room of type 0
+
+    // Stopping: the pages close while the room is still there, then the
+    // connection goes and the accessor answers null at once.
+    root->calls.clear();
+    model->stopZANCommunications();
+    QVERIFY(!lobby->lobbyComm());
+    QCOMPARE(lobby->getMyPermits(), 0u);
+    QCOMPARE(GetLobbyType(), 0u);
+    QVERIFY(lobby->isLobbyModerated()); // no connection counts as moderated
+    QVERIFY(!lobby->loggedIn);
+    QCOMPARE(root->calls,
+             (QStringList{"removeAllTableObjects(connected=1,games=0)", "removeTournamentPage(connected=1)"}));
+    QVERIFY(server.finished(20000));
+    QVERIFY2(server.passed(), server.errors().constData());
+    QCOMPARE(server.notes("entered").size(), 1);
+    QCOMPARE(server.notes("entered").at(0).value("number").toInt(), entry);
+    QCOMPARE(server.notes("goodbye").size(), 1);
+}
+
+void tst_LobbyWindow::questionOpenForManyHeartbeats()
+{
+    // The server counts six heartbeats (one a second) while the question is
+    // open, then reports a member: the box sees it arrive, so the connection
+    // was polled all along, and never from inside a poll.
+    boxes->answers = {int(QMessageBox::No)};
+    boxes->whileOpen = [this] { QVERIFY(waitFor([this] { return model->inLobby(kWitness); }, 40000)); };
+    PeerProcess server;
+    QVERIFY(enter(server, {"scenario=hold"}));
+    QCOMPARE(boxes->shown.size(), 1);
+    QVERIFY(!boxes->shown.at(0).insidePoll);
+    QVERIFY(lobby->lobbyComm());
+    QVERIFY(lobby->loggedIn);
+    model->stopZANCommunications();
+    QVERIFY(server.finished(20000));
+    QVERIFY2(server.passed(), server.errors().constData());
+    QVERIFY(server.notes("heartbeats").value(0).value("count").toInt() >= 6);
+    QCOMPARE(server.notes("entered").value(0).value("number").toInt(), 0x00B);
+}
+
+void tst_LobbyWindow::gamesTimersAndCloseDown()
+{
+    PeerProcess server;
+    QVERIFY(enter(server, {"scenario=enter", "perms=" + QString::number(0x3FFFFFFF)}));
+
+    QStringList log;
+    QPointer<RecordingGame> three = new RecordingGame(&log, "g3");
+    QPointer<RecordingGame> five = new RecordingGame(&log, "g5");
+    lobby->setGamePointer(3, three);
+    lobby->setGamePointer(5, five);
+    QCOMPARE(three->tableNumber, 3);
+    QCOMPARE(three->host(), &lobby->gameHost());
+
+    // Timers: each game's ticks reach that game alone.
+    three->StartTimer(103, 5);
+    five->StartTimer(105, 5);
+    QVERIFY(waitFor([&] { return log.contains("g3 OnTimerFired(103)") && log.contains("g5 OnTimerFired(105)"); }));
+    for (const QString& line : qAsConst(log)) {
+        if (line.contains("OnTimerFired"))
+            QVERIFY2(line == "g3 OnTimerFired(103)" || line == "g5 OnTimerFired(105)", qPrintable(line));
+    }
+
+    // A detached game (no table) gets no tick, and its timer stops.
+    RecordingGame detached(&log, "gd");
+    detached.setHost(&lobby->gameHost());
+    detached.StartTimer(109, 1);
+    QVERIFY(waitFor([&] { return !detached.timers.value(109)->isActive(); }));
+    QVERIFY(!log.join('\n').contains("gd "));
+
+    // A game replaced at its table is let go: timers stopped, deleted.
+    QPointer<RecordingGame> fiveAgain = new RecordingGame(&log, "g5b");
+    QPointer<ZANTimer> oldTimer = five->timers.value(105);
+    lobby->setGamePointer(5, fiveAgain);
+    QVERIFY(!oldTimer->isActive());
+    QCOMPARE(five->tableNumber, 0);
+    // The program's event loop deletes it on its next turn; a test function
+    // runs outside that loop and hands the deferred deletions over itself.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!five);
+    QVERIFY(!oldTimer);
+    three->StartTimer(103, 0);
+
+    // Game traffic: table 3's first message opens a box. While it is open
+    // the connection goes on (the marker member arrives), but no further
+    // message reaches a game; afterwards they come in arrival order, and
+    // the message for a table without a game is dropped.
+    three->onGameMsg = [&](int msgId) {
+        if (msgId == 31)
+            three->MsgBox(QStringLiteral("below"), QStringLiteral("main"), 2);
+    };
+    int deliveredWhileOpen = -1;
+    boxes->whileOpen = [&] {
+        QVERIFY(waitFor([&] { return model->inLobby(kMarker); }));
+        deliveredWhileOpen = log.filter("GetGameMsg").size();
+    };
+    lobby->lobbyComm()->Snd_Chat("games", 0);
+    QVERIFY(waitFor([&] { return log.filter("GetGameMsg").size() == 3; }));
+    QCOMPARE(boxes->shown.size(), 1);
+    QVERIFY(!boxes->shown.at(0).insidePoll);
+    QCOMPARE(boxes->shown.at(0).text, QStringLiteral("main"));
+    QCOMPARE(boxes->shown.at(0).informative, QStringLiteral("below"));
+    QCOMPARE(deliveredWhileOpen, 1);
+    QCOMPARE(log.filter("GetGameMsg"), (QStringList{QStringLiteral("g3 GetGameMsg(%1,31,0,data31)").arg(kWitness),
+                                                    QStringLiteral("g5b GetGameMsg(%1,51,0,data51)").arg(kWitness),
+                                                    QStringLiteral("g3 GetGameMsg(%1,32,0,data32)").arg(kWitness)}));
+
+    // Close-down: both tables are left, both games deleted, and no tick
+    // reaches anyone afterwards although the timers ran until then.
+    three->StartTimer(103, 1);
+    fiveAgain->StartTimer(106, 1);
+    QVERIFY(waitFor([&] { return log.contains("g5b OnTimerFired(106)"); }));
+    log.append("close-down");
+    lobby->closeDownLobby();
+    QVERIFY(lobby->zanGame.isEmpty());
+    QVERIFY(!lobby->lobbyComm());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!three);
+    QVERIFY(!fiveAgain);
+    QCOMPARE(log.last(), QStringLiteral("close-down"));
+
+    QVERIFY(server.finished(20000));
+    QVERIFY2(server.passed(), server.errors().constData());
+    QStringList leaves;
+    for (const QJsonObject& request : server.notes("request")) {
+        if (request.value("number").toInt() == 0x426) {
+            const QJsonArray items = request.value("items").toArray();
+            QCOMPARE(items.at(0).toString().toUInt(), kMe);
+            leaves << items.at(1).toString();
+        }
+    }
+    leaves.sort();
+    QCOMPARE(leaves, (QStringList{"3", "5"}));
+    QCOMPARE(server.notes("goodbye").size(), 1);
+}
+
+void tst_LobbyWindow::failedStartLeavesNothingToPoll()
+{
+    // Room id 0 cannot be started: nothing is left half-open.
+    QVERIFY(!lobby->InitializeZANCommunications("tester", "secret", 0, "127.0.0.1", 9));
+    QVERIFY(!lobby->lobbyComm());
+    QCOMPARE(lobby->pollTimerId, 0);
+    QVERIFY(!lobby->loggedIn);
+}
+
+void tst_LobbyWindow::loginEndsWhenCommunicationsStop()
+{
+    // The room takes the entry but never reports the member, only a notice:
+    // the page's "leave" (the stop) then ends the wait, which answers false.
+    root->onAlert = [this] {
+        QMetaObject::invokeMethod(model, &ZANTableIndex::stopZANCommunications, Qt::QueuedConnection);
+    };
+    PeerProcess server;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!enter(server, {"scenario=silent", "perms=" + QString::number(0x3FFFFFFF)}));
+    QVERIFY(clock.elapsed() < ZANTableIndex::kRoomEntryWaitMs);
+    QVERIFY(!lobby->lobbyComm());
+    QVERIFY(!model->isLoggedIn());
+    QVERIFY(server.finished(20000));
+    QVERIFY2(server.passed(), server.errors().constData());
+    QCOMPARE(server.notes("entered").size(), 1);
+    QCOMPARE(server.notes("goodbye").size(), 1);
+}
+
+QTEST_MAIN(tst_LobbyWindow)
+#include "tst_lobbywindow.moc"
