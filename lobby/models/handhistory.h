@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QStringList>
 
+class ZANMobileLobby;
+
 class handHistory : public QAbstractListModel
 {
     Q_OBJECT
@@ -16,6 +18,11 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // Rows of keys 1 up to the number of rows given replace the model's rows
+    // of those numbers (the model grows to hold them); other rows stay.
+    void setUpHandHistory(QHash<int, QStringList> rows, ZANMobileLobby* lobby);
+    ZANMobileLobby* lobby = nullptr;
 
 private:
     QList<QStringList> rows;
