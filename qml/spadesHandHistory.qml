@@ -1,0 +1,22 @@
+import QtQuick 2.15
+
+// The hands of a Spades game so far, from the hand-history model.
+DialogSheet {
+    id: historyPage
+    property string team1Name: ""
+    property string team2Name: ""
+    lines: [team1Name + " / " + team2Name]
+
+    ListView {
+        objectName: "handList"
+        anchors { fill: parent; topMargin: 160; bottomMargin: 120; leftMargin: 20; rightMargin: 20 }
+        clip: true
+        model: handHistoryModel
+        delegate: Text {
+            text: display
+            textFormat: Text.PlainText
+            font.pointSize: appWindow.globalMessagePointSize
+        }
+    }
+    onChosen: close()
+}
