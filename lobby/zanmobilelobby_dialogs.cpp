@@ -149,8 +149,9 @@ void ZANMobileLobby::setupTwistedMirrorsDialog(int table)
 void ZANMobileLobby::showSpadesHandHistory(int table, QString team1, QString team2, int /*count*/,
                                            QHash<int, QStringList> rows)
 {
-    if (lobbyTables)
-        lobbyTables->hands().setUpHandHistory(std::move(rows), this);
+    // An empty sheet leaves the hands shown before.
+    if (lobbyTables && !rows.isEmpty())
+        lobbyTables->hands().setUpHandHistory(rows);
     GameDialogs::callRoot(qmlRoot, "showHandHistory", {table, team1, team2});
 }
 

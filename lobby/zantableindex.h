@@ -104,6 +104,15 @@ public slots:
     // ---- chat
     void clearTableChat(int table);
     QString retrieveAllLobbyChatList() const;
+    // Whether the member's rights offer the menu entry with that id.
+    bool hasValidRights(int mAction) const;
+
+    // ---- the server's menus
+    void setupMenu1(const QString& text) { m_menus[0].setupMenu(text); }
+    void setupMenu2(const QString& text) { m_menus[1].setupMenu(text); }
+    QString getMenu1Name() const { return m_menus[0].getMenuName(); }
+    QString getMenu2Name() const { return m_menus[1].getMenuName(); }
+    QString getRemoveFriendsMenuName() const { return m_menus[2].getMenuName(); }
 
     // ---- friend requests: source 0 over the lobby connection (the message
     // box), source 1 over the friends connection (the friends page).

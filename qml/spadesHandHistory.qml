@@ -13,7 +13,8 @@ DialogSheet {
         clip: true
         model: handHistoryModel
         delegate: Text {
-            text: display
+            text: [HandRole, Bid1aRole, Bid1bRole, Bonus1Role, Points1Role, Bag1Role,
+                   Bid2aRole, Bid2bRole, Bonus2Role, Points2Role, Bag2Role].join("   ")
             textFormat: Text.PlainText
             font.pointSize: appWindow.globalMessagePointSize
         }

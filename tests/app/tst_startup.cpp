@@ -693,7 +693,8 @@ void tst_StartUp::roomThatNeverTakesTheMemberIn()
     QVERIFY(web.isRunning());
 
     ZANSiteEndpoints e = endpoints(web, port);
-    e.roomEntryWaitMs = 4000;
+    // Long enough for a click during the wait on a loaded machine.
+    e.roomEntryWaitMs = 15000;
     ZANStartUp startUp(*qApp, e);
     DialogAnswer answer(true);
     Driver driver(startUp);

@@ -387,14 +387,12 @@ private slots:
         game.tableNumber = 2;
         game.showSpadesHandHistory("A", "B", 0, {{1, {"1", "50"}}, {2, {"2", "60"}}});
         QCOMPARE(model.rowCount(), 2);
-        // A later history replaces rows 1 up to its size and leaves the rest.
-        game.showSpadesHandHistory("A", "B", 0, {{1, {"1", "70"}}});
-        QCOMPARE(model.data(model.index(0)).toString(), QStringLiteral("1|70"));
-        QCOMPARE(model.data(model.index(1)).toString(), QStringLiteral("2|60"));
-        // An empty history leaves the model and still shows the page.
+        QCOMPARE(model.data(model.index(1), handHistory::HandRole).toString(), QStringLiteral("2"));
+        // An empty sheet leaves the hands shown before and still opens the page.
         recorder.lines.clear();
         game.showSpadesHandHistory("A", "B", 5, {});
         QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.data(model.index(0), handHistory::Bid1aRole).toString(), QStringLiteral("50"));
         QCOMPARE(recorder.lines, QStringList{R"(showHandHistory[2,"A","B"])"});
     }
 
