@@ -13,7 +13,9 @@
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QTimer;
 class TarrowGame;
@@ -242,6 +244,41 @@ public:
     void SendFileTo(int user, char* path, int flags);
     void GetFileFrom(int user, char* path, int flags);
     void DeleteFileFrom(int user, char* path);
+
+    // --- Dialogs: each goes to the lobby window's operation of the same
+    // name with this game's table in front (tarrowgame_dialogs.cpp). ---
+    void showAlertMessage(QString title, QString message);
+    // Six values and six labels are sent; a null array reads as 0 or empty.
+    void showGameOptions(QString type, int* values, QString* labels);
+    void setBotsAvailable(bool available);
+    void setMinPlayersToStart(int count);
+    void setupSpadesDialog(QStringList bidFormats, QStringList bidDescriptions, bool hideBidFormat, int bidFormat,
+                           bool hidePlayFormat, QStringList playFormats, QStringList playDescriptions,
+                           QStringList winningScores, int winningScore, bool hideWinning, QStringList losingScores,
+                           int losingScore, bool hideLosing, QStringList bagChoices, int bagCount, int bagPenalty,
+                           bool hideBags, QStringList handLimits, int handLimit, bool hideHandLimit,
+                           QStringList handLimitIncs, int handLimitInc, bool allowNil, bool allowBlindNil,
+                           bool disableBots, bool allowTram, bool hideTram, bool allowCutthroat, bool hideCutthroat);
+    void setUpEuchreDialog(QStringList winning, int* values);
+    void setupCanastaDialog(int* values);
+    void setupGinRummyDialog(bool enableTeamPlay, bool fullOklahoma, bool ginAdvertise, QStringList ginPoints,
+                             QStringList ginUndercuts, QStringList ginEndGame, QStringList ginEndHand,
+                             QStringList ginDeadwood, QList<int> indexes);
+    void setupPinochleDialog(QStringList winning, QStringList limits, int a, bool b, int c, bool d, bool e, bool f,
+                             bool g, bool h);
+    void setupPinochleBidDialog(QString message, QStringList bids, bool isBidPass, int minimum, int maximum);
+    void setupPinochlePickTrumpDialog(QList<int> values);
+    void setupPinochleStallDlg();
+    void setupTruthorDareDialog();
+    void setupTwistedMirrorsDialog();
+    void showSpadesHandHistory(QString team1, QString team2, int count, QHash<int, QStringList> rows);
+    void showCanastaResults(QString title1, QString body1, QString title2, QString body2, QString button);
+    void closeSpadesDialog();
+    void closeGinRummyDialog();
+    void closePinochleDialog();
+    void closePinochleBiddingDialog();
+    void closePachisiDialog();
+    void closeCanastaDialog();
 
     QHash<int, TarrowRect> hotSpots;
     QHash<int, int> hotSpotKeys;

@@ -95,6 +95,40 @@ public:
     // without a root.
     void callRoot(const char* function, const QVariantList& arguments = QVariantList());
 
+    // ---- game dialogs (zanmobilelobby_dialogs.cpp): a game's request, with
+    // its table in front, becomes calls of root functions of the QML window.
+    void showGameOptions(int table, QString type, int* values, QString* labels);
+    void setGameSize(int table, int width, int height);
+    void setupSpadesDialog(int table, QStringList bidFormats, QStringList bidDescriptions, bool hideBidFormat,
+                           int bidFormat, bool hidePlayFormat, QStringList playFormats, QStringList playDescriptions,
+                           QStringList winningScores, int winningScore, bool hideWinning, QStringList losingScores,
+                           int losingScore, bool hideLosing, QStringList bagChoices, int bagCount, int bagPenalty,
+                           bool hideBags, QStringList handLimits, int handLimit, bool hideHandLimit,
+                           QStringList handLimitIncs, int handLimitInc, bool allowNil, bool allowBlindNil,
+                           bool disableBots, bool allowTram, bool hideTram, bool allowCutthroat, bool hideCutthroat);
+    void setUpEuchreDialog(int table, QStringList winning, int* values);
+    void setupCanastaDialog(int table, int* values);
+    void setupGinRummyDialog(int table, bool enableTeamPlay, bool fullOklahoma, bool ginAdvertise,
+                             QStringList ginPoints, QStringList ginUndercuts, QStringList ginEndGame,
+                             QStringList ginEndHand, QStringList ginDeadwood, QList<int> indexes);
+    void setupPinochleDialog(int table, QStringList winning, QStringList limits, int a, bool b, int c, bool d, bool e,
+                             bool f, bool g, bool h);
+    void setupPinochleBidDialog(int table, QString message, QStringList bids, bool isBidPass, int minimum,
+                                int maximum);
+    void setupPinochlePickTrumpDialog(int table, QList<int> values);
+    void setupPinochleStallDlg(int table);
+    void setupTruthOrDareDialog(int table);
+    void setupTwistedMirrorsDialog(int table);
+    void showSpadesHandHistory(int table, QString team1, QString team2, int count, QHash<int, QStringList> rows);
+    void showCanastaResults(int table, QString title1, QString body1, QString title2, QString body2,
+                            QString button);
+    void closeSpadesDialog(int table);
+    void closeGinRummyDialog(int table);
+    void closePinochleDialog(int table);
+    void closePinochleBiddingDialog(int table);
+    void closePachisiDialog(int table);
+    void closeCanastaDialog(int table);
+
     // ---- window events and message boxes
     void showMessageToUser(QTMessageType type, QString title, QString text) override;
     void Msg_Disconnect(const char* text, const char* title) override;
@@ -202,6 +236,12 @@ public slots:
     bool phoneSizeDisplay() const;
     bool isLobbyModerated() const;
     QString macID() const { return macId; }
+    // The table options page of a table; the dialogs' answers.
+    void showTableOptions(int tblNumber);
+    void resolveSpadesDialog(int Table, QString gName, int mode);
+    void settleTruthOrDateDialog(int tblNumber, int choice);
+    void settleTwistedMirrorsDialog(int tblNumber, int choice);
+    void returnFromCanastaResults(int tableNumber);
 
 protected:
     // The lobby's own queued events; every other goes to the base.

@@ -112,6 +112,10 @@ public slots:
     void callGame(QString) {}
     void qLog(QString) {}
 
+    // ---- game options answers (zantableindex_options.cpp)
+    void saveGameOptions(int tableNum, QString pType, QVariantList bList, int option1 = 0, int option2 = 0);
+    void invokeGameOptions(int tableNum);
+
     // ---- chat
     void clearTableChat(int table);
     QString retrieveAllLobbyChatList() const;

@@ -63,6 +63,59 @@ ApplicationWindow {
 
     // Overlays (message boxes and pop-up dialogs), oldest first. Only the
     // first numAlertMessages entries are live; the list is kept compact.
+    // ---- Game dialogs: what their pages show and keep from one to the next.
+    property var optionValues: [false, true, false, true, false, false, false]
+    property var optionStrings: ["Sound", "Count Off", "AutoBear", "AutoDone", "AutoRoll", "HighLight", "Save MatchLog"]
+    property var playerList: []
+    property var optionsList: []
+    property string myPlayerName: ""
+    property string player1Text: ""
+    property string player2Text: ""
+    property string player3Text: ""
+    property string player4Text: ""
+    property bool dialogBusy: false
+    property string dialogVal1: ""
+    property string dialogVal2: ""
+    property string dialogVal3: ""
+    property string dialogVal4: ""
+    property var bidFormatList: []
+    property var bidFormatDescription: []
+    property bool bhidebidformat: false
+    property int bidFormatIndex: 0
+    property string currentBidFormatDescription: ""
+    property bool bhideplayformat: false
+    property var bidPlayFormat: []
+    property var bidPlayDescription: []
+    property int m_GS_iPlayFormat: 0
+    property string currentPlayFormatDescription: ""
+    property var winningScores: []
+    property int m_GS_iWinningScore: 0
+    property bool bhidewinning: false
+    property int winningScoreIndex: 0
+    property var losingScores: []
+    property int m_GS_iLosingScore: 0
+    property bool bhidelosing: false
+    property int losingScoreIndex: 0
+    property var bagCountPenalties: []
+    property int m_GS_iBagCountLimit: 0
+    property int m_GS_iBagCountPenalty: 0
+    property int bagCountIndex: 0
+    property bool bhidebags: false
+    property var handLimits: []
+    property bool bhidemaxhands: false
+    property int m_GS_iHandLimit: 0
+    property int handLimitIndex: 0
+    property int m_GS_iHandInc: 0
+    property var handLimitIncs: []
+    property int handLimitIncIndex: 0
+    property bool m_GS_bAllowNil: false
+    property bool m_GS_bAllowBlindNil: false
+    property bool m_GS_bDisableBots: false
+    property bool m_GS_AllowTram: false
+    property bool m_HideTram: false
+    property bool m_GS_AllowCutthroat: false
+    property bool m_HideCutthroat: false
+
     property var alertMessageObject: []
     property int numAlertMessages: 0
 
@@ -729,4 +782,273 @@ ApplicationWindow {
         if (page !== null)
             showPage(stackView.count - 1)
     }
+
+    // ---- Game dialogs -------------------------------------------------------
+
+    // Entry i of a list the native side sent, or the fallback past its end.
+    function entryAt(list, i, fallback) {
+        return list !== undefined && list !== null && i < list.length ? list[i] : fallback
+    }
+
+    function findDialogPage(type) {
+        for (var i = 0; i < stackView.count; ++i) {
+            var page = stackView.itemAt(i)
+            if (page && page.windowType === "Dialog" && page.pageType === type)
+                return i
+        }
+        return -1
+    }
+
+    function findDialogOverlay(type) {
+        for (var i = 0; i < numAlertMessages; ++i) {
+            var overlay = alertMessageObject[i]
+            if (overlay && overlay.windowType === "Dialog" && overlay.pageType === type)
+                return i
+        }
+        return -1
+    }
+
+    function openDialogPage(file, properties) {
+        var page = appendPage(file, properties)
+        if (page !== null)
+            showPage(stackView.count - 1)
+        return page
+    }
+
+    function openDialogOverlay(file, properties) {
+        var overlay = createFromFile(file, properties, appWindow.contentItem)
+        if (overlay !== null)
+            addOverlay(overlay)
+        return overlay
+    }
+
+    // Closes the last page of the stack when it is the dialog named; an
+    // overlay or another page is left alone.
+    function closeLastDialog(type, tblNumber) {
+        var page = stackView.count > 2 ? stackView.itemAt(stackView.count - 1) : null
+        if (!page || page.pageType !== type)
+            return
+        removeEntryObject(tblNumber)
+        moveToGame(tblNumber)
+    }
+
+    function setGameOptions(labs) {
+        var labels = optionStrings.slice()
+        for (var i = 0; i < 6; ++i)
+            labels[i] = String(entryAt(labs, i, labels[i]))
+        optionStrings = labels
+    }
+
+    function moveToGameOptions(pType, tblNumber, vals) {
+        var values = []
+        for (var x = 0; x < 7; ++x)
+            values.push(entryAt(vals, x, 0) > 0)
+        optionValues = values
+        if (pType === "Opening Pachisi Options") {
+            showPachisiOptions(tblNumber, vals)
+            return
+        }
+        openDialogPage("bgGameOptions.qml", { "tableNum": tblNumber, "pageType": pType })
+    }
+
+    function showPachisiOptions(tblNumber, vals) {
+        if (findDialogPage("Opening Pachisi Options") >= 0)
+            return
+        var page = openDialogPage("pachisiGameOptions.qml", { "tableNum": tblNumber })
+        if (page !== null)
+            callPage(page, "setOptions", [vals, tblNumber])
+    }
+
+    function showTableOptions(titleLine, tableNum, myName, pList, oList) {
+        var names = [], words = []
+        for (var i = 0; i < 4; ++i) {
+            names.push(String(entryAt(pList, i, "")))
+            words.push(Number(entryAt(oList, i, 0)))
+        }
+        playerList = names
+        optionsList = words
+        myPlayerName = myName
+        player1Text = names[0]
+        player2Text = names[1]
+        player3Text = names[2]
+        player4Text = names[3]
+        openDialogOverlay("tableOptions.qml", { "alertTitle": titleLine, "tableNum": tableNum })
+    }
+
+    function setSpadesOptions1(vBFL, vBFD, bHBF, iBFI, bHPF, vBPF, vBPD, vWS) {
+        bidFormatIndex = iBFI
+        bidFormatList = vBFL
+        bidFormatDescription = vBFD
+        bhidebidformat = bHBF
+        bhideplayformat = bHPF
+        bidPlayFormat = vBPF
+        bidPlayDescription = vBPD
+        winningScores = vWS
+    }
+
+    function setSpadesOptions2(iWS, bHW, vLS, iLS, bHL, vBCP, iBC, iBP) {
+        m_GS_iWinningScore = iWS
+        bhidewinning = bHW
+        losingScores = vLS
+        m_GS_iLosingScore = iLS
+        bhidelosing = bHL
+        bagCountPenalties = vBCP
+        m_GS_iBagCountLimit = iBC
+        m_GS_iBagCountPenalty = iBP
+        switch (iWS) {
+        case 0: winningScoreIndex = 0; break
+        case 300: winningScoreIndex = 1; break
+        case 400: winningScoreIndex = 2; break
+        case 1000: winningScoreIndex = 4; break
+        default: winningScoreIndex = 3
+        }
+        switch (iLS) {
+        case 0: losingScoreIndex = 0; break
+        case -300: losingScoreIndex = 2; break
+        case -500: losingScoreIndex = 3; break
+        case -1000: losingScoreIndex = 4; break
+        default: losingScoreIndex = 1
+        }
+        if (iBC === 5 && iBP === -50)
+            bagCountIndex = 1
+        else if (iBC === 5 && iBP === -100)
+            bagCountIndex = 2
+        else if (iBC === 7 && iBP === -100)
+            bagCountIndex = 3
+        else if (iBC === 0 && iBP === 0)
+            bagCountIndex = 4
+    }
+
+    function setSpadesOptions3(bHB, vHL, iHL, bHMH, vHLI, iIHI, bAN, bABN, bDB) {
+        bhidebags = bHB
+        handLimits = vHL
+        bhidemaxhands = bHMH
+        m_GS_iHandLimit = iHL
+        m_GS_iHandInc = iIHI
+        handLimitIncs = vHLI
+        m_GS_bAllowNil = bAN
+        m_GS_bAllowBlindNil = bABN
+        m_GS_bDisableBots = bDB
+        switch (iHL) {
+        case 5: handLimitIndex = 1; break
+        case 6: handLimitIndex = 2; break
+        case 8: handLimitIndex = 3; break
+        case 10: handLimitIndex = 4; break
+        case 12: handLimitIndex = 5; break
+        default: handLimitIndex = 0
+        }
+        handLimitIncIndex = iIHI - 1 >= 0 && iIHI - 1 <= 2 ? iIHI - 1 : 0
+    }
+
+    function showSpadesOptions(Table, bAT, bHT, bCT, bHCT) {
+        m_GS_AllowTram = bAT
+        m_HideTram = bHT
+        m_GS_AllowCutthroat = bCT
+        m_HideCutthroat = bHCT
+        openDialogPage("spadesOptions.qml", { "pageType": "Opening Spades Options", "tableNum": Table })
+    }
+
+    function showEuchreOptions(tblNumber, winningScores, indexList) {
+        if (findDialogPage("Opening Euchre Options") >= 0)
+            return
+        var page = openDialogPage("euchreOptions.qml", { "tableNum": tblNumber })
+        if (page !== null)
+            callPage(page, "setDefaults", [tblNumber, winningScores, indexList])
+    }
+
+    function showCanastaOptions(tblNumber, sentDefaults) {
+        if (findDialogPage("Opening Canasta Options") >= 0)
+            return
+        var page = openDialogPage("canastaOptions.qml", { "tableNum": tblNumber })
+        if (page !== null)
+            callPage(page, "setDefaults", [tblNumber, sentDefaults])
+    }
+
+    function showGinRummyOptions1(tblNumber, enableTeamPlay, fullOklahoma, ginAdvertise, ginDeadwood) {
+        if (findDialogPage("Opening GinRummy Options") >= 0)
+            return
+        var page = openDialogPage("ginrummyOptions.qml", { "tableNum": tblNumber })
+        if (page !== null)
+            callPage(page, "setDefaults1", [tblNumber, enableTeamPlay, fullOklahoma, ginAdvertise, ginDeadwood])
+    }
+
+    function showGinRummyOptions2(tblNumber, ginPoints, ginUndercuts, ginEndGame, ginEndHand, indexes) {
+        for (var i = 0; i < stackView.count; ++i) {
+            var page = stackView.itemAt(i)
+            if (page && page.windowType === "Dialog" && page.pageType === "Opening GinRummy Options"
+                    && page.tableNum == tblNumber) {
+                callPage(page, "setDefaults2", [ginPoints, ginUndercuts, ginEndGame, ginEndHand, indexes])
+                return
+            }
+        }
+    }
+
+    function showPinochleOptions(tblNumber, winScores, hLimits, params) {
+        if (findDialogPage("Opening Pinochle Options") >= 0)
+            return
+        var page = openDialogPage("pinochleOptions.qml", { "tableNum": tblNumber })
+        if (page === null)
+            return
+        page.winningScores = winScores
+        page.handLimits = hLimits
+        callPage(page, "setDefaults", [tblNumber, params])
+    }
+
+    function showPinochleBidOptions(tblNumber, mString, isBidPass, bidMinimum, maxPlayerBid, bOptions) {
+        if (findDialogOverlay("Pinochle Bid Options") >= 0)
+            return
+        var overlay = openDialogOverlay("pinochleBidOptions.qml", { "tableNum": tblNumber })
+        if (overlay !== null)
+            callPage(overlay, "setDefaults", [tblNumber, mString, bOptions, isBidPass, bidMinimum, maxPlayerBid])
+    }
+
+    function showPinochlePickTrumpOptions(tblNumber, pams) {
+        if (findDialogOverlay("Pick The Trump Suite") >= 0)
+            return
+        var overlay = openDialogOverlay("pinochleTrumpOptions.qml", { "tableNum": tblNumber })
+        if (overlay !== null)
+            callPage(overlay, "setDefaults", [tblNumber, pams])
+    }
+
+    function showPinochleStallDlgOptions(tblNumber) {
+        if (findDialogPage("Stall Timer Options") < 0)
+            openDialogPage("pinochleStallTimerOptions.qml", { "tableNum": tblNumber })
+    }
+
+    function showTruthOrDare(tblNumber) {
+        openDialogOverlay("spadesTruthOrDareDialog.qml", { "tableNum": tblNumber })
+    }
+
+    function showTwistedMirrors(tblNumber) {
+        openDialogOverlay("spadesTwistedMirrorsDialog.qml", { "tableNum": tblNumber })
+    }
+
+    function showHandHistory(tblNumber, tm1, tm2) {
+        openDialogPage("spadesHandHistory.qml", {
+            "pageType": "Hand History",
+            "tableNum": tblNumber,
+            "team1Name": tm1,
+            "team2Name": tm2
+        })
+    }
+
+    function showCanastaResults(title1, body1, title2, body2, button1, tNum) {
+        if (findDialogOverlay("Game Results") >= 0)
+            return
+        openDialogOverlay("canastaResults.qml", {
+            "starttitle1": "<center>" + title1 + "</center>",
+            "startbody1": "<center>" + body1 + "</center>",
+            "starttitle2": "<center>" + title2 + "</center>",
+            "startbody2": "<center>" + body2 + "</center>",
+            "startbutton": button1,
+            "tableNum": tNum
+        })
+    }
+
+    function closeSpadesOptions(tblNumber) { closeLastDialog("Opening Spades Options", tblNumber) }
+    function closeGinRummyOptions(tblNumber) { closeLastDialog("Opening GinRummy Options", tblNumber) }
+    function closePinochleOptions(tblNumber) { closeLastDialog("Opening Pinochle Options", tblNumber) }
+    function closePinochleBiddingOptions(tblNumber) { closeLastDialog("Pinochle Bid Options", tblNumber) }
+    function closePachisiOptions(tblNumber) { closeLastDialog("Opening Pachisi Options", tblNumber) }
+    function closeCanastaOptions(tblNumber) { closeLastDialog("Opening Canasta Options", tblNumber) }
 }

@@ -49,7 +49,7 @@ public:
 inline QSet<QString> laterPages()
 {
     return {"LobbyView.qml",   "GameScreen.qml",     "chatScreen.qml",    "EnterText.qml",
-            "ChatOptions.qml", "showFlagMessage.qml", "bgGameOptions.qml"};
+            "ChatOptions.qml", "showFlagMessage.qml"};
 }
 
 class QmlShell
