@@ -220,7 +220,7 @@ void ZANTableIndex::handleMenu(int mAction, QString)
         reenterWithOtherVisibility();
         break;
     case ID_ENTER: reenterWithOtherVisibility(); break;
-    // "Exit" leaves the room through the page, which stops nothing here.
+    // "Exit" is the page's own: it stops the room's connection itself.
     default: break;
     }
 }
