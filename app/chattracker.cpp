@@ -369,6 +369,52 @@ QImage ChatTracker::generatePlayerImage(int iconNumber) const
     return keyedPicture(QStringLiteral(":/%1.png").arg(iconNumber));
 }
 
+QString ChatTracker::buildChatLine(const ChatLineParts& parts, unsigned short options, uint32_t ownKey)
+{
+    // Senders' styles show only when the member asks for them; otherwise his
+    // own style stands for everyone's.
+    const uint32_t styleKey = (options & 0x800) ? parts.senderKey : ownKey;
+    const uint32_t colourKey = (options & 0x400) ? parts.senderKey : ownKey;
+
+    const int sizeIndex = options & 15;
+    const int pointSize = 2 * (sizeIndex < global_FontSizes.size() ? global_FontSizes.at(sizeIndex) : 9);
+
+    // The own key's font bits are never used: without senders' fonts every
+    // line is in the first family.
+    const int fontIndex = (options & 0x800) ? int((parts.senderKey >> 24) & 63) : 0;
+    QString family = QStringLiteral("Arial");
+    if (fontIndex < global_FontNames.size())
+        family = global_FontNames.at(fontIndex);
+    else if (fontIndex - global_FontNames.size() < global_FontNames2.size())
+        family = global_FontNames2.at(fontIndex - global_FontNames.size());
+
+    const auto hex = [](uint32_t value) { return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')); };
+    const QString textColour = QLatin1Char('#') + hex(colourKey) + hex(colourKey >> 8) + hex(colourKey >> 16);
+    const QString nameColour = parts.blueName ? QStringLiteral("#0000ff") : QStringLiteral("#000000");
+
+    QString line;
+    line.reserve(parts.text.size() + parts.nameMarkup.size() + 320);
+    line += QStringLiteral("<span style='font-family:Arial;font-size:%1pt;color:%2;'>").arg(pointSize).arg(nameColour);
+    line += QStringLiteral("<img src=\"qrc:/ico_Nick_Delimiter.png\" >");
+    line += formatDateTime(long(parts.time), options);
+    if (parts.picture >= 0)
+        line += QStringLiteral("<img src=\"qrc:/%1.png\" width=\"24\">").arg(parts.picture);
+    line += parts.nameMarkup;
+    if (parts.notice) {
+        line += QLatin1Char(' ');
+    } else {
+        line += QStringLiteral("></span> ");
+        line += QStringLiteral("<span style='font-family:%1;font-size:%2pt;color:%3;font-style:%4;font-weight:%5;'>")
+                    .arg(family)
+                    .arg(pointSize)
+                    .arg(textColour, (styleKey & 0x40000000u) ? QStringLiteral("italic") : QStringLiteral("normal"),
+                         (styleKey & 0x80000000u) ? QStringLiteral("bold") : QStringLiteral("normal"));
+    }
+    line += parts.text;
+    line += QStringLiteral("</span><br />\n");
+    return line;
+}
+
 QString ChatTracker::formatDateTime(long time, unsigned short options)
 {
     QString pattern;

@@ -46,6 +46,28 @@ inline uint qHash(const ChatIndexType& key, uint seed = 0)
     return ::qHash((quint64(key.id) << 8) | quint64(uchar(key.kind)), seed);
 }
 
+// What one rich-text chat line is made of. The lobby, the tables and private
+// chats build their lines from these with ChatTracker::buildChatLine.
+struct ChatLineParts
+{
+    // The sender's name as it goes into the line: already escaped and
+    // wrapped as its caller shows names (bold or not).
+    QString nameMarkup;
+    // The text, prepared by the caller (pictures in place, markup of the
+    // sender escaped); it goes in unchanged.
+    QString text;
+    // The picture shown before the name: ":/<number>.png", none when negative.
+    int picture = -1;
+    // The name (and a notice's text) in blue instead of black.
+    bool blueName = false;
+    // The sender's chat style word (colour, font, italic, bold).
+    uint32_t senderKey = 0;
+    // The send time, seconds since the epoch.
+    qint64 time = 0;
+    // An entry, exit or table notice: the text stands in the name's span.
+    bool notice = false;
+};
+
 // One open chat; owns its participants' records.
 class ChatWindowItem
 {
@@ -97,6 +119,9 @@ public:
     QImage generatePlayerImage(int iconNumber) const;
 
     static QString formatDateTime(long time, unsigned short options);
+    // One chat line as rich text under the member's chat option word and own
+    // style word, ending in a line break tag and a line feed.
+    static QString buildChatLine(const ChatLineParts& parts, unsigned short options, uint32_t ownKey);
     int FindNextEmot(QString text, int start, int* position, int* length, QT_ClientWindow* window = nullptr) const;
     int returnEmotIndex(QString code) const;
 

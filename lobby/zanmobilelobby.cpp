@@ -247,6 +247,18 @@ void ZANMobileLobby::UserEnter(uint32_t userId, char* nick, char* data, int leng
                                date);
 }
 
+void ZANMobileLobby::NewMenuItem(char* text)
+{
+    if (lobbyTables)
+        lobbyTables->setupMenu1(zanLatin1(text));
+}
+
+void ZANMobileLobby::NewMenu2Item(char* text)
+{
+    if (lobbyTables)
+        lobbyTables->setupMenu2(zanLatin1(text));
+}
+
 void ZANMobileLobby::Msg_RequestFileTransfer(RequestFileTransferStruct* offer)
 {
     // Offers are ours to free; files between members are not offered here.

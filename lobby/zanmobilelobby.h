@@ -94,6 +94,9 @@ public:
     // ---- the lobby half of the callback interface. The population, seat,
     // chat, menu and game reports reach the models and games with the lobby
     // page; until then the interface's empty defaults take them.
+    // The server's two menus: each byte of the text one character.
+    void NewMenuItem(char* text) override;
+    void NewMenu2Item(char* text) override;
     void Msg_RequestFileTransfer(RequestFileTransferStruct* offer) override;
 
     // ---- state

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QFontMetrics>
 #include <QScreen>
@@ -114,15 +115,24 @@ Table* ZANTableIndex::table(int tableNumber)
 void ZANTableIndex::connectMobileLobby(ZANMobileLobby* lobby)
 {
     m_lobby = lobby;
-    m_lobbyChat.setLobby(lobby);
-    m_tableChat.setLobby(lobby);
+    // The chat models read the lobby's current chat settings and rights at
+    // each line; the window may go first at program end.
+    const QPointer<ZANMobileLobby> window(lobby);
+    ChatLineSource source;
+    source.chatOptions = [window] { return window ? window->chatOptions : uint16_t(0); };
+    source.ownFontKey = [window] { return window ? window->chatTextColor : 0u; };
+    source.permits = [window] { return window ? window->getMyPermits() : 0u; };
+    m_lobbyChat.setSource(source);
+    m_tableChat.setSource(source);
 }
 
 void ZANTableIndex::connectFriendsList(ZANMobileFriends* friends)
 {
     m_friends = friends;
-    m_lobbyChat.setFriends(friends);
-    m_tableChat.setFriends(friends);
+    const QPointer<ZANMobileFriends> window(friends);
+    m_lobbyChat.setFriendsPermits([window] {
+        return window && window->friendsComm() ? window->friendsComm()->m_nCurrentPermissions : 0u;
+    });
 }
 
 // ---- tables
@@ -412,6 +422,11 @@ void ZANTableIndex::clearTableChat(int table)
 QString ZANTableIndex::retrieveAllLobbyChatList() const
 {
     return m_lobbyChat.retrieveAllLobbyChatList();
+}
+
+bool ZANTableIndex::hasValidRights(int mAction) const
+{
+    return menuEntryAllowed(mAction, m_lobbyChat, m_lobby ? m_lobby->getMyPermits() : 0);
 }
 
 // ---- friend requests

@@ -100,6 +100,15 @@ public slots:
     // ---- chat
     void clearTableChat(int table);
     QString retrieveAllLobbyChatList() const;
+    // Whether the member's rights offer the menu entry with that id.
+    bool hasValidRights(int mAction) const;
+
+    // ---- the server's menus
+    void setupMenu1(const QString& text) { m_menus[0].setupMenu(text); }
+    void setupMenu2(const QString& text) { m_menus[1].setupMenu(text); }
+    QString getMenu1Name() const { return m_menus[0].getMenuName(); }
+    QString getMenu2Name() const { return m_menus[1].getMenuName(); }
+    QString getRemoveFriendsMenuName() const { return m_menus[2].getMenuName(); }
 
     // ---- friend requests: source 0 over the lobby connection (the message
     // box), source 1 over the friends connection (the friends page).
@@ -112,6 +121,8 @@ public slots:
     void setMenuChecked(int mAction, bool val, int TableNum = 0);
     void handleMenu(int mAction, QString pName = QString());
     void startFriends() {}
+    // Fills the friends menu with the friends of that kind; none leaves it as it is.
+    void setupFriendsMenu(int menuType);
 
 private:
     QString generateTableString(const Table& table) const;

@@ -245,3 +245,11 @@ void ZANTableIndex::setLobbySortMethod(int)
 {
     // The lobby window keeps no sort method of its own yet.
 }
+
+void ZANTableIndex::setupFriendsMenu(int menuType)
+{
+    const QString friends = m_population.retrieveDelimitedFriendsList(QStringLiteral("|"), menuType);
+    if (friends.isEmpty())
+        return;
+    m_menus[2].setupFriendsMenu(QStringLiteral("Friends|") + friends);
+}

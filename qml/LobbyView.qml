@@ -15,6 +15,8 @@ Item {
     property int tableNum: 0
 
     property string selectedPlayer: ""
+    // The chat entry line's text (the emoticon picker adds to it).
+    property alias entryText: chatEntry.text
     property bool popViewInvisible: false
     property bool tablesInvisible: false
     property bool iconListShows: false

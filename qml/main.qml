@@ -658,6 +658,30 @@ ApplicationWindow {
         }
     }
 
+    // The emoticon picker over the pages, for the lobby (table 0), a private
+    // chat (table -1 with the chat's ids) or the page of a table.
+    function showImageGrid(tableNum, chatID1, chatID2) {
+        var table = tableNum === undefined ? 0 : Number(tableNum)
+        var picker = createFromFile("imageView.qml", {
+            "tableNum": table,
+            "chatID1": chatID1 === undefined ? 0 : chatID1,
+            "chatID2": chatID2 === undefined ? 0 : chatID2,
+            "parentName": table === 0 ? "Lobby" : (table === -1 ? "Chat" : "Game"),
+            "alertTitle": "Choose Icons",
+            "alertMessage": "Click on Icon to add",
+            "visible": true
+        }, appWindow.contentItem)
+        if (picker !== null)
+            addOverlay(picker)
+    }
+
+    // The emoticon picker's code added to the lobby page's entry line.
+    function addMacroToLobbyEntry(macro) {
+        var index = findPage("Lobby")
+        if (index >= 0)
+            stackView.itemAt(index).entryText += macro
+    }
+
     function moveToChatOptions(tableNumber) {
         if (appendPage("ChatOptions.qml", { "tableNum": tableNumber }) !== null)
             showPage(stackView.count - 1)

@@ -6,9 +6,13 @@ Pictures meant to be colour-keyed have the key colour (255, 16, 255) where
 they should come out transparent; the client replaces that exact value, so
 the key is never blended into the edges.
 
-    make_pictures.py                 the pictures the client and its tests use
-    make_pictures.py --all-emoticons also every emoticon 10001..11969
-    make_pictures.py --qrc           rewrite resources.qrc for what res/ holds
+    make_pictures.py        the pictures the client and its tests use, with
+                            every emoticon 10001..11969 in res/emoticons/ with
+                            their own resource file there, emoticons.qrc
+    make_pictures.py --qrc  also rewrite resources.qrc for what res/ holds
+
+The emoticons are many, so they stay tiny: 19 x 19, a face in a colour of
+the number's own, a few hundred bytes each.
 """
 import math
 import os
@@ -26,7 +30,7 @@ LAST_EMOTICON = 11969
 # Player icons the client asks for by number: 0 for headings and groups, a few
 # player pictures, and 296 for the "entered chat" line.
 PLAYER_ICONS = [0, 1, 2, 3, 4, 5, 6, 7, 8, 296]
-EMOTICONS_DEFAULT = list(range(FIRST_EMOTICON, FIRST_EMOTICON + 6))
+EMOTICONS = os.path.join(RES, "emoticons")
 
 
 def write_png(path, width, height, pixels):
@@ -96,9 +100,10 @@ def player_icon(n):
 
 
 def emoticon(n):
-    """A keyed 19 x 19 face; eyes and mouth vary with the number."""
+    """A keyed 19 x 19 face in the number's colour; eyes and mouth vary with
+    the number, so neighbours in the picker differ."""
     px = canvas(19, 19, KEY)
-    disc(px, 9.5, 9.5, 9, (250, 210, 40, 255))
+    disc(px, 9.5, 9.5, 9, hue(n))
     dark = (60, 40, 0, 255)
     variant = n - FIRST_EMOTICON
     eye = 1.2 + (variant % 3) * 0.4
@@ -334,13 +339,26 @@ def write_qrc():
         f.write("\n".join(lines) + "\n")
 
 
+def write_emoticons():
+    """Every emoticon picture, and beside them the resource file that puts
+    each at the resource root under its number (":/10001.png")."""
+    os.makedirs(EMOTICONS, exist_ok=True)
+    lines = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '    <qresource prefix="/">',
+             '        <!-- written by make_pictures.py -->']
+    for n in range(FIRST_EMOTICON, LAST_EMOTICON + 1):
+        px = emoticon(n)
+        write_png(os.path.join(EMOTICONS, "%d.png" % n), len(px[0]), len(px), px)
+        lines.append('        <file>%d.png</file>' % n)
+    lines += ['    </qresource>', '</RCC>']
+    with open(os.path.join(EMOTICONS, "emoticons.qrc"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main(argv):
     os.makedirs(RES, exist_ok=True)
     for n in PLAYER_ICONS:
         save("%d.png" % n, player_icon(n))
-    emoticons = range(FIRST_EMOTICON, LAST_EMOTICON + 1) if "--all-emoticons" in argv else EMOTICONS_DEFAULT
-    for n in emoticons:
-        save("%d.png" % n, emoticon(n))
+    write_emoticons()
     save("empty.png", canvas(19, 19, KEY))
     save("Ico__Overlay_Online.png", status_overlay((40, 200, 60, 255)))
     save("Ico__Overlay_Busy.png", status_overlay((240, 160, 20, 255)))

@@ -403,10 +403,8 @@ void ZANGame::EndGame()
 
 // ------------------------------------------------------- other operations
 
-void ZANGame::MouseDown(int, int, int) {}
 void ZANGame::MouseUp(int, int, int) {}
 void ZANGame::MouseDrag(int, int) {}
-void ZANGame::HotSpot(int) {}
 
 bool ZANGame::NewChat(char*)
 {
@@ -418,12 +416,67 @@ void ZANGame::OnTimerFired(unsigned int timerId)
 {
     // Timers are one-shot for the game: stopped first when they fire.
     StartTimer(timerId, 0);
-    if (timerId == TIMER_REDRAW)
+    if (timerId == TIMER_REDRAW) {
         MainDraw2();
+        return;
+    }
+    if (timerId != TIMER_MOVE || !(record.optionFlags & OPT_MOVETIMER) || ownSeat <= 0)
+        return;
+    // A tick left over from a move that is no longer pending (the game has
+    // ended, the turn has passed) times nothing out.
+    if (record.myPhase != PHS_PLAY || record.turnPending != 1 || record.gameOver || record.matchOver || timeoutOffered)
+        return;
+    pushGamePhase(GmPhs(record.myPhase));
+    record.myPhase = PHS_STOPPED;
+    timeoutOffered = true;
+    Do_SendGameMsg(MSG_OFFER_TIMEOUT, 52, nullptr, 0);
+    CenterBox("You timed out, waiting for opponent");
+    UpdateScreen();
+}
+
+void ZANGame::startMoveTimerIfOnMove()
+{
+    if (!(record.optionFlags & OPT_MOVETIMER) || ownSeat <= 0)
+        return;
+    // The timer measures the own move only: never the opponent's, the show
+    // or a game that is over.
+    if (record.myPhase != PHS_PLAY || record.turnPending != 1 || record.gameOver || record.matchOver)
+        return;
+    StartTimer(TIMER_MOVE, unsigned(record.moveTimerMinutes) * 60000u);
+}
+
+void ZANGame::Do_TimeOutWin()
+{
+    MainDraw2();
+    SetForegroundColor(0x80FFFF);
+    FillRectangle(289, 30, 220, 60);
+    SetForegroundColor(0);
+    DrawRectangle(289, 30, 220, 60);
+    DrawRectangle(294, 35, 210, 50);
+    SetFont(QStringLiteral("Tahoma"), 14, true, false, false);
+    DrawStringCentered(QStringLiteral("Your opponent timed out"), 289, 55, 220);
+    DrawStringCentered(QStringLiteral("And you took the win"), 289, 75, 220);
+    noticeLines = QStringList{QStringLiteral("Your opponent timed out"), QStringLiteral("And you took the win")};
+    UpdateScreen();
+    record.myPhase = PHS_STOPPED;
+}
+
+void ZANGame::Do_TimeOutLoss()
+{
+    MainDraw2();
+    SetForegroundColor(0x80FFFF);
+    FillRectangle(229, 30, 320, 60);
+    SetForegroundColor(0);
+    DrawRectangle(229, 30, 320, 60);
+    DrawRectangle(234, 35, 310, 50);
+    SetFont(QStringLiteral("Tahoma"), 14, true, false, false);
+    DrawStringCentered(QStringLiteral("You have timed out"), 229, 55, 320);
+    DrawStringCentered(QStringLiteral("And your opponent took the win"), 229, 75, 320);
+    noticeLines = QStringList{QStringLiteral("You have timed out"), QStringLiteral("And your opponent took the win")};
+    UpdateScreen();
+    record.myPhase = PHS_STOPPED;
 }
 void ZANGame::OnResize(int, int) {}
-void ZANGame::OnMatchRestore(int, int*, int, int, int, char*) {}
-void ZANGame::OnMatchQuery(int, int, int*) {}
 void ZANGame::OnInvokeDebugger() {}
 void ZANGame::KeyPress(int) {}
 
@@ -452,10 +505,37 @@ void ZANGame::MainDraw2()
     // The table's picture is painted by the table drawing; every change of
     // state ends here, in one repaint and one screen update.
     ++drawCount;
+    noticeLines.clear();
     UpdateScreen();
 }
 
 void ZANGame::DrawAskNumVal2() {}
+
+// The notices are painted by the table drawing over a fresh table; here they
+// are the lines that stay up until the next full redraw.
+void ZANGame::CenterBox(const char* text)
+{
+    MainDraw2();
+    noticeLines = QStringList{QString::fromUtf8(text ? text : "")};
+    UpdateScreen();
+}
+
+void ZANGame::CenterBox2(const char* line1, const char* line2)
+{
+    MainDraw2();
+    noticeLines = QStringList{QString::fromUtf8(line1 ? line1 : "")};
+    if (line2)
+        noticeLines.append(QString::fromUtf8(line2));
+    UpdateScreen();
+}
+
+void ZANGame::PromptUser(const char* line1, const char* line2)
+{
+    noticeLines = QStringList{QString::fromUtf8(line1 ? line1 : "")};
+    if (line2 && *line2)
+        noticeLines.append(QString::fromUtf8(line2));
+    UpdateScreen();
+}
 
 // ----------------------------------------------------------------- options
 
@@ -488,6 +568,10 @@ void ZANGame::Options_Write()
     gameSettings->setAnyValue(kOptBackgrounds, contrastBackgrounds);
 }
 
+// The hand history is shown by the options' own step; a click on its
+// control asks for it here.
+void ZANGame::WriteHands() {}
+
 void ZANGame::SaveHand()
 {
     const int old = savedHandCount;
@@ -499,11 +583,4 @@ void ZANGame::SaveHand()
     std::memcpy(savedHands[savedHandCount], record.myHand, 6);
 }
 
-// ------------------------------------------------------ matches (server)
 
-// The match records on the server and the score reports are their own step;
-// until it is built these report nothing.
-void ZANGame::Do_MatchSave() {}
-void ZANGame::Do_MatchFinish() {}
-void ZANGame::ReportFinalResults(int) {}
-void ZANGame::ReportCurrentScore() {}

@@ -15,6 +15,7 @@
 
 #include <QPixmap>
 #include <QSet>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -223,11 +224,51 @@ public:
     // is full. Returns whether the line was kept.
     static bool appendLine(char (*lines)[kLineSize], int capacity, uint8_t& count, const char* text);
 
+    // --- Clicks and the phase machine. ---
+    void Do_MouseDown(int x, int y, int button);
+    void Do_MouseDown_Player(int x, int y, int button);
+    void Do_MouseDown_Kibbitzer(int x, int y, int button);
+    // Whether (cx, cy) falls on picture id placed with its top-left corner at
+    // (x, y); both the right and the bottom edge count (one pixel beyond the
+    // picture).
+    bool hitPicture(int id, int x, int y, int cx, int cy) const;
+    // The slot of myHand under (cx, cy) in the fanned hand, or -1.
+    int handSlotAt(int cx, int cy) const;
+    // The option board's clicks (the options step of the chair that opens).
+    void Do_OptionBoardClick(int x, int y);
+    // "Options are set to : ..." for the table chat. The restored form names
+    // a stake match's length as the restore always has.
+    QString optionsText(bool restoredForm = false) const;
+    // A modal Yes/No box; true on Yes.
+    bool MsgBox3(const QString& first, const QString& second);
+    void WriteHands();
+
+    // --- The move timer, time-outs. ---
+    void Do_TimeOutWin();
+    void Do_TimeOutLoss();
+    // Starts the move timer with its full interval when the option is on and
+    // the local side is on move in the play; otherwise leaves it stopped.
+    void startMoveTimerIfOnMove();
+
+    // --- Notices painted over the table (the table drawing paints them;
+    // noticeLines says what is up until the next full redraw). ---
+    void CenterBox(const char* text);
+    void CenterBox2(const char* line1, const char* line2);
+    void PromptUser(const char* line1, const char* line2);
+
     // --- Matches on the server. ---
     void Do_MatchSave();
+    void Do_OpeningMatch();
     void Do_MatchFinish();
     void ReportFinalResults(int reason);
     void ReportCurrentScore();
+    // The match's participants: the two players' ids, smaller first, and the
+    // table's tag when the site plays several tables; returns the count.
+    int participants(int* ids) const;
+    // Opens the option board of a fresh match.
+    void optionBoardReset();
+    // The record in the local point of view from one the opponent saved.
+    void mirrorSavedRecord(const GameStateRecord& saved);
 
     // Card byte helpers: rank 1 (ace) .. 13 (king), suit 0..3 (clubs,
     // diamonds, hearts, spades), counting value 1..10.
@@ -290,6 +331,14 @@ public:
     // as a player's moves. An id leaves on its exit or when it takes a chair.
     QSet<int> watcherIds;
 
+    // The room's name, taken on the first click that finds it empty.
+    char lobbyName[256] = {};
+    // The own move timer ran out and the opponent's answer is awaited.
+    bool timeoutOffered = false;
+    QStringList noticeLines;
+    // The block last handed back by the server, kept for the debug block.
+    GameStateRecord restoredRecord = {};
+
     // How often the table has been drawn (the drawing itself is the table
     // drawing's; this lets a caller see that a change ended in a repaint).
     int drawCount = 0;
@@ -308,6 +357,32 @@ private:
     void takeFirstDealAsWatcher(bool watchedDealt, int value, const char* data, int len);
     void takeWholeRecord(const char* data, int len);
     void sendRecordToWatchers();
+    void openDiscardStep();
+    void receiveEndMove(int value);
+    void receiveCantPlay();
+    void receiveNewRound(int value);
+    void receiveEndHand();
+    void receiveCardDrawn(int value);
+    void receiveContinue();
+    void receiveAddToCrib(const char* data, int len);
+    void receiveOfferTimeout(int value);
+    void receiveRejectTimeout();
+    void receiveAcceptTimeout();
+    void receiveResign();
+    void receiveNewDeal();
+    void replayOtherCard(int value);
+    void postOptionsText();
+    bool playerPanelClick(int x, int y);
+    void phaseClick(int x, int y);
+    void cutClick(int x, int y);
+    void discardClick(int x, int y);
+    void playClick(int x, int y);
+    void showClick(int x, int y);
+    void timeoutAnswerClick(int x, int y);
+    void resignClick();
+    bool panelOptionClick(int x, int y);
+    bool ownHandHasPlayableCard() const;
+
     void loadPictures();
     // Back peg to the front peg, then the points onto the front peg.
     void pegPoints(bool own, int points);

@@ -141,6 +141,9 @@ void ZANGame::Cards_NewDeal()
     }
 
     std::memset(record.selected, 0, sizeof record.selected);
+    // The show that asked for this deal is over: a repeated request for it
+    // deals nothing more.
+    record.myNextDealReady = record.opponentNextDealReady = 0;
     record.gameOver = 0;
     record.myCutCard = record.opponentCutCard = 0;
     std::memset(record.pileByOwn, 0, sizeof record.pileByOwn);
@@ -184,19 +187,25 @@ void ZANGame::Cards_NewDeal()
     } else if (record.matchOver) {
         record.myPhase = PHS_OPTIONSWAIT;
         record.myCutCard = record.opponentCutCard = 0;
+        // The new match starts from the option board's defaults on both
+        // sides: its opening tells the points and the options, but the match
+        // length only when it is changed.
+        setrealscore(SCORE_MATCH_TARGET, 1);
     } else {
         record.myPhase = record.opponentPhase = PHS_DISCARD;
     }
 
     MainDraw2();
     record.matchOver = 0;
+    // The back pegs start the new deal unmoved; watchers get the record as
+    // it stands.
+    record.ownBackPegSet = record.otherBackPegSet = 0;
     if (watchersOwnChair > 0) {
         refreshScoreBytes();
         if (ownSeat > 0)
             Do_SendGameMsg(MSG_SENDINGGS, 0, reinterpret_cast<const char*>(&record), kRecordSize);
     }
     Do_MatchSave();
-    record.ownBackPegSet = record.otherBackPegSet = 0;
 }
 
 void ZANGame::Cards_SendUpdateDeck()

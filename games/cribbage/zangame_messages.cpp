@@ -3,6 +3,8 @@
 
 #include "zangame.h"
 
+#include <QPointer>
+
 #include <cstring>
 
 namespace {
@@ -256,19 +258,386 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
     case MSG_DOINGCRIB:
         record.myPhase = record.opponentPhase = PHS_DISCARD;
         record.turnPending = 1;
-        record.myButtons |= 0x08;
-        Do_SendGameMsg(MSG_BUTTONS, record.myButtons, nullptr, 0);
+        openDiscardStep();
         MainDraw2();
         break;
     case MSG_DOINGOPTIONS:
         record.myPhase = PHS_OPTIONS;
         record.opponentPhase = PHS_OPTIONSWAIT;
         break;
+    case MSG_DRAWED:
+        if (playerIds[1] != 0) {
+            record.opponentPhase = PHS_DRAWED;
+            record.opponentButtons = uint8_t(value & 0xFF);
+        }
+        break;
+    case MSG_NEWMATCH:
+        if (value == 0) {
+            record.myPhase = PHS_WAITING;
+            record.opponentPhase = PHS_MATCHSTART;
+        } else {
+            record.myPhase = PHS_MATCHSTART;
+            record.opponentPhase = PHS_WAITING;
+        }
+        break;
+    case MSG_ENDMOVE:
+        receiveEndMove(value);
+        break;
+    case MSG_OFFER_TIMEOUT:
+        receiveOfferTimeout(value);
+        break;
+    case MSG_NEWROUND:
+        receiveNewRound(value);
+        break;
+    case MSG_ENDHAND:
+        receiveEndHand();
+        break;
+    case MSG_ACCEPT_TIMEOUT_RESIGN:
+        receiveAcceptTimeout();
+        break;
+    case MSG_REJECT_TIMEOUT_RESIGN:
+        receiveRejectTimeout();
+        break;
+    case MSG_MATCHCANCEL:
+        MsgBox(QStringLiteral("Your opponent cancelled the saved match"), QStringLiteral("Attention"), 1);
+        break;
+    case MSG_RESIGNMATCH:
+        receiveResign();
+        break;
+    case MSG_GIVEMREPLACEMENTCARD:
+        if (record.deckCount > 0) {
+            record.deckCount = uint8_t(record.deckCount - 1);
+            Do_SendGameMsg(MSG_DECKCOUNT, record.deckCount, nullptr, 0);
+        }
+        MainDraw2();
+        break;
+    case MSG_OPTIONS:
+        record.optionFlags = uint32_t(value);
+        postOptionsText();
+        break;
+    case MSG_TIMER:
+        record.moveTimerMinutes = value;
+        break;
+    case MSG_POINTS:
+        record.pointsToWin = uint8_t(value & 0xFF);
+        break;
+    case MSG_MAXMATCH:
+        setrealscore(SCORE_MATCH_TARGET, value);
+        break;
+    case MSG_DRAWCARD:
+        record.myPhase = record.opponentPhase = PHS_CUT;
+        MainDraw2();
+        break;
+    case MSG_CARDDRAWN:
+        receiveCardDrawn(value);
+        break;
+    case MSG_CARDDRAWNCONTINUE:
+        receiveContinue();
+        break;
+    case MSG_ADDTOCRIB:
+        receiveAddToCrib(data, len);
+        break;
+    case MSG_CANTPLAY:
+        receiveCantPlay();
+        break;
+    case MSG_NEWDEAL:
+        receiveNewDeal();
+        break;
+    case MSG_RESETCARDDRAWNCONTINUE:
+        if (record.opponentPhase != PHS_CUTDONE && record.myPhase == PHS_CUTDONE) {
+            record.myPhase = record.opponentPhase = PHS_DISCARD;
+            record.turnPending = 1;
+            record.cribCount = 0;
+            openDiscardStep();
+        }
+        break;
     default:
-        // The other moves of the play are handled with the phase machine.
+        // Ids without a handler are only logged.
         break;
     }
     Q_UNUSED(fromUser)
+}
+
+// --------------------------------------------------- the opponent's moves
+
+bool ZANGame::ownHandHasPlayableCard() const
+{
+    const int n = qMin(int(record.myCardCount), 8);
+    for (int i = 0; i < n; ++i) {
+        if (CardMeld_CardPoints(record.myHand[i]) + record.peggingCount <= 31)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+// The first empty slot of the pile at or after from, or from when none.
+int firstEmptyPileSlot(const uint8_t* pile, int from)
+{
+    for (int i = from; i < 8; ++i) {
+        if (pile[i] == kNoCard)
+            return i;
+    }
+    return from;
+}
+} // namespace
+
+void ZANGame::receiveEndMove(int value)
+{
+    // A card laid out of turn is no move of this deal's play.
+    if (record.myPhase != PHS_PLAYWAIT)
+        return;
+    const int card = value & 0xFF;
+    if (card != 0 && (card < 2 || card > 53))
+        return;
+    const int chair = ownChair();
+    if (card != 0) {
+        record.lastCardSeat = uint8_t(3 - chair);
+        Cards_AddToTableCards(uint8_t(card), 1);
+        record.peggingCount = uint8_t(record.peggingCount + CardMeld_CardPoints(uint8_t(card)));
+        CalculateEarnedPoints(PLAYPHS_CARDPLAYED);
+    }
+
+    bool over = false;
+    record.turnPending = 1;
+    if (Cards_IsGameOver()) {
+        over = true;
+    } else {
+        record.turnPending = 0;
+        if (record.myCardCount > 0 && ownHandHasPlayableCard()) {
+            std::memset(record.selected, 0, sizeof record.selected);
+            record.myPhase = PHS_PLAY;
+            record.opponentPhase = PHS_PLAYWAIT;
+            record.turnPending = 1;
+            record.lastCardSeat = uint8_t(chair);
+        } else {
+            // No card fits: a go.
+            if (!record.myGo && !record.opponentGo && record.myCardCount > 0 && record.peggingCount < 31)
+                appendLine(record.myPegLines, kPegLines, record.myPegLineCount, "    GO(No Points)");
+            record.myGo = 1;
+            Do_SendGameMsg(MSG_CANTPLAY, 0, nullptr, 0);
+            if (!record.opponentGo && record.peggingCount != 31) {
+                Do_SendGameMsg(MSG_ENDMOVE, 0, nullptr, 0);
+                StartTimer(TIMER_MOVE, 0);
+                record.turnPending = 0;
+            } else if (record.myCardCount == 0 && record.opponentCardCount == 0) {
+                // The play of the deal is over.
+                CalculateEarnedPoints(PLAYPHS_LASTCARD);
+                record.peggingCount = 0;
+                if (!Cards_IsGameOver()) {
+                    Do_SendGameMsg(MSG_ENDHAND, 0, nullptr, 0);
+                    record.myPhase = record.opponentPhase = PHS_SHOW;
+                    StartTimer(TIMER_MOVE, 0);
+                    record.myNextDealReady = record.opponentNextDealReady = 0;
+                    record.reserved2478[0] = record.reserved2478[1] = 0;
+                    CalculateAllShowCardPoints();
+                    sendRecordToWatchers();
+                }
+            } else {
+                record.turnPending = 1;
+                record.myGo = record.opponentGo = 0;
+                CalculateEarnedPoints(PLAYPHS_LASTCARD);
+                if (!record.gameOver && !Cards_IsGameOver()) {
+                    record.peggingStart = uint8_t(firstEmptyPileSlot(record.peggingPile, record.peggingStart));
+                    if ((record.myCardCount > 0 && chair != record.lastCardSeat) || record.opponentCardCount == 0) {
+                        Do_SendGameMsg(MSG_NEWROUND, 1, nullptr, 0);
+                        record.peggingCount = 0;
+                        std::memset(record.selected, 0, sizeof record.selected);
+                        record.myPhase = PHS_PLAY;
+                        record.opponentPhase = PHS_PLAYWAIT;
+                        record.turnPending = 1;
+                        record.lastCardSeat = uint8_t(chair);
+                    } else {
+                        record.turnPending = 0;
+                        Do_SendGameMsg(MSG_NEWROUND, 0, nullptr, 0);
+                        record.peggingCount = 0;
+                        record.myPhase = PHS_PLAYWAIT;
+                        record.opponentPhase = PHS_PLAY;
+                    }
+                }
+            }
+        }
+    }
+    Q_UNUSED(over)
+
+    if (record.turnPending == 1 && soundOn)
+        SoundStart(soundHandles[4]);
+    qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
+    Do_MatchSave();
+    MainDraw2();
+    startMoveTimerIfOnMove();
+}
+
+void ZANGame::receiveCantPlay()
+{
+    if (record.opponentGo == 1)
+        return;
+    if (record.myGo == 0) {
+        if (record.opponentCardCount > 0 && record.peggingCount < 31)
+            appendLine(record.opponentPegLines, kPegLines, record.opponentPegLineCount, "    GO(No Points)");
+        record.opponentGo = 1;
+        return;
+    }
+    record.opponentGo = 1;
+    CalculateEarnedPoints(PLAYPHS_LASTCARD);
+    record.peggingCount = 0;
+    if (Cards_IsGameOver())
+        MainDraw2();
+}
+
+void ZANGame::receiveNewRound(int value)
+{
+    // A new run belongs to the play.
+    if (record.myPhase != PHS_PLAY && record.myPhase != PHS_PLAYWAIT)
+        return;
+    if (!Cards_IsGameOver()) {
+        record.peggingStart = uint8_t(firstEmptyPileSlot(record.peggingPile, record.peggingStart));
+        record.peggingCount = 0;
+        if (value == 1) {
+            record.turnPending = 0;
+            record.myPhase = PHS_PLAYWAIT;
+            record.opponentPhase = PHS_PLAY;
+        } else {
+            std::memset(record.selected, 0, sizeof record.selected);
+            record.myPhase = PHS_PLAY;
+            record.opponentPhase = PHS_PLAYWAIT;
+            record.turnPending = 1;
+            record.lastCardSeat = uint8_t(ownChair());
+        }
+        record.myGo = record.opponentGo = 0;
+    }
+    MainDraw2();
+}
+
+void ZANGame::receiveEndHand()
+{
+    // The end of the play comes from the play; anywhere else it only redraws.
+    if ((record.myPhase == PHS_PLAY || record.myPhase == PHS_PLAYWAIT) && !Cards_IsGameOver()) {
+        record.myPhase = record.opponentPhase = PHS_SHOW;
+        StartTimer(TIMER_MOVE, 0);
+        record.myNextDealReady = record.opponentNextDealReady = 0;
+        record.reserved2478[0] = record.reserved2478[1] = 0;
+        CalculateAllShowCardPoints();
+        MainDraw2();
+        sendRecordToWatchers();
+        return;
+    }
+    MainDraw2();
+}
+
+void ZANGame::receiveCardDrawn(int value)
+{
+    // The card shown again after a continue does not take the continue back:
+    // the opponent would wait for a continue that was given.
+    if (record.opponentPhase != PHS_CUTDONE)
+        record.opponentPhase = PHS_CUTSHOWN;
+    record.opponentCutCard = uint8_t(value & 0xFF);
+    if (record.myCutCard != 0) {
+        const int own = (record.myCutCard % 54 - 2) / 4;
+        const int other = (record.opponentCutCard % 54 - 2) / 4;
+        record.opponentIsDealer = (own < other || (own == other && ownChair() == 1)) ? 0 : 1;
+    }
+    MainDraw2();
+}
+
+void ZANGame::receiveContinue()
+{
+    record.opponentPhase = PHS_CUTDONE;
+    if (record.myPhase == PHS_DISCARD) {
+        Do_SendGameMsg(MSG_RESETCARDDRAWNCONTINUE, 0, nullptr, 0);
+    } else if (record.myPhase == PHS_CUTDONE) {
+        record.myPhase = record.opponentPhase = PHS_DISCARD;
+        record.turnPending = 1;
+        record.cribCount = 0;
+        openDiscardStep();
+    }
+    MainDraw2();
+}
+
+void ZANGame::receiveAddToCrib(const char* data, int len)
+{
+    if (len < 2 || !data)
+        return;
+    const int chair = ownChair();
+    record.opponentPhase = PHS_DISCARDED;
+    record.crib[4 - 2 * chair] = uint8_t(data[0]);
+    record.crib[5 - 2 * chair] = uint8_t(data[1]);
+    record.cribCount = record.cribCount != 0 ? 4 : 2;
+    if (record.myPhase == PHS_DISCARDED)
+        DoneCrib();
+    MainDraw2();
+}
+
+void ZANGame::receiveNewDeal()
+{
+    if (record.myNextDealReady == 0) {
+        record.opponentNextDealReady = 1;
+    } else if (record.myPhase == PHS_SHOWDONE) {
+        // Only the show that asked for it deals: a repeated request deals
+        // nothing more.
+        Cards_NewDeal();
+    }
+    MainDraw2();
+}
+
+// ------------------------------------------------- time-outs, resignation
+
+void ZANGame::receiveOfferTimeout(int value)
+{
+    // One offer at a time, and none once the match is decided: the phase
+    // kept on the stack is the one to return to.
+    if (record.myPhase == PHS_TIMEOUTOFFER || record.matchOver || phaseDepth >= kPhaseStackDepth)
+        return;
+    PromptUser("Your opponent has timed out", "Take Win?");
+    DrawPic(pictures.value(517), 324, 333);
+    UpdateScreen();
+    record.timeoutOfferValue = value;
+    pushGamePhase(GmPhs(record.myPhase));
+    record.myPhase = PHS_TIMEOUTOFFER;
+}
+
+void ZANGame::receiveRejectTimeout()
+{
+    // Only an offer of ours is answered: anything else pops nothing.
+    if (!timeoutOffered || phaseDepth <= 0)
+        return;
+    timeoutOffered = false;
+    record.myPhase = popGamePhase();
+    CenterBox2("Lucky! your opponent rejected", "your time-out resign");
+    startMoveTimerIfOnMove();
+    StartTimer(TIMER_REDRAW, 2000);
+}
+
+void ZANGame::receiveAcceptTimeout()
+{
+    if (!timeoutOffered)
+        return;
+    timeoutOffered = false;
+    StartTimer(TIMER_MOVE, 0);
+    Do_TimeOutLoss();
+}
+
+void ZANGame::receiveResign()
+{
+    // A match already decided is not won again.
+    if (record.matchOver)
+        return;
+    if (getrealscore(SCORE_OWN_MATCH) < getrealscore(SCORE_MATCH_TARGET)) {
+        setrealscore(SCORE_OWN_MATCH, getrealscore(SCORE_MATCH_TARGET));
+        setrealscore(SCORE_OPPONENT_MATCH, 0);
+    }
+    record.matchOver = record.gameOver = 1;
+    setrealscore(SCORE_OWN, record.pointsToWin);
+    Cards_IsGameOver();
+    record.turnPending = 0;
+    record.myPhase = record.opponentPhase = PHS_STOPPED;
+    StartTimer(TIMER_MOVE, 0);
+    timeoutOffered = false;
+    // The box runs the event loop: the state is settled before it opens.
+    QPointer<ZANGame> self(this);
+    MsgBox(QStringLiteral("Your opponent resigned the match"), QStringLiteral("Alert"), 0);
+    if (self)
+        MainDraw2();
 }
 
 void ZANGame::takeFirstDealAsPlayer(int value, const char* data, int len)
@@ -297,14 +666,149 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
     logMessage(-msgId);
     if (msgId < 2 || msgId > 65)
         return;
+    // Only the two players move; another watcher's message is no move. And
+    // a watcher behind no chair of the game follows nothing.
+    if (fromUser == 0 || (fromUser != playerIds[0] && fromUser != playerIds[1]))
+        return;
+    const int chair = ownChair();
+    if (chair != 1 && chair != 2)
+        return;
     const bool fromWatched = fromUser == playerIds[0];
     switch (msgId) {
     case MSG_SENDINGFIRSTDEAL:
         takeFirstDealAsWatcher(fromWatched, value, data, len);
         break;
     case MSG_UPDATE:
-        if (value == ownChair())
+        if (value == chair) {
             takeWholeRecord(data, len);
+            postOptionsText();
+        }
+        break;
+    case MSG_ENDMOVE:
+        if (fromWatched) {
+            MainDraw2();
+            if (record.turnPending && soundOn)
+                SoundStart(soundHandles[4]);
+        } else {
+            replayOtherCard(value);
+        }
+        break;
+    case MSG_NEWMATCH:
+        if (value == 0 && !fromWatched) {
+            record.myPhase = PHS_WAITING;
+            record.opponentPhase = PHS_MATCHSTART;
+        } else {
+            record.myPhase = PHS_MATCHSTART;
+            record.opponentPhase = PHS_WAITING;
+        }
+        break;
+    case MSG_PLAYSOUND:
+        if (fromWatched)
+            PlayGameSound(value, false);
+        break;
+    case MSG_RESIGNMATCH: {
+        const int target = getrealscore(SCORE_MATCH_TARGET);
+        if (!fromWatched) {
+            if (getrealscore(SCORE_OWN_MATCH) < target) {
+                setrealscore(SCORE_OWN_MATCH, target);
+                setrealscore(SCORE_OPPONENT_MATCH, 0);
+            }
+        } else if (getrealscore(SCORE_OPPONENT_MATCH) < target) {
+            setrealscore(SCORE_OPPONENT_MATCH, target);
+            setrealscore(SCORE_OWN_MATCH, 0);
+        }
+        Cards_IsGameOver();
+        const char* name = playerNames[fromWatched ? 0 : 1];
+        // The box runs the event loop: the state is settled before it opens.
+        QPointer<ZANGame> self(this);
+        MsgBox(QStringLiteral("%1 resigned the match").arg(QString::fromUtf8(name ? name : "")), QStringLiteral("Alert"), 0);
+        if (self)
+            MainDraw2();
+        break;
+    }
+    case MSG_OPTIONS:
+        record.optionFlags = uint32_t(value);
+        postOptionsText();
+        break;
+    case MSG_CARDDRAWN: {
+        int32_t& word = fromWatched ? record.myPhase : record.opponentPhase;
+        if (word != PHS_CUTDONE)
+            word = PHS_CUTSHOWN;
+        (fromWatched ? record.myCutCard : record.opponentCutCard) = uint8_t(value & 0xFF);
+        if (record.myCutCard != 0 && record.opponentCutCard != 0) {
+            const int own = (record.myCutCard % 54 - 2) / 4;
+            const int other = (record.opponentCutCard % 54 - 2) / 4;
+            record.opponentIsDealer = (own < other || (own == other && chair == 1)) ? 0 : 1;
+        }
+        MainDraw2();
+        break;
+    }
+    case MSG_CARDDRAWNCONTINUE:
+        if (fromWatched) {
+            record.myPhase = PHS_CUTDONE;
+            if (record.opponentPhase == PHS_CUTDONE) {
+                record.myPhase = record.opponentPhase = PHS_DISCARD;
+                record.turnPending = 0;
+                record.cribCount = 0;
+                record.myButtons &= 0xF7;
+            }
+        } else {
+            record.opponentPhase = PHS_CUTDONE;
+            if (record.myPhase == PHS_CUTDONE) {
+                record.myPhase = record.opponentPhase = PHS_DISCARD;
+                record.turnPending = 1;
+                record.cribCount = 0;
+                record.myButtons |= 0x08;
+            }
+        }
+        MainDraw2();
+        break;
+    case MSG_ADDTOCRIB:
+        if (len < 2 || !data)
+            return;
+        if (fromWatched) {
+            record.myPhase = PHS_DISCARDED;
+            record.crib[2 * chair - 2] = uint8_t(data[0]);
+            record.crib[2 * chair - 1] = uint8_t(data[1]);
+        } else {
+            record.opponentPhase = PHS_DISCARDED;
+            record.crib[4 - 2 * chair] = uint8_t(data[0]);
+            record.crib[5 - 2 * chair] = uint8_t(data[1]);
+        }
+        record.cribCount = record.cribCount != 0 ? 4 : 2;
+        if (record.myPhase == PHS_DISCARDED && record.opponentPhase == PHS_DISCARDED)
+            DoneCrib();
+        MainDraw2();
+        break;
+    case MSG_CANTPLAY:
+        if (fromWatched) {
+            if (!record.myGo && !record.opponentGo && record.myCardCount > 0 && record.peggingCount < 31)
+                appendLine(record.myPegLines, kPegLines, record.myPegLineCount, "    GO(No Points)");
+            record.myGo = 1;
+        } else {
+            if (!record.opponentGo && !record.myGo && record.opponentCardCount > 0 && record.peggingCount < 31)
+                appendLine(record.opponentPegLines, kPegLines, record.opponentPegLineCount, "    GO(No Points)");
+            record.opponentGo = 1;
+        }
+        break;
+    case MSG_NEWDEAL:
+        if (fromWatched) {
+            record.myNextDealReady = 1;
+            record.turnPending = 0;
+        } else {
+            record.opponentNextDealReady = 1;
+        }
+        if (record.myNextDealReady && record.opponentNextDealReady) {
+            record.starterCard = 0;
+            record.myNextDealReady = record.opponentNextDealReady = 0;
+        }
+        MainDraw2();
+        break;
+    case MSG_DOINGOPTIONS:
+        if (fromWatched)
+            record.myPhase = PHS_OPTIONS;
+        else
+            record.opponentPhase = PHS_OPTIONSWAIT;
         break;
     case MSG_DECKCOUNT:
         if (value >= 0 && value <= 52)
@@ -353,6 +857,74 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
     default:
         break;
     }
+}
+
+void ZANGame::replayOtherCard(int value)
+{
+    // The other player's card, as the watched player's client takes it, but
+    // nothing is sent, saved or timed: the watched player's next whole record
+    // replaces what this replay makes.
+    if (record.myPhase != PHS_PLAYWAIT)
+        return;
+    const int card = value & 0xFF;
+    if (card != 0 && (card < 2 || card > 53))
+        return;
+    const int chair = ownChair();
+    if (card != 0) {
+        record.lastCardSeat = uint8_t(3 - chair);
+        Cards_AddToTableCards(uint8_t(card), 1);
+        record.peggingCount = uint8_t(record.peggingCount + CardMeld_CardPoints(uint8_t(card)));
+        record.turnPending = 0;
+        CalculateEarnedPoints(PLAYPHS_CARDPLAYED);
+    }
+    record.turnPending = 1;
+    if (!Cards_IsGameOver()) {
+        record.turnPending = 0;
+        if (record.myCardCount > 0 && ownHandHasPlayableCard()) {
+            std::memset(record.selected, 0, sizeof record.selected);
+            record.myPhase = PHS_PLAY;
+            record.opponentPhase = PHS_PLAYWAIT;
+            record.turnPending = 1;
+            record.lastCardSeat = uint8_t(chair);
+        } else {
+            if (!record.myGo && !record.opponentGo && record.myCardCount > 0 && record.peggingCount < 31)
+                appendLine(record.myPegLines, kPegLines, record.myPegLineCount, "    GO(No Points)");
+            record.myGo = 1;
+            if (!record.opponentGo && record.peggingCount != 31) {
+                // The watched player says go and waits.
+            } else if (record.myCardCount == 0 && record.opponentCardCount == 0) {
+                CalculateEarnedPoints(PLAYPHS_LASTCARD);
+                record.peggingCount = 0;
+                if (!Cards_IsGameOver()) {
+                    record.myPhase = record.opponentPhase = PHS_SHOW;
+                    record.myNextDealReady = record.opponentNextDealReady = 0;
+                    record.reserved2478[0] = record.reserved2478[1] = 0;
+                    CalculateAllShowCardPoints();
+                }
+            } else {
+                record.myGo = record.opponentGo = 0;
+                CalculateEarnedPoints(PLAYPHS_LASTCARD);
+                if (!Cards_IsGameOver()) {
+                    record.peggingStart = uint8_t(firstEmptyPileSlot(record.peggingPile, record.peggingStart));
+                    record.peggingCount = 0;
+                    if ((record.myCardCount > 0 && chair != record.lastCardSeat) || record.opponentCardCount == 0) {
+                        std::memset(record.selected, 0, sizeof record.selected);
+                        record.myPhase = PHS_PLAY;
+                        record.opponentPhase = PHS_PLAYWAIT;
+                        record.turnPending = 1;
+                        record.lastCardSeat = uint8_t(chair);
+                    } else {
+                        record.turnPending = 0;
+                        record.myPhase = PHS_PLAYWAIT;
+                        record.opponentPhase = PHS_PLAY;
+                    }
+                }
+            }
+        }
+    }
+    MainDraw2();
+    if (record.turnPending && soundOn)
+        SoundStart(soundHandles[4]);
 }
 
 void ZANGame::takeWholeRecord(const char* data, int len)

@@ -51,7 +51,7 @@ QHash<QString, int> fixtureTable()
 {
     return QHash<QString, int>{
         {":)", 10001}, {":))", 10002}, {":-(", 10003}, {"b)", 10004},
-        {"XD", 10005}, {"", 10006},    {":x", 11969},
+        {"XD", 10005}, {"", 10006},    {":x", 11970},
     };
 }
 
@@ -545,7 +545,7 @@ void tst_chattracker::delimiterAndPlayerPictures()
     const QImage player = tracker.generatePlayerImage(4);
     QCOMPARE(player.pixel(0, 0), ZAN_KEYED_OUT);
     QCOMPARE(player.pixel(9, 6), QImage(":/4.png").convertToFormat(QImage::Format_ARGB32).pixel(9, 6));
-    QVERIFY(tracker.generatePlayerImage(11969).isNull());
+    QVERIFY(tracker.generatePlayerImage(11970).isNull()); // past the last emoticon: no picture
 }
 
 QTEST_MAIN(tst_chattracker)

@@ -512,7 +512,8 @@ void tst_playertrees::keyedIcons()
 
     QCOMPARE(getIconImage(0, false), getIconImage(-3, false)); // both ":/empty.png"
     QCOMPARE(getIconImage(0, true).pixel(5, 5), ZAN_KEYED_OUT);
-    QVERIFY(getIconImage(11969, true).isNull()); // a picture we do not ship
+    QVERIFY(getIconImage(11970, true).isNull()); // a picture we do not ship (past the last emoticon)
+    QVERIFY(!getIconImage(11969, true).isNull()); // every emoticon has one
 
     const QImage tree = getTreeIcon(Status_Online, 3).pixmap(38, 19).toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(tree.size(), QSize(38, 19));

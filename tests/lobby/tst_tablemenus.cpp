@@ -365,6 +365,28 @@ private slots:
         QCOMPARE(room->m_nCurrentPermissions, kAllRights);
     }
 
+    void friendsMenu()
+    {
+        start(true);
+        QCOMPARE(model->friendsMenu().rowCount(), 0);
+        // Nobody of either kind: the menu keeps what it had.
+        model->setupFriendsMenu(0);
+        model->setupFriendsMenu(1);
+        QCOMPARE(model->friendsMenu().rowCount(), 0);
+        QCOMPARE(model->getRemoveFriendsMenuName(), QString());
+
+        PlayerItem dora(0x2001, "", "", 16, 0, 0, 1, 0);
+        dora.name = QStringLiteral("dora");
+        model->population().addtoLobbyList(dora);
+        model->setupFriendsMenu(1);
+        QCOMPARE(model->getRemoveFriendsMenuName(), QStringLiteral("Friends"));
+        QCOMPARE(model->friendsMenu().rowCount(), 1);
+        QCOMPARE(model->friendsMenu().data(model->friendsMenu().index(0, 0), showMenu::MenuTextRole).toString(),
+                 QStringLiteral("dora"));
+        QCOMPARE(model->friendsMenu().data(model->friendsMenu().index(0, 0), showMenu::MenuActionRole).toString(),
+                 QString::number(0x2001));
+    }
+
     void withoutConnectionNothingIsSent()
     {
         start(false);

@@ -68,8 +68,12 @@ public:
     // Software rendering, so that grabbing works on the offscreen platform.
     static void useSoftwareRendering() { QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software); }
 
+    // Further context objects a test gives the pages (by their QML names).
+    QHash<QString, QObject*> moreContext;
+
     // withStandIns: serve the later pages from stand-ins; else they are missing.
-    bool load(bool withStandIns)
+    // A test may load a window of its own that builds on the real one.
+    bool load(bool withStandIns, const QUrl& mainUrl = QUrl(QStringLiteral("qrc:/main.qml")))
     {
         if (withStandIns)
             redirect.standIns = laterPages();
@@ -83,7 +87,9 @@ public:
         context->setContextProperty("mLobby", &lobby);
         context->setContextProperty("qmlFriends", &friends);
         context->setContextProperty("qmlFriendModel", &friendModel);
-        engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+        for (auto it = moreContext.constBegin(); it != moreContext.constEnd(); ++it)
+            context->setContextProperty(it.key(), it.value());
+        engine->load(mainUrl);
         if (engine->rootObjects().isEmpty())
             return false;
         window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());

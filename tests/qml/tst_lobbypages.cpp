@@ -254,6 +254,9 @@ private slots:
         click(item("iconsButton"));
         QCOMPARE(calls().last(), QStringLiteral("removeAlertMessageObject()"));
         QVERIFY(!pageItem()->property("iconListShows").toBool());
+        // The picker's codes reach the entry line.
+        pageItem()->setProperty("entryText", "hi ");
+        QCOMPARE(item("chatEntry")->property("text").toString(), QStringLiteral("hi "));
     }
 
     // ---- the lobby menu

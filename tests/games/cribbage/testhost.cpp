@@ -100,6 +100,7 @@ void TestHost::matchStart(TarrowGame&, const QVector<int>& ids, short value)
 void TestHost::matchSave(TarrowGame&, const QVector<int>& ids, short value, const QByteArray& data)
 {
     serverCommands.append(QStringLiteral("MatchSave %1 %2 %3").arg(idText(ids)).arg(value).arg(data.size()));
+    lastSaved = data;
 }
 
 void TestHost::matchRestore(TarrowGame&, const QVector<int>& ids)

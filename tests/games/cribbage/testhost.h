@@ -48,6 +48,7 @@ public:
     QList<BoxShown> boxes;
     QQueue<bool> boxAnswers; // answers in order; false when the script is empty
     QStringList serverCommands;
+    QByteArray lastSaved; // the record of the last match save
     QList<int> sounds;
     int updates = 0;
     int drawCalls = 0;

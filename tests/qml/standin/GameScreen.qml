@@ -5,6 +5,7 @@ Item {
     property string windowType: "Table"
     property string pageType: "Game Table"
     property int tableNum: 0
+    property string entryText: ""
     property int gameSizeWidth: 0
     property int gameSizeHeight: 0
     property string bodyTextText: ""

@@ -5,6 +5,7 @@ Item {
     property string windowType: "Lobby"
     property string pageType: "Lobby View"
     property int tableNum: 0
+    property string entryText: ""
     property string flagMessageTitle: ""
     property string flagMessageBody: ""
 }

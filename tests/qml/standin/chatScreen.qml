@@ -5,6 +5,7 @@ Item {
     property string windowType: "Chat"
     property string pageType: "Chat Screen"
     property int tableNum: 0
+    property string entryText: ""
     property var chatID1: 0
     property var chatID2: 0
     property string chatScreenID: chatID1 + "-" + chatID2

@@ -1,0 +1,585 @@
+// Clicks on the table: the panel that is live in every phase, then the
+// action of the own phase (the cut, the discard, the play, the next deal, the
+// answer to an opponent's time-out), the option board, resignation, and the
+// opening of a match.
+
+#include "zangame.h"
+
+#include <QPointer>
+
+#include <cstring>
+
+namespace {
+
+// Where the controls are drawn (their sizes are the pictures').
+constexpr int kPicPanelToggle = 535;
+constexpr int kPicHandHistory = 537;
+constexpr int kPicResign = 536;
+constexpr int kPicWatchersOn = 513;
+constexpr int kPicWatchersOff = 514;
+constexpr int kPicSoundOn = 515;
+constexpr int kPicSoundOff = 516;
+constexpr int kPicMarkOn = 533;
+constexpr int kPicMarkOff = 534;
+constexpr int kPicTakeWin = 517;
+constexpr int kPicWaitOn = 518;
+constexpr int kPicDeck = 523;
+constexpr int kPicContinue = 524;
+constexpr int kPicToCrib = 525;
+constexpr int kPicNextDeal = 527;
+constexpr int kPicBoxMark = 508;
+constexpr int kPicBoxMark2 = 509;
+constexpr int kPicOk = 510;
+
+constexpr int kHandCentre = 346;
+constexpr int kHandTop = 323;
+constexpr int kHandStep = 22;
+
+int rankIndex(int c)
+{
+    return ((c % 54) - 2) / 4;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ hit testing
+
+bool ZANGame::hitPicture(int id, int x, int y, int cx, int cy) const
+{
+    const QPixmap picture = pictures.value(id);
+    return cx >= x && cx <= x + PicWidth(picture) && cy >= y && cy <= y + PicHeight(picture);
+}
+
+int ZANGame::handSlotAt(int cx, int cy) const
+{
+    const int n = record.myCardCount;
+    if (n <= 0 || n > 8)
+        return -1;
+    const int w = PicWidth(cardPics[0]);
+    const int h = PicHeight(cardPics[0]);
+    const int width = (n - 1) * kHandStep + w;
+    const int left = kHandCentre - width / 2;
+    if (cx < left || cx > kHandCentre + width / 2 || cy < kHandTop || cy > kHandTop + h)
+        return -1;
+    const int slot = (cx - left) / kHandStep;
+    // The last card is drawn whole: a click beyond its left edge is on it.
+    return slot > n - 1 ? n - 1 : slot;
+}
+
+// ------------------------------------------------------------------ clicks
+
+void ZANGame::MouseDown(int x, int y, int button)
+{
+    Do_MouseDown(x, y, button);
+}
+
+void ZANGame::Do_MouseDown(int x, int y, int button)
+{
+    if (ownSeat < 1)
+        Do_MouseDown_Kibbitzer(x, y, button);
+    else
+        Do_MouseDown_Player(x, y, button);
+}
+
+void ZANGame::HotSpot(int)
+{
+    MainDraw2();
+}
+
+void ZANGame::Do_MouseDown_Kibbitzer(int x, int y, int)
+{
+    if (x < 9)
+        return;
+    if (hitPicture(kPicPanelToggle, 9, 442, x, y)) {
+        playOptionsShown = !playOptionsShown;
+        MainDraw2();
+        return;
+    }
+    if (x < 99)
+        return;
+    const int soundW = PicWidth(pictures.value(kPicSoundOn));
+    const int soundH = PicHeight(pictures.value(kPicSoundOff));
+    if (x <= 99 + soundW && y >= 442 && y <= 442 + soundH) {
+        soundOn = !soundOn;
+        Options_Write();
+        MainDraw2();
+        return;
+    }
+    panelOptionClick(x, y);
+}
+
+void ZANGame::Do_MouseDown_Player(int x, int y, int)
+{
+    if (lobbyName[0] == 0) {
+        const QByteArray name = getLobbyName().toUtf8();
+        qstrncpy(lobbyName, name.constData(), sizeof lobbyName);
+    }
+    if (playerPanelClick(x, y))
+        return;
+    phaseClick(x, y);
+}
+
+bool ZANGame::playerPanelClick(int x, int y)
+{
+    if (x < 9)
+        return false;
+    if (hitPicture(kPicPanelToggle, 9, 442, x, y)) {
+        playOptionsShown = !playOptionsShown;
+        MainDraw2();
+        return true;
+    }
+    if (x >= 530 && hitPicture(kPicHandHistory, 530, 2, x, y)) {
+        WriteHands();
+        return true;
+    }
+    if (x < 85)
+        return false;
+    if (hitPicture(kPicResign, 85, 2, x, y)) {
+        resignClick();
+        return true;
+    }
+    if (x < 99)
+        return false;
+    if (x >= 129) {
+        const int w = PicWidth(pictures.value(kPicWatchersOn));
+        const int h = PicHeight(pictures.value(kPicWatchersOff));
+        if (x <= 129 + w && y >= 442 && y <= 442 + h) {
+            watchersSeeHands = !watchersSeeHands;
+            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, (ownSeat & 0xFF) + (watchersSeeHands ? 0x100 : 0), nullptr, 0);
+            MainDraw2();
+            Options_Write();
+            return true;
+        }
+    }
+    const int soundW = PicWidth(pictures.value(kPicSoundOn));
+    const int soundH = PicHeight(pictures.value(kPicSoundOff));
+    if (x <= 99 + soundW && y >= 442 && y <= 442 + soundH) {
+        soundOn = !soundOn;
+        Options_Write();
+        MainDraw2();
+        return true;
+    }
+    return panelOptionClick(x, y);
+}
+
+bool ZANGame::panelOptionClick(int x, int y)
+{
+    if (!playOptionsShown || x < 394)
+        return false;
+    const int w = PicWidth(pictures.value(kPicMarkOff));
+    const int h = PicHeight(pictures.value(kPicMarkOn));
+    if (x > 394 + w)
+        return false;
+    auto inRow = [&](int top) { return y >= top && y <= top + h; };
+    if (inRow(264))
+        contrastBackgrounds = !contrastBackgrounds;
+    else if (inRow(204))
+        showPlayPoints = !showPlayPoints;
+    else if (inRow(244))
+        staggerOwnCrib = 1 - staggerOwnCrib;
+    else if (inRow(224))
+        staggerOwnPlayed = 1 - staggerOwnPlayed;
+    else
+        return false;
+    Options_Write();
+    MainDraw2();
+    return true;
+}
+
+void ZANGame::resignClick()
+{
+    if (record.matchOver) {
+        MainDraw2();
+        return;
+    }
+    // The box runs the event loop: the game may end, or go, while it is up.
+    QPointer<ZANGame> self(this);
+    const bool yes = MsgBox3(QStringLiteral("Are you sure you want to resign?"), QStringLiteral("Alert"));
+    if (!self)
+        return;
+    if (yes && !record.matchOver && ownSeat > 0) {
+        if (getrealscore(SCORE_OPPONENT_MATCH) < getrealscore(SCORE_MATCH_TARGET)) {
+            setrealscore(SCORE_OPPONENT_MATCH, getrealscore(SCORE_MATCH_TARGET));
+            setrealscore(SCORE_OWN_MATCH, 0);
+        }
+        Do_SendGameMsg(MSG_RESIGNMATCH, 0, nullptr, 0);
+        ReportFinalResults(1);
+        Do_MatchFinish();
+        record.matchOver = 1;
+        record.gameOver = 1;
+        setrealscore(SCORE_OPPONENT, record.pointsToWin);
+        record.turnPending = 0;
+        record.myPhase = record.opponentPhase = PHS_STOPPED;
+        // A decided match has no move to time.
+        StartTimer(TIMER_MOVE, 0);
+        timeoutOffered = false;
+        Cards_IsGameOver();
+    }
+    MainDraw2();
+}
+
+bool ZANGame::MsgBox3(const QString& first, const QString& second)
+{
+    return MsgBox(first, second, 3);
+}
+
+// --------------------------------------------------------- the phase stage
+
+void ZANGame::phaseClick(int x, int y)
+{
+    switch (record.myPhase) {
+    case PHS_TIMEOUTOFFER:
+        timeoutAnswerClick(x, y);
+        break;
+    case PHS_OPTIONS:
+        Do_OptionBoardClick(x, y);
+        break;
+    case PHS_CUT:
+    case PHS_CUTSHOWN:
+    case PHS_CUTDONE:
+        cutClick(x, y);
+        break;
+    case PHS_DISCARD:
+        discardClick(x, y);
+        break;
+    case PHS_PLAY:
+        playClick(x, y);
+        break;
+    case PHS_SHOW:
+        showClick(x, y);
+        break;
+    default:
+        // Waiting, stopped or between matches: a click does nothing.
+        break;
+    }
+}
+
+void ZANGame::timeoutAnswerClick(int x, int y)
+{
+    const int takeHeight = PicHeight(pictures.value(kPicTakeWin));
+    const int waitHeight = PicHeight(pictures.value(kPicWaitOn));
+    if (x >= 324 && x <= 390 && y >= 333 && y <= 333 + takeHeight) {
+        record.myPhase = popGamePhase();
+        if (record.timeoutOfferValue > 0) {
+            setrealscore(SCORE_OWN_BACK, getrealscore(SCORE_OWN));
+            incrementrealscore(SCORE_OWN, record.timeoutOfferValue);
+        }
+        Do_SendGameMsg(MSG_ACCEPT_TIMEOUT_RESIGN, record.timeoutOfferValue, nullptr, 0);
+        if (record.optionFlags & OPT_MOVETIMER)
+            StartTimer(TIMER_MOVE, 0);
+        Do_TimeOutWin();
+        return;
+    }
+    if (x >= 390 && x <= 456 && y >= 333 && y <= 333 + waitHeight) {
+        record.myPhase = popGamePhase();
+        Do_SendGameMsg(MSG_REJECT_TIMEOUT_RESIGN, record.timeoutOfferValue, nullptr, 0);
+        MainDraw2();
+        if (record.optionFlags & OPT_MOVETIMER)
+            StartTimer(TIMER_MOVE, 0);
+    }
+}
+
+void ZANGame::cutClick(int x, int y)
+{
+    const QPixmap deck = pictures.value(kPicDeck);
+    const QPixmap cont = pictures.value(kPicContinue);
+    const bool onDeck = x >= 388 - PicWidth(deck) && x <= 388 && y >= 330 - PicHeight(deck) && y <= 330;
+    const bool onContinue = !onDeck && x >= 468 - PicWidth(cont) && x <= 468 && y >= 330 - PicHeight(cont) && y <= 330;
+
+    switch (record.myPhase) {
+    case PHS_CUT: {
+        if (!onDeck) {
+            MainDraw2();
+            return;
+        }
+        record.myPhase = PHS_CUTSHOWN;
+        const unsigned int r = Rand();
+        const unsigned int s = Rand() & 3;
+        // Chair 1 draws the odd ranks, chair 2 the even: two such clients
+        // never tie.
+        const int card = ownChair() == 1 ? int(2 + 8 * (r % 7) + s) : int(6 + 8 * (r % 6) + s);
+        record.myCutCard = uint8_t(card);
+        if (record.opponentCutCard != 0) {
+            while (rankIndex(record.myCutCard) == rankIndex(record.opponentCutCard))
+                record.myCutCard = uint8_t(2 + Rand() % 52);
+            // The lower card deals.
+            record.opponentIsDealer = rankIndex(record.myCutCard) > rankIndex(record.opponentCutCard) ? 1 : 0;
+        }
+        Do_SendGameMsg(MSG_CARDDRAWN, record.myCutCard, nullptr, 0);
+        MainDraw2();
+        return;
+    }
+    case PHS_CUTSHOWN:
+    case PHS_CUTDONE:
+        if (onDeck) {
+            Do_SendGameMsg(MSG_CARDDRAWN, record.myCutCard, nullptr, 0);
+            return;
+        }
+        if (!onContinue)
+            return;
+        if (record.myPhase == PHS_CUTSHOWN) {
+            record.myPhase = PHS_CUTDONE;
+            Do_SendGameMsg(MSG_CARDDRAWNCONTINUE, 0, nullptr, 0);
+            record.turnPending = 0;
+            if (record.opponentPhase == PHS_CUTDONE) {
+                record.myPhase = record.opponentPhase = PHS_DISCARD;
+                record.turnPending = 1;
+                record.cribCount = 0;
+                openDiscardStep();
+            }
+            MainDraw2();
+            qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
+            Do_MatchSave();
+        } else {
+            Do_SendGameMsg(MSG_CARDDRAWNCONTINUE, 0, nullptr, 0);
+            if (record.opponentPhase == PHS_CUTDONE) {
+                record.myPhase = record.opponentPhase = PHS_DISCARD;
+                record.turnPending = 1;
+                record.cribCount = 0;
+                openDiscardStep();
+            }
+            MainDraw2();
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void ZANGame::openDiscardStep()
+{
+    record.myButtons |= 0x08;
+    Do_SendGameMsg(MSG_BUTTONS, record.myButtons, nullptr, 0);
+}
+
+void ZANGame::discardClick(int x, int y)
+{
+    if (x >= 291 && hitPicture(kPicToCrib, 291, 284, x, y)) {
+        const int n = qMin(int(record.myCardCount), 6);
+        int count = 0;
+        for (int i = 0; i < n; ++i)
+            count += record.selected[i] ? 1 : 0;
+        record.selectedCount = uint8_t(count);
+        if (n == 0 || count != 2)
+            return;
+        record.myPhase = PHS_DISCARDED;
+        record.turnPending = 0;
+        const int chair = ownChair();
+        unsigned char given[2] = {kNoCard, kNoCard};
+        int j = 0;
+        for (int i = 0; i < n && j < 2; ++i) {
+            if (!record.selected[i])
+                continue;
+            given[j] = record.myHand[i];
+            record.crib[2 * chair - 2 + j] = record.myHand[i];
+            record.myCribPair[j] = record.myHand[i];
+            record.myHand[i] = kNoCard;
+            record.selected[i] = 0;
+            ++j;
+        }
+        record.cribCount = record.cribCount != 0 ? 4 : 2;
+        Cards_Sort(6, record.myHand);
+        record.myCardCount = uint8_t(record.myCardCount - 2);
+        Do_SendGameMsg(MSG_SENDINGMYCARDS, record.myCardCount, reinterpret_cast<const char*>(record.myHand), 8);
+        Do_SendGameMsg(MSG_ADDTOCRIB, 2, reinterpret_cast<const char*>(given), 2);
+        if (record.opponentPhase == PHS_DISCARDED)
+            DoneCrib();
+        record.myButtons &= uint8_t(~0x08);
+        Do_SendGameMsg(MSG_BUTTONS, record.myButtons, nullptr, 0);
+        MainDraw2();
+        qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
+        Do_MatchSave();
+        return;
+    }
+    const int slot = handSlotAt(x, y);
+    if (slot < 0 || slot > 5)
+        return;
+    record.selected[slot] = record.selected[slot] ? 0 : 1;
+    MainDraw2();
+}
+
+void ZANGame::playClick(int x, int y)
+{
+    const int slot = handSlotAt(x, y);
+    if (slot < 0 || slot > 5)
+        return;
+    const unsigned char card = record.myHand[slot];
+    const int value = CardMeld_CardPoints(card);
+    if (record.peggingCount + value > 31) {
+        MainDraw2();
+        return;
+    }
+    const int n = record.myCardCount;
+    int flags = 0;
+    int selectedSlot = -1;
+    for (int i = 0; i < n && i < 6; ++i) {
+        if (record.selected[i]) {
+            ++flags;
+            selectedSlot = i;
+        }
+    }
+    if (!(flags == 1 && selectedSlot == slot)) {
+        // First click selects, a click on another card moves the selection.
+        std::memset(record.selected, 0, sizeof record.selected);
+        record.selected[slot] = 1;
+        MainDraw2();
+        return;
+    }
+
+    record.lastCardSeat = uint8_t(ownSeat);
+    Cards_AddToTableCards(card, 0);
+    record.peggingCount = uint8_t(record.peggingCount + value);
+    record.myHand[slot] = kNoCard;
+    Cards_Sort(n, record.myHand);
+    record.myCardCount = uint8_t(n - 1);
+    Do_SendGameMsg(MSG_SENDINGMYCARDS, record.myCardCount, reinterpret_cast<const char*>(record.myHand), 8);
+    Do_SendGameMsg(MSG_ENDMOVE, card, nullptr, 0);
+    StartTimer(TIMER_MOVE, 0);
+    record.myPhase = PHS_PLAYWAIT;
+    record.opponentPhase = PHS_PLAY;
+    std::memset(record.selected, 0, sizeof record.selected);
+    MainDraw2();
+    CalculateEarnedPoints(PLAYPHS_CARDPLAYED);
+    record.turnPending = 0;
+    if (Cards_IsGameOver())
+        MainDraw2();
+    qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
+    Do_MatchSave();
+    MainDraw2();
+    sendRecordToWatchers();
+}
+
+void ZANGame::showClick(int x, int y)
+{
+    if (x < 339 || !hitPicture(kPicNextDeal, 339, 405, x, y))
+        return;
+    if (record.myNextDealReady)
+        return;
+    record.myPhase = PHS_SHOWDONE;
+    if (record.opponentNextDealReady == 0) {
+        record.myNextDealReady = 1;
+        record.turnPending = 0;
+        Do_SendGameMsg(MSG_NEWDEAL, 0, nullptr, 0);
+    } else {
+        Do_SendGameMsg(MSG_NEWDEAL, 0, nullptr, 0);
+        Cards_NewDeal();
+    }
+    MainDraw2();
+}
+
+// -------------------------------------------------------- the option board
+
+void ZANGame::Do_OptionBoardClick(int x, int y)
+{
+    const QPixmap mark = pictures.value(kPicBoxMark);
+    const int w8 = PicWidth(mark);
+    const int h8 = PicHeight(mark);
+    const int h9 = PicHeight(pictures.value(kPicBoxMark2));
+    auto in = [&](int left, int top, int w, int h) { return x >= left && x <= left + w && y >= top && y <= top + h; };
+    int target = getrealscore(SCORE_MATCH_TARGET);
+
+    if (x < 166) {
+        // No control left of the marks.
+    } else if (in(166, 187, w8, h8)) {
+        record.optionFlags ^= OPT_DOUBLESKUNK;
+    } else if (in(166, 167, w8, h8)) {
+        record.optionFlags ^= OPT_SKUNK;
+    } else if (x >= 233 && in(233, 209, w8, h9)) {
+        record.pointsToWin = 61;
+        Do_SendGameMsg(MSG_POINTS, 61, nullptr, 0);
+    } else if (x >= 294 && in(294, 209, w8, h9)) {
+        record.pointsToWin = 121;
+        Do_SendGameMsg(MSG_POINTS, 121, nullptr, 0);
+    } else if (in(166, 231, w8, h9)) {
+        record.optionFlags &= ~uint32_t(OPT_DOUBLESKUNK | OPT_REGULAR);
+        record.optionFlags |= OPT_SKUNK | OPT_STAKES;
+        record.pointsToWin = 121;
+        Do_SendGameMsg(MSG_MAXMATCH, target, nullptr, 0);
+    } else if (in(166, 253, w8, h9)) {
+        record.optionFlags &= ~uint32_t(OPT_STAKES);
+        record.optionFlags |= OPT_REGULAR;
+        Do_SendGameMsg(MSG_MAXMATCH, target, nullptr, 0);
+    } else if (x >= 321 && x <= 340 && y >= 274 && y <= 285) {
+        target = (target >= 1 && target <= 23) ? target + 1 : 1;
+        setrealscore(SCORE_MATCH_TARGET, target);
+        Do_SendGameMsg(MSG_MAXMATCH, target, nullptr, 0);
+    } else if (x >= 321 && x <= 340 && y >= 285 && y <= 296) {
+        target = (target >= 2 && target <= 24) ? target - 1 : 24;
+        setrealscore(SCORE_MATCH_TARGET, target);
+        Do_SendGameMsg(MSG_MAXMATCH, target, nullptr, 0);
+    } else if (x >= 235) {
+        if (in(235, 300, w8, h8)) {
+            record.optionFlags &= ~uint32_t(OPT_MOVETIMER);
+        } else if (x >= 286) {
+            int minutes = 0;
+            if (x >= 301) {
+                if (in(301, 300, w8, h8))
+                    minutes = 1;
+                else if (x >= 368 && in(368, 300, w8, h8))
+                    minutes = 2;
+                else if (x >= 441 && in(441, 300, w8, h8))
+                    minutes = 3;
+            }
+            if (minutes) {
+                record.optionFlags |= OPT_MOVETIMER;
+                record.moveTimerMinutes = minutes;
+                Do_SendGameMsg(MSG_TIMER, minutes, nullptr, 0);
+            } else if (in(286, 319, PicWidth(pictures.value(kPicOk)), PicHeight(pictures.value(kPicOk)))) {
+                Do_SendGameMsg(MSG_TIMER, record.moveTimerMinutes, nullptr, 0);
+                Do_SendGameMsg(MSG_POINTS, record.pointsToWin, nullptr, 0);
+                Do_SendGameMsg(MSG_OPTIONS, int(record.optionFlags), nullptr, 0);
+                AddChat(QStringLiteral("Cribbage Watcher"), optionsText(), QString(), 0, false, false, false);
+                Do_OpeningMatch();
+            }
+        }
+    }
+    MainDraw2();
+}
+
+QString ZANGame::optionsText(bool restoredForm) const
+{
+    const uint32_t flags = record.optionFlags;
+    const int target = getrealscore(SCORE_MATCH_TARGET);
+    const QString timer = (flags & OPT_MOVETIMER)
+                              ? QStringLiteral("move timer is set to %1 seconds, ").arg(record.moveTimerMinutes * 60)
+                              : QStringLiteral("move timer is turned off, ");
+    QString text = QStringLiteral("Options are set to : ");
+    if (flags & OPT_STAKES) {
+        text += QStringLiteral("%1 Stake enabled, ").arg(target);
+        if (flags & OPT_SKUNK)
+            text += QStringLiteral("Skunk enabled, ");
+        text += timer;
+        if (restoredForm)
+            text += QStringLiteral("%1 points to win game, 3 points to win match.").arg(record.pointsToWin);
+        else
+            text += QStringLiteral("%1 points to win game, %2 points to win match.").arg(record.pointsToWin).arg(target);
+    } else {
+        text += (flags & OPT_SKUNK) ? QStringLiteral("Skunk enabled, ") : QStringLiteral("Skunk not enabled, ");
+        text += (flags & OPT_DOUBLESKUNK) ? QStringLiteral("Double Skunk enabled, ")
+                                          : QStringLiteral("Double Skunk not enabled, ");
+        text += timer;
+        text += QStringLiteral("%1 points to win game, ").arg(record.pointsToWin);
+        text += QStringLiteral("%1 points to win match. ").arg(target);
+    }
+    return text;
+}
+
+void ZANGame::postOptionsText()
+{
+    AddChat(QStringLiteral("Cribbage Watcher"), optionsText(), QString(), 0, false, false, false);
+}
+
+// ------------------------------------------------------- opening a match
+
+void ZANGame::Do_OpeningMatch()
+{
+    record.myPhase = record.opponentPhase = PHS_STARTING;
+    SetRandomBuffer();
+    record.deckCount = 52;
+    record.myCardCount = 0;
+    openDeck();
+    record.myPhase = record.opponentPhase = PHS_CUT;
+    Do_SendGameMsg(MSG_DRAWCARD, 0, nullptr, 0);
+    record.turnPending = 1;
+    ReportCurrentScore();
+}

@@ -1,0 +1,318 @@
+// Matches on the site's server: the query when both players are seated, the
+// restore question, the restore of a saved record (mirrored when the
+// opponent saved it), the save after each move, and the score and result
+// reports. Watchers never save, query or report.
+
+#include "zangame.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The answer buffer of a match query.
+constexpr int kQueryIds = 100;
+// Nicks are formatted from buffers of this size.
+constexpr int kNickBuffer = 64;
+
+QByteArray nickText(const char* nick)
+{
+    return QByteArray(nick ? nick : "").left(kNickBuffer - 1);
+}
+
+} // namespace
+
+int ZANGame::participants(int* ids) const
+{
+    ids[0] = std::min(playerIds[0], playerIds[1]);
+    ids[1] = std::max(playerIds[0], playerIds[1]);
+    ids[2] = matchTableTag;
+    return 2 + multiTable;
+}
+
+void ZANGame::optionBoardReset()
+{
+    record.myPhase = PHS_OPTIONS;
+    record.opponentPhase = PHS_OPTIONSWAIT;
+    setrealscore(SCORE_MATCH_TARGET, 1);
+    record.pointsToWin = 121;
+    DrawAskNumVal2();
+    MainDraw2();
+    if (soundOn)
+        SoundStart(soundHandles[0]);
+}
+
+// ------------------------------------------------------------- the query
+
+void ZANGame::OnMatchQuery(int, int count, int* ids)
+{
+    if (ownSeat != 1)
+        return;
+    const int lo = std::min(playerIds[0], playerIds[1]);
+    const int hi = std::max(playerIds[0], playerIds[1]);
+    // Never more than the buffer holds, whatever the answer says it has.
+    int answer[kQueryIds];
+    const int n = (count > 0 && ids) ? std::min(count, kQueryIds) : 0;
+    if (n > 0)
+        std::memcpy(answer, ids, sizeof(int) * size_t(n));
+
+    bool found = false;
+    if (count == 2 || multiTable == 0) {
+        for (int i = 0; i + 1 < n && !found; i += 2)
+            found = answer[i] == lo && answer[i + 1] == hi;
+    } else {
+        for (int i = 0; i + 2 < n && !found; i += 3)
+            found = answer[i] == lo && answer[i + 1] == hi && answer[i + 2] == matchTableTag;
+    }
+    if (!found) {
+        optionBoardReset();
+        record.matchSaveStarted = 0;
+        return;
+    }
+
+    record.myPhase = PHS_MATCHSTART;
+    const QString opponent = QString::fromUtf8(nickText(playerNames[1]));
+    QPointer<ZANGame> self(this);
+    const bool yes = MsgBox3(QStringLiteral("Do you want to restore it?"), QStringLiteral("Previous Game Found with ") + opponent);
+    if (!self)
+        return;
+    int list[3];
+    const int listCount = participants(list);
+    if (yes) {
+        if (record.restorable && ownSeat == 1)
+            MatchRestore(listCount, list);
+        record.matchSaveStarted = 1;
+        return;
+    }
+    Do_SendGameMsg(MSG_MATCHCANCEL, 0, nullptr, 0);
+    MatchCancel(listCount, list);
+    optionBoardReset();
+    record.matchSaveStarted = 0;
+}
+
+// ------------------------------------------------------------ the restore
+
+void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
+{
+    int list[3];
+    const int listCount = participants(list);
+    if (length <= 0 || !data) {
+        record.matchSaveStarted = 0;
+        if (ownSeat != 1)
+            return;
+        MatchCancel(listCount, list);
+        optionBoardReset();
+        return;
+    }
+    // Only a whole record of ours is a saved match. Anything else is not
+    // answered with a cancellation: the server keeps what it has.
+    GameStateRecord saved;
+    bool sound = length == kRecordSize;
+    if (sound) {
+        std::memcpy(&saved, data, kRecordSize);
+        sound = recordIsSound(saved);
+    }
+    if (!sound) {
+        record.matchSaveStarted = 0;
+        if (ownSeat == 1)
+            optionBoardReset();
+        return;
+    }
+    terminateTexts(saved);
+    restoredRecord = saved;
+    record = saved;
+
+    char stored[sizeof record.saverNick];
+    std::memset(stored, 0, sizeof stored);
+    qstrncpy(stored, ownNick ? ownNick : "", sizeof stored);
+    bool moveAtOnce = true;
+    if (std::strcmp(saved.saverNick, stored) == 0) {
+        takeScoreBytes();
+        UpdateScreen();
+    } else {
+        mirrorSavedRecord(saved);
+        const bool discarding = saved.myPhase == PHS_DISCARD || saved.myPhase == PHS_DISCARDED;
+        if (record.myCardCount == 4 && discarding) {
+            record.myPhase = PHS_DISCARDED;
+            moveAtOnce = false;
+        } else if (record.myCardCount == 6 && discarding) {
+            record.myPhase = PHS_DISCARD;
+            record.myButtons |= 0x08;
+            Do_SendGameMsg(MSG_BUTTONS, record.myButtons, nullptr, 0);
+        }
+        if (moveAtOnce && record.myPhase == PHS_DISCARD && record.myCardCount == 6)
+            record.turnPending = 1;
+    }
+
+    const int n = std::min(int(record.myCardCount), 8);
+    int playable = 0;
+    for (int i = 0; i < n; ++i) {
+        if (CardMeld_CardPoints(record.myHand[i]) + record.peggingCount < 32)
+            ++playable;
+    }
+    Cards_Sort(n, record.myHand);
+    if (record.turnPending == 0) {
+        record.myButtons = 0;
+        Do_SendGameMsg(MSG_BUTTONS, 0, nullptr, 0);
+    }
+    if (watchersOwnChair > 0 && ownSeat == 2) {
+        refreshScoreBytes();
+        Do_SendGameMsg(MSG_SENDINGGS, 2, reinterpret_cast<const char*>(&record), kRecordSize);
+    }
+    MainDraw2();
+    AddChat(QString::fromLatin1(CribbageServer), QStringLiteral("Your match has automatically been restored."), QString(), 0,
+            false, false, false);
+    record.matchSaveStarted = 1;
+    AddChat(QStringLiteral("Cribbage Watcher"), optionsText(true), QString(), 0, false, false, false);
+    if (playable == 0 && record.turnPending != 0 && record.myPhase != PHS_SHOW) {
+        record.myGo = 1;
+        Do_SendGameMsg(MSG_ENDMOVE, 0, nullptr, 0);
+    }
+    ReportCurrentScore();
+}
+
+void ZANGame::mirrorSavedRecord(const GameStateRecord& s)
+{
+    GameStateRecord& r = record;
+    r.myPhase = s.opponentPhase;
+    r.opponentPhase = s.myPhase;
+    r.turnPending = uint8_t(s.turnPending ^ 1);
+    r.myButtons = s.opponentButtons;
+    r.opponentButtons = s.myButtons;
+    std::memcpy(r.myHand, s.opponentHand, 6);
+    std::memcpy(r.opponentHand, s.myHand, 6);
+    std::memcpy(r.myShowHand, s.opponentShowHand, 6);
+    std::memcpy(r.opponentShowHand, s.myShowHand, 6);
+    std::memcpy(r.pileByOwn, s.pileByOpponent, sizeof r.pileByOwn);
+    std::memcpy(r.pileByOpponent, s.pileByOwn, sizeof r.pileByOpponent);
+    r.myCardCount = s.opponentCardCount;
+    r.opponentCardCount = s.myCardCount;
+    r.myShowCount = s.opponentShowCount;
+    r.opponentShowCount = s.myShowCount;
+    setrealscore(SCORE_OPPONENT, s.scoreBytes[0]);
+    setrealscore(SCORE_OPPONENT_BACK, s.scoreBytes[2]);
+    setrealscore(SCORE_OWN, s.scoreBytes[1]);
+    setrealscore(SCORE_OWN_BACK, s.scoreBytes[3]);
+    setrealscore(SCORE_OPPONENT_MATCH, s.scoreBytes[4]);
+    setrealscore(SCORE_OWN_MATCH, s.scoreBytes[5]);
+    setrealscore(SCORE_MATCH_TARGET, s.matchTargetByte);
+    r.opponentIsDealer = uint8_t(1 - s.opponentIsDealer);
+    std::memcpy(r.myPegLines, s.opponentPegLines, sizeof r.myPegLines);
+    std::memcpy(r.opponentPegLines, s.myPegLines, sizeof r.opponentPegLines);
+    r.myPegLineCount = s.opponentPegLineCount;
+    r.opponentPegLineCount = s.myPegLineCount;
+    r.myGo = s.opponentGo;
+    r.opponentGo = s.myGo;
+    r.myNextDealReady = s.opponentNextDealReady;
+    r.opponentNextDealReady = s.myNextDealReady;
+    // The show's lists of the two sides, the cut cards and the back-peg
+    // marks are sides' too; the crib and the last card's seat are by chair.
+    std::memcpy(r.showLinesA, s.showLinesB, sizeof r.showLinesA);
+    std::memcpy(r.showLinesB, s.showLinesA, sizeof r.showLinesB);
+    r.showLineCountA = s.showLineCountB;
+    r.showLineCountB = s.showLineCountA;
+    r.myCutCard = s.opponentCutCard;
+    r.opponentCutCard = s.myCutCard;
+    r.ownBackPegSet = s.otherBackPegSet;
+    r.otherBackPegSet = s.ownBackPegSet;
+    // The own pair is what the crib holds beside the saver's pair (the show
+    // sorts the crib, so its slots no longer tell the chairs).
+    r.myCribPair[0] = r.myCribPair[1] = kNoCard;
+    int j = 0;
+    for (int i = 0; i < 4 && j < 2; ++i) {
+        const uint8_t c = s.crib[i];
+        if (c == kNoCard || c == s.myCribPair[0] || c == s.myCribPair[1])
+            continue;
+        r.myCribPair[j++] = c;
+    }
+    std::memset(r.saverNick, 0, sizeof r.saverNick);
+    qstrncpy(r.saverNick, ownNick ? ownNick : "", sizeof r.saverNick);
+    std::memset(r.selected, 0, sizeof r.selected);
+}
+
+// --------------------------------------------------------------- saving
+
+void ZANGame::Do_MatchSave()
+{
+    if (!record.restorable || ownSeat <= 0)
+        return;
+    // A match is two players: before both are known there is none to save.
+    if (playerIds[0] == 0 || playerIds[1] == 0)
+        return;
+    int list[3];
+    const int count = participants(list);
+    const short value = short(getrealscore(SCORE_MATCH_TARGET) & 0xFFFF);
+    if (!record.matchSaveStarted) {
+        msgLogIndex = 0;
+        if (ownSeat == 1)
+            MatchStart(count, list, value);
+        record.matchSaveStarted = 1;
+    }
+    std::memset(record.saverNick, 0, sizeof record.saverNick);
+    qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
+    refreshScoreBytes();
+    MatchSave(count, list, value, kRecordSize, reinterpret_cast<const char*>(&record));
+}
+
+void ZANGame::Do_MatchFinish()
+{
+    if (ownSeat <= 0 || !record.restorable)
+        return;
+    int list[3];
+    const int count = participants(list);
+    const bool ownFirst = getrealscore(SCORE_OWN_MATCH) >= getrealscore(SCORE_OPPONENT_MATCH);
+    short places[3] = {0, 0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const bool own = list[i] == playerIds[0];
+        places[i] = short(own == ownFirst ? 1 : 2);
+    }
+    MatchComplete(2, list, places);
+    MatchFinished(count, list, places, short(getrealscore(SCORE_MATCH_TARGET) & 0xFFFF));
+}
+
+// ------------------------------------------------------------- reports
+
+void ZANGame::ReportFinalResults(int final)
+{
+    if (ownSeat <= 0 || !playerNames[0] || !playerNames[1])
+        return;
+    const int a = getrealscore(SCORE_OWN_MATCH);
+    const int b = getrealscore(SCORE_OPPONENT_MATCH);
+    const int high = std::max(a, b);
+    const int low = std::min(a, b);
+    const QByteArray first = nickText(playerNames[a > b ? 0 : 1]);
+    const QByteArray second = nickText(playerNames[a > b ? 1 : 0]);
+    char text[256];
+    if (high >= getrealscore(SCORE_MATCH_TARGET)) {
+        if (final != 1)
+            return;
+        std::snprintf(text, sizeof text, "Game Finished: %s {%d} over %s {%d}", first.constData(), high,
+                      second.constData(), low);
+    } else {
+        if (record.matchOver)
+            return;
+        std::snprintf(text, sizeof text, "Game Incomplete: %s {%d} vs %s {%d}", first.constData(), high,
+                      second.constData(), low);
+    }
+    ReportResult(text);
+}
+
+void ZANGame::ReportCurrentScore()
+{
+    // A report names both players: with a name unknown there is none.
+    if (ownSeat <= 0 || !playerNames[0] || !playerNames[1])
+        return;
+    const QByteArray own = nickText(playerNames[0]);
+    const QByteArray other = nickText(playerNames[1]);
+    const int width = std::max(own.size(), other.size());
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "Point Length = %d\n%-*s:   Points: %d   Score: %d\n%-*s:   Points: %d   Score: %d",
+                  int(record.pointsToWin), width, own.constData(), getrealscore(SCORE_OWN),
+                  getrealscore(SCORE_OWN_MATCH), width, other.constData(), getrealscore(SCORE_OPPONENT),
+                  getrealscore(SCORE_OPPONENT_MATCH));
+    ReportScore(text);
+}

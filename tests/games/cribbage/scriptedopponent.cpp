@@ -1,0 +1,531 @@
+#include "scriptedopponent.h"
+
+#include <algorithm>
+
+namespace {
+
+// Game messages by their wire numbers.
+enum : int {
+    FirstDeal = 2,
+    DeckCount = 11,
+    EndMove = 15,
+    Buttons = 19,
+    NewRound = 20,
+    EndHand = 25,
+    StartCard = 37,
+    MyCards = 41,
+    Options = 49,
+    Timer = 50,
+    Points = 51,
+    MaxMatch = 52,
+    DrawCard = 53,
+    CardDrawn = 54,
+    CardDrawnContinue = 55,
+    AddToCrib = 56,
+    CantPlay = 57,
+    DoingCrib = 58,
+    NewDeal = 59,
+};
+
+// The dealer's record: where the other hand, the deck and its state lie.
+constexpr int kRecordSize = 2524;
+constexpr int kOtherHandAt = 85;
+constexpr int kDeckAt = 114;
+constexpr int kDeckCountAt = 166;
+constexpr int kDeckPositionAt = 2504;
+
+int rankOf(int c)
+{
+    return (c - 2) / 4; // 0 ace .. 12 king
+}
+
+int suitOf(int c)
+{
+    return (c - 2) % 4;
+}
+
+int pipOf(int c)
+{
+    return std::min(rankOf(c) + 1, 10);
+}
+
+bool isRun(QList<int> ranks)
+{
+    std::sort(ranks.begin(), ranks.end());
+    for (int i = 1; i < ranks.size(); ++i) {
+        if (ranks.at(i) != ranks.at(i - 1) + 1)
+            return false;
+    }
+    return true;
+}
+
+// The points of four cards and the start card in the show.
+int showPoints(const QList<int>& four, int starter, bool isCrib)
+{
+    QList<int> all = four;
+    all.append(starter);
+    int points = 0;
+    const int n = all.size();
+    for (int mask = 1; mask < (1 << n); ++mask) {
+        int sum = 0;
+        for (int i = 0; i < n; ++i) {
+            if (mask & (1 << i))
+                sum += pipOf(all.at(i));
+        }
+        if (sum == 15)
+            points += 2;
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            if (rankOf(all.at(i)) == rankOf(all.at(j)))
+                points += 2;
+        }
+    }
+    for (int length = n; length >= 3; --length) {
+        int runs = 0;
+        for (int mask = 1; mask < (1 << n); ++mask) {
+            QList<int> ranks;
+            for (int i = 0; i < n; ++i) {
+                if (mask & (1 << i))
+                    ranks.append(rankOf(all.at(i)));
+            }
+            if (ranks.size() == length && isRun(ranks))
+                ++runs;
+        }
+        if (runs) {
+            points += runs * length;
+            break;
+        }
+    }
+    bool sameSuit = true;
+    for (int c : four)
+        sameSuit = sameSuit && suitOf(c) == suitOf(four.first());
+    if (sameSuit) {
+        if (suitOf(starter) == suitOf(four.first()))
+            points += 5;
+        else if (!isCrib)
+            points += 4;
+    }
+    for (int c : four) {
+        if (rankOf(c) == 10 && suitOf(c) == suitOf(starter))
+            points += 1;
+    }
+    return points;
+}
+
+} // namespace
+
+ScriptedOpponent::ScriptedOpponent(quint32 seed)
+    : rng(seed)
+{
+}
+
+void ScriptedOpponent::out(int msgId, int value, const QByteArray& data)
+{
+    if (send)
+        send(Message{msgId, value, data});
+}
+
+QByteArray ScriptedOpponent::handBytes() const
+{
+    QByteArray bytes(8, char(0xFF));
+    QList<int> sorted = hand;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < sorted.size(); ++i)
+        bytes[i] = char(sorted.at(i));
+    return bytes;
+}
+
+void ScriptedOpponent::receive(int msgId, int value, const QByteArray& data)
+{
+    switch (msgId) {
+    case Options:
+        flags = value;
+        break;
+    case Points:
+        pointsToWin = value;
+        break;
+    case MaxMatch:
+        matchTarget = value;
+        break;
+    case FirstDeal:
+        if (data.size() != kRecordSize || value != 6) {
+            lastProblem = QStringLiteral("a deal of %1 cards in %2 bytes").arg(value).arg(data.size());
+            return;
+        }
+        hand.clear();
+        for (int i = 0; i < value; ++i)
+            hand.append(quint8(data.at(kOtherHandAt + i)));
+        deck = data.mid(kDeckAt, 52);
+        deckPosition = quint8(data.at(kDeckPositionAt));
+        break;
+    case MyCards: {
+        otherHand.clear();
+        for (int i = 0; i < value && i < data.size(); ++i)
+            otherHand.append(quint8(data.at(i)));
+        if (value == 4 && otherKept.isEmpty() && step == Step::Discard)
+            otherKept = otherHand;
+        break;
+    }
+    case DrawCard:
+        step = Step::Cut;
+        ++deals;
+        cut();
+        break;
+    case CardDrawn:
+        otherCut = value;
+        if (myCut)
+            iDeal = rankOf(myCut) < rankOf(otherCut);
+        break;
+    case CardDrawnContinue:
+        otherContinue = true;
+        tryStartDiscard();
+        break;
+    case DoingCrib:
+        if (step != Step::Discard || hand.size() != 6)
+            lastProblem = QStringLiteral("the crib asked for with %1 cards").arg(hand.size());
+        else
+            discard();
+        break;
+    case AddToCrib:
+        if (data.size() != 2) {
+            lastProblem = QStringLiteral("crib cards in %1 bytes").arg(data.size());
+            return;
+        }
+        crib.append(quint8(data.at(0)));
+        crib.append(quint8(data.at(1)));
+        otherDiscarded = true;
+        if (discarded)
+            startPlay();
+        break;
+    case StartCard:
+        starter = value;
+        // His heels: a jack turned is the dealer's.
+        if (rankOf(starter) == 10)
+            score(iDeal, 2);
+        break;
+    case EndMove: {
+        if (step != Step::Play) {
+            lastProblem = QStringLiteral("a card laid outside the play");
+            return;
+        }
+        const int card = value & 0xFF;
+        if (card) {
+            count += pipOf(card);
+            run.append(card);
+            lastWasMine = false;
+            pegCard(false, card);
+            if (gameOver)
+                return;
+        }
+        afterOtherMove();
+        break;
+    }
+    case CantPlay:
+        if (step != Step::Play || otherGo)
+            break;
+        otherGo = true;
+        if (myGo) {
+            if (count != 31)
+                score(lastWasMine, 1);
+            count = 0;
+        }
+        break;
+    case NewRound:
+        if (step != Step::Play || gameOver)
+            break;
+        count = 0;
+        run.clear();
+        myGo = otherGo = false;
+        if (value == 0)
+            layCard();
+        break;
+    case EndHand:
+        if (step == Step::Play && !gameOver)
+            show();
+        break;
+    case NewDeal:
+        if (askedNextDeal)
+            nextDeal();
+        else
+            otherAskedNextDeal = true;
+        break;
+    default:
+        // Buttons, deck counts, timer, view flags: nothing to do.
+        Q_UNUSED(DeckCount)
+        Q_UNUSED(Buttons)
+        Q_UNUSED(Timer)
+        break;
+    }
+}
+
+void ScriptedOpponent::cut()
+{
+    // The even ranks, as the chair-2 client draws.
+    myCut = 6 + 8 * int(rng() % 6) + int(rng() % 4);
+    out(CardDrawn, myCut);
+    if (otherCut)
+        iDeal = rankOf(myCut) < rankOf(otherCut);
+    myContinue = true;
+    out(CardDrawnContinue, 0);
+    tryStartDiscard();
+}
+
+void ScriptedOpponent::tryStartDiscard()
+{
+    if (step != Step::Cut || !myContinue || !otherContinue)
+        return;
+    step = Step::Discard;
+    out(Buttons, 8);
+    discard();
+}
+
+void ScriptedOpponent::discard()
+{
+    const int a = int(rng() % unsigned(hand.size()));
+    const int first = hand.takeAt(a);
+    const int b = int(rng() % unsigned(hand.size()));
+    const int second = hand.takeAt(b);
+    // The crib holds chair 1's pair first; the module's own arrives on its own.
+    crib.append(first);
+    crib.append(second);
+    keptHand = hand;
+    discarded = true;
+    out(MyCards, hand.size(), handBytes());
+    QByteArray given;
+    given.append(char(first));
+    given.append(char(second));
+    out(AddToCrib, 2, given);
+    out(Buttons, 0);
+    if (otherDiscarded)
+        startPlay();
+}
+
+void ScriptedOpponent::startPlay()
+{
+    step = Step::Play;
+    count = 0;
+    run.clear();
+    myGo = otherGo = false;
+    if (otherKept.size() != 4)
+        lastProblem = QStringLiteral("the other side kept %1 cards").arg(otherKept.size());
+    if (!iDeal) {
+        // The side that does not deal turns the start card and leads.
+        starter = quint8(deck.at(deckPosition - 1));
+        out(DeckCount, 51);
+        out(StartCard, starter);
+        if (rankOf(starter) == 10)
+            score(false, 2);
+        if (gameOver)
+            return;
+        layCard();
+    }
+}
+
+void ScriptedOpponent::layCard()
+{
+    QList<int> fits;
+    for (int c : hand) {
+        if (count + pipOf(c) <= 31)
+            fits.append(c);
+    }
+    if (fits.isEmpty()) {
+        lastProblem = QStringLiteral("asked to lay a card with none that fits");
+        return;
+    }
+    const int card = fits.at(int(rng() % unsigned(fits.size())));
+    hand.removeOne(card);
+    count += pipOf(card);
+    run.append(card);
+    lastWasMine = true;
+    out(MyCards, hand.size(), handBytes());
+    out(EndMove, card);
+    pegCard(true, card);
+}
+
+void ScriptedOpponent::afterOtherMove()
+{
+    for (int c : hand) {
+        if (count + pipOf(c) <= 31) {
+            layCard();
+            return;
+        }
+    }
+    myGo = true;
+    out(CantPlay, 0);
+    if (!otherGo && count != 31) {
+        out(EndMove, 0);
+        return;
+    }
+    endRun(hand.isEmpty() && otherHand.isEmpty());
+}
+
+void ScriptedOpponent::endRun(bool handOver)
+{
+    if (count != 31)
+        score(lastWasMine, 1);
+    if (gameOver)
+        return;
+    if (handOver) {
+        count = 0;
+        out(EndHand, 0);
+        show();
+        return;
+    }
+    myGo = otherGo = false;
+    run.clear();
+    if ((!hand.isEmpty() && !lastWasMine) || otherHand.isEmpty()) {
+        out(NewRound, 1);
+        count = 0;
+        layCard();
+    } else {
+        out(NewRound, 0);
+        count = 0;
+    }
+}
+
+void ScriptedOpponent::pegCard(bool mine, int card)
+{
+    Q_UNUSED(card)
+    int points = 0;
+    if (count == 15 || count == 31)
+        points += 2;
+    int same = 1;
+    for (int i = run.size() - 2; i >= 0 && rankOf(run.at(i)) == rankOf(run.last()); --i)
+        ++same;
+    if (same == 2)
+        points += 2;
+    else if (same == 3)
+        points += 6;
+    else if (same >= 4)
+        points += 12;
+    if (same == 1) {
+        int best = 0;
+        for (int n = 3; n <= run.size(); ++n) {
+            QList<int> ranks;
+            for (int i = run.size() - n; i < run.size(); ++i)
+                ranks.append(rankOf(run.at(i)));
+            if (isRun(ranks))
+                best = n;
+        }
+        points += best;
+    }
+    if (points)
+        score(mine, points);
+}
+
+void ScriptedOpponent::score(bool mine, int points)
+{
+    if (gameOver)
+        return;
+    (mine ? ownScore : otherScore) += points;
+    const int won = mine ? ownScore : otherScore;
+    if (won < pointsToWin)
+        return;
+    gameOver = true;
+    ++gamesEnded;
+    const int lost = mine ? otherScore : ownScore;
+    const int skunkLine = pointsToWin == 121 ? 90 : 30;
+    const int doubleLine = pointsToWin == 121 ? 60 : 0;
+    int matchPoints = 1;
+    if (flags & 0x8)
+        matchPoints = ((flags & 0x1) && lost <= skunkLine) ? 3 : 2;
+    else if ((flags & 0x2) && lost <= doubleLine)
+        matchPoints = 4;
+    else if ((flags & 0x1) && lost <= skunkLine)
+        matchPoints = 2;
+    int& match = mine ? ownMatchPoints : otherMatchPoints;
+    match += matchPoints;
+    if (match >= matchTarget)
+        matchOver = true;
+    step = Step::Show;
+    requestNextDeal();
+}
+
+void ScriptedOpponent::show()
+{
+    step = Step::Show;
+    // The side that does not deal counts first; the dealer then its hand
+    // and its crib. The first to reach the points wins, whatever is left.
+    const bool iFirst = !iDeal;
+    for (int turn = 0; turn < 2 && !gameOver; ++turn) {
+        const bool mine = (turn == 0) == iFirst;
+        score(mine, showPoints(mine ? keptHand : otherKept, starter, false));
+    }
+    if (!gameOver)
+        score(iDeal, showPoints(crib, starter, true));
+    if (!gameOver)
+        requestNextDeal();
+}
+
+void ScriptedOpponent::requestNextDeal()
+{
+    if (askedNextDeal)
+        return;
+    askedNextDeal = true;
+    out(NewDeal, 0);
+    if (otherAskedNextDeal)
+        nextDeal();
+}
+
+void ScriptedOpponent::nextDeal()
+{
+    askedNextDeal = otherAskedNextDeal = false;
+    if (matchOver) {
+        step = Step::Idle;
+        return;
+    }
+    if (gameOver) {
+        ownScore = otherScore = 0;
+        gameOver = false;
+    }
+    iDeal = !iDeal;
+    hand.clear();
+    keptHand.clear();
+    otherKept.clear();
+    otherHand.clear();
+    crib.clear();
+    run.clear();
+    discarded = otherDiscarded = false;
+    starter = 0;
+    count = 0;
+    myGo = otherGo = false;
+    step = Step::Discard;
+    ++deals;
+    if (iDeal)
+        deal();
+}
+
+void ScriptedOpponent::deal()
+{
+    if (deckPosition >= 39) {
+        for (int i = 51; i > 0; --i)
+        {
+            const int j = int(rng() % unsigned(i + 1));
+            const char t = deck.at(i);
+            deck[i] = deck.at(j);
+            deck[j] = t;
+        }
+        deckPosition = 0;
+    }
+    QList<int> other;
+    for (int i = 0; i < 6; ++i) {
+        hand.append(quint8(deck.at(deckPosition + 2 * i)));
+        other.append(quint8(deck.at(deckPosition + 2 * i + 1)));
+    }
+    deckPosition += 13;
+    std::sort(other.begin(), other.end());
+    otherHand = other;
+    QByteArray record(kRecordSize, char(0));
+    for (int i = 0; i < 8; ++i)
+        record[kOtherHandAt + i] = i < 6 ? char(other.at(i)) : char(0xFF);
+    for (int i = 0; i < 52; ++i)
+        record[kDeckAt + i] = deck.at(i);
+    record[kDeckCountAt] = char(52);
+    record[kDeckPositionAt] = char(deckPosition);
+    out(MyCards, 6, handBytes());
+    out(FirstDeal, 6, record);
+    out(DoingCrib, 0);
+    out(Buttons, 8);
+    discard();
+}

@@ -1,0 +1,528 @@
+// Matches kept on the server, through the server commands the host double
+// records: the query's answer read as pairs or triples, the restore
+// question, saves from both chairs, the restore of the own save and of the
+// opponent's (mirrored) in the discard, the play and the show, malformed
+// blocks, and the score and result reports.
+
+#include "relay.h"
+#include "robot.h"
+#include "zangame.h"
+
+#include <QGuiApplication>
+#include <QtTest>
+
+#include <functional>
+#include <random>
+
+class tst_MatchStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void query_data();
+    void query();
+    void savesFromBothChairs();
+    void roundTrip_data();
+    void roundTrip();
+    void malformedBlocks_data();
+    void malformedBlocks();
+    void emptyBlock_data();
+    void emptyBlock();
+    void ownSaveWithALongNick();
+    void scoreReport();
+    void scoreNeedsBothNames();
+    void resultReports_data();
+    void resultReports();
+    void decidedMatchPlaces_data();
+    void decidedMatchPlaces();
+};
+
+namespace {
+
+constexpr int kOne = 11;
+constexpr int kTwo = 22;
+
+void seat(Relay& relay, const QByteArray& nickOne = "Alice", const QByteArray& nickTwo = "Bob")
+{
+    relay.prepareHost = [](TestHost& host) {
+        quint32 state = 977u * quint32(host.userId);
+        host.random = [state]() mutable {
+            state = state * 1664525u + 1013904223u;
+            return state ^ (state >> 16);
+        };
+    };
+    relay.join(kOne, nickOne, 1);
+    relay.join(kTwo, nickTwo, 2);
+    relay.settle();
+}
+
+QStringList commandsOf(const TestHost& host, const QString& prefix)
+{
+    QStringList list;
+    for (const QString& c : host.serverCommands) {
+        if (c.startsWith(prefix))
+            list.append(c);
+    }
+    return list;
+}
+
+QByteArray bytes(const void* p, int n)
+{
+    return QByteArray(static_cast<const char*>(p), n);
+}
+
+// What one side's view holds of a deal, for comparing a view with its
+// restore.
+// The show hands and the own crib pair belong to the play and the show;
+// before the play they hold a former deal's.
+QStringList view(const ZANGame& g)
+{
+    const GameStateRecord& r = g.record;
+    const bool played = r.myPhase >= PHS_PLAY;
+    QStringList v;
+    v << QStringLiteral("phases %1 %2").arg(r.myPhase).arg(r.opponentPhase);
+    for (int slot = 0; slot <= 6; ++slot)
+        v << QStringLiteral("score %1 = %2").arg(slot).arg(g.getrealscore(slot));
+    v << QStringLiteral("hand ") + bytes(r.myHand, r.myCardCount).toHex();
+    v << QStringLiteral("other hand ") + bytes(r.opponentHand, r.opponentCardCount).toHex();
+    if (played)
+        v << QStringLiteral("show hands ") + bytes(r.myShowHand, r.myShowCount).toHex() + ' '
+                 + bytes(r.opponentShowHand, r.opponentShowCount).toHex();
+    v << QStringLiteral("pile ") + bytes(r.peggingPile, 8).toHex() + ' ' + bytes(r.pileByOwn, 8).toHex() + ' '
+             + bytes(r.pileByOpponent, 8).toHex();
+    v << QStringLiteral("count %1 start %2 run %3").arg(r.peggingCount).arg(r.starterCard).arg(r.peggingStart);
+    v << QStringLiteral("crib ") + bytes(r.crib, 4).toHex() + QStringLiteral(" %1").arg(r.cribCount);
+    if (played)
+        v << QStringLiteral("own crib pair ") + bytes(r.myCribPair, 2).toHex();
+    v << QStringLiteral("deck ") + bytes(r.deck, 52).toHex() + QStringLiteral(" %1 %2").arg(r.deckCount).arg(r.deckPosition);
+    // The last card's seat is by chair and kept as the saver had it.
+    v << QStringLiteral("dealer %1").arg(r.opponentIsDealer);
+    v << QStringLiteral("goes %1 %2 next %3 %4").arg(r.myGo).arg(r.opponentGo).arg(r.myNextDealReady).arg(r.opponentNextDealReady);
+    v << QStringLiteral("cut %1 %2").arg(r.myCutCard).arg(r.opponentCutCard);
+    v << QStringLiteral("over %1 %2").arg(r.gameOver).arg(r.matchOver);
+    v << QStringLiteral("options %1 %2 %3").arg(r.optionFlags).arg(r.pointsToWin).arg(r.moveTimerMinutes);
+    auto lines = [](const char (*l)[kLineSize], int n) {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << QString::fromLatin1(l[i]);
+        return out.join(QLatin1Char('|'));
+    };
+    v << QStringLiteral("pegs ") + lines(r.myPegLines, r.myPegLineCount) + QStringLiteral(" / ")
+             + lines(r.opponentPegLines, r.opponentPegLineCount);
+    v << QStringLiteral("show A ") + lines(r.showLinesA, r.showLineCountA);
+    v << QStringLiteral("show B ") + lines(r.showLinesB, r.showLineCountB);
+    v << QStringLiteral("show C ") + lines(r.showLinesC, r.showLineCountC);
+    return v;
+}
+
+} // namespace
+
+// ----------------------------------------------------------------- query
+
+void tst_MatchStore::query_data()
+{
+    QTest::addColumn<bool>("multiTable");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<bool>("answer");
+
+    // Table 7: the tag is -7.
+    QTest::newRow("the pair, yes") << false << QList<int>{11, 22} << true << true;
+    QTest::newRow("the pair, no") << false << QList<int>{11, 22} << true << false;
+    QTest::newRow("other order is no match") << false << QList<int>{22, 11} << false << true;
+    QTest::newRow("second pair") << false << QList<int>{11, 33, 11, 22} << true << true;
+    QTest::newRow("pairs are read at even places") << false << QList<int>{5, 11, 22, 6} << false << true;
+    QTest::newRow("nothing") << false << QList<int>{} << false << true;
+    QTest::newRow("two ids with several tables are a pair") << true << QList<int>{11, 22} << true << true;
+    QTest::newRow("the triple") << true << QList<int>{11, 22, -3, 11, 22, -7} << true << true;
+    QTest::newRow("another table's triple") << true << QList<int>{11, 22, -3} << false << true;
+    QList<int> many;
+    for (int i = 0; i < 150; ++i)
+        many << 1000 + i;
+    QList<int> late = many;
+    late[120] = 11;
+    late[121] = 22;
+    QTest::newRow("beyond the hundred ids kept") << false << late << false << true;
+    QList<int> early = many;
+    early[10] = 11;
+    early[11] = 22;
+    QTest::newRow("long answer, within the hundred") << false << early << true << true;
+}
+
+void tst_MatchStore::query()
+{
+    QFETCH(bool, multiTable);
+    QFETCH(QList<int>, ids);
+    QFETCH(bool, found);
+    QFETCH(bool, answer);
+    Relay relay(7, multiTable ? "rst MULTITABLEON" : "rst");
+    seat(relay);
+    ZANGame& one = relay.game(kOne);
+    TestHost& host = relay.host(kOne);
+    QCOMPARE(commandsOf(host, QStringLiteral("MatchQuery")), QStringList{QStringLiteral("MatchQuery 11")});
+    QCOMPARE(int(one.record.myPhase), int(PHS_NONE));
+    host.boxAnswers.enqueue(answer);
+
+    QVector<int> list = ids.toVector();
+    one.OnMatchQuery(0, list.size(), list.isEmpty() ? nullptr : list.data());
+    relay.settle();
+
+    const QString participants = multiTable ? QStringLiteral("11,22,-7") : QStringLiteral("11,22");
+    if (!found) {
+        QVERIFY(host.boxes.isEmpty());
+        QCOMPARE(int(one.record.myPhase), int(PHS_OPTIONS));
+        QCOMPARE(int(one.record.matchSaveStarted), 0);
+        QVERIFY(commandsOf(host, QStringLiteral("MatchRestore")).isEmpty());
+        QVERIFY(commandsOf(host, QStringLiteral("MatchCancel")).isEmpty());
+        return;
+    }
+    QCOMPARE(host.boxes.size(), 1);
+    QCOMPARE(host.boxes.at(0).text, QStringLiteral("Previous Game Found with Bob"));
+    QCOMPARE(host.boxes.at(0).informative, QStringLiteral("Do you want to restore it?"));
+    QCOMPARE(host.boxes.at(0).kind, 3);
+    if (answer) {
+        QCOMPARE(commandsOf(host, QStringLiteral("MatchRestore")), QStringList{QStringLiteral("MatchRestore ") + participants});
+        QCOMPARE(int(one.record.myPhase), int(PHS_MATCHSTART));
+        QCOMPARE(int(one.record.matchSaveStarted), 1);
+        QVERIFY(host.messagesWithId(MSG_MATCHCANCEL).isEmpty());
+        return;
+    }
+    QCOMPARE(host.messagesWithId(MSG_MATCHCANCEL).size(), 1);
+    QCOMPARE(commandsOf(host, QStringLiteral("MatchCancel")), QStringList{QStringLiteral("MatchCancel ") + participants});
+    QCOMPARE(int(one.record.myPhase), int(PHS_OPTIONS));
+    QCOMPARE(int(one.record.matchSaveStarted), 0);
+    // The other side is told.
+    QCOMPARE(relay.host(kTwo).boxes.size(), 1);
+    QCOMPARE(relay.host(kTwo).boxes.at(0).informative, QStringLiteral("Your opponent cancelled the saved match"));
+    QCOMPARE(relay.host(kTwo).boxes.at(0).kind, 1);
+}
+
+// ------------------------------------------------------------ saving
+
+void tst_MatchStore::savesFromBothChairs()
+{
+    Relay relay(7, "rst");
+    seat(relay);
+    ZANGame& one = relay.game(kOne);
+    one.OnMatchQuery(0, 0, nullptr);
+    std::mt19937 rng(3);
+    for (int i = 0; i < 60; ++i) {
+        ZANGame& g = (rng() & 1) ? one : relay.game(kTwo);
+        robot::clickMove(g, rng);
+        relay.settle();
+    }
+    // Chair 1 alone announces the match, once; both save their own view.
+    QCOMPARE(commandsOf(relay.host(kOne), QStringLiteral("MatchStart")), QStringList{QStringLiteral("MatchStart 11,22 1")});
+    QVERIFY(commandsOf(relay.host(kTwo), QStringLiteral("MatchStart")).isEmpty());
+    for (int id : {kOne, kTwo}) {
+        relay.game(id).Do_MatchSave();
+        const QStringList saves = commandsOf(relay.host(id), QStringLiteral("MatchSave"));
+        QVERIFY(!saves.isEmpty());
+        for (const QString& s : saves)
+            QCOMPARE(s, QStringLiteral("MatchSave 11,22 1 2524"));
+        const auto* saved = reinterpret_cast<const GameStateRecord*>(relay.host(id).lastSaved.constData());
+        QCOMPARE(QByteArray(saved->saverNick), relay.nickOf(id));
+        QCOMPARE(int(saved->scoreBytes[0]), relay.game(id).getrealscore(SCORE_OWN) & 0xFF);
+    }
+}
+
+void tst_MatchStore::roundTrip_data()
+{
+    QTest::addColumn<int>("saver");
+    QTest::addColumn<QString>("stage");
+    for (int saver : {1, 2}) {
+        for (const char* stage : {"discard, one given", "discard", "play", "show"})
+            QTest::newRow(qPrintable(QStringLiteral("chair %1 saved, %2").arg(saver).arg(QLatin1String(stage))))
+                << saver << QString::fromLatin1(stage);
+    }
+}
+
+void tst_MatchStore::roundTrip()
+{
+    QFETCH(int, saver);
+    QFETCH(QString, stage);
+    auto reached = [&stage](const ZANGame& a, const ZANGame& b) {
+        const GameStateRecord& r = a.record;
+        const GameStateRecord& s = b.record;
+        if (stage == QLatin1String("discard"))
+            return r.myPhase == PHS_DISCARD && s.myPhase == PHS_DISCARD && r.deckPosition > 13;
+        if (stage == QLatin1String("discard, one given"))
+            return (r.myPhase == PHS_DISCARDED) != (s.myPhase == PHS_DISCARDED) && r.cribCount == 2;
+        if (stage == QLatin1String("play"))
+            return (r.myPhase == PHS_PLAY || r.myPhase == PHS_PLAYWAIT) && r.peggingPile[2] != kNoCard && !r.gameOver;
+        return r.myPhase == PHS_SHOW && s.myPhase == PHS_SHOW && !r.gameOver;
+    };
+
+    QStringList before[2];
+    QByteArray block;
+    bool found = false;
+    for (quint32 seed = 1; seed < 40 && !found; ++seed) {
+        Relay relay(7, "rst");
+        seat(relay);
+        ZANGame& one = relay.game(kOne);
+        ZANGame& two = relay.game(kTwo);
+        one.OnMatchQuery(0, 0, nullptr);
+        std::mt19937 rng(seed);
+        for (int i = 0; i < 3000 && !found; ++i) {
+            if (one.record.matchOver)
+                break;
+            ZANGame& g = (rng() & 1) ? one : two;
+            if (!robot::clickMove(g, rng))
+                robot::clickMove(&g == &one ? two : one, rng);
+            relay.settle();
+            if (!reached(one, two))
+                continue;
+            found = true;
+            ZANGame& s = saver == 1 ? one : two;
+            s.Do_MatchSave();
+            block = relay.host(s.ownUserId).lastSaved;
+            before[0] = view(one);
+            before[1] = view(two);
+        }
+    }
+    QVERIFY2(found, "the stage was never reached");
+    QCOMPARE(block.size(), kRecordSize);
+
+    // The same two players meet again: chair 1 finds the save and restores it.
+    Relay relay(7, "rst");
+    seat(relay);
+    ZANGame& one = relay.game(kOne);
+    ZANGame& two = relay.game(kTwo);
+    relay.host(kOne).boxAnswers.enqueue(true);
+    int ids[2] = {kOne, kTwo};
+    one.OnMatchQuery(0, 2, ids);
+    QCOMPARE(commandsOf(relay.host(kOne), QStringLiteral("MatchRestore")).size(), 1);
+    // The server hands the block to both.
+    for (ZANGame* g : {&one, &two}) {
+        QByteArray copy = block;
+        g->OnMatchRestore(2, ids, 0, 0, copy.size(), copy.data());
+    }
+    const QStringList after[2] = {view(one), view(two)};
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < before[side].size(); ++i)
+            QCOMPARE(after[side].at(i), before[side].at(i));
+    }
+    for (int id : {kOne, kTwo}) {
+        const QStringList chat = relay.host(id).chatLines;
+        QVERIFY(chat.contains(QStringLiteral("Server*Cribbage: Your match has automatically been restored.")));
+        QVERIFY(relay.game(id).record.matchSaveStarted);
+        QCOMPARE(QByteArray(relay.game(id).record.saverNick), relay.nickOf(id));
+    }
+    relay.settle();
+    // And the match goes on from there.
+    std::mt19937 rng(5);
+    for (int i = 0; i < 300 && !one.record.gameOver; ++i) {
+        ZANGame& g = (rng() & 1) ? one : two;
+        if (!robot::clickMove(g, rng))
+            QVERIFY(robot::clickMove(&g == &one ? two : one, rng));
+        relay.settle();
+        QCOMPARE(one.getrealscore(SCORE_OWN), two.getrealscore(SCORE_OPPONENT));
+        QCOMPARE(one.getrealscore(SCORE_OPPONENT), two.getrealscore(SCORE_OWN));
+        QCOMPARE(bytes(one.record.peggingPile, 8), bytes(two.record.peggingPile, 8));
+    }
+}
+
+void tst_MatchStore::malformedBlocks_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("sound");
+    QTest::newRow("one byte short") << kRecordSize - 1 << true;
+    QTest::newRow("one byte long") << kRecordSize + 1 << true;
+    QTest::newRow("a few bytes") << 12 << true;
+    QTest::newRow("whole but unsound") << kRecordSize << false;
+}
+
+void tst_MatchStore::malformedBlocks()
+{
+    QFETCH(int, length);
+    QFETCH(bool, sound);
+    Relay relay(7, "rst");
+    seat(relay);
+    ZANGame& one = relay.game(kOne);
+    ZANGame& two = relay.game(kTwo);
+    GameStateRecord r = one.record;
+    r.myCardCount = sound ? 6 : 200;
+    QByteArray block(reinterpret_cast<const char*>(&r), kRecordSize);
+    block.resize(length); // a block of exactly this size on the heap
+    for (ZANGame* g : {&one, &two}) {
+        const QByteArray hand = bytes(g->record.myHand, 8);
+        QByteArray copy = block;
+        g->OnMatchRestore(2, nullptr, 0, 0, copy.size(), copy.data());
+        QCOMPARE(bytes(g->record.myHand, 8), hand);
+        QCOMPARE(int(g->record.matchSaveStarted), 0);
+    }
+    // The server keeps its save: nobody cancels it; chair 1 opens fresh.
+    QVERIFY(commandsOf(relay.host(kOne), QStringLiteral("MatchCancel")).isEmpty());
+    QVERIFY(commandsOf(relay.host(kTwo), QStringLiteral("MatchCancel")).isEmpty());
+    QCOMPARE(int(one.record.myPhase), int(PHS_OPTIONS));
+    QCOMPARE(int(two.record.myPhase), int(PHS_OPTIONSWAIT));
+}
+
+void tst_MatchStore::emptyBlock_data()
+{
+    QTest::addColumn<bool>("multiTable");
+    QTest::newRow("one table") << false;
+    QTest::newRow("several tables") << true;
+}
+
+void tst_MatchStore::emptyBlock()
+{
+    QFETCH(bool, multiTable);
+    Relay relay(7, multiTable ? "rstMULTITABLEON" : "rst");
+    seat(relay);
+    ZANGame& one = relay.game(kOne);
+    ZANGame& two = relay.game(kTwo);
+    two.OnMatchRestore(0, nullptr, 0, 0, 0, nullptr);
+    QVERIFY(commandsOf(relay.host(kTwo), QStringLiteral("MatchCancel")).isEmpty());
+    one.OnMatchRestore(0, nullptr, 0, 0, 0, nullptr);
+    QCOMPARE(commandsOf(relay.host(kOne), QStringLiteral("MatchCancel")),
+             QStringList{multiTable ? QStringLiteral("MatchCancel 11,22,-7") : QStringLiteral("MatchCancel 11,22")});
+    QCOMPARE(int(one.record.myPhase), int(PHS_OPTIONS));
+    QCOMPARE(int(one.record.matchSaveStarted), 0);
+}
+
+void tst_MatchStore::ownSaveWithALongNick()
+{
+    const QByteArray longNick = "A_member_whose_nick_runs_well_past_the_record";
+    Relay relay(7, "rst");
+    seat(relay, longNick, "Bob");
+    ZANGame& one = relay.game(kOne);
+    one.OnMatchQuery(0, 0, nullptr);
+    std::mt19937 rng(9);
+    for (int i = 0; i < 40; ++i) {
+        robot::clickMove((rng() & 1) ? one : relay.game(kTwo), rng);
+        relay.settle();
+    }
+    one.Do_MatchSave();
+    QByteArray block = relay.host(kOne).lastSaved;
+    const QStringList before = view(one);
+    // The own save restores as it is, not mirrored.
+    Relay again(7, "rst");
+    seat(again, longNick, "Bob");
+    ZANGame& same = again.game(kOne);
+    same.OnMatchRestore(2, nullptr, 0, 0, block.size(), block.data());
+    QCOMPARE(view(same), before);
+}
+
+// ------------------------------------------------------------- reports
+
+void tst_MatchStore::scoreReport()
+{
+    Relay relay(7, "rst");
+    seat(relay, "Al%s%n", "Roberta");
+    ZANGame& one = relay.game(kOne);
+    one.record.pointsToWin = 61;
+    one.setrealscore(SCORE_OWN, 12);
+    one.setrealscore(SCORE_OWN_MATCH, 1);
+    one.setrealscore(SCORE_OPPONENT, 40);
+    one.setrealscore(SCORE_OPPONENT_MATCH, 2);
+    relay.host(kOne).serverCommands.clear();
+    one.ReportCurrentScore();
+    QCOMPARE(relay.host(kOne).serverCommands,
+             QStringList{QStringLiteral("ReportScore Point Length = 61\nAl%s%n :   Points: 12   Score: 1\n"
+                                        "Roberta:   Points: 40   Score: 2")});
+}
+
+void tst_MatchStore::scoreNeedsBothNames()
+{
+    TestHost host;
+    ZANGame game(nullptr, &host);
+    host.game = &game;
+    QByteArray nick = "Alice";
+    game.InitializeGame(kOne, nick.data(), 1, 2, 7);
+    game.UserEnter(kOne, nick.data(), 1);
+    host.serverCommands.clear();
+    game.ReportCurrentScore();
+    game.ReportFinalResults(1);
+    game.ReportFinalResults(0);
+    QVERIFY(host.serverCommands.isEmpty());
+    // A watcher reports nothing either.
+    TestHost watcherHost;
+    ZANGame watcher(nullptr, &watcherHost);
+    QByteArray w = "Kibitz", a = "Alice", b = "Bob";
+    watcher.InitializeGame(33, w.data(), -1, 2, 7);
+    watcher.UserEnter(kOne, a.data(), 1);
+    watcher.UserEnter(kTwo, b.data(), 2);
+    watcherHost.serverCommands.clear();
+    watcher.ReportCurrentScore();
+    watcher.ReportFinalResults(1);
+    QVERIFY(watcherHost.serverCommands.isEmpty());
+}
+
+void tst_MatchStore::resultReports_data()
+{
+    QTest::addColumn<int>("own");
+    QTest::addColumn<int>("other");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("matchOver");
+    QTest::addColumn<int>("final");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("finished, own first") << 3 << 1 << 3 << true << 1 << "Game Finished: Alice {3} over Bob {1}";
+    QTest::newRow("finished, other first") << 0 << 2 << 2 << true << 1 << "Game Finished: Bob {2} over Alice {0}";
+    QTest::newRow("finished is reported only as final") << 3 << 1 << 3 << true << 0 << "";
+    QTest::newRow("incomplete") << 1 << 0 << 3 << false << 0 << "Game Incomplete: Alice {1} vs Bob {0}";
+    QTest::newRow("incomplete, equal: the other first") << 1 << 1 << 3 << false << 0 << "Game Incomplete: Bob {1} vs Alice {1}";
+    QTest::newRow("incomplete while over: nothing") << 1 << 0 << 3 << true << 0 << "";
+}
+
+void tst_MatchStore::resultReports()
+{
+    QFETCH(int, own);
+    QFETCH(int, other);
+    QFETCH(int, target);
+    QFETCH(bool, matchOver);
+    QFETCH(int, final);
+    QFETCH(QString, report);
+    Relay relay(7, "rst");
+    seat(relay);
+    ZANGame& one = relay.game(kOne);
+    one.setrealscore(SCORE_OWN_MATCH, own);
+    one.setrealscore(SCORE_OPPONENT_MATCH, other);
+    one.setrealscore(SCORE_MATCH_TARGET, target);
+    one.record.matchOver = matchOver ? 1 : 0;
+    relay.host(kOne).serverCommands.clear();
+    one.ReportFinalResults(final);
+    QCOMPARE(relay.host(kOne).serverCommands,
+             report.isEmpty() ? QStringList() : QStringList{QStringLiteral("ReportResult ") + report});
+}
+
+void tst_MatchStore::decidedMatchPlaces_data()
+{
+    QTest::addColumn<int>("chair");
+    QTest::addColumn<int>("own");
+    QTest::addColumn<int>("other");
+    QTest::addColumn<QString>("places");
+    QTest::newRow("chair 1 won") << 1 << 3 << 1 << "1,2";
+    QTest::newRow("chair 1 lost") << 1 << 0 << 3 << "2,1";
+    QTest::newRow("chair 2 won") << 2 << 3 << 0 << "2,1";
+    QTest::newRow("equal: the own player first") << 2 << 2 << 2 << "2,1";
+}
+
+void tst_MatchStore::decidedMatchPlaces()
+{
+    QFETCH(int, chair);
+    QFETCH(int, own);
+    QFETCH(int, other);
+    QFETCH(QString, places);
+    Relay relay(7, "rstMULTITABLEON");
+    seat(relay);
+    ZANGame& g = relay.game(chair == 1 ? kOne : kTwo);
+    g.setrealscore(SCORE_OWN_MATCH, own);
+    g.setrealscore(SCORE_OPPONENT_MATCH, other);
+    g.setrealscore(SCORE_MATCH_TARGET, 3);
+    TestHost& host = relay.host(g.ownUserId);
+    host.serverCommands.clear();
+    g.Do_MatchFinish();
+    QCOMPARE(host.serverCommands,
+             (QStringList{QStringLiteral("MatchComplete 11,22 ") + places,
+                          QStringLiteral("MatchFinished 11,22,-7 ") + places + QStringLiteral(",0 3")}));
+}
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    tst_MatchStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_matchstore.moc"

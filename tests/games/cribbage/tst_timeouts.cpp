@@ -1,0 +1,338 @@
+// The move timer and the time-out interlude across two games joined by the
+// relay: the timer runs only while its side is on move in the play; a timer
+// that runs out offers the opponent the win, which it takes or declines;
+// offers and answers out of turn change no phase.
+
+#include "relay.h"
+#include "robot.h"
+#include "zangame.h"
+
+#include <QGuiApplication>
+#include <QtTest>
+
+#include <random>
+
+class tst_Timeouts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void timerRunsOnlyOnMove_data();
+    void timerRunsOnlyOnMove();
+    void interlude_data();
+    void interlude();
+    void offerWhileOneIsShownIsIgnored();
+    void unsolicitedAnswersChangeNothing();
+    void timerOffNeverTimesOut();
+    void staleTickTimesNothingOut();
+};
+
+namespace {
+
+struct Table
+{
+    Relay relay;
+    std::mt19937 rng;
+    explicit Table(quint32 seed)
+        : rng(seed)
+    {
+        relay.prepareHost = [seed](TestHost& host) {
+            quint32 state = seed * 40503u + quint32(host.userId);
+            host.random = [state]() mutable {
+                state = state * 1664525u + 1013904223u;
+                return state ^ (state >> 16);
+            };
+        };
+        relay.join(11, "Alice", 1);
+        relay.join(22, "Bob", 2);
+        relay.settle();
+    }
+    ZANGame& one() { return relay.game(11); }
+    ZANGame& two() { return relay.game(22); }
+    TestHost& hostOf(const ZANGame& g) { return relay.host(g.ownUserId); }
+
+    // Chair 1 chooses a move timer of `minutes` and opens the match.
+    void open(int minutes)
+    {
+        const int xs[] = {0, 305, 372, 445};
+        one().MouseDown(xs[minutes], 305, 1);
+        one().MouseDown(360, 340, 1);
+        relay.settle();
+    }
+
+    // A robot move for either side; false when neither can move.
+    bool step()
+    {
+        ZANGame& a = (rng() & 1) ? one() : two();
+        ZANGame& b = &a == &one() ? two() : one();
+        const bool moved = robot::clickMove(a, rng) || robot::clickMove(b, rng);
+        relay.settle();
+        return moved;
+    }
+
+    // Plays on until some side's move timer runs; that side, or null.
+    ZANGame* untilTimerRuns()
+    {
+        for (int i = 0; i < 5000; ++i) {
+            for (ZANGame* g : {&one(), &two()}) {
+                if (hostOf(*g).runningTimers.contains(TIMER_MOVE))
+                    return g;
+            }
+            if (!step())
+                return nullptr;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+void tst_Timeouts::timerRunsOnlyOnMove_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("minutes");
+    for (quint32 seed = 1; seed <= 8; ++seed)
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << int(1 + seed % 3);
+}
+
+void tst_Timeouts::timerRunsOnlyOnMove()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, minutes);
+    Table t(seed);
+    t.open(minutes);
+    QVERIFY(t.one().record.optionFlags & OPT_MOVETIMER);
+    QVERIFY(t.two().record.optionFlags & OPT_MOVETIMER);
+    QCOMPARE(t.two().record.moveTimerMinutes, minutes);
+
+    int onMove = 0, opponentMoving = 0, atShow = 0, afterGame = 0;
+    for (int i = 0; i < 20000 && !t.one().record.matchOver; ++i) {
+        QVERIFY(t.step());
+        for (ZANGame* g : {&t.one(), &t.two()}) {
+            const bool running = t.hostOf(*g).runningTimers.contains(TIMER_MOVE);
+            const GameStateRecord& r = g->record;
+            if (r.gameOver) {
+                ++afterGame;
+                QVERIFY2(!running, "the move timer runs after the game");
+            } else if (r.myPhase == PHS_SHOW || r.myPhase == PHS_SHOWDONE) {
+                ++atShow;
+                QVERIFY2(!running, "the move timer runs at the show");
+            } else if (r.myPhase == PHS_PLAYWAIT) {
+                ++opponentMoving;
+                QVERIFY2(!running, "the move timer runs while the opponent moves");
+            } else if (r.myPhase == PHS_PLAY && r.turnPending) {
+                // Each move of the play after the opponent's is timed, with
+                // the full interval.
+                if (running) {
+                    ++onMove;
+                    QCOMPARE(t.hostOf(*g).runningTimers.value(TIMER_MOVE), unsigned(minutes) * 60000u);
+                }
+            } else {
+                QVERIFY2(!running, qPrintable(QStringLiteral("the move timer runs in phase %1").arg(r.myPhase)));
+            }
+        }
+    }
+    QVERIFY(t.one().record.matchOver);
+    // Every case was met.
+    QVERIFY(onMove > 0);
+    QVERIFY(opponentMoving > 0);
+    QVERIFY(atShow > 0);
+    QVERIFY(afterGame > 0);
+}
+
+void tst_Timeouts::interlude_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("take");
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        QTest::newRow(qPrintable(QStringLiteral("take, seed %1").arg(seed))) << seed << true;
+        QTest::newRow(qPrintable(QStringLiteral("wait on, seed %1").arg(seed))) << seed << false;
+    }
+}
+
+void tst_Timeouts::interlude()
+{
+    QFETCH(quint32, seed);
+    QFETCH(bool, take);
+    Table t(seed);
+    t.open(2);
+    ZANGame* late = t.untilTimerRuns();
+    QVERIFY(late);
+    ZANGame& a = *late;
+    ZANGame& b = &a == &t.one() ? t.two() : t.one();
+    TestHost& ha = t.hostOf(a);
+    TestHost& hb = t.hostOf(b);
+    QCOMPARE(int(a.record.myPhase), int(PHS_PLAY));
+    const int aScore = a.getrealscore(SCORE_OWN);
+    const int bScore = b.getrealscore(SCORE_OWN);
+    ha.messages.clear();
+    hb.messages.clear();
+
+    // A's timer runs out.
+    a.OnTimerFired(TIMER_MOVE);
+    QCOMPARE(int(a.record.myPhase), int(PHS_STOPPED));
+    QCOMPARE(a.phaseDepth, 1);
+    QCOMPARE(ha.messages.size(), 1);
+    QCOMPARE(ha.messages.at(0).msgId, int(MSG_OFFER_TIMEOUT));
+    QCOMPARE(ha.messages.at(0).value, 52);
+    QCOMPARE(a.noticeLines, QStringList{QStringLiteral("You timed out, waiting for opponent")});
+    QVERIFY(!ha.runningTimers.contains(TIMER_MOVE));
+    // A stopped side clicks nothing.
+    a.MouseDown(robot::handSlot(a, 0).x, robot::handSlot(a, 0).y, 1);
+    QCOMPARE(ha.messages.size(), 1);
+    t.relay.settle();
+
+    // B is asked.
+    QCOMPARE(int(b.record.myPhase), int(PHS_TIMEOUTOFFER));
+    QCOMPARE(b.phaseDepth, 1);
+    QCOMPARE(b.record.timeoutOfferValue, 52);
+    QCOMPARE(b.noticeLines, (QStringList{QStringLiteral("Your opponent has timed out"), QStringLiteral("Take Win?")}));
+
+    if (take) {
+        b.MouseDown(350, 340, 1);
+        QCOMPARE(int(b.record.myPhase), int(PHS_STOPPED));
+        QCOMPARE(b.phaseDepth, 0);
+        QCOMPARE(b.getrealscore(SCORE_OWN), bScore + 52);
+        QCOMPARE(b.getrealscore(SCORE_OWN_BACK), bScore);
+        QCOMPARE(hb.messagesWithId(MSG_ACCEPT_TIMEOUT_RESIGN).size(), 1);
+        QCOMPARE(hb.messagesWithId(MSG_ACCEPT_TIMEOUT_RESIGN).at(0).value, 52);
+        QCOMPARE(b.noticeLines.first(), QStringLiteral("Your opponent timed out"));
+        t.relay.settle();
+        QCOMPARE(int(a.record.myPhase), int(PHS_STOPPED));
+        QCOMPARE(a.noticeLines.first(), QStringLiteral("You have timed out"));
+        // The timed-out side's scores stay; nobody saves or reports.
+        QCOMPARE(a.getrealscore(SCORE_OWN), aScore);
+        QCOMPARE(a.getrealscore(SCORE_OPPONENT), bScore);
+        QVERIFY(!ha.runningTimers.contains(TIMER_MOVE));
+        QVERIFY(!hb.runningTimers.contains(TIMER_MOVE));
+        // Neither takes a click any more.
+        hb.messages.clear();
+        b.MouseDown(350, 340, 1);
+        b.MouseDown(420, 340, 1);
+        QVERIFY(hb.messages.isEmpty());
+        return;
+    }
+
+    b.MouseDown(420, 340, 1);
+    QCOMPARE(b.phaseDepth, 0);
+    QCOMPARE(int(b.record.myPhase), int(PHS_PLAYWAIT));
+    QCOMPARE(hb.messagesWithId(MSG_REJECT_TIMEOUT_RESIGN).size(), 1);
+    QVERIFY(!hb.runningTimers.contains(TIMER_MOVE));
+    t.relay.settle();
+    QCOMPARE(int(a.record.myPhase), int(PHS_PLAY));
+    QCOMPARE(a.phaseDepth, 0);
+    QCOMPARE(a.noticeLines, (QStringList{QStringLiteral("Lucky! your opponent rejected"), QStringLiteral("your time-out resign")}));
+    // A fresh, full interval, and the notice goes two seconds later.
+    QCOMPARE(ha.runningTimers.value(TIMER_MOVE), 120000u);
+    QCOMPARE(ha.runningTimers.value(TIMER_REDRAW), 2000u);
+    a.OnTimerFired(TIMER_REDRAW);
+    QVERIFY(a.noticeLines.isEmpty());
+    QVERIFY(!ha.runningTimers.contains(TIMER_REDRAW));
+    QVERIFY(ha.runningTimers.contains(TIMER_MOVE));
+    // Play goes on where it stopped.
+    QCOMPARE(a.getrealscore(SCORE_OWN), aScore);
+    QCOMPARE(b.getrealscore(SCORE_OWN), bScore);
+    for (int i = 0; i < 200 && !a.record.matchOver; ++i)
+        QVERIFY(t.step());
+}
+
+void tst_Timeouts::offerWhileOneIsShownIsIgnored()
+{
+    Table t(3);
+    t.open(1);
+    ZANGame* late = t.untilTimerRuns();
+    QVERIFY(late);
+    ZANGame& b = late == &t.one() ? t.two() : t.one();
+    late->OnTimerFired(TIMER_MOVE);
+    t.relay.settle();
+    QCOMPARE(int(b.record.myPhase), int(PHS_TIMEOUTOFFER));
+    // A second offer (and a third) keep the one prompt and the one phase kept.
+    t.relay.post(late->ownUserId, -1, MSG_OFFER_TIMEOUT, 52, QByteArray());
+    t.relay.post(late->ownUserId, -1, MSG_OFFER_TIMEOUT, 99, QByteArray());
+    t.relay.settle();
+    QCOMPARE(int(b.record.myPhase), int(PHS_TIMEOUTOFFER));
+    QCOMPARE(b.phaseDepth, 1);
+    QCOMPARE(b.record.timeoutOfferValue, 52);
+    // Waiting on returns to the play, not to the prompt.
+    b.MouseDown(420, 340, 1);
+    QCOMPARE(int(b.record.myPhase), int(PHS_PLAYWAIT));
+    QCOMPARE(b.phaseDepth, 0);
+}
+
+void tst_Timeouts::unsolicitedAnswersChangeNothing()
+{
+    Table t(5);
+    t.open(1);
+    ZANGame* late = t.untilTimerRuns();
+    QVERIFY(late);
+    ZANGame& a = *late;
+    ZANGame& b = &a == &t.one() ? t.two() : t.one();
+    const int phaseA = a.record.myPhase;
+    const int phaseB = b.record.myPhase;
+    // Nobody offered: a rejection pops nothing, an acceptance decides nothing.
+    t.relay.post(b.ownUserId, -1, MSG_REJECT_TIMEOUT_RESIGN, 52, QByteArray());
+    t.relay.post(a.ownUserId, -1, MSG_ACCEPT_TIMEOUT_RESIGN, 52, QByteArray());
+    t.relay.settle();
+    QCOMPARE(int(a.record.myPhase), phaseA);
+    QCOMPARE(int(b.record.myPhase), phaseB);
+    QCOMPARE(a.phaseDepth, 0);
+    QCOMPARE(b.phaseDepth, 0);
+    QVERIFY(t.hostOf(a).runningTimers.contains(TIMER_MOVE));
+    // After a rejection has been answered, a repeated one pops nothing more.
+    a.OnTimerFired(TIMER_MOVE);
+    t.relay.settle();
+    b.MouseDown(420, 340, 1);
+    t.relay.settle();
+    QCOMPARE(int(a.record.myPhase), int(PHS_PLAY));
+    t.relay.post(b.ownUserId, -1, MSG_REJECT_TIMEOUT_RESIGN, 52, QByteArray());
+    t.relay.settle();
+    QCOMPARE(int(a.record.myPhase), int(PHS_PLAY));
+    QCOMPARE(a.phaseDepth, 0);
+}
+
+void tst_Timeouts::timerOffNeverTimesOut()
+{
+    Table t(7);
+    t.open(0 + 1);
+    // The option is turned off again for the test: the minutes stay.
+    for (ZANGame* g : {&t.one(), &t.two()})
+        g->record.optionFlags &= ~uint32_t(OPT_MOVETIMER);
+    for (int i = 0; i < 400 && !t.one().record.gameOver; ++i) {
+        QVERIFY(t.step());
+        for (ZANGame* g : {&t.one(), &t.two()}) {
+            QVERIFY(!t.hostOf(*g).runningTimers.contains(TIMER_MOVE));
+            t.hostOf(*g).messages.clear();
+            g->OnTimerFired(TIMER_MOVE);
+            QVERIFY(t.hostOf(*g).messages.isEmpty());
+            QVERIFY(g->record.myPhase != PHS_STOPPED);
+        }
+    }
+}
+
+void tst_Timeouts::staleTickTimesNothingOut()
+{
+    Table t(9);
+    t.open(1);
+    ZANGame* late = t.untilTimerRuns();
+    QVERIFY(late);
+    ZANGame& b = late == &t.one() ? t.two() : t.one();
+    // The other side is not on move: a tick that reaches it offers nothing.
+    t.hostOf(b).messages.clear();
+    b.OnTimerFired(TIMER_MOVE);
+    QVERIFY(t.hostOf(b).messages.isEmpty());
+    QCOMPARE(int(b.record.myPhase), int(PHS_PLAYWAIT));
+    // Nor does one that reaches a game that is over.
+    late->record.gameOver = 1;
+    t.hostOf(*late).messages.clear();
+    late->OnTimerFired(TIMER_MOVE);
+    QVERIFY(t.hostOf(*late).messages.isEmpty());
+}
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    tst_Timeouts test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_timeouts.moc"
