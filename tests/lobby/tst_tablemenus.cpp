@@ -67,6 +67,9 @@ private:
     // permission word `permits`, the room type `type`) when `connected`.
     void start(bool connected, uint32_t permits = kAllRights, uint32_t type = 0)
     {
+        model.reset();
+        lobby.reset();
+        clock.reset();
         clock = std::make_unique<FakeClock>();
         lobby = std::make_unique<ZANMobileLobby>();
         model = std::make_unique<ZANTableIndex>(2);
@@ -97,6 +100,10 @@ private:
 private slots:
     void cleanup()
     {
+        // The visibility rows share one room: only the permission word changes.
+        if (QTest::currentTestFunction() == QByteArray("visibility"))
+            return;
+        room = nullptr;
         model.reset();
         lobby.reset();
         clock.reset();
@@ -165,7 +172,9 @@ private slots:
         QFETCH(int, id);
         QFETCH(uint, permits);
         QFETCH(bool, shown);
-        start(true, permits);
+        if (!room)
+            start(true, permits);
+        room->m_nCurrentPermissions = permits;
         QCOMPARE(model->isMenuVisible(id), shown);
         QVERIFY(model->isMenuEnabled(id));
     }
