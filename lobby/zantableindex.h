@@ -133,11 +133,28 @@ public slots:
     // box), source 1 over the friends connection (the friends page).
     void requestFriendAction(QString name, QString group, int requestType, int sourceType = 0);
 
+    // ---- menus: entries by menu id (MenuId, Globals.js in QML)
+    bool isMenuVisible(int mAction) const;
+    bool isMenuEnabled(int mAction) const;
+    bool isMenuChecked(int mAction, int TableNum = 0) const;
+    void setMenuChecked(int mAction, bool val, int TableNum = 0);
+    void handleMenu(int mAction, QString pName = QString());
+    void startFriends() {}
+    // Fills the friends menu with the friends of that kind; none leaves it as it is.
+    void setupFriendsMenu(int menuType);
+
 private:
     QString generateTableString(const Table& table) const;
     void setRootProperty(const char* name, const QVariant& value) const;
     // Keeps one table record for every table of the room.
     void resizeTableList(int count);
+    // Menus (zantableindex_menus.cpp).
+    uint32_t lobbyPermits() const;
+    uint32_t friendsPermits() const;
+    void sendSystemOption(uint32_t mask, bool on);
+    populationList::groupOrder unmoderatedGrouping() const;
+    void reenterWithOtherVisibility();
+    void setLobbySortMethod(int method);
 
     populationList m_population;
     lobbyChatList m_lobbyChat;

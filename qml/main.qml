@@ -127,6 +127,20 @@ ApplicationWindow {
     property string groupHint: ""
     property string defaultValue: ""
     property var defaultSource: 0
+    // What the prompt page hands on.
+    property string actionPlayer: ""
+    property string actionGroup: ""
+
+    // The lobby page's state kept on the window.
+    property string lobbyPopListCount: ""
+    property var userPermits: 0
+    property string menu1Name: ""
+    property string menu2Name: ""
+    property string menuModerate: "Set Moderate On"
+    property string invisibleOption: "Go Invisible"
+    property bool gameOnly: false
+    property int tableNumber: 0
+    property int seatNumber: 0
 
     // Shared font sizes of the pages.
     property string globalFontFamily: "Verdana"
@@ -695,7 +709,7 @@ ApplicationWindow {
     // ---- Dialog pages -------------------------------------------------------
 
     function createFlagPage(flagtitle, flagmessage) {
-        if (appendPage("showFlagMessage.qml", { "flagTitle": flagtitle, "flagMessage": flagmessage }) !== null)
+        if (appendPage("showFlagMessage.qml", { "flagMessageTitle": flagtitle, "flagMessageBody": flagmessage }) !== null)
             showPage(stackView.count - 1)
     }
 
@@ -766,6 +780,13 @@ ApplicationWindow {
         }, appWindow.contentItem)
         if (picker !== null)
             addOverlay(picker)
+    }
+
+    // The emoticon picker's code added to the lobby page's entry line.
+    function addMacroToLobbyEntry(macro) {
+        var index = findPage("Lobby")
+        if (index >= 0)
+            stackView.itemAt(index).entryText += macro
     }
 
     function moveToChatOptions(tableNumber) {

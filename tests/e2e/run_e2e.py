@@ -6,11 +6,12 @@ world file) and the real program built for the site. The friends login
 dialog comes first: its name and password are pre-filled from a settings
 file in a settings folder of the test's own, and the dialog is accepted by
 a key press. Then the site's log must show the web and friends logins, the
-room listing and the entry into a room, which is clicked on the rooms page.
+room listing and the entry into a room, which is clicked on the rooms page;
+the room's lobby page must then be drawn.
 The window is closed as a window manager closes it; the program must say
 goodbye to its servers and exit with 0, and the site must have logged no
-fault of the client. Screenshots of the login, the rooms and the room are
-left in the artefacts folder.
+fault of the client. Screenshots of the login, the rooms, the room and its
+lobby page are left in the artefacts folder.
 
 Every wait is for a state (a window, a log line, a process end, a picture
 that has stopped changing) and every wait is bounded.
@@ -324,7 +325,14 @@ class Run:
                  90)
         self.settled_screenshot("room.png")
 
-        # 4. Closed as a window manager closes it: goodbye, exit 0.
+        # 4. The lobby page: the population's lilac at the right, between
+        # the menu bar and the chat (the lower third).
+        def lobby_drawn():
+            return self.pixel(x + width - 6, y + int(height * 0.45)) == (0xCC, 0xCC, 0xFF)
+        wait_for("the lobby page", running(lobby_drawn), 90, interval=0.3)
+        self.settled_screenshot("lobby.png")
+
+        # 5. Closed as a window manager closes it: goodbye, exit 0.
         close_window(self.display, main)
         try:
             code = self.program.wait(60)
@@ -338,7 +346,7 @@ class Run:
             if not self.log.find(kind="goodbye", server=server, nick=ACCOUNT[0]):
                 raise Failure("the program left the %s server without a goodbye" % server)
 
-        # 5. The site saw no fault of the client.
+        # 6. The site saw no fault of the client.
         self.site.send_signal(signal.SIGTERM)
         self.site.wait(30)
         faults = [e for e in self.log.lines() if e.get("kind") in ("fault", "site-error")]
@@ -355,7 +363,7 @@ def main():
     ap.add_argument("--salt", required=True)
     ap.add_argument("--web-port", type=int, required=True)
     ap.add_argument("--artefacts", required=True)
-    ap.add_argument("--shots", help="also copy the three screenshots here")
+    ap.add_argument("--shots", help="also copy the screenshots here")
     ap.add_argument("--list-top", type=int, default=50, help="y of the room list's first row in the window")
     ap.add_argument("--row-height", type=int, default=90)
     args = ap.parse_args()

@@ -421,8 +421,8 @@ private slots:
         QCOMPARE(s.prop("numDialogs").toInt(), 2);
 
         s.call("createFlagPage", {"Flagged", "why"});
-        QCOMPARE(s.currentPage()->property("flagTitle").toString(), QStringLiteral("Flagged"));
-        QCOMPARE(s.currentPage()->property("flagMessage").toString(), QStringLiteral("why"));
+        QCOMPARE(s.currentPage()->property("flagMessageTitle").toString(), QStringLiteral("Flagged"));
+        QCOMPARE(s.currentPage()->property("flagMessageBody").toString(), QStringLiteral("why"));
         s.call("removeFlagMessage", {3});
         QCOMPARE(s.pageCount(), 5);
         QCOMPARE(s.currentPage()->property("pageType").toString(), QStringLiteral("Game Table"));

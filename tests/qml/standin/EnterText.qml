@@ -5,6 +5,6 @@ Item {
     property string windowType: "Dialog"
     property string pageType: "Enter Text"
     property int tableNum: 0
-    property string flagTitle: ""
-    property string flagMessage: ""
+    property string flagMessageTitle: ""
+    property string flagMessageBody: ""
 }

@@ -6,6 +6,6 @@ Item {
     property string pageType: "Lobby View"
     property int tableNum: 0
     property string entryText: ""
-    property string flagTitle: ""
-    property string flagMessage: ""
+    property string flagMessageTitle: ""
+    property string flagMessageBody: ""
 }

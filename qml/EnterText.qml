@@ -1,0 +1,127 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+// The request prompt: a name (and, for some requests, a second text) typed
+// before a moderator, friend or message request goes to the table model
+// with the request code the prompt was opened for.
+Item {
+    id: enterPage
+
+    property string pageType: "Enter Text"
+    property string windowType: "Dialog"
+    property int tableNum: 0
+
+    readonly property real rowHeight: Math.max(24, tableModel.pixelsYToInch() / 3)
+    readonly property real fontPixels: Math.max(12, tableModel.pixelsYToInch() / 4)
+
+    function storeBroadcast() {
+        var code = Number(appWindow.questionMode)
+        if (code >= 93 && code <= 95)
+            appWindow.broadcastMessageToSend = groupField.text
+    }
+
+    // Return or Enter in either field: nothing without a name.
+    function complete() {
+        if (nameField.text === "") {
+            nameField.forceActiveFocus()
+            return
+        }
+        appWindow.actionPlayer = nameField.text
+        appWindow.actionGroup = groupField.text
+        storeBroadcast()
+        tableModel.requestFriendAction(appWindow.actionPlayer, appWindow.actionGroup, appWindow.questionMode,
+                                       appWindow.defaultSource)
+        appWindow.removeEntryObject(0)
+    }
+
+    function submit() {
+        var name = nameField.text
+        var group = groupField.text
+        var mode = appWindow.questionMode
+        var source = appWindow.defaultSource
+        Qt.inputMethod.hide()
+        appWindow.actionPlayer = name
+        appWindow.actionGroup = group
+        storeBroadcast()
+        appWindow.removeEntryObject(0, source)
+        tableModel.requestFriendAction(name, group, mode, source)
+    }
+
+    function cancel() {
+        Qt.inputMethod.hide()
+        appWindow.removeEntryObject(0, appWindow.defaultSource)
+    }
+
+    Component.onCompleted: Qt.inputMethod.hide()
+
+    Rectangle {
+        anchors.fill: parent
+        color: "white"
+    }
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 10
+
+        Text {
+            id: titleText
+            objectName: "promptTitle"
+            width: parent.width
+            text: appWindow.questionTitle
+            font.family: "Helvetica [Cronyx]"
+            font.pixelSize: enterPage.fontPixels
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+        }
+
+        TextField {
+            id: nameField
+            objectName: "nameField"
+            width: parent.width
+            height: enterPage.rowHeight
+            text: appWindow.defaultValue
+            placeholderText: appWindow.questionHint
+            font.family: "Helvetica [Cronyx]"
+            font.pixelSize: enterPage.fontPixels
+            background: Rectangle { color: "#eeeeee" }
+            focus: true
+            KeyNavigation.tab: groupField.visible ? groupField : nameField
+            Keys.onReturnPressed: enterPage.complete()
+            Keys.onEnterPressed: enterPage.complete()
+        }
+
+        TextField {
+            id: groupField
+            objectName: "groupField"
+            width: parent.width
+            height: enterPage.rowHeight
+            visible: appWindow.groupQuestionVisible
+            placeholderText: appWindow.groupHint
+            font.family: "Helvetica [Cronyx]"
+            font.pixelSize: enterPage.fontPixels
+            background: Rectangle { color: "#eeeeff" }
+            KeyNavigation.tab: nameField
+            Keys.onReturnPressed: enterPage.complete()
+            Keys.onEnterPressed: enterPage.complete()
+        }
+
+        Row {
+            spacing: 10
+            Button {
+                objectName: "cancelButton"
+                text: "Cancel"
+                height: enterPage.rowHeight
+                font.pixelSize: enterPage.fontPixels
+                onClicked: enterPage.cancel()
+            }
+            Button {
+                objectName: "submitButton"
+                text: "Submit"
+                height: enterPage.rowHeight
+                font.pixelSize: enterPage.fontPixels
+                onClicked: enterPage.submit()
+            }
+        }
+    }
+}

@@ -1,0 +1,1050 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "Globals.js" as Globals
+
+// The lobby room: its tables, the members present and the lobby chat, with
+// the seat menu of a table and the lobby, tools, moderator and link menus.
+// The page keeps only what it shows; every action is a call of the table
+// model or of the main window.
+Item {
+    id: lobbyPage
+    objectName: "lobbyPage"
+
+    property string pageType: "Lobby View"
+    property string windowType: "Lobby"
+    property int tableNum: 0
+
+    property string selectedPlayer: ""
+    // The chat entry line's text (the emoticon picker adds to it).
+    property alias entryText: chatEntry.text
+    property bool popViewInvisible: false
+    property bool tablesInvisible: false
+    property bool iconListShows: false
+    property int displayMode: 1
+
+    // The seat menu of the table clicked last.
+    property bool vis1: false
+    property bool vis2: false
+    property bool vis3: false
+    property bool vis4: false
+    property bool botsit1: false
+    property bool botsit2: false
+    property bool botsit3: false
+    property bool botsit4: false
+    property bool kibbitz1: false
+    property bool kibbitz2: false
+    property bool kibbitz3: false
+    property bool kibbitz4: false
+    property bool isSitting1: false
+    property bool isSitting2: false
+    property bool isSitting3: false
+    property bool isSitting4: false
+    property bool isNotStarted1: false
+    property bool isNotStarted2: false
+    property bool isNotStarted3: false
+    property bool isNotStarted4: false
+
+    property int guiPointSize: 18
+    property int guiPopPointSize: 16
+    property int guiPopPointHeaderSize: 20
+    property int guiRowSize: 24
+    property int guiPopRowSize: 26
+    property int guiMultiLineRowSize: 32
+    property int guiTableListingRow: 26
+    property int guiTableListingFont: 24
+    property int menuPaddingLeft: 40
+    property int menuPaddingTop: 15
+    property int menuBorderSize: 1
+
+    readonly property string platformType: tableModel.getPlatformType()
+    readonly property bool desktop: platformType === "MacOSX" || platformType === "MSWindows"
+
+    // ---- actions
+
+    function tableClicked(row) {
+        appWindow.tableNumber = row + 1
+        var t = appWindow.tableNumber
+        for (var n = 1; n <= 4; ++n) {
+            lobbyPage["vis" + n] = tableModel.seatAvailable(t, n)
+            lobbyPage["botsit" + n] = tableModel.botSitting(t, n)
+            lobbyPage["kibbitz" + n] = tableModel.kibbitzable(t, n)
+            lobbyPage["isSitting" + n] = tableModel.isSitting(t, n)
+            lobbyPage["isNotStarted" + n] = tableModel.isSittingAndNotStarted(t, n)
+        }
+        if (tableModel.isPlaying(t)) {
+            appWindow.moveToGame(t)
+            return
+        }
+        seatMenu.popup()
+    }
+
+    function playerClicked(name) {
+        if (!name)
+            return
+        selectedPlayer = name
+        appWindow.showAlertWindow(tableModel.generateTableList(name),
+                                  "Status for " + tableModel.getNormalizedUsername(name))
+    }
+
+    function sendChat() {
+        var text = chatEntry.text
+        if (text === "")
+            return
+        tableModel.sendEnteredChat(text)
+        chatEntry.text = ""
+        Qt.inputMethod.hide()
+        appWindow.removeAlertMessageObject()
+    }
+
+    function toggleIcons() {
+        if (!iconListShows) {
+            appWindow.showImageGrid(0)
+            iconListShows = true
+        } else {
+            Qt.inputMethod.hide()
+            appWindow.removeAlertMessageObject()
+            iconListShows = false
+        }
+    }
+
+    // A prompt for a request: the first field pre-filled with the member
+    // clicked last unless the entry names its own field.
+    function prompt(title, request, second, firstLabel, noDefault) {
+        appWindow.moveToEnter(title, firstLabel ? firstLabel : "Username", request, second !== "", second,
+                              noDefault ? "" : selectedPlayer)
+    }
+
+    function refreshPopulation() {
+        appWindow.lobbyPopListCount = "Population: " + tableModel.getLobbyPlayerCount()
+        appWindow.userPermits = tableModel.getMyPermits()
+        appWindow.menu1Name = tableModel.getMenu1Name()
+        appWindow.menu2Name = tableModel.getMenu2Name()
+        refreshModerate()
+    }
+    function refreshModerate() {
+        appWindow.menuModerate = tableModel.isMenuChecked(Globals.ID_SETMODERATE) ? "Set Moderate Off"
+                                                                                  : "Set Moderate On"
+    }
+    function refreshInvisible() {
+        appWindow.invisibleOption = tableModel.isVisible() ? "Go Invisible" : "Become Visible"
+    }
+
+    // Leaving the room: its chat goes and its connection stops, which
+    // closes the room's pages.
+    function exitLobby() {
+        chatArea.text = ""
+        appWindow.lobbyChatText = ""
+        appWindow.lobbyOpened = false
+        tableModel.stopZANCommunications()
+    }
+
+    function openHelp(path) {
+        menu2.openWebPage(path)
+    }
+
+    Component.onCompleted: refreshPopulation()
+
+    Rectangle {
+        anchors.fill: parent
+        color: "white"
+    }
+
+    TextMetrics {
+        id: popMetrics
+        font.pointSize: lobbyPage.guiPopPointSize
+        text: "XXXXXXXXXXXXXXXXXXXX"
+    }
+
+    // ---- title and menu bar
+
+    Text {
+        id: titleLine
+        objectName: "titleLine"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: lobbyPage.platformType === "MSWindows" ? 0 : implicitHeight
+        visible: height > 0
+        text: appWindow.mobileGame + " - " + tableModel.getLobbyName()
+        textFormat: Text.PlainText
+        font.pointSize: lobbyPage.guiPointSize
+        horizontalAlignment: Text.AlignHCenter
+    }
+
+    Rectangle {
+        id: menuBar
+        objectName: "menuBar"
+        anchors.top: titleLine.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: lobbyPage.guiRowSize + 8
+        color: "#eeeeee"
+        Row {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            spacing: 20
+            Repeater {
+                model: [
+                    { "name": "lobbyMenuWord", "label": "Lobby", "shown": true },
+                    { "name": "chatsMenuWord", "label": "Chats(" + appWindow.numChats + ")", "shown": appWindow.chatsAvailable },
+                    { "name": "toolsMenuWord", "label": "Tools", "shown": true },
+                    { "name": "menu1Word", "label": appWindow.menu1Name, "shown": appWindow.menu1Name !== "" },
+                    { "name": "menu2Word", "label": appWindow.menu2Name, "shown": appWindow.menu2Name !== "" },
+                    { "name": "helpMenuWord", "label": "Help", "shown": true }
+                ]
+                delegate: Text {
+                    objectName: modelData.name
+                    visible: modelData.shown
+                    text: modelData.label
+                    textFormat: Text.PlainText
+                    font.pointSize: lobbyPage.guiPointSize
+                    anchors.verticalCenter: parent.verticalCenter
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: {
+                            var menus = [lobbyMenu, chatsMenu, toolsMenu, links1Menu, links2Menu, helpMenu]
+                            menus[index].popup(parent, 0, parent.height)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- tables
+
+    ListView {
+        id: tablesView
+        objectName: "tablesView"
+        anchors.top: menuBar.bottom
+        anchors.left: parent.left
+        anchors.right: popView.visible ? popView.left : parent.right
+        anchors.bottom: chatView.top
+        visible: !lobbyPage.tablesInvisible
+        clip: true
+        model: tableModel
+        currentIndex: -1
+        ScrollBar.vertical: ScrollBar {}
+        delegate: Rectangle {
+            id: tableRow
+            objectName: "tableRow" + index
+            width: tablesView.width
+            height: cellText.implicitHeight * 2
+            color: ListView.isCurrentItem ? "skyblue" : (index % 2 === 0 ? "white" : "whitesmoke")
+            Text {
+                id: cellText
+                anchors.left: parent.left
+                anchors.leftMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: TableNumberRole
+                textFormat: Text.RichText
+                font.pointSize: lobbyPage.guiPopPointSize
+            }
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onClicked: {
+                    if (mouse.button !== Qt.LeftButton)
+                        return
+                    tablesView.currentIndex = index
+                    lobbyPage.tableClicked(index)
+                }
+            }
+        }
+    }
+
+    // ---- population
+
+    Rectangle {
+        id: popView
+        objectName: "popView"
+        anchors.top: menuBar.bottom
+        anchors.right: parent.right
+        anchors.bottom: lobbyPage.tablesInvisible ? parent.bottom : chatView.top
+        width: popMetrics.width
+        visible: lobbyPage.desktop && !lobbyPage.popViewInvisible
+        color: "#ccccff"
+
+        Text {
+            id: welcomeLine
+            objectName: "welcomeLine"
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 4
+            text: "Welcome,<br />" + tableModel.returnUsername()
+            textFormat: Text.StyledText
+            font.pointSize: lobbyPage.guiPopPointHeaderSize
+        }
+        Text {
+            id: countLine
+            objectName: "countLine"
+            anchors.top: welcomeLine.bottom
+            anchors.left: parent.left
+            anchors.margins: 4
+            text: appWindow.lobbyPopListCount
+            textFormat: Text.PlainText
+            font.pointSize: lobbyPage.guiPopPointSize
+        }
+        ListView {
+            id: popList
+            objectName: "popList"
+            anchors.top: countLine.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.topMargin: 4
+            clip: true
+            model: popModel
+            onCountChanged: lobbyPage.refreshPopulation()
+            delegate: Item {
+                objectName: "popRow" + index
+                width: popList.width
+                height: lobbyPage.guiPopRowSize
+                readonly property int iconSize: lobbyPage.platformType === "Android" ? 48 : 32
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 2
+                    Image {
+                        width: parent.parent.iconSize > lobbyPage.guiPopRowSize ? lobbyPage.guiPopRowSize : parent.parent.iconSize
+                        height: width
+                        fillMode: Image.PreserveAspectFit
+                        source: IconStatusRole ? "qrc:/" + IconStatusRole : "qrc:/empty.png"
+                    }
+                    Image {
+                        width: parent.parent.iconSize > lobbyPage.guiPopRowSize ? lobbyPage.guiPopRowSize : parent.parent.iconSize
+                        height: width
+                        fillMode: Image.PreserveAspectFit
+                        source: IconPlayerRole ? "qrc:/" + IconPlayerRole : "qrc:/empty.png"
+                    }
+                    Text {
+                        text: UserNameRole
+                        textFormat: Text.StyledText
+                        font.pointSize: lobbyPage.guiPopPointSize
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: lobbyPage.playerClicked(UserNameRole)
+                }
+            }
+        }
+    }
+
+    // ---- chat
+
+    Item {
+        id: chatView
+        objectName: "chatView"
+        anchors.left: parent.left
+        // Across the page below the tables and the population; beside the
+        // population while the tables are hidden.
+        anchors.right: popView.visible && lobbyPage.tablesInvisible ? popView.left : parent.right
+        anchors.bottom: parent.bottom
+        height: lobbyPage.tablesInvisible ? lobbyPage.height - menuBar.y - menuBar.height : lobbyPage.height / 3
+
+        Flickable {
+            id: chatFlick
+            objectName: "chatFlick"
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: entryRow.top
+            clip: true
+            contentWidth: width
+            contentHeight: chatArea.height
+            ScrollBar.vertical: ScrollBar {}
+            // Follows the end of the chat as it grows; a short chat stays at the top.
+            onContentHeightChanged: contentY = Math.max(0, contentHeight - height)
+            TextEdit {
+                id: chatArea
+                objectName: "chatArea"
+                width: chatFlick.width
+                height: Math.max(implicitHeight, chatFlick.height)
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.RichText
+                text: appWindow.lobbyChatText
+                font.pointSize: lobbyPage.guiPopPointSize
+            }
+        }
+
+        Row {
+            id: entryRow
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: lobbyPage.guiMultiLineRowSize + 8
+            spacing: 4
+            TextField {
+                id: chatEntry
+                objectName: "chatEntry"
+                width: entryRow.width - iconsButton.width - sendButton.width - 2 * entryRow.spacing
+                height: entryRow.height
+                font.pointSize: lobbyPage.guiPopPointSize
+                Keys.onReturnPressed: lobbyPage.sendChat()
+                Keys.onEnterPressed: lobbyPage.sendChat()
+            }
+            Button {
+                id: iconsButton
+                objectName: "iconsButton"
+                text: "Icons"
+                height: entryRow.height
+                onClicked: lobbyPage.toggleIcons()
+            }
+            Button {
+                id: sendButton
+                objectName: "sendButton"
+                text: "Send"
+                height: entryRow.height
+                onClicked: lobbyPage.sendChat()
+            }
+        }
+    }
+
+    // ---- the seat menu
+
+    Menu {
+        id: seatMenu
+        objectName: "seatMenu"
+        Instantiator {
+            model: 4
+            delegate: MenuItem {
+                readonly property int seat: index + 1
+                objectName: "sit" + seat
+                visible: lobbyPage["vis" + seat]
+                height: visible ? implicitHeight : 0
+                text: (lobbyPage["botsit" + seat] ? "Take over Bot at Seat " : "Sit at Seat ") + seat
+                onTriggered: appWindow.qmlSignal(appWindow.tableNumber, seat, false)
+            }
+            onObjectAdded: seatMenu.addItem(object)
+        }
+        Instantiator {
+            model: 4
+            delegate: MenuItem {
+                readonly property int seat: index + 1
+                objectName: "kibbitz" + seat
+                visible: lobbyPage["kibbitz" + seat]
+                height: visible ? implicitHeight : 0
+                text: "Kibbitz Seat " + seat
+                onTriggered: appWindow.qmlSignal(appWindow.tableNumber, -seat, false)
+            }
+            onObjectAdded: seatMenu.addItem(object)
+        }
+        Instantiator {
+            model: 4
+            delegate: MenuItem {
+                readonly property int seat: index + 1
+                objectName: "leave" + seat
+                visible: lobbyPage["isSitting" + seat]
+                height: visible ? implicitHeight : 0
+                text: "Leave Table"
+                onTriggered: appWindow.qmlSignal(appWindow.tableNumber, seat, false)
+            }
+            onObjectAdded: seatMenu.addItem(object)
+        }
+        Instantiator {
+            model: 4
+            delegate: MenuItem {
+                readonly property int seat: index + 1
+                objectName: "start" + seat
+                visible: lobbyPage["isNotStarted" + seat]
+                height: visible ? implicitHeight : 0
+                text: "Start"
+                // The table model takes the member's own seat for a start.
+                onTriggered: appWindow.qmlSignal(appWindow.tableNumber, 1, true)
+            }
+            onObjectAdded: seatMenu.addItem(object)
+        }
+    }
+
+    // ---- the lobby menu
+
+    Menu {
+        id: lobbyMenu
+        objectName: "lobbyMenu"
+        MenuItem {
+            text: "Go To Friends"
+            visible: !appWindow.gameOnly
+            height: visible ? implicitHeight : 0
+            onTriggered: appWindow.moveToFriends(0)
+        }
+        MenuItem {
+            objectName: "chatOptionsEntry"
+            text: "Chat Options ..."
+            visible: tableModel.hasValidRights(Globals.ID_PLATFORMTEST)
+            height: visible ? implicitHeight : 0
+            onTriggered: appWindow.moveToChatOptions(0)
+        }
+        MenuItem {
+            text: "Capture Chat"
+            visible: tableModel.hasValidRights(Globals.ID_FILE_SAVECHAT)
+            height: visible ? implicitHeight : 0
+        }
+        MenuItem {
+            text: "Log Chat"
+            visible: tableModel.hasValidRights(Globals.ID_FILE_SAVECHAT)
+            height: visible ? implicitHeight : 0
+        }
+        MenuItem {
+            objectName: "hideTablesEntry"
+            text: lobbyPage.tablesInvisible ? "Show Tables" : "Hide Tables"
+            onTriggered: lobbyPage.tablesInvisible = !lobbyPage.tablesInvisible
+        }
+        MenuItem {
+            objectName: "hidePopulationEntry"
+            text: lobbyPage.popViewInvisible ? "Show Population" : "Hide Population"
+            onTriggered: lobbyPage.popViewInvisible = !lobbyPage.popViewInvisible
+        }
+        MenuItem {
+            text: "Restart Friends"
+            visible: !appWindow.gameOnly && tableModel.hasValidRights(Globals.ID_STARTFRIENDS)
+            height: visible ? implicitHeight : 0
+            onTriggered: tableModel.startFriends()
+        }
+        MenuItem {
+            objectName: "resultsEntry"
+            text: "Get Game Results"
+            enabled: tableModel.hasValidRights(Globals.ID_RESULTS)
+            onTriggered: tableModel.handleMenu(Globals.ID_RESULTS)
+        }
+        MenuItem {
+            objectName: "announceEntry"
+            text: "Dovrane Results"
+            enabled: tableModel.hasValidRights(Globals.ID_FILE_ANNOUNCERESULTS)
+            checkable: enabled
+            checked: tableModel.isMenuChecked(Globals.ID_FILE_ANNOUNCERESULTS)
+            onTriggered: tableModel.setMenuChecked(Globals.ID_FILE_ANNOUNCERESULTS, checked)
+        }
+        MenuItem {
+            objectName: "groupEntry"
+            text: "Group By Playing"
+            enabled: tableModel.hasValidRights(Globals.ID_FILE_GROUP_BY_PLAYING)
+            checkable: enabled
+            checked: tableModel.isMenuChecked(Globals.ID_FILE_GROUP_BY_PLAYING)
+            onTriggered: tableModel.setMenuChecked(Globals.ID_FILE_GROUP_BY_PLAYING, checked)
+        }
+        MenuItem {
+            id: ratingsEntry
+            objectName: "ratingsEntry"
+            text: "Sort By Ratings"
+            visible: tableModel.isRoomRated()
+            height: visible ? implicitHeight : 0
+            enabled: tableModel.hasValidRights(Globals.ID_FILE_SORT_BY_RATINGS)
+            checkable: enabled
+            checked: tableModel.isMenuChecked(Globals.ID_FILE_SORT_BY_RATINGS)
+            onTriggered: {
+                tableModel.setMenuChecked(Globals.ID_FILE_SORT_BY_RATINGS, checked)
+                if (checked)
+                    rankingEntry.checked = false
+            }
+        }
+        MenuItem {
+            id: rankingEntry
+            objectName: "rankingEntry"
+            text: "Sort By Ranking"
+            visible: tableModel.isRoomRanked()
+            height: visible ? implicitHeight : 0
+            enabled: tableModel.hasValidRights(Globals.ID_FILE_SORT_BY_RANKING)
+            checkable: enabled
+            checked: tableModel.isMenuChecked(Globals.ID_FILE_SORT_BY_RANKING)
+            onTriggered: {
+                tableModel.setMenuChecked(Globals.ID_FILE_SORT_BY_RANKING, checked)
+                if (checked)
+                    ratingsEntry.checked = false
+            }
+        }
+        MenuItem {
+            objectName: "exitEntry"
+            text: "Exit"
+            onTriggered: lobbyPage.exitLobby()
+        }
+    }
+
+    // ---- chats, links and help
+
+    Menu {
+        id: chatsMenu
+        objectName: "chatsMenu"
+        Instantiator {
+            model: appWindow.chatList
+            delegate: MenuItem {
+                text: username
+                onTriggered: {
+                    appWindow.moveToChat(chat1, chat2)
+                    chatsMenu.close()
+                }
+            }
+            onObjectAdded: chatsMenu.insertItem(index, object)
+            onObjectRemoved: chatsMenu.removeItem(object)
+        }
+    }
+
+    Menu {
+        id: links1Menu
+        objectName: "links1Menu"
+        Instantiator {
+            model: typeof menu1 !== "undefined" ? menu1 : null
+            delegate: MenuItem {
+                text: MenuTextRole
+                onTriggered: menu1.openWebPage(MenuActionRole)
+            }
+            onObjectAdded: links1Menu.insertItem(index, object)
+            onObjectRemoved: links1Menu.removeItem(object)
+        }
+    }
+
+    Menu {
+        id: links2Menu
+        objectName: "links2Menu"
+        Instantiator {
+            model: typeof menu2 !== "undefined" ? menu2 : null
+            delegate: MenuItem {
+                text: MenuTextRole
+                onTriggered: menu2.openWebPage(MenuActionRole)
+            }
+            onObjectAdded: links2Menu.insertItem(index, object)
+            onObjectRemoved: links2Menu.removeItem(object)
+        }
+    }
+
+    Menu {
+        id: helpMenu
+        objectName: "helpMenu"
+        MenuItem { text: "ZAN Site Features"; onTriggered: lobbyPage.openHelp("/sitepolicies/site.php") }
+        MenuItem { text: "ZAN Cruise Guidelines"; onTriggered: lobbyPage.openHelp("/sitepolicies/cruise.php") }
+        MenuItem { text: "ZAN Site FAQ"; onTriggered: lobbyPage.openHelp("/sitepolicies/sitefaq.php") }
+        MenuItem { text: "About OrvaneGames"; onTriggered: lobbyPage.openHelp("/sitepolicies/site.php") }
+    }
+
+    // ---- tools and the moderator's menus
+
+    // A submenu of prompts: [entry, prompt title, menu id (-1: always), request, second field, first field].
+    component PromptMenu: Menu {
+        id: promptMenu
+        property var entries: []
+        Instantiator {
+            model: promptMenu.entries
+            delegate: MenuItem {
+                readonly property var entry: modelData
+                objectName: "prompt" + entry[3]
+                text: entry[0]
+                // Read by the tests while the menu is closed.
+                readonly property bool shown: entry[2] < 0 || tableModel.isMenuVisible(entry[2])
+                visible: shown
+                height: visible ? implicitHeight : 0
+                onTriggered: {
+                    if (entry[3] < 0)
+                        tableModel.handleMenu(entry[2])
+                    else
+                        lobbyPage.prompt(entry[1], entry[3], entry[4], entry[5], entry[5] !== undefined)
+                }
+            }
+            onObjectAdded: promptMenu.insertItem(index, object)
+        }
+    }
+
+    Menu {
+        id: toolsMenu
+        objectName: "toolsMenu"
+        MenuItem {
+            text: "Friends Menu..."
+            visible: tableModel.isMenuVisible(Globals.ID_TOGGLEFRIENDS)
+            height: visible ? implicitHeight : 0
+            enabled: tableModel.isMenuEnabled(Globals.ID_TOGGLEFRIENDS)
+            onTriggered: friendsActions.popup()
+        }
+        MenuItem {
+            text: "Set My Icon"
+            enabled: tableModel.hasValidRights(Globals.ID_SETMYICON)
+            onTriggered: chatEntry.text = "/setmyicon "
+        }
+        MenuItem {
+            text: "Flag Warning"
+            visible: tableModel.isMenuVisible(Globals.ID_MSG)
+            height: visible ? implicitHeight : 0
+            onTriggered: appWindow.moveToEnter("Flag Warning", "Username", 8, true, "Warning", lobbyPage.selectedPlayer)
+        }
+        MenuItem {
+            text: "Messages..."
+            visible: tableModel.isMenuVisible(Globals.ID_MESSAGES)
+            height: visible ? implicitHeight : 0
+            onTriggered: messagesMenu.popup()
+        }
+        MenuItem {
+            text: "Lobby Functions..."
+            visible: tableModel.isMenuVisible(Globals.ID_SAY)
+            height: visible ? implicitHeight : 0
+            onTriggered: {
+                lobbyPage.refreshInvisible()
+                lobbyFunctionsMenu.popup()
+            }
+        }
+        MenuItem {
+            text: "Gag..."
+            visible: tableModel.isMenuVisible(Globals.ID_GAG5)
+            height: visible ? implicitHeight : 0
+            onTriggered: gagMenu.popup()
+        }
+        MenuItem {
+            text: "ZOF Gag..."
+            visible: tableModel.isMenuVisible(Globals.ID_ZOFGAG5)
+            height: visible ? implicitHeight : 0
+            onTriggered: zofGagMenu.popup()
+        }
+        MenuItem {
+            text: "Boot..."
+            visible: tableModel.isMenuVisible(Globals.ID_SOFTBOOT)
+            height: visible ? implicitHeight : 0
+            onTriggered: bootMenu.popup()
+        }
+        MenuItem {
+            text: "Bad Nick"
+            visible: tableModel.isMenuVisible(Globals.ID_BAN_NICK)
+            height: visible ? implicitHeight : 0
+            onTriggered: lobbyPage.prompt("Bad Nick", 40, "Reason")
+        }
+        MenuItem {
+            text: "Get IP"
+            visible: tableModel.isMenuVisible(Globals.ID_GETIP)
+            height: visible ? implicitHeight : 0
+            onTriggered: lobbyPage.prompt("Get IP", 41, "")
+        }
+        MenuItem {
+            text: "Get Ping"
+            visible: tableModel.isMenuVisible(Globals.ID_GETPING)
+            height: visible ? implicitHeight : 0
+            onTriggered: lobbyPage.prompt("Get Ping", 42, "")
+        }
+        MenuItem {
+            text: "Winners..."
+            visible: tableModel.isMenuVisible(Globals.ID_SETWINNER_WINNER)
+            height: visible ? implicitHeight : 0
+            onTriggered: winnersMenu.popup()
+        }
+        MenuItem {
+            text: "Promote..."
+            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_UPDATE)
+            height: visible ? implicitHeight : 0
+            onTriggered: promoteMenu.popup()
+        }
+        MenuItem {
+            text: "Icons..."
+            visible: tableModel.isMenuVisible(Globals.ID_SETICON)
+            height: visible ? implicitHeight : 0
+            onTriggered: iconsMenu.popup()
+        }
+        MenuItem {
+            text: "Player Info..."
+            visible: tableModel.isMenuVisible(Globals.ID_SETLEVEL)
+            height: visible ? implicitHeight : 0
+            onTriggered: playerInfoMenu.popup()
+        }
+    }
+
+    PromptMenu {
+        id: messagesMenu
+        objectName: "messagesMenu"
+        entries: [
+            ["Room Message", "Room Message", -1, 9, "", "Message"],
+            ["Player Message", "Player Message", -1, 10, "", "Message"],
+            ["Chatting Message", "Chatting Message", -1, 11, "", "Message"]
+        ]
+    }
+    PromptMenu {
+        id: gagMenu
+        objectName: "gagMenu"
+        entries: [
+            ["Gag 5 Minutes", "Gag 5 Minutes", Globals.ID_GAG5, 15, "Reason"],
+            ["Gag 60 Minutes", "Gag 60 Minutes", Globals.ID_GAG60, 16, "Reason"],
+            ["Gag 1 Day", "Gag 1 Day", Globals.ID_GAGDAY, 17, "Reason"],
+            ["Gag 3 Days", "Gag 3 Days", Globals.ID_GAGDAY3, 18, "Reason"],
+            ["Gag 7 Days", "Gag 7 Days", Globals.ID_GAGDAY7, 19, "Reason"],
+            ["Gag 30 Days", "Gag 30 Days", Globals.ID_GAGDAY30, 20, "Reason"],
+            ["Gag Forever", "Gag Forever", Globals.ID_GAGFOREVER, 21, "Reason"],
+            ["Remove Gag", "Remove Gag", Globals.ID_UNGAG, 22, "Reason"]
+        ]
+    }
+    PromptMenu {
+        id: zofGagMenu
+        objectName: "zofGagMenu"
+        entries: [
+            ["ZOF Gag 5 Minutes", "ZOF Gag 5 Minutes", Globals.ID_ZOFGAG5, 23, "Reason"],
+            ["ZOF Gag 60 Minutes", "ZOF Gag 60 Minutes", Globals.ID_ZOFGAG60, 24, "Reason"],
+            ["ZOF Gag 1 Day", "ZOF Gag 1 Day", Globals.ID_ZOFGAGDAY, 25, "Reason"],
+            ["ZOF Gag 3 Days", "ZOF Gag 3 Days", Globals.ID_ZOFGAGDAY3, 26, "Reason"],
+            ["ZOF Gag 7 Days", "ZOF Gag 7 Days", Globals.ID_ZOFGAGDAY7, 27, "Reason"],
+            ["ZOF Gag 30 Days", "ZOF Gag 30 Days", Globals.ID_ZOFGAGDAY30, 28, "Reason"],
+            ["ZOF Gag Forever", "ZOF Gag Forever", Globals.ID_ZOFGAGFOREVER, 29, "Reason"],
+            ["Remove ZOF Gag", "Remove ZOF Gag", Globals.ID_ZOFUNGAG, 30, "Reason"]
+        ]
+    }
+    PromptMenu {
+        id: bootMenu
+        objectName: "bootMenu"
+        entries: [
+            ["Soft Boot", "Soft Boot", Globals.ID_SOFTBOOT, 31, "Reason"],
+            ["Boot 5 Minutes", "Boot 5 Minutes", Globals.ID_BOOT5, 32, "Reason"],
+            ["Boot 60 Minutes", "Boot 60 Minutes", Globals.ID_BOOT60, 33, "Reason"],
+            ["Boot 1 day", "Boot 1 Day", Globals.ID_BOOTDAY, 34, "Reason"],
+            ["Boot 3 days", "Boot 3 Days", Globals.ID_BOOTDAY3, 35, "Reason"],
+            ["Boot 7 days", "Boot 7 Days", Globals.ID_BOOTDAY7, 36, "Reason"],
+            ["Boot 30 days", "Boot 30 Days", Globals.ID_BOOTDAY30, 37, "Reason"],
+            ["Boot Forever", "Boot Forever", Globals.ID_BOOTFOREVER, 38, "Reason"],
+            ["Remove Boot", "Remove Boot", Globals.ID_UNBOOT, 39, "Reason"]
+        ]
+    }
+    PromptMenu {
+        id: winnersMenu
+        objectName: "winnersMenu"
+        entries: [
+            ["Set Winner Medal", "Set Winner Medal", Globals.ID_SETWINNER_WINNER, 43, ""],
+            ["Set TOC Icon", "Set TOC", Globals.ID_SETWINNER_TOC, 44, ""],
+            ["Set Blue TOC Icon", "Set Blue TOC", Globals.ID_SETWINNER_BLUE_TOC, 45, ""],
+            ["Set 1st Place Icon", "Set 1st Place", Globals.ID_SETWINNER_1ST, 46, ""],
+            ["Set Tarrow Lights Icon", "Set Tarrow Lights", Globals.ID_SETWINNER_TARROWLIGHTS, 47, ""],
+            ["Set ZAN TOC Icon", "Set ZAN TOC", Globals.ID_SETWINNER_ZAN_TOC, 48, ""],
+            ["Set Trivia Icon", "Set Trivia", Globals.ID_SETWINNER_TRIVIA, 49, ""]
+        ]
+    }
+    Menu {
+        id: promoteMenu
+        objectName: "promoteMenu"
+        MenuItem {
+            text: "(update)"
+            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_UPDATE)
+            height: visible ? implicitHeight : 0
+            onTriggered: lobbyPage.prompt("Promote", 50, "Enter Permits")
+        }
+        MenuItem {
+            text: "Player"
+            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_PLAYER)
+            height: visible ? implicitHeight : 0
+            onTriggered: lobbyPage.prompt("Set To Player", 51, "")
+        }
+        MenuItem {
+            text: "Premium"
+            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_PREMIUM)
+            height: visible ? implicitHeight : 0
+            onTriggered: lobbyPage.prompt("Set To Velsor Club", 52, "Icon Macro or Number")
+        }
+        MenuItem {
+            text: "Trivia"
+            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_TRIVIA)
+            height: visible ? implicitHeight : 0
+            onTriggered: lobbyPage.prompt("Promote To Trivia", 53, "")
+        }
+        MenuItem {
+            text: "Social Rooms..."
+            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_GREETER)
+            height: visible ? implicitHeight : 0
+            onTriggered: socialMenu.popup()
+        }
+        MenuItem {
+            text: "Tournament Rooms..."
+            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_TRAINEE)
+            height: visible ? implicitHeight : 0
+            onTriggered: tournamentMenu.popup()
+        }
+        MenuItem {
+            text: "League Rooms..."
+            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_TOURDIR)
+            height: visible ? implicitHeight : 0
+            onTriggered: leagueMenu.popup()
+        }
+        MenuItem {
+            text: "Managers..."
+            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_HELPER)
+            height: visible ? implicitHeight : 0
+            onTriggered: managersMenu.popup()
+        }
+        MenuItem {
+            text: "Site Liasion"
+            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_LIASION)
+            height: visible ? implicitHeight : 0
+            onTriggered: lobbyPage.prompt("Promote to Site Liason", 62, "")
+        }
+        MenuItem {
+            text: "Junior Game Lead"
+            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_JRLEAD)
+            height: visible ? implicitHeight : 0
+            onTriggered: lobbyPage.prompt("Promote to Game Lead", 63, "")
+        }
+        MenuItem {
+            text: "Game Lead"
+            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_LEAD)
+            height: visible ? implicitHeight : 0
+            onTriggered: lobbyPage.prompt("Promote to Game Lead", 64, "")
+        }
+        MenuItem {
+            text: "Senior Game Lead"
+            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_SRLEAD)
+            height: visible ? implicitHeight : 0
+            onTriggered: lobbyPage.prompt("Promote to Senior Game Lead", 65, "")
+        }
+    }
+    PromptMenu {
+        id: socialMenu
+        objectName: "socialMenu"
+        entries: [
+            ["Greeter 1", "Promote to Greeter 1", Globals.ID_PROMOTE_GREETER, 54, ""],
+            ["Greeter 2", "Promote to Greeter 2", Globals.ID_PROMOTE_SYSOP, 55, ""]
+        ]
+    }
+    PromptMenu {
+        id: tournamentMenu
+        objectName: "tournamentMenu"
+        entries: [
+            ["Trainee", "Promote to Trainee", Globals.ID_PROMOTE_TRAINEE, 56, ""],
+            ["Host", "Promote to Host", Globals.ID_PROMOTE_HOST, 57, ""],
+            ["Director", "Promote to Director", Globals.ID_PROMOTE_DIRECTOR, 58, ""]
+        ]
+    }
+    PromptMenu {
+        id: leagueMenu
+        objectName: "leagueMenu"
+        entries: [
+            ["Tour Directory", "Promote to Tour Director", Globals.ID_PROMOTE_TOURDIR, 59, ""],
+            ["League/Ladder Admin", "Promote to League/Ladder Admin", Globals.ID_PROMOTE_ADMIN, 60, ""],
+            ["League/Ladder Head Admin", "Promote to League/Ladder Head Admin", Globals.ID_PROMOTE_HEADADMIN, 61, ""]
+        ]
+    }
+    PromptMenu {
+        id: managersMenu
+        objectName: "managersMenu"
+        entries: [
+            ["Tarrow Helper", "Promote to Tarrow Helper", Globals.ID_PROMOTE_HELPER, 66, ""],
+            ["Tarrow Helper 2", "Promote to Tarrow Helper 2", Globals.ID_PROMOTE_HELPER2, 67, ""],
+            ["Engineer", "Promote to Engineer", Globals.ID_PROMOTE_ENGINEER, 68, ""],
+            ["Engineer 2", "Promote to Engineer 2", Globals.ID_PROMOTE_ENGINEER2, 69, ""]
+        ]
+    }
+    PromptMenu {
+        id: iconsMenu
+        objectName: "iconsMenu"
+        entries: [
+            ["Set Icon", "Set Icon", Globals.ID_SETICON, 70, "Icon Number"],
+            ["Event Flag", "Event Flag", Globals.ID_SETEVENTFLAG, 71, "Event Flag Number"],
+            ["Event Icon", "Event Icon", Globals.ID_SETEVENTICON, 72, "Event Icon Number"],
+            ["Restore Event Icon", "Restore Event Icon", Globals.ID_RESTOREEVENTICON, 73, "", "Event Icon Number"],
+            ["Restore Before Date", "Restore Before Date", Globals.ID_RESTOREBEFORE, 74, "", "Date (6/12/18)"],
+            ["Restore Since Date", "Restore Since Date", Globals.ID_RESTORESINCE, 75, "", "Date (6/12/18)"],
+            ["Get Event Icon Count", "", Globals.ID_GETEVENTICONCOUNT, -1, ""],
+            ["Restore All Event Icons", "", Globals.ID_RESTOREALLICONS, -1, ""],
+            ["Restore Flags Only", "", Globals.ID_RESTOREFLAGS, -1, ""]
+        ]
+    }
+    PromptMenu {
+        id: playerInfoMenu
+        objectName: "playerInfoMenu"
+        entries: [
+            ["Set Player Level", "Set Player Level", Globals.ID_SETLEVEL, 76, "Permits"],
+            ["Get Player Level", "Get Player Level", Globals.ID_GETLEVEL, 77, ""],
+            ["Set Max Friends", "Set Max Friends", Globals.ID_SETMAXFRIENDS, 78, "New Max Number"],
+            ["Get Max Friends", "Get Max Friends", Globals.ID_GETMAXFRIENDS, 79, ""]
+        ]
+    }
+    Menu {
+        id: lobbyFunctionsMenu
+        objectName: "lobbyFunctionsMenu"
+        MenuItem {
+            text: "Set Greet"
+            visible: tableModel.isMenuVisible(Globals.ID_GREET)
+            height: visible ? implicitHeight : 0
+            onTriggered: lobbyPage.prompt("Set Greet", 12, "", "Greet", true)
+        }
+        MenuItem {
+            text: "Let Dovrane Speak"
+            visible: tableModel.isMenuVisible(Globals.ID_SAY)
+            height: visible ? implicitHeight : 0
+            onTriggered: lobbyPage.prompt("Let Dovrane Speak", 14, "", "Message", true)
+        }
+        Instantiator {
+            model: [
+                ["Remove Greet", Globals.ID_UNGREET],
+                ["Show Timestamp", Globals.ID_TIMESTAMP],
+                ["Clear Chat", Globals.ID_CLEARCHAT],
+                ["Silence Lobby", Globals.ID_SILENCE],
+                ["Unsilence Lobby", Globals.ID_UNSILENCE],
+                ["Re-intialize Lobby", Globals.ID_REINITIALIZE]
+            ]
+            delegate: MenuItem {
+                text: modelData[0]
+                visible: tableModel.isMenuVisible(modelData[1])
+                height: visible ? implicitHeight : 0
+                onTriggered: tableModel.handleMenu(modelData[1])
+            }
+            onObjectAdded: lobbyFunctionsMenu.insertItem(2 + index, object)
+        }
+        MenuItem {
+            text: appWindow.menuModerate
+            visible: tableModel.isMenuVisible(Globals.ID_SETMODERATE)
+            height: visible ? implicitHeight : 0
+            onTriggered: {
+                tableModel.handleMenu(Globals.ID_SETMODERATE)
+                lobbyPage.refreshModerate()
+            }
+        }
+        MenuItem {
+            text: appWindow.invisibleOption
+            visible: tableModel.isMenuVisible(Globals.ID_ENTER)
+            height: visible ? implicitHeight : 0
+            onTriggered: {
+                tableModel.handleMenu(Globals.ID_ENTER)
+                lobbyPage.refreshInvisible()
+            }
+        }
+    }
+
+    // ---- friend actions
+
+    Menu {
+        id: friendsActions
+        objectName: "friendsActions"
+        MenuItem {
+            text: "Add Friend"
+            visible: tableModel.isMenuVisible(Globals.ID_TOGGLEFRIENDS)
+            height: visible ? implicitHeight : 0
+            enabled: tableModel.isMenuEnabled(Globals.ID_TOGGLEFRIENDS)
+            onTriggered: lobbyPage.prompt("Add Friend", 3, "Add Group")
+        }
+        MenuItem {
+            text: "Remove Friend"
+            visible: tableModel.isMenuVisible(Globals.ID_TOGGLEFRIENDS)
+            height: visible ? implicitHeight : 0
+            enabled: tableModel.isMenuEnabled(Globals.ID_TOGGLEFRIENDS)
+            onTriggered: lobbyPage.prompt("Remove Friend", 0, "")
+        }
+        MenuItem {
+            text: "Block Friend"
+            enabled: tableModel.isMenuEnabled(Globals.ID_BLOCKUSER)
+            onTriggered: lobbyPage.prompt("Block Friend", 1, "")
+        }
+        MenuItem {
+            text: "Unblock Friend"
+            enabled: tableModel.isMenuEnabled(Globals.ID_BLOCKUSER)
+            onTriggered: lobbyPage.prompt("Unblock Friend", 4, "")
+        }
+        MenuItem {
+            text: "Ignore Friend"
+            enabled: tableModel.isMenuEnabled(Globals.ID_IGNOREUSER)
+            onTriggered: lobbyPage.prompt("Ignore Friend", 2, "")
+        }
+        MenuItem {
+            text: "Unignore Friend"
+            enabled: tableModel.isMenuEnabled(Globals.ID_IGNOREUSER)
+            onTriggered: lobbyPage.prompt("Unignore Friend", 5, "")
+        }
+        MenuItem {
+            text: "Whereis"
+            enabled: tableModel.hasValidRights(Globals.ID_WHEREIS)
+            onTriggered: lobbyPage.prompt("Whereis", 6, "")
+        }
+        MenuItem {
+            text: "Ratings"
+            enabled: tableModel.hasValidRights(Globals.ID_ASK_RATINGS)
+            onTriggered: lobbyPage.prompt("Get Ratings", 7, "")
+        }
+    }
+}
