@@ -63,58 +63,30 @@ QHash<int, QByteArray> friendsList::roleNames() const
     };
 }
 
-int friendsList::countRows() const
-{
-    int rows = 0;
-    for (const QList<PlayerItem>& members : groups)
-        rows += members.size() + 1;
-    return rows;
-}
-
 int friendsList::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : countRows();
-}
-
-bool friendsList::locate(int row, const PlayerItem** member, const PlayerItem** heading) const
-{
-    if (row < 0)
-        return false;
-    for (const QList<PlayerItem>& members : groups) {
-        const int size = members.size() + 1;
-        if (row < size) {
-            // A group never exists empty: its first member names the heading.
-            *heading = &members.first();
-            *member = row == 0 ? nullptr : &members.at(row - 1);
-            return true;
-        }
-        row -= size;
-    }
-    return false;
+    return parent.isValid() ? 0 : rows.size();
 }
 
 QVariant friendsList::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role < IdRole || role > UserIDRole)
+    if (!index.isValid() || index.row() >= rows.size() || role < IdRole || role > UserIDRole)
         return QVariant();
-    const PlayerItem* member = nullptr;
-    const PlayerItem* heading = nullptr;
-    if (!locate(index.row(), &member, &heading))
-        return QVariant();
+    const Row& row = rows.at(index.row());
+    const PlayerItem& item = row.item;
     switch (role) {
     case IdRole:
         return index.row();
     case UserNameRole:
-        return member ? member->name : heading->group;
+        return row.heading ? item.group : item.name;
     case IconStatusRole:
-        return member ? statusPicture(member->onlineStatus) : QString();
+        return row.heading ? QString() : statusPicture(item.onlineStatus);
     case IconPlayerRole:
-        return member ? QStringLiteral("%1.png").arg(std::abs(int(int16_t(member->iconNumber))))
-                      : QStringLiteral("0.png");
+        return row.heading ? QStringLiteral("0.png") : QStringLiteral("%1.png").arg(std::abs(int(int16_t(item.iconNumber))));
     case GroupNameRole:
-        return member ? member->group : heading->group;
+        return item.group;
     case UserIDRole:
-        return member ? QVariant(uint(member->userId)) : QVariant(-1);
+        return row.heading ? QVariant(-1) : QVariant(uint(item.userId));
     default:
         return QVariant();
     }
@@ -160,9 +132,6 @@ void friendsList::groupPopList(int newGroupOrder)
         groupOrder = newGroupOrder;
     const QHash<quint64, PlayerItem> friendsCopy = friendsRoster;
 
-    const int oldRows = countRows();
-    if (oldRows > 0)
-        beginRemoveRows(QModelIndex(), 0, oldRows - 1);
     // The shown lists are emptied even when no row was shown: a friend added
     // to an empty model is already noted as shown and would otherwise never
     // be placed.
@@ -170,12 +139,6 @@ void friendsList::groupPopList(int newGroupOrder)
     shownBlocked.clear();
     shownIgnored.clear();
     groups.clear();
-    if (oldRows > 0)
-        endRemoveRows();
-
-    // Placed aside first, so the insertion can announce its exact size.
-    QMap<QString, QList<PlayerItem>> placed;
-    groups.swap(placed);
     for (const PlayerItem& item : friendsCopy)
         addtoLobbyList(item, 0);
     if (blockedRoster.isEmpty()) {
@@ -190,14 +153,133 @@ void friendsList::groupPopList(int newGroupOrder)
         for (const PlayerItem& item : qAsConst(ignoredRoster))
             addtoLobbyList(item, 2);
     }
-    groups.swap(placed);
-    int newRows = 0;
-    for (const QList<PlayerItem>& members : qAsConst(placed))
-        newRows += members.size() + 1;
-    if (newRows > 0) {
-        beginInsertRows(QModelIndex(), 0, newRows - 1);
-        groups.swap(placed);
+    applyRows(rowsOfGroups());
+}
+
+QVector<friendsList::Row> friendsList::rowsOfGroups() const
+{
+    QVector<Row> next;
+    for (auto group = groups.constBegin(); group != groups.constEnd(); ++group) {
+        // A group never exists empty: its first member names the heading.
+        Row heading;
+        heading.key = group.key();
+        heading.heading = true;
+        heading.item.group = group->first().group;
+        next.append(heading);
+        for (const PlayerItem& member : *group) {
+            Row row;
+            row.key = group.key();
+            row.item = member;
+            next.append(row);
+        }
+    }
+    return next;
+}
+
+int friendsList::findRow(const Row& wanted, int from) const
+{
+    for (int i = from; i < rows.size(); ++i) {
+        if (rows.at(i).sameRow(wanted))
+            return i;
+    }
+    return -1;
+}
+
+QVector<int> friendsList::changedRoles(const Row& before, const Row& after) const
+{
+    QVector<int> roles;
+    const PlayerItem& a = before.item;
+    const PlayerItem& b = after.item;
+    if (before.heading) {
+        if (a.group != b.group)
+            roles << UserNameRole << GroupNameRole;
+        return roles;
+    }
+    if (a.name != b.name)
+        roles << UserNameRole;
+    if (statusPicture(a.onlineStatus) != statusPicture(b.onlineStatus))
+        roles << IconStatusRole;
+    if (std::abs(int(int16_t(a.iconNumber))) != std::abs(int(int16_t(b.iconNumber))))
+        roles << IconPlayerRole;
+    if (a.group != b.group)
+        roles << GroupNameRole;
+    return roles;
+}
+
+void friendsList::applyRows(QVector<Row> next)
+{
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i].origin = i;
+
+    QSet<QString> wanted;
+    for (const Row& row : qAsConst(next))
+        wanted.insert(row.identity());
+    QSet<QString> present;
+
+    // Rows that go, from the bottom up, one announcement per run.
+    for (int last = rows.size() - 1; last >= 0;) {
+        if (wanted.contains(rows.at(last).identity())) {
+            present.insert(rows.at(last).identity());
+            --last;
+            continue;
+        }
+        int first = last;
+        while (first > 0 && !wanted.contains(rows.at(first - 1).identity()))
+            --first;
+        beginRemoveRows(QModelIndex(), first, last);
+        rows.remove(first, last - first + 1);
+        endRemoveRows();
+        last = first - 1;
+    }
+
+    // Then every wanted row in its place: kept rows moved where the order
+    // changed, new rows inserted, one announcement per run of new rows.
+    QVector<QVector<int>> roles(next.size());
+    for (int i = 0; i < next.size();) {
+        if (i < rows.size() && rows.at(i).sameRow(next.at(i))) {
+            roles[i] = changedRoles(rows.at(i), next.at(i));
+            const int origin = rows.at(i).origin;
+            rows[i] = next.at(i);
+            rows[i].origin = origin;
+            ++i;
+            continue;
+        }
+        const int at = findRow(next.at(i), i + 1);
+        if (at >= 0) {
+            beginMoveRows(QModelIndex(), at, at, QModelIndex(), i);
+            rows.move(at, i);
+            endMoveRows();
+            continue; // compared on the next pass
+        }
+        int end = i + 1;
+        while (end < next.size() && !present.contains(next.at(end).identity()))
+            ++end;
+        beginInsertRows(QModelIndex(), i, end - 1);
+        for (int k = i; k < end; ++k) {
+            rows.insert(k, next.at(k));
+            rows[k].origin = k; // new: nothing of it changed
+            present.insert(next.at(k).identity());
+        }
         endInsertRows();
+        i = end;
+    }
+
+    // A row whose number changed has a new IdRole.
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).origin != i && !roles[i].contains(IdRole))
+            roles[i] << IdRole;
+        rows[i].origin = -1;
+    }
+    for (int first = 0; first < rows.size();) {
+        if (roles.at(first).isEmpty()) {
+            ++first;
+            continue;
+        }
+        int last = first;
+        while (last + 1 < rows.size() && roles.at(last + 1) == roles.at(first))
+            ++last;
+        emit dataChanged(index(first, 0), index(last, 0), roles.at(first));
+        first = last + 1;
     }
 }
 
@@ -351,9 +433,12 @@ int friendsList::getOnlineFriendsCount() const
 
 void friendsList::resetFriends()
 {
-    const int rows = countRows();
-    if (rows > 0)
-        beginRemoveRows(QModelIndex(), 0, rows - 1);
+    // Everything goes: one announcement for all the rows, made once the
+    // rosters are empty so that whoever counts on it counts nothing.
+    const bool announce = !rows.isEmpty();
+    if (announce)
+        beginRemoveRows(QModelIndex(), 0, rows.size() - 1);
+    rows.clear();
     friendsRoster.clear();
     blockedRoster.clear();
     ignoredRoster.clear();
@@ -361,6 +446,12 @@ void friendsList::resetFriends()
     shownBlocked.clear();
     shownIgnored.clear();
     groups.clear();
-    if (rows > 0)
+    if (announce)
         endRemoveRows();
+}
+
+int friendsList::friendIconNumber(unsigned long userId) const
+{
+    const auto found = friendsRoster.constFind(userId);
+    return found == friendsRoster.constEnd() ? 0 : found->iconNumber;
 }

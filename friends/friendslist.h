@@ -11,7 +11,9 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
+#include <QVector>
 
 class ZANMobileFriends;
 
@@ -60,6 +62,9 @@ public:
     unsigned long getLobbyUseridByPlayerName(QString name) const;
     QString getLobbyPlayerNamebyUserid(unsigned long userId) const;
     QString normalizeUserName(QString name) const;
+    // The icon number of a member of the friends roster; 0 for anyone else
+    // (the own entry gives the own icon on chat pages).
+    int friendIconNumber(unsigned long userId) const;
     void resetFriends();
     // Places one member in the groups (kind 0 friend, 1 blocked, any other
     // ignored); false when the id is already shown in that kind.
@@ -79,11 +84,35 @@ public slots:
     int getGroupOrder() const { return groupOrder; }
 
 private:
-    // The member at a row, or null for a heading; false when the row is
-    // outside the groups.
-    bool locate(int row, const PlayerItem** member, const PlayerItem** heading) const;
-    int countRows() const;
+    // One shown row: a group's heading (the group's text in item.group) or
+    // one member of the group.
+    struct Row
+    {
+        QString key;
+        bool heading = false;
+        PlayerItem item;
+        int origin = -1; // its row before the change being announced
+        QString identity() const
+        {
+            return heading ? QStringLiteral("H") + key : QStringLiteral("M%1:").arg(item.userId) + key;
+        }
+        bool sameRow(const Row& other) const
+        {
+            return heading == other.heading && key == other.key && (heading || item.userId == other.item.userId);
+        }
+    };
+
     bool showOnlyOnline() const;
+    // The rows the groups give, in display order.
+    QVector<Row> rowsOfGroups() const;
+    // Brings the shown rows to the given ones, announcing removals, moves
+    // and insertions over the rows concerned and data changes over the rows
+    // and roles that changed.
+    void applyRows(QVector<Row> next);
+    int findRow(const Row& wanted, int from) const;
+    QVector<int> changedRoles(const Row& before, const Row& after) const;
+
+    QVector<Row> rows;
 
     QHash<quint64, PlayerItem> friendsRoster;
     QHash<quint64, PlayerItem> blockedRoster;

@@ -6,6 +6,8 @@
 #include "zan_settings.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QMediaPlayer>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -14,12 +16,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -64,6 +68,49 @@ const SystemOption kSystemOptions[] = {
 // order as the table above.
 constexpr int kSiteOptionButtons = 6;
 
+// The option properties of the QML root in the order they are written, and
+// whether each reads true when its bit is set.
+struct OptionProperty
+{
+    const char* property;
+    uint32_t bit;
+    bool shownWhenSet;
+};
+
+const OptionProperty kOptionProperties[] = {
+    {"systemShowOnlyOnline", 0x10000, true},
+    {"systemSoundForNewChats", 0x20000, false},
+    {"systemAnnounceFriendOnline", 0x80000, false},
+    {"systemBlockAllBroadcasts", 0x40000, true},
+    {"systemOnlineToFriendsOnly", 0x8000, true},
+    {"systemBoldPlayerListFont", 0x100, true},
+};
+
+constexpr uint32_t kAllOptionBits = 0x10000 | 0x20000 | 0x80000 | 0x40000 | 0x8000 | 0x100;
+
+// Option bits that concern received chat.
+constexpr uint32_t kNoChatSound = 0x20000;
+constexpr uint32_t kBlockBroadcasts = 0x40000;
+
+// Chat option bits.
+constexpr uint16_t kChatEmoticons = 0x10;
+constexpr uint16_t kChatSenderColours = 0x400;
+constexpr uint16_t kChatSenderFonts = 0x800;
+
+// Chat key kinds.
+constexpr char kChatOne = 0;
+constexpr char kChatConference = 4;
+constexpr uint16_t kBroadcastEveryone = 1;
+constexpr uint16_t kBroadcastFriends = 5;
+constexpr uint16_t kBroadcastGroup = 10;
+
+const char kServerVoice[] = "Dovrane";
+
+QString hex2(uint32_t value)
+{
+    return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0'));
+}
+
 } // namespace
 
 ZANMobileFriends::ZANMobileFriends(QWidget* parent)
@@ -85,6 +132,28 @@ ZANMobileFriends::~ZANMobileFriends()
     settings.saveMainWindowSettings(kWindowGroup, size(), pos());
     StopZANCommunications();
     friendsModel.resetFriends();
+    forgetUnsavedCredentials();
+}
+
+void ZANMobileFriends::closeEvent(QCloseEvent* event)
+{
+    forgetUnsavedCredentials();
+    QT_CallbackWindow<ZAN_FriendsCallback>::closeEvent(event);
+}
+
+// The store holds the typed name and password for the whole run (the room
+// list and the lobby read them there); a member who did not ask to save
+// them must not find them there after the program ended.
+void ZANMobileFriends::forgetUnsavedCredentials()
+{
+    if (!settings.saveUserOption())
+        settings.setSaveUserOption(false);
+}
+
+bool ZANMobileFriends::canSendOwnRequests() const
+{
+    ZAN_FriendsComm* fc = friendsComm();
+    return fc && fc->m_pSendPacket && (fc->m_nCurrentPermissions & ZAN_Permit::UseServer);
 }
 
 void ZANMobileFriends::setServerEndpoint(QString host, quint16 port)
@@ -101,29 +170,44 @@ void ZANMobileFriends::setWebBaseUrl(QUrl url)
 void ZANMobileFriends::setQMLInterface(QObject* root)
 {
     qmlRoot = root;
-    writeOptionProperties(systemOptions);
+    writeOptionProperties(kAllOptionBits, systemOptions);
 }
 
-void ZANMobileFriends::writeOptionProperties(uint32_t options)
+void ZANMobileFriends::writeOptionProperties(uint32_t mask, uint32_t values)
 {
     if (!qmlRoot)
         return;
-    qmlRoot->setProperty("systemShowOnlyOnline", bool(options & 0x10000));
-    qmlRoot->setProperty("systemSoundForNewChats", !(options & 0x20000));
-    qmlRoot->setProperty("systemAnnounceFriendOnline", !(options & 0x80000));
-    qmlRoot->setProperty("systemBlockAllBroadcasts", bool(options & 0x40000));
-    qmlRoot->setProperty("systemOnlineToFriendsOnly", bool(options & 0x8000));
-    qmlRoot->setProperty("systemBoldPlayerListFont", bool(options & 0x100));
+    // A report names the options it covers; the others keep their marks.
+    for (const OptionProperty& option : kOptionProperties) {
+        if (mask & option.bit)
+            qmlRoot->setProperty(option.property, bool(values & option.bit) == option.shownWhenSet);
+    }
 }
 
-void ZANMobileFriends::callRoot(const char* function, const QVariantList& arguments)
+QVariant ZANMobileFriends::callRoot(const char* function, const QVariantList& arguments)
 {
     if (!qmlRoot)
-        return;
-    QGenericArgument args[4];
-    for (int i = 0; i < arguments.size() && i < 4; ++i)
+        return QVariant();
+    QGenericArgument args[6];
+    for (int i = 0; i < arguments.size() && i < 6; ++i)
         args[i] = Q_ARG(QVariant, arguments.at(i));
-    QMetaObject::invokeMethod(qmlRoot, function, Qt::DirectConnection, args[0], args[1], args[2], args[3]);
+    // QML functions answer a variant; a root of our own may answer nothing.
+    bool answers = true;
+    const QMetaObject* meta = qmlRoot->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.name() == function && method.parameterCount() == arguments.size()) {
+            answers = method.returnType() != QMetaType::Void;
+            break;
+        }
+    }
+    QVariant answer;
+    const bool called =
+        answers ? QMetaObject::invokeMethod(qmlRoot, function, Qt::DirectConnection, Q_RETURN_ARG(QVariant, answer),
+                                            args[0], args[1], args[2], args[3], args[4], args[5])
+                : QMetaObject::invokeMethod(qmlRoot, function, Qt::DirectConnection, args[0], args[1], args[2],
+                                            args[3], args[4], args[5]);
+    return called ? answer : QVariant();
 }
 
 // ---------------------------------------------------------------- login road
@@ -152,6 +236,18 @@ void ZANMobileFriends::setMainLayout()
 
 QString ZANMobileFriends::loginToFriendsServer()
 {
+    // The road runs the event loop (dialog and wait), so QML can ask again
+    // meanwhile; a second road would replace the connection the first one
+    // waits on.
+    if (loginWaiting)
+        return QStringLiteral("failed");
+    struct Waiting
+    {
+        bool& flag;
+        explicit Waiting(bool& f) : flag(f) { flag = true; }
+        ~Waiting() { flag = false; }
+    } waiting(loginWaiting);
+
     QString result;
     loggedIn = false;
     setMainLayout();
@@ -350,9 +446,10 @@ void ZANMobileFriends::logout()
 
 QString ZANMobileFriends::getUsername()
 {
-    if (!loggedIn || !friendsComm() || !friendsComm()->Get_MyNick())
+    ZAN_FriendsComm* fc = friendsComm();
+    if (!loggedIn || !fc || !fc->Get_MyNick())
         return QString("");
-    return friendsModel.normalizeUserName(QString::fromLatin1(friendsComm()->Get_MyNick()));
+    return friendsModel.normalizeUserName(QString::fromLatin1(fc->Get_MyNick()));
 }
 
 // ---------------------------------------------------------------- messages
@@ -395,9 +492,14 @@ bool ZANMobileFriends::currentlyChatting()
 
 void ZANMobileFriends::endChat(ChatIndexType key)
 {
-    if (friendsComm())
-        friendsComm()->Snd_LeaveChat(key.id, key.kind);
+    if (ZAN_FriendsComm* fc = friendsComm())
+        fc->Snd_LeaveChat(key.id, key.kind);
     chatTracker.endChat(key);
+}
+
+void ZANMobileFriends::endChat(int chatID1, int chatID2)
+{
+    endChat(ChatIndexType(uint32_t(chatID1), char(chatID2)));
 }
 
 ChatIndexType ZANMobileFriends::getCurrentChatWindowIndex()
@@ -405,7 +507,282 @@ ChatIndexType ZANMobileFriends::getCurrentChatWindowIndex()
     return chatTracker.getCurrentChatWindowIndex();
 }
 
+void ZANMobileFriends::Send_Convo2Chat(int conversationId, int userId)
+{
+    if (ZAN_FriendsComm* fc = friendsComm())
+        fc->Snd_Convo2Chat(uint32_t(conversationId), uint32_t(userId));
+}
+
+// ---------------------------------------------------------------- sending chat
+
+void ZANMobileFriends::sendChat(QString chat, int chatID1, int chatID2)
+{
+    ZAN_FriendsComm* fc = friendsComm();
+    if (!fc)
+        return;
+    const QByteArray text = chat.toLocal8Bit();
+    fc->Snd_FriendsChat(uint32_t(chatID1), char(chatID2 & 0xFF), nullptr, text.constData(), chatTextColor);
+}
+
+void ZANMobileFriends::sendEnteredChat()
+{
+    const QString text = chatInputLine.text();
+    chatInputLine.clear();
+    const ChatIndexType key = chatTracker.getCurrentChatWindowIndex();
+    sendChat(text, int(key.id), int(uchar(key.kind)));
+}
+
+void ZANMobileFriends::addPlayerToChat()
+{
+    ZAN_FriendsComm* fc = friendsComm();
+    if (!fc || !chatTracker.currentlyChatting())
+        return;
+    PlayerItem* player = friendsTree.getCurrentPlayerItem();
+    if (!player)
+        return;
+    const ChatIndexType key = chatTracker.getCurrentChatWindowIndex();
+    fc->Snd_Ask2Add2Convo(key.id, key.kind, player->name.toLocal8Bit().constData());
+}
+
+void ZANMobileFriends::requestBroadcastToAllFriends()
+{
+    if (ZAN_FriendsComm* fc = friendsComm())
+        fc->Snd_Ask2Broadcast(kBroadcastFriends, nullptr);
+}
+
+void ZANMobileFriends::requestBroadcastToAGroup(QString gName)
+{
+    if (ZAN_FriendsComm* fc = friendsComm())
+        fc->Snd_Ask2Broadcast(kBroadcastGroup, gName.toLocal8Bit().constData());
+}
+
+void ZANMobileFriends::requestBroadcastToEveryone()
+{
+    if (ZAN_FriendsComm* fc = friendsComm())
+        fc->Snd_Ask2Broadcast(kBroadcastEveryone, nullptr);
+}
+
+// ---------------------------------------------------------------- receiving chat
+
+QVariantList ZANMobileFriends::ownChatValues() const
+{
+    ZAN_FriendsComm* fc = friendsComm();
+    const uint32_t ownId = fc ? fc->m_nMyId : 0;
+    const uint32_t ownStatus = fc ? fc->Get_MyOnlineStatus() : 0;
+    const int ownIcon = friendsModel.friendIconNumber(ownId);
+    return {uint(ownId), uint(ownStatus), 0, ownIcon, 0};
+}
+
+void ZANMobileFriends::playSound(const char* url)
+{
+    const QUrl source{QString::fromLatin1(url)};
+    if (soundPlayer) {
+        soundPlayer(source);
+        return;
+    }
+    auto* player = qobject_cast<QMediaPlayer*>(mediaPlayer);
+    if (!player) {
+        player = new QMediaPlayer(this);
+        player->setAudioRole(QAudio::GameRole);
+        player->setVolume(50);
+        mediaPlayer = player;
+    }
+    // A second sound replaces the first on the one player.
+    player->setMedia(source);
+    player->play();
+}
+
+QString ZANMobileFriends::chatDisplayText(const QString& text) const
+{
+    if (!(chatOptions & kChatEmoticons))
+        return text.toHtmlEscaped();
+    // The sender's text is escaped piece by piece around the pictures the
+    // walk finds, so the pictures are the only markup: a picture tag typed
+    // by the sender arrives as text and nobody's page loads it.
+    QString result;
+    int pos = 0;
+    for (;;) {
+        int position = 0;
+        int length = 0;
+        const int icon = chatTracker.FindNextEmot(text, pos, &position, &length,
+                                                  const_cast<ZANMobileFriends*>(this));
+        // Never go back and never stand still, whatever the table holds.
+        if (icon < 0 || length <= 0 || position < pos || position + length > text.size())
+            break;
+        if (position > pos)
+            result += text.mid(pos, position - pos).toHtmlEscaped();
+        pos = position + length;
+        if (icon > 0)
+            result += QStringLiteral("<img src=\"qrc:/%1.png\" width=\"24\" />").arg(icon);
+        else
+            result += QStringLiteral("<img src=\"qrc:/empty.png\" width=\"24\" />");
+    }
+    if (pos < text.size())
+        result += text.mid(pos).toHtmlEscaped();
+    return result;
+}
+
+void ZANMobileFriends::Rcv_Friend_Chat(uint32_t chatId, char kind, uint32_t senderId, char* nick, char* text,
+                                       uint32_t fontKey, uint16_t sortOrder, uint16_t icon, long date)
+{
+    ZAN_FriendsComm* fc = friendsComm();
+    const uint32_t ownStatus = fc ? fc->Get_MyOnlineStatus() : 0;
+    // Busy and online members get every line; the others only conference
+    // lines, and those only while broadcasts are not blocked.
+    if (ownStatus != Status_Online && ownStatus != Status_Busy) {
+        if (!(kind == kChatConference && !(systemOptions & kBlockBroadcasts)))
+            return;
+    }
+    const QString sender = zanLatin1(nick);
+    const QString received = text ? QString::fromLocal8Bit(text) : QString();
+    if (sender.compare(QLatin1String(kServerVoice), Qt::CaseInsensitive) == 0) {
+        callRoot("showAlertWindow", {received, QStringLiteral("From Dovrane")});
+        return;
+    }
+    if (received.trimmed().isEmpty())
+        return;
+
+    if (kind == kChatOne || kind == kChatConference)
+        addNewChat(int(chatId), int(uchar(kind)), senderId, sender, 0, sortOrder, short(int16_t(icon)), fontKey,
+                   qlonglong(date), chatDisplayText(received), false);
+    else
+        // The message box shows a broadcast (and its plain-text title) as
+        // text itself: handed over unescaped, or it would be escaped twice.
+        callRoot("showAlertWindow", {received, QStringLiteral("Broadcast from %1").arg(sender)});
+
+    if (kind != kChatOne)
+        playSound("qrc:/sounds/notify.mp3");
+    if (!(systemOptions & kNoChatSound)) {
+        if (ZAN_FriendsComm* live = friendsComm())
+            live->Snd_RequestStatus(senderId);
+        playSound("qrc:/sounds/echobel2.mp3");
+    }
+}
+
+QString ZANMobileFriends::renderChatLine(QString player, short icon, uint32_t fontKey, long stamp, QString chat,
+                                         bool enterExit) const
+{
+    const int sizeIndex = chatOptions & 15;
+    const int size = sizeIndex < global_FontSizes.size() ? global_FontSizes.at(sizeIndex) : 9;
+    const int points = 2 * size;
+
+    const uint32_t styleWord = (chatOptions & kChatSenderFonts) ? fontKey : chatTextColor;
+    const bool italic = styleWord & 0x40000000u;
+    const bool bold = styleWord & 0x80000000u;
+    const uint32_t colourWord = (chatOptions & kChatSenderColours) ? fontKey : chatTextColor;
+    const QString colour = QStringLiteral("#%1%2%3").arg(hex2(colourWord), hex2(colourWord >> 8), hex2(colourWord >> 16));
+    const int fontIndex = (chatOptions & kChatSenderFonts) ? int((fontKey >> 24) & 0x3F) : 0;
+    QString family = QStringLiteral("Arial");
+    if (fontIndex < global_FontNames.size())
+        family = global_FontNames.at(fontIndex);
+    else if (fontIndex - global_FontNames.size() < global_FontNames2.size())
+        family = global_FontNames2.at(fontIndex - global_FontNames.size());
+    const QString nameColour = icon < 0 ? QStringLiteral("#0000ff") : QStringLiteral("#000000");
+
+    const QString nameSpan =
+        QStringLiteral("<span style='font-family:Arial;font-size:%1pt;color:%2;'>").arg(points).arg(nameColour);
+    const QString delimiter = QStringLiteral("<img src=\"qrc:/%1\" >").arg(QStringLiteral("ico_Nick_Delimiter.png"));
+    const QString time = ChatTracker::formatDateTime(stamp, chatOptions);
+    const QString iconPicture =
+        icon == 1 ? QString() : QStringLiteral("<img src=\"qrc:/%1.png\" width=\"24\">").arg(std::abs(int(icon)));
+    // Names come from the wire: shown as text, never as markup.
+    const QString name = QStringLiteral("<b>%1</b>").arg(player.toHtmlEscaped());
+    const QString textSpan =
+        QStringLiteral("<span style='font-family:%1;font-size:%2pt;color:%3;font-style:%4;font-weight:%5;'>")
+            .arg(family)
+            .arg(points)
+            .arg(colour, italic ? QStringLiteral("italic") : QStringLiteral("normal"),
+                 bold ? QStringLiteral("bold") : QStringLiteral("normal"));
+    if (enterExit)
+        return nameSpan + delimiter + time + iconPicture + name + QStringLiteral(" ") + chat
+               + QStringLiteral("</span><br />\n");
+    return nameSpan + delimiter + time + iconPicture + name + QStringLiteral("></span> ") + textSpan + chat
+           + QStringLiteral("</span><br />\n");
+}
+
+bool ZANMobileFriends::addNewChat(int chatIndex1, int chatIndex2, ulong playerID, QString Player, int playerStatus,
+                                  int playerSortOrder, short Icon, uint FontKey, qlonglong Stamp, QString Chat,
+                                  bool enterExit)
+{
+    const QString line = renderChatLine(Player, Icon, FontKey, long(Stamp), Chat, enterExit);
+    const QString name = QStringLiteral("<b>%1</b>").arg(Player.toHtmlEscaped());
+    const QVariantList senderValues{uint(playerID), playerStatus, playerSortOrder, int(Icon)};
+    const QVariant answer =
+        callRoot("addChat", {name, chatIndex1, chatIndex2, senderValues, ownChatValues(), line});
+    if (ZAN_FriendsComm* fc = friendsComm())
+        fc->Snd_RequestStatus(uint32_t(playerID));
+    return answer.toBool();
+}
+
+// ---------------------------------------------------------------- chat pages and conferences
+
+void ZANMobileFriends::addNewChatWindow(int chatIndex1, int chatIndex2, ulong playerID, QString playerName,
+                                        int playerStatus, int playerSortOrder, int playerIcon)
+{
+    const QVariantList memberValues{uint(playerID), playerStatus, playerSortOrder, playerIcon};
+    callRoot("createChatObject", {playerName, chatIndex1, chatIndex2, memberValues, ownChatValues()});
+    if (ZAN_FriendsComm* fc = friendsComm())
+        fc->Snd_RequestStatus(uint32_t(playerID));
+}
+
+void ZANMobileFriends::addUserToChat(int chatIndex1, int chatIndex2, ulong playerID, QString playerName,
+                                     int playerStatus, int playerSortOrder, int playerIcon, qlonglong)
+{
+    const QVariantList memberValues{uint(playerID), playerStatus, playerSortOrder, playerIcon};
+    callRoot("addUserToChat", {playerName, chatIndex1, chatIndex2, memberValues});
+}
+
+void ZANMobileFriends::Rcv_FriendGrantTalk2(uint32_t userId, char* nick, uint16_t status, uint16_t sortOrder,
+                                            uint16_t icon)
+{
+    addNewChatWindow(int(userId), kChatOne, userId, zanLatin1(nick), status, sortOrder, icon);
+}
+
+void ZANMobileFriends::Rcv_Chat2Convo(uint32_t oldChatId, uint32_t conversationId, char* nick, uint32_t,
+                                      uint16_t sortOrder, uint16_t icon)
+{
+    const QVariant noPage =
+        callRoot("changeChatType", {uint(oldChatId), int(kChatOne), uint(conversationId), int(kChatConference), false});
+    if (!noPage.toBool())
+        return;
+    const QString name = nick ? QString::fromUtf8(nick) : QString();
+    const QVariantList memberValues{uint(oldChatId), 0, int(sortOrder), int(icon)};
+    callRoot("createChatObject", {name, uint(conversationId), int(kChatConference), memberValues, ownChatValues()});
+    if (ZAN_FriendsComm* fc = friendsComm())
+        fc->Snd_RequestStatus(oldChatId);
+}
+
+void ZANMobileFriends::Rcv_Add2Convo(uint32_t conversationId, uint16_t kind, uint32_t userId, char* nick, uint32_t,
+                                     uint16_t sortOrder, uint16_t icon, long date)
+{
+    const QString name = zanLatin1(nick);
+    addUserToChat(int(conversationId), int(kind), userId, name, 0, sortOrder, int(icon), qlonglong(date));
+    if (ZAN_FriendsComm* fc = friendsComm())
+        fc->Snd_RequestStatus(userId);
+    addNewChat(int(conversationId), int(kind), userId, name, 0, sortOrder, short(int16_t(icon)), chatTextColor,
+               qlonglong(date), QStringLiteral("has joined the conversation"), true);
+}
+
+void ZANMobileFriends::Rcv_LeaveChat(uint32_t userId, uint32_t destination, uint16_t addressType, long date)
+{
+    const char* nick = Get_PlayerNickFromId(userId);
+    if (!nick)
+        return;
+    const QString name = QString::fromLocal8Bit(nick);
+    const ChatIndexType key(addressType != 0 ? destination : userId, char(addressType & 0xFF));
+    chatTracker.removeFromChat(key, userId, date, true);
+    // The others on a conference page see him go, as they saw him join:
+    // the page loses him from its participants and gets a line. A page
+    // that is not open is not opened for it.
+    if (key.kind != kChatConference)
+        return;
+    const QString line = renderChatLine(name, short(int16_t(friendsModel.friendIconNumber(userId))), chatTextColor,
+                                        date, QStringLiteral("has left the conversation"), true);
+    callRoot("userLeftChat", {name, uint(key.id), int(kChatConference), uint(userId), line});
+}
+
 // ---------------------------------------------------------------- presence and options
+
 
 void ZANMobileFriends::setMyStatus(QString tmpString)
 {
@@ -416,21 +793,26 @@ void ZANMobileFriends::setMyStatus(QString tmpString)
         status = Status_Busy;
     else if (tmpString == QLatin1String("Do Not Disturb"))
         status = Status_DoNotDisturb;
-    if (friendsComm())
-        friendsComm()->Snd_SetMyStatus(status);
+    // Nothing changes here: the server's report of the status does that.
+    if (ZAN_FriendsComm* fc = friendsComm())
+        fc->Snd_SetMyStatus(status);
 }
 
 void ZANMobileFriends::changeSystemOption(uint32_t bit, bool set)
 {
+    // The option is the server's: a choice that cannot reach it changes
+    // nothing here either, or the check mark would lie until the next login.
+    if (!canSendOwnRequests())
+        return;
+    ZAN_FriendsComm* fc = friendsComm();
     const bool visibility = bit == 0x8000;
     uint32_t previousStatus = 0;
-    if (visibility && friendsComm()) {
-        previousStatus = friendsComm()->Get_MyOnlineStatus();
-        friendsComm()->Snd_SetMyStatus(Status_AppearOffline);
+    if (visibility) {
+        previousStatus = fc->Get_MyOnlineStatus();
+        fc->Snd_SetMyStatus(Status_AppearOffline);
     }
     const uint32_t value = set ? bit : 0;
-    if (friendsComm())
-        friendsComm()->Snd_SystemOptions(bit, value);
+    fc->Snd_SystemOptions(bit, value);
     systemOptions = (systemOptions & ~bit) | value;
     Rcv_SystemOptions(bit, systemOptions);
     // Announced anew under the new visibility.
@@ -453,7 +835,7 @@ void ZANMobileFriends::Rcv_SystemOptions(uint32_t mask, uint32_t values)
     QT_ClientWindow::Rcv_SystemOptions(mask, values);
     if (!qmlRoot)
         return;
-    writeOptionProperties(values);
+    writeOptionProperties(mask, values);
     friendsModel.groupPopList(-1);
 }
 
@@ -461,7 +843,8 @@ void ZANMobileFriends::Rcv_FriendStatus(uint32_t userId, uint16_t status, int)
 {
     friendsModel.updateFriendsStatus(userId, ConnectionStates(status));
     callRoot("updatePlayerStatus", {uint(userId), int(status)});
-    if (qmlRoot && friendsComm() && userId == friendsComm()->m_nMyId)
+    ZAN_FriendsComm* fc = friendsComm();
+    if (qmlRoot && fc && userId == fc->m_nMyId)
         qmlRoot->setProperty("onlineStatus", statusName(status));
 }
 
@@ -477,8 +860,10 @@ void ZANMobileFriends::handleSlotStatus()
     case 1:
         // The status buttons send the status directly: the menu bar whose
         // actions would carry it is not built.
-        if (value >= int(Status_Online) && value <= int(Status_AppearOffline) && friendsComm())
-            friendsComm()->Snd_SetMyStatus(uint16_t(value));
+        if (value >= int(Status_Online) && value <= int(Status_AppearOffline)) {
+            if (ZAN_FriendsComm* fc = friendsComm())
+                fc->Snd_SetMyStatus(uint16_t(value));
+        }
         return;
     case 2:
         if (value >= 0 && value < kSiteOptionButtons) {
@@ -498,8 +883,8 @@ void ZANMobileFriends::handleSlotStatus()
     default:
         return;
     }
-    if (friendsComm())
-        friendsComm()->Snd_SetChatOptions(chatTextColor, chatOptions);
+    if (ZAN_FriendsComm* fc = friendsComm())
+        fc->Snd_SetChatOptions(chatTextColor, chatOptions);
 }
 
 void ZANMobileFriends::applyChatOptionGroup(ZANOptionsButton* clicked, uint16_t mask,
@@ -569,23 +954,27 @@ void ZANMobileFriends::Rcv_FriendUnIgnore(uint32_t userId)
 
 void ZANMobileFriends::Rcv_FriendGrantBroadcast(uint16_t kind, char* group)
 {
-    if (kind != 1 && kind != 5 && kind != 10)
+    if (kind != kBroadcastEveryone && kind != kBroadcastFriends && kind != kBroadcastGroup)
         return;
-    if (!qmlRoot || !friendsComm())
+    ZAN_FriendsComm* fc = friendsComm();
+    if (!qmlRoot || !fc)
         return;
     const QString text = qmlRoot->property("broadcastMessageToSend").toString();
     if (text.isEmpty())
         return;
+    // Sent once: a later grant (the server answers each request) must not
+    // send this text again.
+    qmlRoot->setProperty("broadcastMessageToSend", QString());
     const QByteArray line = text.toLocal8Bit();
-    if (kind == 10) {
+    if (kind == kBroadcastGroup) {
         const QList<unsigned long> members = friendsModel.getGroupList(zanLatin1(group));
         std::vector<uint32_t> ids;
         ids.reserve(size_t(members.size()) + 1);
         ids.push_back(uint32_t(members.size()));
         for (unsigned long id : members)
             ids.push_back(uint32_t(id));
-        friendsComm()->Snd_FriendsChat(friendsComm()->m_nMyId, char(kind), ids.data(), line.constData(), chatTextColor);
+        fc->Snd_FriendsChat(fc->m_nMyId, char(kind), ids.data(), line.constData(), chatTextColor);
         return;
     }
-    friendsComm()->Snd_FriendsChat(friendsComm()->m_nMyId, char(kind), nullptr, line.constData(), chatTextColor);
+    fc->Snd_FriendsChat(fc->m_nMyId, char(kind), nullptr, line.constData(), chatTextColor);
 }

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QVariantList>
 
+#include <functional>
 #include <initializer_list>
 
 class QStackedWidget;
@@ -66,9 +67,9 @@ public:
 
     // ---- messages and queued events
     void showMessageToUser(QTMessageType type, QString title, QString text) override;
-    // Invokes a function of the QML root with variant arguments; nothing
-    // without a root.
-    void callRoot(const char* function, const QVariantList& arguments);
+    // Invokes a function of the QML root with variant arguments and gives
+    // its answer; an invalid value without a root or without the function.
+    QVariant callRoot(const char* function, const QVariantList& arguments);
 
     // ---- the chat area of the widget window
     void returnToMain() override;
@@ -85,16 +86,19 @@ public:
     void Rcv_SystemOptions(uint32_t mask, uint32_t values) override;
     // The protocol roles hand the disconnect's title first, its message second.
     void Msg_Disconnect(const char* title, const char* message) override;
+    void Send_Convo2Chat(int conversationId, int userId) override;
 
     // ---- the friends half of the callback interface
     char* Get_PlayerNickFromId(uint32_t userId) override;
-    // Chats and conferences reach the QML chat pages with them; until then
-    // these reports change nothing.
-    void Rcv_Chat2Convo(uint32_t, uint32_t, char*, uint32_t, uint16_t, uint16_t) override {}
-    void Rcv_FriendGrantTalk2(uint32_t, char*, uint16_t, uint16_t, uint16_t) override {}
-    void Rcv_Add2Convo(uint32_t, uint16_t, uint32_t, char*, uint32_t, uint16_t, uint16_t, long) override {}
-    void Rcv_Friend_Chat(uint32_t, char, uint32_t, char*, char*, uint32_t, uint16_t, uint16_t, long) override {}
-    void Rcv_LeaveChat(uint32_t, uint32_t, uint16_t, long) override {}
+    void Rcv_Chat2Convo(uint32_t oldChatId, uint32_t conversationId, char* nick, uint32_t extra, uint16_t sortOrder,
+                        uint16_t icon) override;
+    void Rcv_FriendGrantTalk2(uint32_t userId, char* nick, uint16_t status, uint16_t sortOrder,
+                              uint16_t icon) override;
+    void Rcv_Add2Convo(uint32_t conversationId, uint16_t kind, uint32_t userId, char* nick, uint32_t extra,
+                       uint16_t sortOrder, uint16_t icon, long date) override;
+    void Rcv_Friend_Chat(uint32_t chatId, char kind, uint32_t senderId, char* nick, char* text, uint32_t fontKey,
+                         uint16_t sortOrder, uint16_t icon, long date) override;
+    void Rcv_LeaveChat(uint32_t userId, uint32_t destination, uint16_t addressType, long date) override;
     void Rcv_ChatLen(uint32_t, char, uint32_t, uint32_t, long) override {}
     void Rcv_FriendAdd(uint32_t userId, char* nick, char* group, uint16_t status, uint32_t permits,
                        uint16_t sortOrder, uint16_t icon) override;
@@ -111,6 +115,19 @@ public:
     void Rcv_DeleteAllBlocked() override { friendsModel.clearTree(ClearBlocked); }
     void Rcv_DeleteAllIgnored() override { friendsModel.clearTree(ClearIgnored); }
     void EverySecondTimerTick(uint64_t) override {}
+
+    // Where the two chat sounds go; the program plays them on a media player
+    // made at the first sound. Tests put a recorder here.
+    void setSoundPlayer(std::function<void(const QUrl&)> player) { soundPlayer = std::move(player); }
+
+    // One received chat line as the chat pages show it (rich text).
+    QString renderChatLine(QString player, short icon, uint32_t fontKey, long stamp, QString chat,
+                           bool enterExit) const;
+    // The display text of a received line: the sender's text as plain
+    // text, with the emoticon walk's pictures as the only markup.
+    QString chatDisplayText(const QString& text) const;
+    // The own values handed to QML with every chat page call.
+    QVariantList ownChatValues() const;
 
     // ---- state
     QString username;
@@ -129,8 +146,35 @@ public slots:
     void setMySystemOptions(QString tmpString, bool checked);
     void handleSlotStatus();
 
+    // ---- private chat
+    void sendChat(QString chat, int chatID1, int chatID2);
+    void sendEnteredChat();
+    // The chat page names its chat by its two key numbers.
+    void endChat(int chatID1, int chatID2);
+    void addPlayerToChat();
+    void requestBroadcastToAllFriends();
+    void requestBroadcastToAGroup(QString gName);
+    void requestBroadcastToEveryone();
+    bool addNewChat(int chatIndex1, int chatIndex2, ulong playerID, QString Player, int playerStatus,
+                    int playerSortOrder, short Icon, uint FontKey, qlonglong Stamp, QString Chat, bool enterExit);
+    void addNewChatWindow(int chatIndex1, int chatIndex2, ulong playerID, QString playerName, int playerStatus,
+                          int playerSortOrder, int playerIcon);
+    void addUserToChat(int chatIndex1, int chatIndex2, ulong playerID, QString playerName, int playerStatus,
+                       int playerSortOrder, int playerIcon, qlonglong tStamp);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
-    void writeOptionProperties(uint32_t options);
+    // Writes the option properties of the bits in mask, each from values.
+    void writeOptionProperties(uint32_t mask, uint32_t values);
+    // Whether a request needing the server's own permission bit would go
+    // out now (a connection with the bit granted).
+    bool canSendOwnRequests() const;
+    void playSound(const char* url);
+    // Drops the name and password from the settings store unless the
+    // member chose to save them; at the end of the run only.
+    void forgetUnsavedCredentials();
     // One site option changed by the member: sent, stored and reflected.
     void changeSystemOption(uint32_t bit, bool set);
     // Rebuilds the chat option bits of one option-button group from the
@@ -145,4 +189,9 @@ private:
     QStackedWidget* stackedPages = nullptr;
     // The last nick handed to the protocol object; valid until the next look-up.
     QByteArray nickFromId;
+    // Set while the login road waits on the servers: a second road then
+    // would start a connection under the first one's wait.
+    bool loginWaiting = false;
+    std::function<void(const QUrl&)> soundPlayer;
+    QObject* mediaPlayer = nullptr;
 };

@@ -1,7 +1,8 @@
 import QtQuick 2.15
 
 // The friends page as far as the window needs it today: its kind, the
-// welcome line that moveToFriends sets, and a way back to the rooms.
+// welcome line that moveToFriends sets, the roster's count lines and a way
+// back to the rooms.
 Item {
     id: friendsPage
 
@@ -26,6 +27,19 @@ Item {
         textFormat: Text.PlainText
         text: friendsPage.welcomeText
         font.pointSize: appWindow.globalTitlePointSize
+    }
+
+    Text {
+        id: counts
+        objectName: "friendCounts"
+        anchors.top: welcome.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 20
+        horizontalAlignment: Text.AlignHCenter
+        textFormat: Text.PlainText
+        text: appWindow.popListCount + "\n" + appWindow.onlineCount
+        font.pointSize: appWindow.globalMessagePointSize
     }
 
     GradientButton {

@@ -81,6 +81,31 @@ ApplicationWindow {
     property int globalMenuPointSize: 28
     property int loginButtonPointSize: 36
 
+    // The friends page's count lines, kept current by the roster model's
+    // announcements: rows coming and going, and rows changing (a friend
+    // coming online changes a row, not the number of rows).
+    property string popListCount: ""
+    property string onlineCount: ""
+
+    function refreshFriendCounts() {
+        if (typeof qmlFriendModel.getFriendsPlayerCount !== "function")
+            return
+        popListCount = "Friends " + qmlFriendModel.getFriendsPlayerCount() + ", Block "
+                + qmlFriendModel.getBlockedFriendsCount() + ", Ignore " + qmlFriendModel.getIgnoredFriendsCount()
+        onlineCount = "Online Friends: " + qmlFriendModel.getOnlineFriendsCount()
+    }
+
+    Connections {
+        target: qmlFriendModel
+        ignoreUnknownSignals: true
+        function onRowsInserted() { appWindow.refreshFriendCounts() }
+        function onRowsRemoved() { appWindow.refreshFriendCounts() }
+        function onDataChanged() { appWindow.refreshFriendCounts() }
+        function onModelReset() { appWindow.refreshFriendCounts() }
+    }
+
+    Component.onCompleted: refreshFriendCounts()
+
     // Open chats: chat1, chat2 and the other member's username.
     property alias chatList: chatListModel
     ListModel {
@@ -384,6 +409,12 @@ ApplicationWindow {
     }
 
     function createChatObject(playerName, chatID1, chatID2, cVals, cVals2) {
+        // A chat already on a page (a second grant for the same member) is
+        // shown there, not given a second page that its lines never reach.
+        if (findChatPage(chatID1, chatID2) >= 0) {
+            moveToChat(chatID1, chatID2)
+            return
+        }
         friendsUsername = qmlFriends.getUsername()
         var page = newChatPage(playerName, chatID1, chatID2, cVals, cVals2, friendsUsername)
         if (page === null)
@@ -411,9 +442,8 @@ ApplicationWindow {
         var mayShow = numAlertMessages <= 0 && numChats <= 0
         var index = findChatPage(chatID1, chatID2)
         if (index >= 0) {
+            // A line joins its page; the page shown stays the one shown.
             callPage(stackView.itemAt(index), "addChatLine", [cChat])
-            if (mayShow)
-                showPage(index)
             return false
         }
         var page = newChatPage(playerName, chatID1, chatID2, cVals, cVals2, friendsUsername)
@@ -431,6 +461,17 @@ ApplicationWindow {
         chatsAvailable = true
         numChats++
         return true
+    }
+
+    // A member left a conference: his page loses him and says so; a page
+    // that is not open is not opened for it.
+    function userLeftChat(playerName, chatID1, chatID2, userid, cChat) {
+        var index = findChatPage(chatID1, chatID2)
+        if (index < 0)
+            return
+        var page = stackView.itemAt(index)
+        callPage(page, "removePlayer", [userid])
+        callPage(page, "addChatLine", [cChat])
     }
 
     function changeChatType(chatID1, chatID2, newChat1, newChat2, chat2Convo) {

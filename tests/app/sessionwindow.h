@@ -15,6 +15,10 @@ class SessionWindow : public QT_CallbackWindow<ZAN_LobbyCallback>
     Q_OBJECT
 
 public:
+    // A session cut short (a failed wait) still ends before the log its
+    // role writes to goes.
+    ~SessionWindow() override { QT_ClientWindow::StopZANCommunications(); }
+
     QStringList log;
     // Runs inside Msg_ShowMessageBox before the base posts its event.
     std::function<void(const QString& text)> onMessageBox;

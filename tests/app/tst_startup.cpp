@@ -343,6 +343,10 @@ void tst_StartUp::reachesTheListings()
     QVERIFY(fields.contains({QStringLiteral("mc"), QString()}));
     QCOMPARE(web.requestsTo(kListingPath).size(), 1);
     QVERIFY(startUp.siteModel()->rowCount() >= 4);
+    // Shut-down: the friends connection was closed in order, so the
+    // scripted server saw its client go and ended its script cleanly.
+    QVERIFY2(friendsServer.finished(20000), "the friends server saw the program close its connection");
+    QVERIFY2(friendsServer.passed(), friendsServer.errors().constData());
     QVERIFY(!startUp.friends()->friendsComm());
     // The picture shows the page's layout: the first row of the room table
     // is a grey heading band, the bottom bar a pair of light buttons.
@@ -693,7 +697,8 @@ void tst_StartUp::roomThatNeverTakesTheMemberIn()
     QVERIFY(web.isRunning());
 
     ZANSiteEndpoints e = endpoints(web, port);
-    e.roomEntryWaitMs = 4000;
+    // Long enough for a click during the wait on a loaded machine.
+    e.roomEntryWaitMs = 15000;
     ZANStartUp startUp(*qApp, e);
     DialogAnswer answer(true);
     Driver driver(startUp);

@@ -39,6 +39,80 @@ QStringList rows(const friendsList& model)
     return out;
 }
 
+
+// Runs one roster script line on the model: "friend id name group status
+// [sort [icon]]", "block id name status", "ignore id name status",
+// "unfriend id", "unblock id", "unignore id", "clear which", "status id
+// value", "rebuild", "reset".
+bool runStep(friendsList& model, const QString& line)
+{
+    const QStringList w = line.split(' ');
+    const auto num = [&](int i) { return w.value(i).toUInt(); };
+    const QByteArray name = w.value(2).toLatin1();
+    if (w[0] == "friend") {
+        // Groups may hold blanks: written with "+" in the script.
+        const QByteArray group = w.value(3).replace('+', ' ').toLatin1();
+        model.addToFriendsList(PlayerItem(num(1), name.constData(), group.constData(), num(4), 0,
+                                          uint16_t(w.size() > 5 ? num(5) : 0), uint16_t(w.size() > 6 ? num(6) : 7), 0));
+    } else if (w[0] == "block") {
+        model.addToBlockedList(PlayerItem(num(1), name.constData(), "Blocked", num(3), 0, 0, 7, 0));
+    } else if (w[0] == "ignore") {
+        model.addToIgnoreList(PlayerItem(num(1), name.constData(), "Ignored", num(3), 0, 0, 7, 0));
+    } else if (w[0] == "unfriend") {
+        model.removeFromFriendsList(num(1));
+    } else if (w[0] == "unblock") {
+        model.removeFromBlockedList(num(1));
+    } else if (w[0] == "unignore") {
+        model.removeFromIgnoreList(num(1));
+    } else if (w[0] == "clear") {
+        model.clearTree(ClearTreeOptions(num(1)));
+    } else if (w[0] == "status") {
+        model.updateFriendsStatus(num(1), ConnectionStates(num(2)));
+    } else if (w[0] == "rebuild") {
+        model.defaultGroupPopList();
+    } else if (w[0] == "reset") {
+        model.resetFriends();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Answers one query "what arg" as text: the slots and look-ups QML and the
+// windows use, the counts, a group's ids and a role of a row.
+QString ask(const friendsList& model, const QString& query)
+{
+    const QStringList w = query.split(' ');
+    const QString arg = w.value(1).replace('+', ' ');
+    const auto yes = [](bool b) { return b ? QString("yes") : QString("no"); };
+    if (w[0] == "inFriends") return yes(model.inFriendsList(arg));
+    if (w[0] == "inBlocked") return yes(model.inBlockedList(arg));
+    if (w[0] == "inIgnored") return yes(model.inIgnoreList(arg));
+    if (w[0] == "id") {
+        const unsigned long id = model.getLobbyUseridByPlayerName(arg);
+        return id == friendsList::kNoUser ? QString("none") : QString::number(id);
+    }
+    if (w[0] == "name") return model.getLobbyPlayerNamebyUserid(arg.toULong());
+    if (w[0] == "normalize") return model.normalizeUserName(arg);
+    if (w[0] == "counts")
+        return QString("%1 %2 %3 %4").arg(model.getFriendsPlayerCount()).arg(model.getOnlineFriendsCount())
+            .arg(model.getBlockedFriendsCount()).arg(model.getIgnoredFriendsCount());
+    if (w[0] == "group") {
+        QStringList ids;
+        for (unsigned long id : model.getGroupList(arg))
+            ids << QString::number(id);
+        return ids.join(',');
+    }
+    if (w[0] == "role") {
+        const QModelIndex at = model.index(w.value(1).toInt(), 0);
+        QStringList values;
+        for (int role = friendsList::IdRole; role <= friendsList::UserIDRole; ++role)
+            values << model.data(at, role).toString();
+        return values.join('|');
+    }
+    return "<unknown query " + query + ">";
+}
+
 const QStringList kEmptySpecialGroups{"H:Blocked Players", "/Blocked Players/0", "H:Ignore In Lobby",
                                       "/Ignore In Lobby/0"};
 
@@ -97,39 +171,200 @@ private slots:
         QVERIFY(!model().data(model().index(0, 0), friendsList::UserNameRole).isValid());
     }
 
-    void emptyRostersShowTwoHeadingsWithBlankRows()
+
+    // The roster cases, each once with the show-only-online bit clear and
+    // once with it set: a script of roster operations, the rows each way,
+    // and queries ("query = answer") that hold either way.
+    void rosterCases_data()
     {
-        model().defaultGroupPopList();
-        QCOMPARE(rows(model()), kEmptySpecialGroups);
-        const QModelIndex blank = model().index(1, 0);
-        QCOMPARE(model().data(blank, friendsList::UserNameRole).toString(), QString());
-        QCOMPARE(model().data(blank, friendsList::UserIDRole).toUInt(), 0u);
-        QCOMPARE(model().data(blank, friendsList::IconStatusRole).toString(), QString("Ico__Overlay_Offline.png"));
-        QCOMPARE(model().getBlockedFriendsCount(), 0);
-        QCOMPARE(model().getIgnoredFriendsCount(), 0);
+        QTest::addColumn<bool>("onlineOnly");
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("queries");
+
+        struct Case
+        {
+            const char* name;
+            QStringList script;
+            QStringList all;
+            QStringList onlineOnly;
+            QStringList queries;
+        };
+        const QStringList empty{"H:Blocked Players", "/Blocked Players/0", "H:Ignore In Lobby", "/Ignore In Lobby/0"};
+        const Case cases[] = {
+            {"empty rosters: two headings with blank rows",
+             {"rebuild"},
+             empty,
+             {},
+             {"counts = 0 0 0 0", "all: role 1 = 1||Ico__Overlay_Offline.png|0.png|Blocked Players|0", "group Blocked+Players = ",
+              "all: group _________________________Blocked+Players = 0"}},
+            {"groups in code-unit order around the special groups",
+             {"friend 1 Ann Pals 16", "friend 2 Bea buddies 16", "friend 3 Cy 1st 0", "friend 4 Di Blocked+Players 16",
+              "block 5 Ed 16", "rebuild"},
+             {"H:1st", "Cy/1st/3", "H:Blocked Players", "Di/Blocked Players/4", "H:Pals", "Ann/Pals/1",
+              "H:Blocked Players", "Ed/Blocked Players/5", "H:Ignore In Lobby", "/Ignore In Lobby/0", "H:buddies",
+              "Bea/buddies/2"},
+             {"H:Blocked Players", "Di/Blocked Players/4", "H:Pals", "Ann/Pals/1", "H:Blocked Players",
+              "Ed/Blocked Players/5", "H:buddies", "Bea/buddies/2"},
+             {"counts = 4 3 1 0", "group Pals = 1", "group pals = ", "group Blocked+Players = 4"}},
+            {"queries and roles",
+             {"friend 1 Ann Pals 16 0 65531", "friend 2 Bob Pals 19", "block 3 Cy 17", "ignore 4 ann 18", "rebuild"},
+             {"H:Pals", "Ann/Pals/1", "Bob/Pals/2", "H:Blocked Players", "Cy/Blocked Players/3", "H:Ignore In Lobby",
+              "ann/Ignore In Lobby/4"},
+             {"H:Pals", "Ann/Pals/1", "H:Blocked Players", "Cy/Blocked Players/3", "H:Ignore In Lobby",
+              "ann/Ignore In Lobby/4"},
+             {"role 0 = 0|Pals||0.png|Pals|-1", "inFriends ANN = yes", "inBlocked cy = yes", "inFriends Cy = no",
+              "inBlocked Ann = no", "inIgnored Ann = no", "id ANN = 1", "id cy = 3", "id nobody = none",
+              "name 1 = Ann", "name 3 = ", "normalize aNN = Ann", "normalize Stranger = Stranger",
+              "normalize CY = CY", "counts = 2 1 1 1"}},
+            {"the blocked heading survives its last member",
+             {"block 2 Bob 16", "ignore 3 Cy 16", "unblock 2"},
+             {"H:Blocked Players", "/Blocked Players/0", "H:Ignore In Lobby", "Cy/Ignore In Lobby/3"},
+             {"H:Ignore In Lobby", "Cy/Ignore In Lobby/3"},
+             {"counts = 0 0 0 1", "inBlocked Bob = no"}},
+            {"removals reach hidden members",
+             {"friend 1 Ann Pals 16", "friend 2 Bob Pals 0", "block 3 Cy 0", "ignore 4 Di 0", "rebuild", "unfriend 2",
+              "unblock 3", "unignore 4", "rebuild"},
+             {"H:Pals", "Ann/Pals/1", "H:Blocked Players", "/Blocked Players/0", "H:Ignore In Lobby",
+              "/Ignore In Lobby/0"},
+             {"H:Pals", "Ann/Pals/1"},
+             {"counts = 1 1 0 0", "id Bob = none", "id Cy = none"}},
+            {"deleting all reaches hidden members",
+             {"friend 1 Ann Pals 0", "friend 2 Bob Pals 16", "block 3 Cy 0", "ignore 4 Di 16", "rebuild", "clear 1",
+              "clear 2"},
+             {"H:Blocked Players", "/Blocked Players/0", "H:Ignore In Lobby", "Di/Ignore In Lobby/4"},
+             {"H:Ignore In Lobby", "Di/Ignore In Lobby/4"},
+             {"counts = 0 0 0 1", "id Ann = none", "id Cy = none"}},
+            {"a status change moves a friend in or out of view",
+             {"friend 1 Ann Pals 0", "friend 2 Bob Pals 16", "rebuild", "status 1 17", "status 2 19"},
+             {"H:Pals", "Ann/Pals/1", "Bob/Pals/2", "H:Blocked Players", "/Blocked Players/0", "H:Ignore In Lobby",
+              "/Ignore In Lobby/0"},
+             {"H:Pals", "Ann/Pals/1"},
+             {"counts = 2 1 0 0", "role 1 = 1|Ann|Ico__Overlay_Busy.png|7.png|Pals|1"}},
+            {"a friend waits for the next rebuild",
+             {"rebuild", "friend 1 Ann Pals 16"},
+             {"H:Blocked Players", "/Blocked Players/0", "H:Ignore In Lobby", "/Ignore In Lobby/0"},
+             {},
+             {"counts = 1 1 0 0", "inFriends Ann = yes"}},
+            {"a reset empties everything",
+             {"friend 1 Ann Pals 16", "block 2 Bob 16", "rebuild", "reset"},
+             {},
+             {},
+             {"counts = 0 0 0 0", "inBlocked Bob = no"}},
+        };
+        for (const Case& c : cases) {
+            QTest::newRow(QByteArray(c.name).append(", all").constData()) << false << c.script << c.all << c.queries;
+            QTest::newRow(QByteArray(c.name).append(", online only").constData())
+                << true << c.script << c.onlineOnly << c.queries;
+        }
     }
 
-    void groupsFollowCodeUnitOrderAroundTheSpecialGroups()
+    void rosterCases()
+    {
+        QFETCH(bool, onlineOnly);
+        QFETCH(QStringList, script);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, queries);
+        m_window->systemOptions = onlineOnly ? 0x10000 : 0;
+        for (const QString& step : script)
+            QVERIFY2(runStep(model(), step), qPrintable(step));
+        QCOMPARE(rows(model()), shown);
+        for (QString query : queries) {
+            // "all: " marks a query about rows only the unfiltered model shows.
+            if (query.startsWith("all: ")) {
+                if (onlineOnly)
+                    continue;
+                query = query.mid(5);
+            }
+            const int at = query.indexOf(" = ");
+            QCOMPARE(query.left(at) + " = " + ask(model(), query.left(at)), query);
+        }
+        // Once settled, a rebuild of unchanged rosters announces nothing.
+        model().defaultGroupPopList();
+        const QStringList settled = rows(model());
+        QSignalSpy inserted(&model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy moved(&model(), &QAbstractItemModel::rowsMoved);
+        model().defaultGroupPopList();
+        QCOMPARE(rows(model()), settled);
+        QCOMPARE(inserted.count() + removed.count() + changed.count() + moved.count(), 0);
+    }
+
+    // What a rebuild announces: only the rows and roles that changed.
+    void rebuildsAnnounceOnlyWhatChanged_data()
+    {
+        QTest::addColumn<bool>("onlineOnly");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QStringList>("announced");
+        const QStringList pals{"friend 1 Ann Pals 16", "friend 2 Bob Pals 0", "friend 3 Cy Pals 16", "rebuild"};
+        QTest::newRow("a friend comes online") << false << pals << "status 2 16"
+                                               << QStringList{"changed 2-2 IconStatusRole"};
+        QTest::newRow("a hidden friend comes online")
+            << true << pals << "status 2 17" << QStringList{"inserted 2-2", "changed 3-3 IdRole"};
+        QTest::newRow("a shown friend goes offline, hidden")
+            << true << pals << "status 3 19" << QStringList{"removed 2-2"};
+        QTest::newRow("a blocked player added")
+            << false << pals << "block 9 Zed 16" << QStringList{"removed 5-5", "inserted 5-5"};
+        QTest::newRow("a friend removed") << false << pals << "unfriend 1"
+                                          << QStringList{"removed 1-1", "changed 1-6 IdRole"};
+        QTest::newRow("the first friend: a whole group")
+            << false << QStringList{"rebuild", "friend 1 Ann Pals 16"} << "rebuild"
+            << QStringList{"inserted 0-1", "changed 2-5 IdRole"};
+        QTest::newRow("a group after the special ones")
+            << false << QStringList{"rebuild", "friend 1 Ann pals 16"} << "rebuild" << QStringList{"inserted 4-5"};
+        QTest::newRow("a friend back with a higher sort order goes first")
+            << false << QStringList{"friend 1 Ann Pals 16", "friend 2 Bob Pals 16", "rebuild", "unfriend 2",
+                                    "friend 2 Bob Pals 16 9"}
+            << "rebuild" << QStringList{"inserted 1-1", "changed 2-6 IdRole"};
+        QTest::newRow("everything hidden") << true << QStringList{"friend 1 Ann Pals 16", "rebuild"} << "status 1 0"
+                                           << QStringList{"removed 0-1"};
+    }
+
+    void rebuildsAnnounceOnlyWhatChanged()
+    {
+        QFETCH(bool, onlineOnly);
+        QFETCH(QStringList, before);
+        QFETCH(QString, step);
+        QFETCH(QStringList, announced);
+        m_window->systemOptions = onlineOnly ? 0x10000 : 0;
+        for (const QString& line : before)
+            QVERIFY(runStep(model(), line));
+        QStringList seen;
+        connect(&model(), &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex&, int first, int last) {
+            seen << QString("removed %1-%2").arg(first).arg(last);
+        });
+        connect(&model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int first, int last) {
+            seen << QString("inserted %1-%2").arg(first).arg(last);
+        });
+        connect(&model(), &QAbstractItemModel::rowsMoved, this,
+                [&](const QModelIndex&, int first, int, const QModelIndex&, int to) {
+                    seen << QString("moved %1 to %2").arg(first).arg(to);
+                });
+        connect(&model(), &QAbstractItemModel::modelReset, this, [&] { seen << "reset"; });
+        connect(&model(), &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex& from, const QModelIndex& to, const QVector<int>& roles) {
+                    QStringList names;
+                    for (int role : roles)
+                        names << QString::fromLatin1(model().roleNames().value(role));
+                    seen << QString("changed %1-%2 %3").arg(from.row()).arg(to.row()).arg(names.join(','));
+                });
+        QVERIFY(runStep(model(), step));
+        QCOMPARE(seen, announced);
+    }
+
+    void resetRemovesEveryRowOnce()
     {
         model().addToFriendsList(member(1, "Ann", "Pals"));
-        model().addToFriendsList(member(2, "Bea", "buddies"));
-        model().addToFriendsList(member(3, "Cy", "1st"));
-        // Without its underscores this is an ordinary friends group.
-        model().addToFriendsList(member(4, "Di", "Blocked Players"));
-        model().addToBlockedList(member(5, "Ed", "Pals"));
         model().defaultGroupPopList();
-        QCOMPARE(rows(model()), (QStringList{"H:1st", "Cy/1st/3", "H:Blocked Players", "Di/Blocked Players/4",
-                                             "H:Pals", "Ann/Pals/1", "H:Blocked Players", "Ed/Blocked Players/5",
-                                             "H:Ignore In Lobby", "/Ignore In Lobby/0", "H:buddies",
-                                             "Bea/buddies/2"}));
-        // A blocked player is never taken for a friend, nor a friend for a
-        // blocked player.
-        QVERIFY(model().inBlockedList("ed"));
-        QVERIFY(!model().inFriendsList("Ed"));
-        QVERIFY(model().inFriendsList("DI"));
-        QVERIFY(!model().inBlockedList("Di"));
-        QVERIFY(!model().inIgnoreList("Di"));
-        QVERIFY(!model().inFriendsList("nobody"));
+        QSignalSpy removed(&model(), &QAbstractItemModel::rowsRemoved);
+        model().resetFriends();
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.at(0).at(1).toInt(), 0);
+        QCOMPARE(removed.at(0).at(2).toInt(), 5);
+        model().resetFriends();
+        QCOMPARE(removed.count(), 1);
     }
 
     void placementWithinAGroup()
@@ -195,37 +430,6 @@ private slots:
         QVERIFY(!model().data(row, Qt::DisplayRole).isValid());
     }
 
-    void onlineOnlyFilterHidesOfflineMembersAndPlaceholders()
-    {
-        model().addToFriendsList(member(1, "Ann", "Pals", Status_Online));
-        model().addToFriendsList(member(2, "Bob", "Pals", Status_AppearOffline));
-        model().addToFriendsList(member(3, "Cy", "Pals", Status_Busy));
-        model().addToFriendsList(member(4, "Di", "Pals", 0));
-        m_window->systemOptions = 0x10000;
-        model().defaultGroupPopList();
-        // The placeholders are offline too, so the empty special groups vanish.
-        QCOMPARE(rows(model()), (QStringList{"H:Pals", "Ann/Pals/1", "Cy/Pals/3"}));
-        // The counts are of the rosters, hidden members included.
-        QCOMPARE(model().getFriendsPlayerCount(), 4);
-        QCOMPARE(model().getOnlineFriendsCount(), 2);
-        // A hidden friend still leaves his roster when the server removes him.
-        model().removeFromFriendsList(2);
-        QCOMPARE(model().getFriendsPlayerCount(), 3);
-        m_window->systemOptions = 0;
-        model().defaultGroupPopList();
-        QCOMPARE(rows(model()).mid(0, 4), (QStringList{"H:Pals", "Ann/Pals/1", "Cy/Pals/3", "Di/Pals/4"}));
-    }
-
-    void everyRowIsHiddenWithoutAnOnlineMember()
-    {
-        m_window->systemOptions = 0x10000;
-        model().addToFriendsList(member(1, "Ann", "Pals", 0));
-        model().defaultGroupPopList();
-        QCOMPARE(model().rowCount(), 0);
-        model().defaultGroupPopList();
-        QCOMPARE(model().rowCount(), 0);
-    }
-
     void aFriendAddedToAnEmptyModelIsShownAtTheNextRebuild()
     {
         QSignalSpy inserted(&model(), &QAbstractItemModel::rowsInserted);
@@ -238,70 +442,19 @@ private slots:
         QCOMPARE(inserted.count(), 1);
     }
 
-    void rebuildAnnouncesRemovalThenInsertion()
-    {
-        model().addToFriendsList(member(1, "Ann", "Pals"));
-        model().defaultGroupPopList();
-        QCOMPARE(model().rowCount(), 6);
-        QStringList order;
-        connect(&model(), &QAbstractItemModel::rowsRemoved, this,
-                [&](const QModelIndex&, int first, int last) { order << QString("removed %1-%2").arg(first).arg(last); });
-        connect(&model(), &QAbstractItemModel::rowsInserted, this,
-                [&](const QModelIndex&, int first, int last) { order << QString("inserted %1-%2").arg(first).arg(last); });
-        model().addToBlockedList(member(2, "Bob", "Pals"));
-        QCOMPARE(order, (QStringList{"removed 0-5", "inserted 0-5"}));
-        order.clear();
-        model().addToIgnoreList(member(3, "Cy", "Pals"));
-        QCOMPARE(order, (QStringList{"removed 0-5", "inserted 0-5"}));
-        QCOMPARE(rows(model()), (QStringList{"H:Pals", "Ann/Pals/1", "H:Blocked Players", "Bob/Blocked Players/2",
-                                             "H:Ignore In Lobby", "Cy/Ignore In Lobby/3"}));
-        order.clear();
-        model().resetFriends();
-        QCOMPARE(order, (QStringList{"removed 0-5"}));
-        QCOMPARE(model().rowCount(), 0);
-        QCOMPARE(model().getFriendsPlayerCount(), 0);
-        QCOMPARE(model().getBlockedFriendsCount(), 0);
-        QCOMPARE(model().getIgnoredFriendsCount(), 0);
-        order.clear();
-        model().resetFriends();
-        QCOMPARE(order, QStringList());
-    }
-
-    void removingTheLastBlockedPlayerKeepsTheHeading()
-    {
-        model().addToBlockedList(member(2, "Bob", "Pals"));
-        model().addToIgnoreList(member(3, "Cy", "Pals"));
-        QCOMPARE(model().getBlockedFriendsCount(), 1);
-        // A second add of the same id changes nothing.
-        QSignalSpy removed(&model(), &QAbstractItemModel::rowsRemoved);
-        model().addToBlockedList(member(2, "Bobby", "Pals"));
-        QCOMPARE(removed.count(), 0);
-        model().removeFromBlockedList(2);
-        QCOMPARE(rows(model()), (QStringList{"H:Blocked Players", "/Blocked Players/0", "H:Ignore In Lobby",
-                                             "Cy/Ignore In Lobby/3"}));
-        model().removeFromIgnoreList(3);
-        QCOMPARE(rows(model()), kEmptySpecialGroups);
-        // Ids on no roster change nothing and announce nothing.
-        removed.clear();
-        model().removeFromBlockedList(99);
-        model().removeFromIgnoreList(99);
-        model().removeFromFriendsList(99);
-        QCOMPARE(removed.count(), 0);
-    }
-
     void statusUpdates()
     {
         model().addToFriendsList(member(1, "Ann", "Pals", Status_Online));
         model().addToBlockedList(member(2, "Bob", "Pals", Status_Online));
         model().defaultGroupPopList();
         QCOMPARE(model().getOnlineFriendsCount(), 1);
-        QSignalSpy inserted(&model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model(), &QAbstractItemModel::dataChanged);
         // Only friends are looked up: a blocked player's status is not kept.
         model().updateFriendsStatus(2, Status_Offline);
         model().updateFriendsStatus(77, Status_Busy);
-        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(changed.count(), 0);
         model().updateFriendsStatus(1, Status_DoNotDisturb);
-        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(changed.count(), 1);
         QCOMPARE(model().data(model().index(1, 0), friendsList::IconStatusRole).toString(),
                  QString("Ico__Overlay_DND.png"));
         model().updateFriendsStatus(1, Status_AppearOffline);

@@ -12,13 +12,16 @@
 #include "zan_settings.h"
 #include "zanmobilefriends.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -59,6 +62,12 @@ public:
     {
         calls << QString("bootUser(%1|%2)").arg(title.toString(), message.toString());
     }
+    Q_INVOKABLE QVariant addChat(QVariant name, QVariant id1, QVariant id2, QVariant, QVariant, QVariant line)
+    {
+        calls << QString("addChat(%1|%2|%3)").arg(name.toString(), id1.toString(), id2.toString());
+        lines << line.toString();
+        return true;
+    }
     Q_INVOKABLE void updatePlayerStatus(QVariant userid, QVariant statusState)
     {
         calls << QString("updatePlayerStatus(%1|%2)").arg(userid.toString(), statusState.toString());
@@ -83,6 +92,7 @@ public:
     QString onlineStatus;
     QString broadcastMessageToSend;
     QStringList calls;
+    QStringList lines;
 };
 
 // A friends window whose protocol object refuses to start, as the engine
@@ -205,6 +215,57 @@ private:
     {
         QVERIFY(peer.finished(kWaitMs));
         QVERIFY2(peer.passed(), peer.errors().constData());
+    }
+
+
+    // A window logged in to friends_requests.py, which expects the given
+    // requests; returns once the server's own reports have arrived.
+    bool logInForRequests(PeerProcess& peer, WebFixture& web, ZANMobileFriends& window, FakeRoot& root,
+                          const QJsonArray& expect, const QString& permits = QString(), int ownStatus = 16,
+                          const QJsonArray& reports = QJsonArray())
+    {
+        QStringList args{"expect=" + QString::fromUtf8(QJsonDocument(expect).toJson(QJsonDocument::Compact)),
+                         "status=" + QString::number(ownStatus),
+                         "reports=" + QString::fromUtf8(QJsonDocument(reports).toJson(QJsonDocument::Compact))};
+        if (!permits.isEmpty())
+            args << "permits=" + permits;
+        const quint16 port = peer.start(QFINDTESTDATA("scripts/friends_requests.py"), args, 120);
+        if (!port || !web.isRunning())
+            return false;
+        window.setQMLInterface(&root);
+        window.setServerEndpoint("127.0.0.1", port);
+        window.setWebBaseUrl(web.baseUrl());
+        DialogVisit visit;
+        DialogAnswer answer(&visit, true, "tester", "secret");
+        if (window.loginToFriendsServer() != "okay")
+            return false;
+        return QTest::qWaitFor([&] { return root.calls.contains("updatePlayerStatus(2457|16)"); }, kWaitMs);
+    }
+
+    static bool allArrived(const FakeRoot& root) { return root.calls.contains("updatePlayerStatus(2456|16)"); }
+
+    static QJsonArray ownStatus(int value)
+    {
+        return QJsonArray{QJsonArray{"me", 7, 0x201, QJsonArray{"me", value}},
+                          QJsonArray{"me", 0x97, 0x201, QJsonArray{"me", value}}};
+    }
+
+    // A list of one row (braces alone would copy the row instead).
+    static QJsonArray one(const QJsonArray& row)
+    {
+        QJsonArray out;
+        out.append(row);
+        return out;
+    }
+
+    static QJsonArray joined(std::initializer_list<QJsonArray> parts)
+    {
+        QJsonArray out;
+        for (const QJsonArray& part : parts) {
+            for (const QJsonValue& value : part)
+                out.append(value);
+        }
+        return out;
     }
 
 private slots:
@@ -457,6 +518,133 @@ private slots:
         QCOMPARE(web.requests().size(), 1);
     }
 
+
+    // A second road while the first waits on the servers answers "failed"
+    // at once and leaves the first one's connection alone.
+    void secondLoginDuringTheWaitFails()
+    {
+        PeerProcess peer;
+        const quint16 port = startPeer(peer, "silent");
+        QVERIFY2(port, peer.errors().constData());
+        WebFixture web(announceServer(WebFixture::never()));
+        QVERIFY(web.isRunning());
+        ZANMobileFriends window;
+        window.setServerEndpoint("127.0.0.1", port);
+        window.setWebBaseUrl(web.baseUrl());
+        window.setLoginWait(1500);
+        DialogVisit visit;
+        DialogAnswer answer(&visit, true, "tester", "secret");
+        QString second;
+        ZAN_FriendsComm* waitedOn = nullptr;
+        QTimer during;
+        connect(&during, &QTimer::timeout, this, [&] {
+            if (!window.webRequest->busy || !second.isEmpty())
+                return;
+            waitedOn = window.friendsComm();
+            second = window.loginToFriendsServer();
+            // The first road's connection is still the one running.
+            QCOMPARE(window.friendsComm(), waitedOn);
+        });
+        during.start(10);
+        QCOMPARE(window.loginToFriendsServer(), QString("serverFailure"));
+        during.stop();
+        QCOMPARE(second, QString("failed"));
+        QVERIFY(waitedOn);
+        QCOMPARE(web.requestsTo(kAnnouncePath).size(), 1);
+        verifyPeerPassed(peer);
+    }
+
+    // After a logout every slot QML can call finds no connection and does
+    // no harm (the sanitizers watch), sends nothing and changes nothing.
+    void everySlotAfterLogout()
+    {
+        PeerProcess peer;
+        const quint16 port = startPeer(peer, "accept");
+        QVERIFY2(port, peer.errors().constData());
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        QVERIFY(web.isRunning());
+        ZANMobileFriends window;
+        FakeRoot root;
+        root.broadcastMessageToSend = "hello";
+        window.setQMLInterface(&root);
+        window.setServerEndpoint("127.0.0.1", port);
+        window.setWebBaseUrl(web.baseUrl());
+        DialogVisit visit;
+        DialogAnswer answer(&visit, true, "tester", "secret");
+        QCOMPARE(window.loginToFriendsServer(), QString("okay"));
+        window.logout();
+        QVERIFY(!window.friendsComm());
+        const uint32_t options = window.systemOptions;
+
+        QCOMPARE(window.getUsername(), QString());
+        QCOMPARE(window.macID(), QString());
+        window.setMyStatus("Busy");
+        window.setMySystemOptions("menuShowOnlyOnline", true);
+        window.setMySystemOptions("menuOnlineToFriendsOnly", true);
+        window.sendChat("hello", 0x51, 0);
+        window.sendChat("", 0x7001, 4);
+        window.sendEnteredChat();
+        window.endChat(0x51, 0);
+        window.addPlayerToChat();
+        window.requestBroadcastToAllFriends();
+        window.requestBroadcastToAGroup("Pals");
+        window.requestBroadcastToEveryone();
+        window.addNewChatWindow(0x51, 0, 0x51, "Ann", 16, 0, 7);
+        window.addUserToChat(0x7001, 4, 0x52, "Bob", 16, 0, 7, 0);
+        // Rendering needs no connection: the page gets the line, and the
+        // status request that follows it is not sent.
+        QVERIFY(window.addNewChat(0x51, 0, 0x51, "Ann", 16, 0, 7, 0, 0, "hi", false));
+        QCOMPARE(root.calls.filter("addChat"), QStringList{"addChat(<b>Ann</b>|81|0)"});
+        window.handleSlotStatus();
+        window.Rcv_FriendGrantBroadcast(5, const_cast<char*>(""));
+        window.friendsModel.defaultGroupPopList();
+        window.friendsModel.groupPopList(1);
+        QVERIFY(!window.friendsModel.inFriendsList("Ann"));
+        QCOMPARE(window.friendsModel.getOnlineFriendsCount(), 0);
+        window.logout();
+        QCOMPARE(window.systemOptions, options);
+        // The text waits for a grant that can reach the server.
+        QCOMPARE(root.broadcastMessageToSend, QString("hello"));
+        QCOMPARE(root.calls.filter("showAlertWindow"), QStringList());
+        verifyPeerPassed(peer);
+        QCOMPARE(peer.notes("entered").size(), 1);
+    }
+
+    // The name and password stay in the store for the run whatever the
+    // member chose, and go at its end unless he chose to save them.
+    void unsavedCredentialsGoAtTheEnd_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("byClose");
+        QTest::newRow("not saved, window closed") << false << true;
+        QTest::newRow("not saved, window destroyed") << false << false;
+        QTest::newRow("saved, window closed") << true << true;
+        QTest::newRow("saved, window destroyed") << true << false;
+    }
+
+    void unsavedCredentialsGoAtTheEnd()
+    {
+        QFETCH(bool, save);
+        QFETCH(bool, byClose);
+        settings.setSaveUserOption(save);
+        settings.setUsername("typed");
+        settings.setPassword("typed-pw");
+        {
+            ZANMobileFriends window;
+            if (byClose) {
+                window.close();
+                QCOMPARE(settings.username(), save ? QString("typed") : QString());
+                QCOMPARE(settings.password(), save ? QString("typed-pw") : QString());
+                settings.setUsername("typed");
+                settings.setPassword("typed-pw");
+            }
+            QCOMPARE(settings.username(), QString("typed"));
+        }
+        QCOMPARE(settings.username(), save ? QString("typed") : QString());
+        QCOMPARE(settings.password(), save ? QString("typed-pw") : QString());
+        QCOMPARE(settings.saveUserOption(), save);
+    }
+
     // ---- reports without a connection
 
     void loginAcceptedWritesCredentialsOnlyWhenSaving_data()
@@ -603,36 +791,441 @@ private slots:
         QCOMPARE(window.friendsModel.getGroupOrder(), -1);
     }
 
-    void memberOptionChoices_data()
+
+    // ---- the member's status and option choices over loopback
+
+    void statusChoices_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("online") << "Online" << 16;
+        QTest::newRow("busy") << "Busy" << 17;
+        QTest::newRow("do not disturb") << "Do Not Disturb" << 18;
+        QTest::newRow("offline") << "Offline" << 19;
+        QTest::newRow("names compared with case") << "online" << 19;
+        QTest::newRow("anything else") << "Away" << 19;
+    }
+
+    void statusChoices()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, sent);
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        ZANMobileFriends window;
+        FakeRoot root;
+        QVERIFY2(logInForRequests(peer, web, window, root, ownStatus(sent)), peer.errors().constData());
+        const QString before = root.onlineStatus;
+        window.setMyStatus(name);
+        // Nothing changes before the server reports the status.
+        QCOMPARE(root.onlineStatus, before);
+        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        window.logout();
+        verifyPeerPassed(peer);
+    }
+
+    void optionChoices_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("checked");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonArray>("expect");
         QTest::addColumn<uint32_t>("word");
         QTest::addColumn<QString>("properties");
-        QTest::newRow("sound checked") << "menuSoundForNewChat" << true << 0u << "011000";
-        QTest::newRow("sound unchecked") << "menuSoundForNewChat" << false << 0x20000u << "001000";
-        QTest::newRow("announce checked") << "menuAnnounceFriendOnline" << true << 0x20000u << "001000";
-        QTest::newRow("announce unchecked") << "menuAnnounceFriendOnline" << false << 0xA0000u << "000000";
-        QTest::newRow("block broadcasts") << "menuBlockAllBroadcasts" << true << 0x60000u << "001100";
-        QTest::newRow("show only online") << "menuShowOnlyOnline" << true << 0x30000u << "101000";
-        QTest::newRow("friends only") << "menuOnlineToFriendsOnly" << true << 0x28000u << "001010";
-        QTest::newRow("bold font") << "menuboldPlayerListFont" << true << 0x20100u << "001001";
-        QTest::newRow("unknown name") << "menuBold" << true << 0x20000u << "001000";
+        const auto option = [](const char* to, int type, int bit, int value) {
+            return one(QJsonArray{to, type, 0x108, QJsonArray{"me", bit, value}});
+        };
+        // Start: no sound for new chats (0x20000). Properties in the order
+        // show only online, sound, announce, block broadcasts, online to
+        // friends only, bold font.
+        QTest::newRow("sound checked") << "menuSoundForNewChat" << true << 16 << option("server", 0, 0x20000, 0)
+                                       << 0u << "011000";
+        QTest::newRow("sound unchecked") << "menuSoundForNewChat" << false << 16
+                                         << option("server", 0, 0x20000, 0x20000) << 0x20000u << "001000";
+        QTest::newRow("announce checked") << "menuAnnounceFriendOnline" << true << 16
+                                          << option("server", 0, 0x80000, 0) << 0x20000u << "001000";
+        QTest::newRow("announce unchecked") << "menuAnnounceFriendOnline" << false << 16
+                                            << option("server", 0, 0x80000, 0x80000) << 0xA0000u << "000000";
+        QTest::newRow("block broadcasts") << "menuBlockAllBroadcasts" << true << 16
+                                          << option("server", 0, 0x40000, 0x40000) << 0x60000u << "001100";
+        QTest::newRow("show only online") << "menuShowOnlyOnline" << true << 16
+                                          << option("server", 0, 0x10000, 0x10000) << 0x30000u << "101000";
+        QTest::newRow("bold font") << "menuboldPlayerListFont" << true << 16 << option("me", 0xB0, 0x100, 0x100)
+                                   << 0x20100u << "001001";
+        // Hidden first, then announced anew under the new visibility.
+        QTest::newRow("friends only, online")
+            << "menuOnlineToFriendsOnly" << true << 16
+            << joined({ownStatus(19), option("me", 0xB0, 0x8000, 0x8000), ownStatus(16)}) << 0x28000u << "001010";
+        QTest::newRow("friends only, busy")
+            << "menuOnlineToFriendsOnly" << true << 17
+            << joined({ownStatus(19), option("me", 0xB0, 0x8000, 0x8000), ownStatus(17)}) << 0x28000u << "001010";
+        QTest::newRow("friends only unchecked")
+            << "menuOnlineToFriendsOnly" << false << 16
+            << joined({ownStatus(19), option("me", 0xB0, 0x8000, 0), ownStatus(16)}) << 0x20000u << "001000";
+        QTest::newRow("unknown name") << "menuBold" << true << 16 << QJsonArray() << 0x20000u << "001000";
     }
 
-    void memberOptionChoices()
+    void optionChoices()
     {
         QFETCH(QString, name);
         QFETCH(bool, checked);
+        QFETCH(int, status);
+        QFETCH(QJsonArray, expect);
+        QFETCH(uint32_t, word);
+        QFETCH(QString, properties);
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        ZANMobileFriends window;
+        FakeRoot root;
+        window.systemOptions = 0x20000;
+        QVERIFY2(logInForRequests(peer, web, window, root, expect, QString(), status), peer.errors().constData());
+        QCOMPARE(root.options(), QString("001000"));
+        window.setMySystemOptions(name, checked);
+        QCOMPARE(window.systemOptions, word);
+        QCOMPARE(root.options(), properties);
+        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        window.logout();
+        verifyPeerPassed(peer);
+    }
+
+    // An option or status that cannot reach the server changes nothing here.
+    void choicesThatCannotBeSentChangeNothing()
+    {
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        ZANMobileFriends window;
+        FakeRoot root;
+        window.systemOptions = 0x20000;
+        // Friends requests only: no permission to set options or status.
+        QVERIFY2(logInForRequests(peer, web, window, root, QJsonArray(), "0x10"), peer.errors().constData());
+        window.setMySystemOptions("menuShowOnlyOnline", true);
+        window.setMySystemOptions("menuOnlineToFriendsOnly", true);
+        window.setMyStatus("Busy");
+        QCOMPARE(window.systemOptions, 0x20000u);
+        QCOMPARE(root.options(), QString("001000"));
+        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        window.logout();
+        // And without a connection at all.
+        window.setMySystemOptions("menuBlockAllBroadcasts", true);
+        QCOMPARE(window.systemOptions, 0x20000u);
+        QCOMPARE(root.options(), QString("001000"));
+        verifyPeerPassed(peer);
+    }
+
+    // ---- broadcasts: the three requests and their refusals, the grants
+
+    void broadcastRequests_data()
+    {
+        QTest::addColumn<QString>("permits");
+        QTest::addColumn<bool>("gagged");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QJsonArray>("expect");
+        QTest::addColumn<QString>("alert");
+        const QString base = "0x31";
+        const auto ask = [](const char* text, int kind) {
+            const QJsonValue sent = text ? QJsonValue(text) : QJsonValue();
+            return one(QJsonArray{"server", 0, 0x872, QJsonArray{sent, kind}});
+        };
+        const QString noRights = "showAlertWindow(You do not have permissions to enable your chat.|Cannot Chat)";
+        const QString gag = "showAlertWindow(You cannot chat when you have been gagged.|Cannot Chat)";
+        // The two requests without a text send none (null).
+        QTest::newRow("everyone") << "0x08000031" << false << "everyone" << ask(nullptr, 1) << QString();
+        QTest::newRow("everyone without the right") << "0x131" << false << "everyone" << QJsonArray() << noRights;
+        QTest::newRow("everyone, gagged") << "0x08000031" << true << "everyone" << QJsonArray() << gag;
+        QTest::newRow("all friends") << "0x131" << false << "friends" << ask(nullptr, 5) << QString();
+        QTest::newRow("all friends without the right") << base << false << "friends" << QJsonArray() << noRights;
+        QTest::newRow("all friends, gagged") << "0x131" << true << "friends" << QJsonArray() << gag;
+        QTest::newRow("a group") << "0x131" << false << "group Pals" << ask("Pals", 10) << QString();
+        QTest::newRow("a group without a name") << "0x131" << false << "group " << ask("", 10) << QString();
+        QTest::newRow("a group without the right") << "0x08000031" << false << "group Pals" << QJsonArray()
+                                                   << noRights;
+    }
+
+    void broadcastRequests()
+    {
+        QFETCH(QString, permits);
+        QFETCH(bool, gagged);
+        QFETCH(QString, call);
+        QFETCH(QJsonArray, expect);
+        QFETCH(QString, alert);
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        ZANMobileFriends window;
+        FakeRoot root;
+        QVERIFY2(logInForRequests(peer, web, window, root, expect, permits), peer.errors().constData());
+        if (gagged)
+            window.friendsComm()->m_nGagEnd = QDateTime::currentSecsSinceEpoch() + 3600;
+        if (call == "everyone")
+            window.requestBroadcastToEveryone();
+        else if (call == "friends")
+            window.requestBroadcastToAllFriends();
+        else
+            window.requestBroadcastToAGroup(call.mid(6));
+        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        if (alert.isEmpty())
+            QCOMPARE(root.calls.filter("showAlertWindow"), QStringList());
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(root.calls.filter("showAlertWindow"), QStringList{alert}, kWaitMs);
+        window.logout();
+        verifyPeerPassed(peer);
+    }
+
+    void broadcastGrants_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QJsonArray>("expect");
+        const auto line = [](int kind, const char* text, QJsonArray groups = QJsonArray()) {
+            QJsonArray row{"me", kind, 0x811, QJsonArray{"Tester", text, "*", "me", "me", 0, 3, 4}};
+            if (kind == 10)
+                row.append(groups);
+            return one(row);
+        };
+        QTest::newRow("everyone") << 1 << "" << "hello all" << line(1, "hello all");
+        QTest::newRow("all friends") << 5 << "" << "hello friends" << line(5, "hello friends");
+        QTest::newRow("a group of one") << 10 << "Pals" << "hello pals" << line(10, "hello pals", QJsonArray{0x51});
+        QTest::newRow("a group nobody is in") << 10 << "Nobody" << "hello" << line(10, "hello", QJsonArray{});
+        QTest::newRow("another kind") << 7 << "" << "hello" << QJsonArray();
+        QTest::newRow("no text") << 5 << "" << "" << QJsonArray();
+    }
+
+    // A granted broadcast sends the prompt's text once: a second grant
+    // finds it cleared.
+    void broadcastGrants()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, group);
+        QFETCH(QString, text);
+        QFETCH(QJsonArray, expect);
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        ZANMobileFriends window;
+        FakeRoot root;
+        root.broadcastMessageToSend = text;
+        const QJsonArray grant{0x873, QJsonArray{group, kind}};
+        QVERIFY2(logInForRequests(peer, web, window, root, expect, "0x08000131", 16,
+                                  QJsonArray{QJsonArray{0x842, QJsonArray{"Ann", "Pals", "me", 0x51, 1, 16, 0, 7}},
+                                             // A block redraws the rows, so the group is shown.
+                                             QJsonArray{0x852, QJsonArray{"Ed", "me", 0x60, 1, 16, 0, 7}}, grant,
+                                             grant}),
+                 peer.errors().constData());
+        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        if (!expect.isEmpty())
+            QCOMPARE(root.broadcastMessageToSend, QString());
+        window.logout();
+        verifyPeerPassed(peer);
+    }
+
+
+    // The server's report of the member's own status names it in QML.
+    void ownStatusReports_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("online") << 16 << "Online";
+        QTest::newRow("busy") << 17 << "Busy";
+        QTest::newRow("do not disturb") << 18 << "Do Not Disturb";
+        QTest::newRow("appear offline") << 19 << "Appear Offline";
+        QTest::newRow("anything else") << 20 << "Appear Offline";
+        QTest::newRow("offline") << 0 << "Appear Offline";
+    }
+
+    void ownStatusReports()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        ZANMobileFriends window;
+        FakeRoot root;
+        // The script's own status (16) first, then the row's.
+        QVERIFY2(logInForRequests(peer, web, window, root, QJsonArray(), QString(), 16,
+                                  one(QJsonArray{0x201, QJsonArray{"me", status}})),
+                 peer.errors().constData());
+        QCOMPARE(root.onlineStatus, shown);
+        QCOMPARE(root.calls.filter("updatePlayerStatus(4660|"),
+                 (QStringList{"updatePlayerStatus(4660|16)", QString("updatePlayerStatus(4660|%1)").arg(status)}));
+        window.logout();
+        verifyPeerPassed(peer);
+    }
+
+    // A report covering some options marks only those; the word merges.
+    void optionReportsMarkOnlyTheirOptions_data()
+    {
+        QTest::addColumn<uint32_t>("mask");
+        QTest::addColumn<uint32_t>("values");
+        QTest::addColumn<uint32_t>("word");
+        QTest::addColumn<QString>("properties");
+        // Start: bold font and block broadcasts set: "011101".
+        QTest::newRow("show only online set") << 0x10000u << 0x10000u << 0x50100u << "111101";
+        QTest::newRow("bold cleared") << 0x100u << 0u << 0x40000u << "011100";
+        QTest::newRow("sound off, others in values ignored")
+            << 0x20000u << 0xFFFFFFFFu << 0x60100u << "001101";
+        QTest::newRow("two options") << 0x88000u << 0x88000u << 0xC8100u << "010111";
+        QTest::newRow("nothing covered") << 0u << 0xFFFFFFFFu << 0x40100u << "011101";
+        QTest::newRow("all six cleared") << 0xF8100u << 0u << 0u << "011000";
+    }
+
+    void optionReportsMarkOnlyTheirOptions()
+    {
+        QFETCH(uint32_t, mask);
+        QFETCH(uint32_t, values);
         QFETCH(uint32_t, word);
         QFETCH(QString, properties);
         ZANMobileFriends window;
         FakeRoot root;
-        window.systemOptions = 0x20000;
+        window.systemOptions = 0x40100;
         window.setQMLInterface(&root);
-        window.setMySystemOptions(name, checked);
+        QCOMPARE(root.options(), QString("011101"));
+        window.Rcv_SystemOptions(mask, values);
         QCOMPARE(window.systemOptions, word);
         QCOMPARE(root.options(), properties);
+    }
+
+    // The roster reports, each as the model shows it afterwards.
+    void rosterReports_data()
+    {
+        QTest::addColumn<QStringList>("reports");
+        QTest::addColumn<QString>("counts");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("a friend, shown at the next redraw")
+            << QStringList{"add 1 Ann Pals 16"} << "1 0 0" << QStringList{};
+        QTest::newRow("a blocked player, whatever his friends group")
+            << QStringList{"add 1 Ann Pals 16", "block 1 Ann 16"} << "1 1 0"
+            << QStringList{"Pals", "Ann", "Blocked Players", "Ann", "Ignore In Lobby", ""};
+        QTest::newRow("an ignored player") << QStringList{"ignore 4 Di 0"} << "0 0 1"
+                                           << QStringList{"Blocked Players", "", "Ignore In Lobby", "Di"};
+        QTest::newRow("removals") << QStringList{"add 1 Ann Pals 16", "add 2 Bob Pals 0", "block 3 Cy 16",
+                                                 "ignore 4 Di 16", "remove 2", "unblock 3", "unignore 4"}
+                                  << "1 0 0"
+                                  << QStringList{"Pals", "Ann", "Blocked Players", "", "Ignore In Lobby", ""};
+        QTest::newRow("removals of ids on no roster")
+            << QStringList{"add 1 Ann Pals 16", "remove 9", "unblock 9", "unignore 9"} << "1 0 0" << QStringList{};
+        QTest::newRow("delete all friends") << QStringList{"add 1 Ann Pals 16", "block 3 Cy 16", "deleteFriends"}
+                                            << "0 1 0"
+                                            << QStringList{"Blocked Players", "Cy", "Ignore In Lobby", ""};
+        QTest::newRow("delete all blocked and ignored")
+            << QStringList{"block 3 Cy 16", "ignore 4 Di 16", "deleteBlocked", "deleteIgnored"} << "0 0 0"
+            << QStringList{"Blocked Players", "", "Ignore In Lobby", ""};
+        QTest::newRow("a restart keeps the rosters") << QStringList{"add 1 Ann Pals 16", "block 3 Cy 16", "reset"}
+                                                     << "1 1 0"
+                                                     << QStringList{"Pals", "Ann", "Blocked Players", "Cy",
+                                                                    "Ignore In Lobby", ""};
+        QTest::newRow("a user-info report changes nothing") << QStringList{"info"} << "0 0 0" << QStringList{};
+    }
+
+    void rosterReports()
+    {
+        QFETCH(QStringList, reports);
+        QFETCH(QString, counts);
+        QFETCH(QStringList, names);
+        ZANMobileFriends window;
+        QAbstractItemModelTester tester(&window.friendsModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (const QString& report : reports) {
+            const QStringList w = report.split(' ');
+            QByteArray nick = w.value(2).toLatin1();
+            QByteArray group = w.value(3).toLatin1();
+            const uint32_t id = w.value(1).toUInt();
+            if (w[0] == "add")
+                window.Rcv_FriendAdd(id, nick.data(), group.data(), uint16_t(w.value(4).toUInt()), 0, 0, 3);
+            else if (w[0] == "block")
+                window.Rcv_FriendBlock(id, nick.data(), uint16_t(w.value(3).toUInt()), 0, 0, 3);
+            else if (w[0] == "ignore")
+                window.Rcv_FriendIgnore(id, nick.data(), uint16_t(w.value(3).toUInt()), 0, 0, 3);
+            else if (w[0] == "remove")
+                window.Rcv_FriendRemove(id);
+            else if (w[0] == "unblock")
+                window.Rcv_FriendUnBlock(id);
+            else if (w[0] == "unignore")
+                window.Rcv_FriendUnIgnore(id);
+            else if (w[0] == "deleteFriends")
+                window.Rcv_DeleteAllFriends();
+            else if (w[0] == "deleteBlocked")
+                window.Rcv_DeleteAllBlocked();
+            else if (w[0] == "deleteIgnored")
+                window.Rcv_DeleteAllIgnored();
+            else if (w[0] == "reset")
+                window.Rcv_FriendResetServer();
+            else if (w[0] == "info")
+                window.Rcv_UserInfoForAdd(1, 2, nick.data(), 3, 4, 5);
+            else
+                QFAIL(qPrintable("unknown report " + report));
+        }
+        const friendsList& model = window.friendsModel;
+        QCOMPARE(QString("%1 %2 %3")
+                     .arg(model.getFriendsPlayerCount())
+                     .arg(model.getBlockedFriendsCount())
+                     .arg(model.getIgnoredFriendsCount()),
+                 counts);
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.data(model.index(row, 0), friendsList::UserNameRole).toString();
+        QCOMPARE(shown, names);
+    }
+
+
+    // Received lines by the member's own status, his options and the
+    // line's kind: shown on a page, in a box, or not at all, with sounds.
+    void receivedLines_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<uint32_t>("options");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("sounds");
+        const QString bell = "qrc:/sounds/echobel2.mp3";
+        const QString notify = "qrc:/sounds/notify.mp3";
+        const QString page = "addChat(<b>Ann</b>|81|%1)";
+        QTest::newRow("online, one to one") << 16 << 0u << 0 << "Ann" << "hi" << page.arg(0) << QStringList{bell};
+        QTest::newRow("busy, conference") << 17 << 0u << 4 << "Ann" << "hi" << page.arg(4)
+                                          << QStringList{notify, bell};
+        QTest::newRow("do not disturb drops one to one") << 18 << 0u << 0 << "Ann" << "hi" << "" << QStringList{};
+        QTest::newRow("do not disturb keeps conferences") << 18 << 0u << 4 << "Ann" << "hi" << page.arg(4)
+                                                          << QStringList{notify, bell};
+        QTest::newRow("do not disturb, broadcasts blocked") << 18 << 0x40000u << 4 << "Ann" << "hi" << ""
+                                                            << QStringList{};
+        QTest::newRow("appear offline drops broadcasts") << 19 << 0u << 5 << "Ann" << "hi" << ""
+                                                         << QStringList{};
+        QTest::newRow("do not disturb drops the server's voice") << 18 << 0u << 0 << "Dovrane" << "hi" << ""
+                                                                 << QStringList{};
+        QTest::newRow("online, blocked broadcasts still shown")
+            << 16 << 0x40000u << 5 << "Ann" << "<b>all</b>" << "showAlertWindow(<b>all</b>|Broadcast from Ann)"
+            << QStringList{notify, bell};
+        QTest::newRow("a group broadcast") << 17 << 0u << 10 << "Ann" << "pals" << "showAlertWindow(pals|Broadcast from Ann)"
+                                           << QStringList{notify, bell};
+        QTest::newRow("the server's voice, even empty") << 16 << 0u << 0 << "DOVRANE" << ""
+                                                        << "showAlertWindow(|From Dovrane)" << QStringList{};
+        QTest::newRow("a blank line") << 16 << 0u << 0 << "Ann" << "   " << "" << QStringList{};
+        QTest::newRow("sounds off") << 16 << 0x20000u << 4 << "Ann" << "hi" << page.arg(4) << QStringList{notify};
+    }
+
+    void receivedLines()
+    {
+        QFETCH(int, status);
+        QFETCH(uint32_t, options);
+        QFETCH(int, kind);
+        QFETCH(QString, nick);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, sounds);
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        ZANMobileFriends window;
+        FakeRoot root;
+        QStringList played;
+        window.setSoundPlayer([&played](const QUrl& url) { played << url.toString(); });
+        window.systemOptions = options;
+        const QJsonArray line{0x811, QJsonArray{nick, text, 1700000000, 0x51, 0x51, 0, 0, 7}, kind};
+        QVERIFY2(logInForRequests(peer, web, window, root, QJsonArray(), QString(), status, one(line)),
+                 peer.errors().constData());
+        const QStringList calls = root.calls.filter(QRegularExpression("^(addChat|showAlertWindow)"));
+        QCOMPARE(calls, shown.isEmpty() ? QStringList() : QStringList{shown});
+        QCOMPARE(played, sounds);
+        window.logout();
+        verifyPeerPassed(peer);
     }
 
     void statusReports()
@@ -706,9 +1299,17 @@ private slots:
 
     void statusAndSiteOptionButtons()
     {
+        const auto option = [](int bit, int value) {
+            return one(QJsonArray{"server", 0, 0x108, QJsonArray{"me", bit, value}});
+        };
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
         ZANMobileFriends window;
         FakeRoot root;
-        window.setQMLInterface(&root);
+        QVERIFY2(logInForRequests(peer, web, window, root,
+                                  joined({option(0x40000, 0x40000), option(0x20000, 0), option(0x20000, 0x20000),
+                                          ownStatus(17)})),
+                 peer.errors().constData());
         ZANOptionsButton blockBroadcasts;
         blockBroadcasts.setParent(&window);
         blockBroadcasts.setUpButton(false, "Block All Broadcasts", 2, 3, &window, 10);
@@ -725,12 +1326,15 @@ private slots:
         QCOMPARE(root.options(), QString("011100"));
         sound.click();
         QCOMPARE(window.systemOptions, 0x60000u);
-        // A status button without a connection changes nothing locally.
+        // A status button sends the status and changes nothing here.
         ZANOptionsButton busy;
         busy.setParent(&window);
         busy.setUpButton(true, "Busy", 1, 17, &window, 10);
         busy.click();
         QCOMPARE(window.systemOptions, 0x60000u);
+        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        window.logout();
+        verifyPeerPassed(peer);
     }
 
     void returnToMainShowsTheFriendsTree()

@@ -62,6 +62,7 @@ public:
     StandInLobby lobby;
     PageRedirect redirect;
     QObject* roomList = &siteModel; // the "siteModel" the pages see
+    QObject* friendRoster = &friendModel; // the "qmlFriendModel" the pages see
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
 
@@ -72,13 +73,16 @@ public:
     QHash<QString, QObject*> moreContext;
 
     // withStandIns: serve the later pages from stand-ins; else they are missing.
-    // A test may load a window of its own that builds on the real one.
-    bool load(bool withStandIns, const QUrl& mainUrl = QUrl(QStringLiteral("qrc:/main.qml")))
+    // realPages: later pages that the test wants as they are; a test may
+    // also load a window of its own that builds on the real one.
+    bool load(bool withStandIns, const QUrl& mainUrl) { return load(withStandIns, QSet<QString>(), mainUrl); }
+    bool load(bool withStandIns, const QSet<QString>& realPages = {},
+              const QUrl& mainUrl = QUrl(QStringLiteral("qrc:/main.qml")))
     {
         if (withStandIns)
-            redirect.standIns = laterPages();
+            redirect.standIns = laterPages() - realPages;
         else
-            redirect.missing = laterPages();
+            redirect.missing = laterPages() - realPages;
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->setUrlInterceptor(&redirect);
         QQmlContext* context = engine->rootContext();
@@ -86,7 +90,7 @@ public:
         context->setContextProperty("siteModel", roomList);
         context->setContextProperty("mLobby", &lobby);
         context->setContextProperty("qmlFriends", &friends);
-        context->setContextProperty("qmlFriendModel", &friendModel);
+        context->setContextProperty("qmlFriendModel", friendRoster);
         for (auto it = moreContext.constBegin(); it != moreContext.constEnd(); ++it)
             context->setContextProperty(it.key(), it.value());
         engine->load(mainUrl);

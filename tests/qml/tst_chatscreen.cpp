@@ -1,0 +1,218 @@
+// The private chat page inside the real main window: its participants and
+// lines as the main page's functions hand them, its controls (Send, Exit,
+// Chat Options, Lobby), the main page's rules for chat pages (a grant for
+// an open chat shows it, a line never changes the page shown, a leave
+// tells only an open page), and the friends page's count lines over the
+// real roster model.
+
+#include "friendslist.h"
+#include "qmlharness.h"
+
+#include <QGuiApplication>
+#include <QtTest>
+
+class TestChatScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QmlShell> shell;
+    std::unique_ptr<friendsList> roster;
+
+    QmlShell& start(bool realRoster = false)
+    {
+        shell = std::make_unique<QmlShell>();
+        if (realRoster) {
+            roster = std::make_unique<friendsList>();
+            shell->friendRoster = roster.get();
+        }
+        shell->friends.username = QStringLiteral("me");
+        CallLog::journal().clear();
+        if (!shell->load(true, QSet<QString>{"chatScreen.qml"}))
+            qFatal("main.qml did not load");
+        return *shell;
+    }
+
+    static QStringList participants(QQuickItem* page)
+    {
+        QStringList out;
+        QVariant n;
+        QMetaObject::invokeMethod(page, "participantCount", Q_RETURN_ARG(QVariant, n));
+        for (int i = 0; i < n.toInt(); ++i) {
+            QVariant one;
+            QMetaObject::invokeMethod(page, "participantAt", Q_RETURN_ARG(QVariant, one), Q_ARG(QVariant, i));
+            out << one.toString();
+        }
+        return out;
+    }
+
+    static void trigger(QQuickItem* page, const char* name)
+    {
+        QObject* control = page->findChild<QObject*>(QString::fromLatin1(name));
+        QVERIFY2(control, name);
+        QVERIFY(QMetaObject::invokeMethod(control, control->inherits("QQuickMenuItem") ? "triggered" : "clicked"));
+    }
+
+    const QVariantList annVals{11, 16, 0, 65531};
+    const QVariantList myVals{1, 16, 0, 3, 0};
+
+private slots:
+    void initTestCase() { QmlShell::useSoftwareRendering(); }
+    void cleanup()
+    {
+        shell.reset();
+        roster.reset();
+    }
+
+    void participantsLinesAndStatus()
+    {
+        QmlShell& s = start();
+        s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
+        QQuickItem* page = s.currentPage();
+        QCOMPARE(page->property("windowType").toString(), QStringLiteral("Chat"));
+        QCOMPARE(page->property("objectName").toString(), QStringLiteral("chatPage"));
+        QCOMPARE(page->property("chatID1").toInt(), 11);
+        QCOMPARE(page->property("chatID2").toInt(), 0);
+        // Own member first, the other second; a negative icon is stored as
+        // its size (65531 is passed on as a number, kept as it is).
+        QCOMPARE(participants(page), (QStringList{"me:1:16:3", "ann:11:16:65531"}));
+        s.call("addUserToChat", {"bob", 11, 0, QVariantList{12, 17, 0, -5}});
+        QCOMPARE(participants(page), (QStringList{"me:1:16:3", "ann:11:16:65531", "bob:12:17:5"}));
+
+        QCOMPARE(s.call("addChat", {"<b>ann</b>", 11, 0, annVals, myVals, "<b>ann</b> hello"}).toBool(), false);
+        QCOMPARE(page->property("bodyTextText").toString(), QStringLiteral("\n<b>ann</b> hello"));
+
+        s.call("updatePlayerStatus", {11, 18});
+        s.call("updatePlayerStatus", {99, 19});
+        QCOMPARE(participants(page), (QStringList{"me:1:16:3", "ann:11:18:65531", "bob:12:17:5"}));
+    }
+
+    void sendAndReturn_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a line") << "hello there";
+        QTest::newRow("an empty line") << "";
+    }
+
+    void sendAndReturn()
+    {
+        QFETCH(QString, typed);
+        QmlShell& s = start();
+        s.call("createChatObject", {"ann", 0x7001, 4, annVals, myVals});
+        QQuickItem* page = s.currentPage();
+        QQuickItem* input = QmlShell::findItem(page, "chatInput");
+        QVERIFY(input);
+        input->setProperty("text", typed);
+        trigger(page, "sendButton");
+        QCOMPARE(s.friends.calls.filter("sendChat"),
+                 QStringList{QString("sendChat(%1|%2|4)").arg(typed).arg(0x7001)});
+        QCOMPARE(input->property("text").toString(), QString());
+    }
+
+    // "Exit" closes the page and tells nobody; the friends page shows.
+    void exitIsLocal()
+    {
+        QmlShell& s = start();
+        s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
+        s.call("createChatObject", {"bob", 12, 0, annVals, myVals});
+        QQuickItem* page = s.currentPage();
+        trigger(page, "menuExit");
+        QCOMPARE(s.pageCount(), 3);
+        QCOMPARE(s.currentIndex(), 1);
+        QCOMPARE(s.prop("numChats").toInt(), 1);
+        QCOMPARE(s.friends.count("endChat"), 0);
+        QCOMPARE(s.friends.count("sendChat"), 0);
+        // The other chat's page is still there.
+        QCOMPARE(s.pageAt(2)->property("chatID1").toInt(), 12);
+    }
+
+    // "Chat Options" opens the options page and leaves the chat running.
+    void chatOptionsKeepsTheChat()
+    {
+        QmlShell& s = start();
+        s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
+        trigger(s.currentPage(), "menuChatOptions");
+        QCOMPARE(s.currentPage()->property("tableNum").toInt(), 1);
+        QCOMPARE(s.pageCount(), 4);
+        QCOMPARE(s.friends.count("endChat"), 0);
+        QCOMPARE(s.prop("numChats").toInt(), 1);
+    }
+
+    // "Lobby" goes to the listings while no lobby is open, and to the lobby
+    // whenever one is, also after an earlier click.
+    void lobbyHeader()
+    {
+        QmlShell& s = start();
+        s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
+        QQuickItem* page = s.currentPage();
+        QQuickItem* lobby = QmlShell::findItem(page, "header_lobby");
+        QVERIFY(lobby);
+        QVERIFY(QMetaObject::invokeMethod(page, "goToLobby"));
+        QCOMPARE(s.currentIndex(), 0);
+        s.call("createTournamentPage", {false});
+        QVERIFY(s.prop("lobbyOpened").toBool());
+        s.call("moveToChat", {11, 0});
+        QVERIFY(QMetaObject::invokeMethod(page, "goToLobby"));
+        QCOMPARE(s.currentPage()->property("windowType").toString(), QStringLiteral("Lobby"));
+    }
+
+    // A grant for a chat that has a page shows that page; lines for other
+    // pages leave the page shown alone.
+    void oneChatOnePage()
+    {
+        QmlShell& s = start();
+        s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
+        s.call("createChatObject", {"bob", 12, 0, annVals, myVals});
+        QQuickItem* annPage = s.pageAt(2);
+        QCOMPARE(s.currentPage(), annPage);
+        s.call("moveToFriends", {0});
+        s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
+        QCOMPARE(s.pageCount(), 4);
+        QCOMPARE(s.currentPage(), annPage);
+        QCOMPARE(s.prop("numChats").toInt(), 2);
+
+        s.call("moveToFriends", {0});
+        QCOMPARE(s.call("addChat", {"<b>bob</b>", 12, 0, annVals, myVals, "line"}).toBool(), false);
+        QCOMPARE(s.currentIndex(), 1);
+        QCOMPARE(s.pageAt(3)->property("bodyTextText").toString(), QStringLiteral("\nline"));
+    }
+
+    void leavesReachOnlyOpenPages()
+    {
+        QmlShell& s = start();
+        s.call("createChatObject", {"ann", 0x7001, 4, annVals, myVals});
+        s.call("addUserToChat", {"cy", 0x7001, 4, QVariantList{13, 16, 0, 7}});
+        QQuickItem* page = s.currentPage();
+        s.call("userLeftChat", {"cy", 0x7001, 4, 13, "cy has left"});
+        QCOMPARE(participants(page), (QStringList{"me:1:16:3", "ann:11:16:65531"}));
+        QCOMPARE(page->property("bodyTextText").toString(), QStringLiteral("\ncy has left"));
+        s.call("userLeftChat", {"cy", 0x7002, 4, 13, "elsewhere"});
+        QCOMPARE(s.pageCount(), 3);
+    }
+
+    // The count lines follow the roster model: rows coming and going, and a
+    // friend coming online, which changes a row and adds none.
+    void friendCountsFollowTheRoster()
+    {
+        QmlShell& s = start(true);
+        QCOMPARE(s.prop("popListCount").toString(), QStringLiteral("Friends 0, Block 0, Ignore 0"));
+        QCOMPARE(s.prop("onlineCount").toString(), QStringLiteral("Online Friends: 0"));
+        roster->addToFriendsList(PlayerItem(7, "Ann", "Pals", 0, 0, 0, 3, 0));
+        roster->addToBlockedList(PlayerItem(8, "Bob", "Blocked", 16, 0, 0, 3, 0));
+        QCOMPARE(s.prop("popListCount").toString(), QStringLiteral("Friends 1, Block 1, Ignore 0"));
+        QCOMPARE(s.prop("onlineCount").toString(), QStringLiteral("Online Friends: 0"));
+        const int rows = roster->rowCount();
+        roster->updateFriendsStatus(7, Status_Online);
+        QCOMPARE(roster->rowCount(), rows);
+        QCOMPARE(s.prop("onlineCount").toString(), QStringLiteral("Online Friends: 1"));
+        QQuickItem* counts = s.item("friendCounts");
+        QVERIFY(counts);
+        QCOMPARE(counts->property("text").toString(),
+                 QStringLiteral("Friends 1, Block 1, Ignore 0\nOnline Friends: 1"));
+        roster->resetFriends();
+        QCOMPARE(s.prop("popListCount").toString(), QStringLiteral("Friends 0, Block 0, Ignore 0"));
+    }
+};
+
+QTEST_MAIN(TestChatScreen)
+#include "tst_chatscreen.moc"
