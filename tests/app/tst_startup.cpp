@@ -52,7 +52,9 @@ QString script(const QString& name)
 
 // Steps run one after the other on a 50 ms timer while start-up runs its own
 // waits and event loop. A step whose condition never comes true ends the run
-// by closing the window, so a failing test cannot hang.
+// by closing the window, so a failing test cannot hang. The bound is only
+// for that: the first start of a run compiles the whole page, which on a
+// busy machine under the sanitizers took more than a minute.
 class Driver : public QObject
 {
 public:
@@ -62,7 +64,7 @@ public:
         std::function<void()> act;
     };
 
-    explicit Driver(ZANStartUp& startUp, int deadlineMs = 60000)
+    explicit Driver(ZANStartUp& startUp, int deadlineMs = 180000)
         : m_startUp(startUp)
     {
         m_deadline.start();
@@ -101,7 +103,7 @@ private:
     ZANStartUp& m_startUp;
     QTimer m_timer;
     QElapsedTimer m_deadline;
-    int m_deadlineMs = 60000;
+    int m_deadlineMs = 180000;
     QList<Step> m_steps;
     int m_next = 0;
     bool m_timedOut = false;
@@ -587,7 +589,7 @@ void tst_StartUp::closingWithABoxOpenEndsTheProgram()
     ZANStartUp startUp(*qApp, endpoints(web, port));
     DialogAnswer answer(true);
     Driver driver(startUp);
-    HangGuard guard(60000);
+    HangGuard guard(180000);
     int boxesOpen = 0;
     driver.then([&] { return startUp.root() && startUp.siteModel()->rowCount() > 0; },
                 [&] {
@@ -750,7 +752,7 @@ void tst_StartUp::closingWhileEnteringARoomEndsTheProgram()
         ZANStartUp startUp(*qApp, endpoints(web, port));
         DialogAnswer answer(true);
         Driver driver(startUp);
-        HangGuard guard(60000);
+        HangGuard guard(180000);
         driver.then([&] { return startUp.root() && !startUp.root()->property("bannerVisible").toBool()
                                  && qobject_cast<QQuickWindow*>(startUp.root())->isExposed()
                                  && findItem(qobject_cast<QQuickWindow*>(startUp.root())->contentItem(), "row1"); },

@@ -494,16 +494,18 @@ private slots:
         QObject::connect(&lobbyTimer, &QTimer::timeout, [&] { lobby->Poll(); });
         QObject::connect(&friendsTimer, &QTimer::timeout, [&] { friends->Poll(); });
         lobbyTimer.start(200);
-        QTest::qWait(100);
-        friendsTimer.start(200);
+        QTimer::singleShot(100, &friendsTimer, [&] { friendsTimer.start(200); });
         QTRY_VERIFY_WITH_TIMEOUT(slot(lobby.get(), 0).m_nState == 9 && slot(friends.get(), 0).m_nState == 9, 20000);
 
+        // Each engine runs its own every-second work, again and again; a
+        // busy machine may stretch the seconds, so the bound is generous.
         const int lobbySeconds = lobby->seconds;
         const int friendsSeconds = friends->seconds;
-        QTest::qWait(3100);
-        QVERIFY2(lobby->seconds - lobbySeconds >= 2, qPrintable(QString::number(lobby->seconds - lobbySeconds)));
-        QVERIFY2(friends->seconds - friendsSeconds >= 2,
-                 qPrintable(QString::number(friends->seconds - friendsSeconds)));
+        QTRY_VERIFY2_WITH_TIMEOUT(lobby->seconds - lobbySeconds >= 2 && friends->seconds - friendsSeconds >= 2,
+                                  qPrintable(QString("lobby %1, friends %2")
+                                                 .arg(lobby->seconds - lobbySeconds)
+                                                 .arg(friends->seconds - friendsSeconds)),
+                                  30000);
 
         // The lobby goes first; the friends engine must still send.
         lobbyTimer.stop();
@@ -515,8 +517,7 @@ private slots:
         QVERIFY(ZAN_Comm_Api::m_pOutBuffer);
         QVERIFY(friends->sendToServer(0x320) >= 0);
         const int before = friends->seconds;
-        QTest::qWait(1200);
-        QVERIFY(friends->seconds > before);
+        QTRY_VERIFY_WITH_TIMEOUT(friends->seconds > before, 30000);
         friendsTimer.stop();
         finish(friends, peer);
     }

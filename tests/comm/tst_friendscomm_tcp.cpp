@@ -85,6 +85,12 @@ private:
 private slots:
     void init()
     {
+        // A login through the engine takes the peer's date, stamped a moment
+        // before the client reads its own clock: on a busy machine that is a
+        // second behind, and the offset is the process's. Each test starts
+        // from the machine's own clock.
+        ZAN_CommDateOffset = 0;
+        ZAN_CommTimeOffset = 0;
         m_window = new RecordingFriendsWindow;
         m_role = new ZAN_FriendsComm(m_window);
         m_conn = nullptr;

@@ -40,6 +40,9 @@ class PeerProcess:
         self.started = time.monotonic()
         self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.port = self._read_port(timeout=10)
+        # The deadline runs from the peer's start; the interpreter's own
+        # start-up before it, slow on a busy machine, is not the peer's.
+        self.listening = time.monotonic()
         self.stderr = None
 
     def _read_port(self, timeout):
@@ -71,6 +74,7 @@ class PeerProcess:
             raise AssertionError("the peer did not stop within %.0f s" % timeout)
         self.stderr = err.decode(errors="replace")
         self.elapsed = time.monotonic() - self.started
+        self.elapsed_listening = time.monotonic() - self.listening
         return self.proc.returncode
 
     def record(self):
@@ -400,7 +404,7 @@ class LifecycleTest(PeerTestCase):
             with self.subTest(mode):
                 peer = self.start("selftest_stuck.py", "--arg", "mode=" + mode, deadline=1.0)
                 self.assertEqual(peer.finish(timeout=10), 3, peer.stderr)
-                self.assertLess(peer.elapsed, 4.0)
+                self.assertLess(peer.elapsed_listening, 4.0)
                 self.assertIn("DEADLINE", peer.stderr)
                 self.assertEqual(peer.record()["result"], "deadline")
 

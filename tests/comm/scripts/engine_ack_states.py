@@ -20,8 +20,10 @@ def run(peer):
     acks = [int(a) for a in peer.args["acks"].split(",")]
     conn = peer.accept(timeout=10)
     handshake(conn)
-    _, login = expect_login(conn)
+    # The client acknowledges the handshake right behind its login, so
+    # the skip must be in place before the login is read.
     conn.skip(6)
+    _, login = expect_login(conn)
     grant_login(conn, login["nick"], USER_ID)
     for round_number, expected in enumerate(acks):
         while True:

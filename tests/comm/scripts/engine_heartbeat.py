@@ -12,8 +12,10 @@ def run(peer):
     answered = int(peer.args.get("answered", "3"))
     conn = peer.accept(timeout=10)
     handshake(conn, interval=1)
-    _, login = expect_login(conn)
+    # The client acknowledges the handshake right behind its login, so
+    # the skip must be in place before the login is read.
     conn.skip(6)
+    _, login = expect_login(conn)
     grant_login(conn, login["nick"], USER_ID)
     beats = []
     while len(beats) < answered:

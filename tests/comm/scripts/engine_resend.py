@@ -12,8 +12,10 @@ USER_ID = 0x00012345
 def run(peer):
     conn = peer.accept(timeout=10)
     handshake(conn)
-    _, login = expect_login(conn)
+    # The client acknowledges the handshake right behind its login, so
+    # the skip must be in place before the login is read.
     conn.skip(6)
+    _, login = expect_login(conn)
     grant_login(conn, login["nick"], USER_ID)
     kept = expect_after_hellos(conn, commands=[0x310]).packet.signature()
     conn.expect(commands=[0x311])

@@ -12,9 +12,11 @@ def run(peer):
     by_nick = {}
     for conn in conns:
         handshake(conn)
+        # The client acknowledges the handshake right behind its login, so
+        # the skip must be in place before the login is read.
+        conn.skip(6)
     for conn in conns:
         _, login = expect_login(conn)
-        conn.skip(6)
         by_nick[login["nick"]] = conn
         grant_login(conn, login["nick"], IDS[login["nick"]])
     if sorted(by_nick) != ["friends", "lobby"]:

@@ -14,9 +14,11 @@ def run(peer):
     conns = [peer.accept(timeout=10), peer.accept(timeout=10)]
     for conn in conns:
         handshake(conn)
+        # The client acknowledges the handshake right behind its login, so
+        # the skip must be in place before the login is read.
+        conn.skip(6)
     for conn in conns:
         _, login = expect_login(conn)
-        conn.skip(6)
         grant_login(conn, login["nick"], IDS[login["nick"]])
     for conn in conns:
         conn.expect(commands=[0x302], timeout=20)
