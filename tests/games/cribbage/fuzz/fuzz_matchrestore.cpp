@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memcpy(bytes, record.data(), record.size());
     game.OnMatchRestore(count, count ? ids : nullptr, a, b, int(record.size()), record.empty() ? nullptr : bytes);
     std::free(bytes);
-    relay.settle(2000);
+    relay.settle(fuzz::kSettleBound);
     for (int id : {fuzz::kOne, fuzz::kTwo})
         relay.game(id).MainDraw();
     fuzz::deliverMessages(relay, in);

@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,12 +20,20 @@ namespace fuzz {
 constexpr int kOne = 11;
 constexpr int kTwo = 22;
 constexpr int kStranger = 33;
+// Events delivered after each message: a sound exchange settles in far fewer.
+constexpr int kSettleBound = 200;
 
 // The game draws with a window system underneath; one application for the run.
 inline void startApplication()
 {
     static QGuiApplication* app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The game stores its options: never in the member's own folder.
+        if (!getenv("XDG_CONFIG_HOME")) {
+            static char folder[] = "/tmp/fuzz_cribbage.XXXXXX";
+            if (mkdtemp(folder))
+                setenv("XDG_CONFIG_HOME", folder, 1);
+        }
         static int argc = 1;
         static char name[] = "fuzz";
         static char* argv[] = {name, nullptr};
@@ -97,7 +106,7 @@ inline void deliverMessages(Relay& relay, Reader& in)
             std::memcpy(bytes, data.data(), data.size());
         game.GetGameMsg(from, msgId, value, bytes, int(data.size()));
         std::free(bytes);
-        relay.settle(2000);
+        relay.settle(kSettleBound);
     }
 }
 
