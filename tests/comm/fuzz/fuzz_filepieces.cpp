@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr uint32_t kTransferId = 7;
@@ -23,12 +25,15 @@ class Receiver final : public ZAN_LobbyCallback
 public:
     char* OnSetFileTransferPath(int) override { return folder(); }
 
+    // A folder beside the run (the build tree in the suite), made once.
     static char* folder()
     {
         static std::string path = [] {
-            char name[] = "/tmp/fuzz_filepieces.XXXXXX";
-            const char* made = mkdtemp(name);
-            return std::string(made ? made : "/tmp");
+            ::mkdir("fuzz_filepieces-files", 0700);
+            char* full = ::realpath("fuzz_filepieces-files", nullptr);
+            std::string made = full ? full : "/nonexistent";
+            std::free(full);
+            return made;
         }();
         return &path[0];
     }
