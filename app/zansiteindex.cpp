@@ -210,18 +210,16 @@ void ZANSiteIndex::replaceRows(QVector<SiteLine> next)
     }
 }
 
-void ZANSiteIndex::setupSiteIndex(int, int row)
+QVector<SiteLine> ZANSiteIndex::listingRows(const QString& listing, int row)
 {
     // The site may end its lines with CR LF; either line end reads the same.
-    QStringList lines = m_listingText.split(QLatin1Char('\n'));
+    QStringList lines = listing.split(QLatin1Char('\n'));
     for (QString& line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     }
-    if (row >= lines.size()) {
-        replaceRows({});
-        return;
-    }
+    if (row >= lines.size())
+        return {};
 
     QVector<SiteLine> next;
     QString group;
@@ -239,7 +237,12 @@ void ZANSiteIndex::setupSiteIndex(int, int row)
         placeSiteLine(next, SiteLine(fields.at(1), fields.at(2), fields.at(0), fields.at(3), fields.at(4).toInt(),
                                      fields.at(5).toInt(), fields.at(6)));
     }
-    replaceRows(std::move(next));
+    return next;
+}
+
+void ZANSiteIndex::setupSiteIndex(int, int row)
+{
+    replaceRows(listingRows(m_listingText, row));
 }
 
 void ZANSiteIndex::startRequest()

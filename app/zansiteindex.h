@@ -77,6 +77,10 @@ public:
 
     void addSiteLine(SiteLine line);
 
+    // The rows a listing's text gives for the game in field `row` of its
+    // START header, headers included, in order.
+    static QVector<SiteLine> listingRows(const QString& listing, int row);
+
     // How long each web request may take before it is given up.
     void setTimeouts(int listingsMs, int loginInfoMs, int blockedMs);
 

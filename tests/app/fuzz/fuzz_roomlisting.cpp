@@ -1,0 +1,26 @@
+// Arbitrary text as the site's room listing: the first byte picks the game's
+// field of the START header, the rest is the reply's body. Every row read
+// back must carry its own place.
+
+#include "zansiteindex.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > 65536)
+        return 0;
+    const int row = int(data[0] % 8) - 1;
+    const QString listing = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), int(size - 1));
+    const QVector<SiteLine> rows = ZANSiteIndex::listingRows(listing, row);
+    volatile int sink = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const SiteLine& line = rows.at(i);
+        if (line.index() != i)
+            std::abort();
+        sink = sink + line.gamename().size() + line.roomname().size() + line.gametype().size()
+            + line.ipaddress().size() + line.roomparams().size() + line.roomtype() + line.numpeople();
+    }
+    return 0;
+}
