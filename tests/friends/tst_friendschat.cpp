@@ -313,7 +313,7 @@ private slots:
         for (ChatRoot* root : {&annRoot, &bobRoot}) {
             const QStringList lines = root->find(int(kConference), 4)->lines;
             QVERIFY2(lines.at(3).contains("<b>Ann</b>></span> ") &&
-                         lines.at(3).contains("all three <img src=\"qrc:/10003.png\" width=\"24\" /></span>"),
+                         lines.at(3).contains("all three <img src=\"qrc:/10019.png\" width=\"24\" /></span>"),
                      qPrintable(lines.at(3)));
             // Cy's own colour, since senders' colours are shown.
             QVERIFY2(lines.at(4).contains("<b>Cy</b>></span> ") && lines.at(4).contains("color:#ff0000;") &&
