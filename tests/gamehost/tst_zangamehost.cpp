@@ -419,13 +419,15 @@ private slots:
         QCOMPARE(game->ticks.size(), ticked);
         witness.StartTimer(1, 0);
 
-        // A tick goes to the game the lobby registered for the table.
+        // A tick belongs to its own game while the lobby holds that game for
+        // the table: once another game is registered there, the timer stops
+        // instead of handing its ticks to the newcomer.
         RecordingGame replacement;
         tables.insert(kTable, &replacement);
         game->StartTimer(100, 5);
-        QTRY_VERIFY(!replacement.ticks.isEmpty());
+        QTRY_VERIFY(!game->timers.value(100)->isActive());
+        QVERIFY(replacement.ticks.isEmpty());
         QCOMPARE(game->ticks.size(), ticked);
-        game->StartTimer(100, 0);
     }
 
     void soundReplacement()
