@@ -445,37 +445,6 @@ void ZANGame::startMoveTimerIfOnMove()
     StartTimer(TIMER_MOVE, unsigned(record.moveTimerMinutes) * 60000u);
 }
 
-void ZANGame::Do_TimeOutWin()
-{
-    MainDraw2();
-    SetForegroundColor(0x80FFFF);
-    FillRectangle(289, 30, 220, 60);
-    SetForegroundColor(0);
-    DrawRectangle(289, 30, 220, 60);
-    DrawRectangle(294, 35, 210, 50);
-    SetFont(QStringLiteral("Tahoma"), 14, true, false, false);
-    DrawStringCentered(QStringLiteral("Your opponent timed out"), 289, 55, 220);
-    DrawStringCentered(QStringLiteral("And you took the win"), 289, 75, 220);
-    noticeLines = QStringList{QStringLiteral("Your opponent timed out"), QStringLiteral("And you took the win")};
-    UpdateScreen();
-    record.myPhase = PHS_STOPPED;
-}
-
-void ZANGame::Do_TimeOutLoss()
-{
-    MainDraw2();
-    SetForegroundColor(0x80FFFF);
-    FillRectangle(229, 30, 320, 60);
-    SetForegroundColor(0);
-    DrawRectangle(229, 30, 320, 60);
-    DrawRectangle(234, 35, 310, 50);
-    SetFont(QStringLiteral("Tahoma"), 14, true, false, false);
-    DrawStringCentered(QStringLiteral("You have timed out"), 229, 55, 320);
-    DrawStringCentered(QStringLiteral("And your opponent took the win"), 229, 75, 320);
-    noticeLines = QStringList{QStringLiteral("You have timed out"), QStringLiteral("And your opponent took the win")};
-    UpdateScreen();
-    record.myPhase = PHS_STOPPED;
-}
 void ZANGame::OnResize(int, int) {}
 void ZANGame::OnInvokeDebugger() {}
 void ZANGame::KeyPress(int) {}
@@ -493,48 +462,6 @@ void ZANGame::AskNumVal2()
     setrealscore(SCORE_MATCH_TARGET, 1);
     record.pointsToWin = 121;
     DrawAskNumVal2();
-}
-
-void ZANGame::MainDraw()
-{
-    MainDraw2();
-}
-
-void ZANGame::MainDraw2()
-{
-    // The table's picture is painted by the table drawing; every change of
-    // state ends here, in one repaint and one screen update.
-    ++drawCount;
-    noticeLines.clear();
-    UpdateScreen();
-}
-
-void ZANGame::DrawAskNumVal2() {}
-
-// The notices are painted by the table drawing over a fresh table; here they
-// are the lines that stay up until the next full redraw.
-void ZANGame::CenterBox(const char* text)
-{
-    MainDraw2();
-    noticeLines = QStringList{QString::fromUtf8(text ? text : "")};
-    UpdateScreen();
-}
-
-void ZANGame::CenterBox2(const char* line1, const char* line2)
-{
-    MainDraw2();
-    noticeLines = QStringList{QString::fromUtf8(line1 ? line1 : "")};
-    if (line2)
-        noticeLines.append(QString::fromUtf8(line2));
-    UpdateScreen();
-}
-
-void ZANGame::PromptUser(const char* line1, const char* line2)
-{
-    noticeLines = QStringList{QString::fromUtf8(line1 ? line1 : "")};
-    if (line2 && *line2)
-        noticeLines.append(QString::fromUtf8(line2));
-    UpdateScreen();
 }
 
 // ----------------------------------------------------------------- options
@@ -567,10 +494,6 @@ void ZANGame::Options_Write()
     gameSettings->setAnyValue(kOptPlay, showPlayPoints);
     gameSettings->setAnyValue(kOptBackgrounds, contrastBackgrounds);
 }
-
-// The hand history is shown by the options' own step; a click on its
-// control asks for it here.
-void ZANGame::WriteHands() {}
 
 void ZANGame::SaveHand()
 {

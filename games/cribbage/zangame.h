@@ -205,9 +205,40 @@ public:
 
     void PlayGameSound(int soundId, bool unused = false);
     void AskNumVal2();
+    // --- The table drawing: the whole canvas from the record, back to
+    // front, then one screen update. ---
     void MainDraw();
     void MainDraw2();
+    // The record writes that belong to a repaint (the start card turned once
+    // a card is played, the crib button withdrawn in the play, the play
+    // lists' headers, the crib held to four cards): done first, on every
+    // repaint path, so the painting below only reads.
+    void settleRecordForDrawing();
+    void DrawCribbage();
+    void DrawMyCards();
+    void DrawMyOpponentsCards();
+    void DrawDeckNTableCards();
+    void DrawCribbageBoard();
+    void DrawCribStore();
+    void DrawOptions();
+    void DrawCribButtons();
+    void DrawOptionBoard();
+    void DrawGameCard();
+    void DrawMessageBox();
+    void DrawShowCards();
+    void DrawMatchOver();
+    void DrawPlayOptions();
+    void DrawNCatchPic(unsigned char card, int x, int y, int site, int index);
     void DrawAskNumVal2();
+    // The top-left corner of the peg for score value s on the own or the
+    // opponent's lane; false where no peg is drawn (negative values, and
+    // back pegs beyond 121).
+    static bool pegHole(int s, bool own, bool front, int* x, int* y);
+    // The picture loaded for an id (null when there is none).
+    QPixmap pic(int id) const { return pictures.value(id); }
+    // Whether the red chair's player sits at the bottom of this table.
+    bool redAtBottom() const { return ownChair() == 1; }
+    static const char* const SupportAddress;
 
     // --- Scoring (the play, the show, the end of a game). ---
     static int CardMeld_CardPoints(unsigned char card);

@@ -1,5 +1,7 @@
 #include "testhost.h"
 
+#include <QPainter>
+
 #include "relay.h"
 #include "tarrowgame.h"
 
@@ -33,6 +35,110 @@ QList<SentMessage> TestHost::messagesWithId(int msgId) const
 void TestHost::setGameSize(TarrowGame&, int width, int height)
 {
     gameSizes.append(qMakePair(width, height));
+    canvas = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::black);
+    foreground = Qt::red;
+    penWidth = 3;
+    font = QFont(QStringLiteral("Helvetica"));
+    font.setPixelSize(12);
+}
+
+void TestHost::note(const char* op, QVector<int> args, const QString& text, qint64 picture)
+{
+    ++drawCalls;
+    if (recordDraws)
+        draws.append(DrawCall{QString::fromLatin1(op), std::move(args), text, picture});
+}
+
+namespace {
+QColor fromBgr(int colour)
+{
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+} // namespace
+
+void TestHost::setBackgroundColor(TarrowGame&, int colour)
+{
+    note("background", {colour});
+}
+
+void TestHost::setForegroundColor(TarrowGame&, int colour)
+{
+    note("foreground", {colour});
+    foreground = fromBgr(colour);
+}
+
+void TestHost::setPenSize(TarrowGame&, int width)
+{
+    note("pen", {width});
+    penWidth = width;
+}
+
+void TestHost::setFont(TarrowGame&, const QString& family, int pixelSize, bool bold, bool italic, bool underline)
+{
+    note("font", {pixelSize, bold, italic, underline}, family);
+    font = QFont(family);
+    font.setPixelSize(pixelSize);
+    font.setWeight(bold ? 75 : 50);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+}
+
+void TestHost::drawLine(TarrowGame&, int x1, int y1, int x2, int y2)
+{
+    note("line", {x1, y1, x2, y2});
+}
+
+void TestHost::drawRectangle(TarrowGame&, int x, int y, int width, int height)
+{
+    note("rect", {x, y, width, height});
+    if (!paint || canvas.isNull())
+        return;
+    QPainter p(&canvas);
+    p.setPen(QPen(foreground, penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    p.drawRect(QRect(QPoint(x, y), QPoint(x + width - 1, y + height - 1)));
+}
+
+void TestHost::fillRectangle(TarrowGame&, int x, int y, int width, int height)
+{
+    note("fill", {x, y, width, height});
+    if (!paint || canvas.isNull())
+        return;
+    QPainter p(&canvas);
+    p.setPen(QPen(foreground, penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    p.setBrush(foreground);
+    p.drawRect(QRect(QPoint(x, y), QPoint(x + width - 1, y + height - 1)));
+}
+
+void TestHost::drawString(TarrowGame&, const QString& text, int x, int y, int width)
+{
+    note("text", {x, y, width}, text);
+    if (!paint || canvas.isNull())
+        return;
+    QPainter p(&canvas);
+    p.setPen(foreground);
+    p.setFont(font);
+    p.drawText(x, y + 10, text);
+}
+
+void TestHost::drawStringCentered(TarrowGame&, const QString& text, int x, int y, int width)
+{
+    note("centred", {x, y, width}, text);
+    if (!paint || canvas.isNull())
+        return;
+    QPainter p(&canvas);
+    p.setPen(foreground);
+    p.setFont(font);
+    p.drawText(QRect(QPoint(x, y - 32), QPoint(x + width - 1, y + 17)), Qt::AlignCenter, text);
+}
+
+void TestHost::drawPic(TarrowGame&, const QPixmap& picture, int x, int y)
+{
+    note("pic", {x, y}, QString(), picture.cacheKey());
+    if (!paint || canvas.isNull() || picture.isNull())
+        return;
+    QPainter p(&canvas);
+    p.drawPixmap(x, y, picture);
 }
 
 void TestHost::startTimer(TarrowGame&, unsigned int timerId, unsigned int interval)

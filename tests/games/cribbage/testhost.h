@@ -9,6 +9,9 @@
 #include "gamehostservices.h"
 
 #include <QByteArray>
+#include <QFont>
+#include <QImage>
+#include <QVector>
 #include <QList>
 #include <QMap>
 #include <QQueue>
@@ -34,6 +37,17 @@ struct BoxShown
     int kind = 0;
 };
 
+// One drawing call as the game made it: the operation's name, its numbers
+// (colours, coordinates, sizes, font size and flags), its text or font
+// family, and for a picture its cache key.
+struct DrawCall
+{
+    QString op;
+    QVector<int> args;
+    QString text;
+    qint64 picture = 0;
+};
+
 class TestHost : public GameHost
 {
 public:
@@ -52,6 +66,16 @@ public:
     QList<int> sounds;
     int updates = 0;
     int drawCalls = 0;
+    // With recordDraws set, every drawing call in order.
+    bool recordDraws = false;
+    QList<DrawCall> draws;
+    // With paint set, the calls are painted as the program's host paints
+    // them, onto canvas (made by setGameSize, opaque black).
+    bool paint = false;
+    QImage canvas;
+    QColor foreground = Qt::red;
+    int penWidth = 3;
+    QFont font;
     QList<QPair<int, int>> gameSizes;
     QList<quint32> srandCalls;
     QStringList fetched;
@@ -72,20 +96,20 @@ public:
 
     // GameHost
     void setGameSize(TarrowGame& game, int width, int height) override;
-    void setBackgroundColor(TarrowGame&, int) override { ++drawCalls; }
-    void setForegroundColor(TarrowGame&, int) override { ++drawCalls; }
-    void setPenSize(TarrowGame&, int) override { ++drawCalls; }
-    void setFont(TarrowGame&, const QString&, int, bool, bool, bool) override { ++drawCalls; }
-    void drawLine(TarrowGame&, int, int, int, int) override { ++drawCalls; }
-    void drawRectangle(TarrowGame&, int, int, int, int) override { ++drawCalls; }
-    void fillRectangle(TarrowGame&, int, int, int, int) override { ++drawCalls; }
+    void setBackgroundColor(TarrowGame&, int colour) override;
+    void setForegroundColor(TarrowGame&, int colour) override;
+    void setPenSize(TarrowGame&, int width) override;
+    void setFont(TarrowGame&, const QString& family, int pixelSize, bool bold, bool italic, bool underline) override;
+    void drawLine(TarrowGame&, int x1, int y1, int x2, int y2) override;
+    void drawRectangle(TarrowGame&, int x, int y, int width, int height) override;
+    void fillRectangle(TarrowGame&, int x, int y, int width, int height) override;
     void drawOval(TarrowGame&, int, int, int, int) override { ++drawCalls; }
     void fillOval(TarrowGame&, int, int, int, int) override { ++drawCalls; }
-    void drawString(TarrowGame&, const QString&, int, int, int) override { ++drawCalls; }
-    void drawStringCentered(TarrowGame&, const QString&, int, int, int) override { ++drawCalls; }
+    void drawString(TarrowGame&, const QString& text, int x, int y, int width) override;
+    void drawStringCentered(TarrowGame&, const QString& text, int x, int y, int width) override;
     void clearRectangle(TarrowGame&, int, int, int, int) override { ++drawCalls; }
     void clearScreen(TarrowGame&) override { ++drawCalls; }
-    void drawPic(TarrowGame&, const QPixmap&, int, int) override { ++drawCalls; }
+    void drawPic(TarrowGame&, const QPixmap& picture, int x, int y) override;
     void drawPic2(TarrowGame&, const QPixmap&, int, int, int, int) override { ++drawCalls; }
     void updateScreen(TarrowGame&) override { ++updates; }
     void startTimer(TarrowGame& game, unsigned int timerId, unsigned int interval) override;
@@ -115,6 +139,7 @@ public:
     QByteArray fetchUrl(TarrowGame&, const QString& url) override;
 
 private:
+    void note(const char* op, QVector<int> args, const QString& text = QString(), qint64 picture = 0);
     QList<quint32> m_script;
     int m_scriptPos = 0;
 };

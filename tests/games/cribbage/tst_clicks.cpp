@@ -136,7 +136,7 @@ void tst_Clicks::clickAreas_data()
     QTest::newRow("resign beyond bottom") << none << 100 << 30 << "none";
     QTest::newRow("resign above") << none << 100 << 1 << "none";
     // Hand history, 530..620 x 2..29: nothing to see but no phase action.
-    QTest::newRow("hand history") << show << 620 << 29 << "none";
+    QTest::newRow("hand history") << show << 620 << 29 << "history";
     // Sound, 99..123 x 442..467; watchers may see, 129..155 x 442..466.
     QTest::newRow("sound left") << none << 99 << 442 << "sound";
     QTest::newRow("sound right bottom") << none << 123 << 467 << "sound";
@@ -206,7 +206,8 @@ void tst_Clicks::clickAreas()
     QString seen = QStringLiteral("none");
     auto has = [&](int id) { return !host->messagesWithId(id).isEmpty(); };
     if (!host->boxes.isEmpty())
-        seen = QStringLiteral("resign");
+        seen = host->boxes.first().text == QLatin1String("Hand History") ? QStringLiteral("history")
+                                                                           : QStringLiteral("resign");
     else if (g.playOptionsShown != panelBefore)
         seen = QStringLiteral("panel");
     else if (g.soundOn != soundBefore)

@@ -62,8 +62,17 @@ QString disagreement(const ZANGame& a, const ZANGame& b)
         return differs("count", ra.peggingCount, rb.peggingCount);
     if (bytes(ra.crib, 4) != bytes(rb.crib, 4) || ra.cribCount != rb.cribCount)
         return QStringLiteral("crib");
-    if (ra.starterCard != rb.starterCard)
+    // A side whose hand is down to four shows the start card before the
+    // other has discarded; the other then turns the same card.
+    const auto turned = [](const GameStateRecord& r) -> int {
+        return r.deckPosition >= 1 && r.deckPosition <= 52 ? r.deck[r.deckPosition - 1] : -1;
+    };
+    if (ra.starterCard && rb.starterCard && ra.starterCard != rb.starterCard)
         return differs("start card", ra.starterCard, rb.starterCard);
+    if (ra.starterCard && !rb.starterCard && ra.starterCard != turned(rb))
+        return differs("start card to come", ra.starterCard, turned(rb));
+    if (rb.starterCard && !ra.starterCard && rb.starterCard != turned(ra))
+        return differs("start card to come", turned(ra), rb.starterCard);
     if (ra.myCardCount != rb.opponentCardCount || rb.myCardCount != ra.opponentCardCount)
         return QStringLiteral("card counts");
     if (bytes(ra.myHand, ra.myCardCount) != bytes(rb.opponentHand, ra.myCardCount)

@@ -90,7 +90,13 @@ QStringList view(const ZANGame& g)
                  + bytes(r.opponentShowHand, r.opponentShowCount).toHex();
     v << QStringLiteral("pile ") + bytes(r.peggingPile, 8).toHex() + ' ' + bytes(r.pileByOwn, 8).toHex() + ' '
              + bytes(r.pileByOpponent, 8).toHex();
-    v << QStringLiteral("count %1 start %2 run %3").arg(r.peggingCount).arg(r.starterCard).arg(r.peggingStart);
+    // The start card turned or to be turned: a side whose hand is down to
+    // four turns it in its view (and in what it saves) at its next repaint,
+    // so a save from that side carries it before the other side's view does.
+    int start = r.starterCard;
+    if (start == 0 && r.deckPosition >= 1 && r.deckPosition <= 52)
+        start = r.deck[r.deckPosition - 1];
+    v << QStringLiteral("count %1 start %2 run %3").arg(r.peggingCount).arg(start).arg(r.peggingStart);
     v << QStringLiteral("crib ") + bytes(r.crib, 4).toHex() + QStringLiteral(" %1").arg(r.cribCount);
     if (played)
         v << QStringLiteral("own crib pair ") + bytes(r.myCribPair, 2).toHex();

@@ -1,0 +1,930 @@
+// The table drawing: the calls a repaint makes, in their stacking order and
+// at their places, and pixels read back from a canvas painted the way the
+// program's host paints (plates by chair, the hand fan, the raised card, the
+// overlay on cards that would pass 31, score texts, peg holes, the crib box,
+// the option board's marks), plus the record writes a repaint settles first.
+
+#include "testhost.h"
+#include "zangame.h"
+
+#include <QGuiApplication>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+// Card bytes: rank r (1..13) of suit s (0 clubs .. 3 spades).
+int card(int rank, int suit)
+{
+    return (rank - 1) * 4 + 2 + suit;
+}
+} // namespace
+
+class tst_Drawing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stackingOrder();
+    void platesByChair_data();
+    void platesByChair();
+    void handFan_data();
+    void handFan();
+    void overlayBeyond31_data();
+    void overlayBeyond31();
+    void opponentHand();
+    void scoreText_data();
+    void scoreText();
+    void pegHoles_data();
+    void pegHoles();
+    void pegsOnTheCanvas();
+    void cribBox_data();
+    void cribBox();
+    void optionBoardMarks_data();
+    void optionBoardMarks();
+    void optionSummary_data();
+    void optionSummary();
+    void longNameCut();
+    void playLists();
+    void showLists();
+    void startCardTakenOnEveryPath_data();
+    void startCardTakenOnEveryPath();
+    void cribButtonWithdrawn_data();
+    void cribButtonWithdrawn();
+    void notices();
+    void badCardByte();
+    void matchOver_data();
+    void matchOver();
+    void handHistory();
+
+private:
+    std::unique_ptr<TestHost> host;
+    std::unique_ptr<ZANGame> game;
+    ZANGame& table(int seat, const QByteArray& own = "Alice", const QByteArray& other = "Bob");
+    void redraw();
+    int picId(qint64 key) const;
+    // The calls of picture id, as (x, y).
+    QList<QPoint> placesOf(int id) const;
+    int indexOf(int id, int from = 0) const;
+    int indexOfOp(const QString& op, const QVector<int>& args) const;
+    QStringList texts() const;
+    // leftStrip: only the 20 pixels a fanned card shows of itself.
+    bool samePixels(int id, int x, int y, bool leftStrip = false) const;
+};
+
+ZANGame& tst_Drawing::table(int seat, const QByteArray& own, const QByteArray& other)
+{
+    game.reset();
+    host = std::make_unique<TestHost>();
+    host->paint = true;
+    game = std::make_unique<ZANGame>(nullptr, host.get());
+    host->game = game.get();
+    game->tableNumber = 3;
+    QByteArray nick = seat > 0 ? own : QByteArray("Kibitz");
+    game->InitializeGame(seat > 0 ? 11 : 33, nick.data(), seat, 2, 3);
+    std::free(game->playerNames[0]);
+    std::free(game->playerNames[1]);
+    game->playerNames[0] = strdup(own.constData());
+    game->playerNames[1] = strdup(other.constData());
+    game->showPlayPoints = false;
+    GameStateRecord& r = game->record;
+    r.myPhase = PHS_WAITING;
+    r.opponentPhase = PHS_WAITING;
+    std::memset(r.myHand, kNoCard, sizeof r.myHand);
+    std::memset(r.peggingPile, kNoCard, sizeof r.peggingPile);
+    std::memset(r.crib, kNoCard, sizeof r.crib);
+    r.myCardCount = 0;
+    r.opponentCardCount = 0;
+    r.starterCard = 0;
+    r.myButtons = 0;
+    r.turnPending = 0;
+    host->messages.clear();
+    return *game;
+}
+
+void tst_Drawing::redraw()
+{
+    host->recordDraws = true;
+    host->draws.clear();
+    game->MainDraw2();
+}
+
+int tst_Drawing::picId(qint64 key) const
+{
+    for (int c = 0; c < 54; ++c) {
+        if (game->cardPics[c].cacheKey() == key)
+            return 1000 + c;
+    }
+    for (auto it = game->pictures.cbegin(); it != game->pictures.cend(); ++it) {
+        if (it.value().cacheKey() == key)
+            return it.key();
+    }
+    return -1;
+}
+
+QList<QPoint> tst_Drawing::placesOf(int id) const
+{
+    QList<QPoint> out;
+    for (const DrawCall& d : host->draws) {
+        if (d.op == QLatin1String("pic") && picId(d.picture) == id)
+            out.append(QPoint(d.args[0], d.args[1]));
+    }
+    return out;
+}
+
+int tst_Drawing::indexOf(int id, int from) const
+{
+    for (int i = from; i < host->draws.size(); ++i) {
+        if (host->draws[i].op == QLatin1String("pic") && picId(host->draws[i].picture) == id)
+            return i;
+    }
+    return -1;
+}
+
+int tst_Drawing::indexOfOp(const QString& op, const QVector<int>& args) const
+{
+    for (int i = 0; i < host->draws.size(); ++i) {
+        if (host->draws[i].op == op && host->draws[i].args == args)
+            return i;
+    }
+    return -1;
+}
+
+QStringList tst_Drawing::texts() const
+{
+    QStringList out;
+    for (const DrawCall& d : host->draws) {
+        if (d.op == QLatin1String("text") || d.op == QLatin1String("centred"))
+            out.append(d.text);
+    }
+    return out;
+}
+
+// Whether the canvas shows picture id at (x, y) at three inner points.
+bool tst_Drawing::samePixels(int id, int x, int y, bool leftStrip) const
+{
+    const QImage picture = (id >= 1000 && id < 1054 ? game->cardPics[id - 1000] : game->pic(id)).toImage();
+    if (picture.isNull())
+        return false;
+    const int right = leftStrip ? 18 : picture.width() - 4;
+    const QPoint probes[3] = {{leftStrip ? 9 : picture.width() / 2, picture.height() / 2},
+                              {right, picture.height() / 2},
+                              {leftStrip ? 5 : 3 + picture.width() / 4, picture.height() - 3}};
+    for (const QPoint& p : probes) {
+        if (host->canvas.pixel(x + p.x(), y + p.y()) != picture.pixel(p)) {
+            qWarning("picture %d at %d,%d: canvas %08x, picture %08x at %d,%d", id, x, y,
+                     host->canvas.pixel(x + p.x(), y + p.y()), picture.pixel(p), p.x(), p.y());
+            return false;
+        }
+    }
+    return true;
+}
+
+void tst_Drawing::stackingOrder()
+{
+    ZANGame& g = table(1);
+    GameStateRecord& r = g.record;
+    r.myPhase = PHS_PLAY;
+    r.opponentIsDealer = 0;
+    r.myCardCount = 4;
+    for (int i = 0; i < 4; ++i)
+        r.myHand[i] = uint8_t(card(i + 2, 0));
+    r.opponentCardCount = 3;
+    r.crib[0] = uint8_t(card(9, 1));
+    r.deckCount = 39;
+    r.starterCard = uint8_t(card(13, 3));
+    r.peggingPile[0] = uint8_t(card(5, 2));
+    g.watchersOwnChair = 1;
+    g.watchersSeeHands = false;
+    g.playOptionsShown = true;
+    const int before = host->updates;
+    redraw();
+    QCOMPARE(host->updates, before + 1);
+    QCOMPARE(host->draws.first().op, QStringLiteral("background"));
+    QCOMPARE(host->draws.first().args, QVector<int>{0x7DC0D7});
+    const int table = indexOf(500);
+    const int hand = indexOf(1000 + card(2, 0));
+    const int backs = indexOf(998);
+    const int crib = indexOfOp(QStringLiteral("fill"), {60, 358, 34, 65});
+    const int board = indexOf(520);
+    const int summary = indexOfOp(QStringLiteral("fill"), {583, 435, 141, 37});
+    const int deck = indexOf(999);
+    const int start = indexOf(1000 + card(13, 3));
+    const int pile = indexOf(1000 + card(5, 2));
+    const int options = indexOf(535);
+    const int badge = indexOf(511);
+    const int panel = indexOfOp(QStringLiteral("fill"), {384, 194, 340, 115});
+    const QList<int> order{table, hand, backs, crib, board, summary, deck, start, pile, options, badge, panel};
+    for (int i = 0; i < order.size(); ++i)
+        QVERIFY2(order[i] >= 0, qPrintable(QString::number(i)));
+    for (int i = 1; i < order.size(); ++i)
+        QVERIFY2(order[i - 1] < order[i], qPrintable(QString::number(i)));
+    QCOMPARE(placesOf(500), QList<QPoint>{QPoint(4, 0)});
+    QCOMPARE(placesOf(999), QList<QPoint>{QPoint(49, 182)});
+    QCOMPARE(placesOf(1000 + card(13, 3)), QList<QPoint>{QPoint(49, 182)});
+    QCOMPARE(placesOf(1000 + card(5, 2)), QList<QPoint>{QPoint(149, 208)});
+    QVERIFY(texts().contains(QStringLiteral("Start Card")));
+    QVERIFY(texts().contains(QStringLiteral("Total : 0")));
+    QVERIFY(texts().contains(QStringLiteral("Ver : 5.3.0")));
+    // The panel's picture is the last thing painted: it covers what is below.
+    QVERIFY(samePixels(535, 9, 442));
+}
+
+void tst_Drawing::platesByChair_data()
+{
+    QTest::addColumn<int>("seat");
+    QTest::addColumn<int>("bottomPlate");
+    QTest::addColumn<int>("bottomInk");
+    QTest::addColumn<int>("ownPeg");
+    QTest::newRow("chair 1") << 1 << 900 << 0xFFFFFF << 530;
+    QTest::newRow("chair 2") << 2 << 901 << 0x000000 << 531;
+    QTest::newRow("watcher of chair 1") << -1 << 900 << 0xFFFFFF << 530;
+    QTest::newRow("watcher of chair 2") << -2 << 901 << 0x000000 << 531;
+}
+
+void tst_Drawing::platesByChair()
+{
+    QFETCH(int, seat);
+    QFETCH(int, bottomPlate);
+    QFETCH(int, bottomInk);
+    QFETCH(int, ownPeg);
+    table(seat);
+    const int topPlate = bottomPlate == 900 ? 901 : 900;
+    const int ownBox = bottomPlate == 900 ? 907 : 908;
+    const int otherBox = ownBox == 907 ? 908 : 907;
+    const int otherPeg = ownPeg == 530 ? 531 : 530;
+    redraw();
+    QCOMPARE(placesOf(bottomPlate), QList<QPoint>{QPoint(173, 437)});
+    QCOMPARE(placesOf(topPlate), QList<QPoint>{QPoint(173, 0)});
+    QCOMPARE(placesOf(ownBox), QList<QPoint>{QPoint(8, 4)});
+    QCOMPARE(placesOf(otherBox), QList<QPoint>{QPoint(648, 4)});
+    // Both pegs of a side in the start holes.
+    QCOMPARE(placesOf(ownPeg), (QList<QPoint>{QPoint(507, 401), QPoint(507, 390)}));
+    QCOMPARE(placesOf(otherPeg), (QList<QPoint>{QPoint(533, 401), QPoint(533, 390)}));
+    // The bottom nick in its plate's ink.
+    int ink = -1;
+    for (const DrawCall& d : host->draws) {
+        if (d.op == QLatin1String("foreground"))
+            ink = d.args[0];
+        if (d.op == QLatin1String("text") && d.args[0] == 223 && d.args[1] == 442) {
+            QCOMPARE(d.text, QStringLiteral("Alice"));
+            QCOMPARE(ink, bottomInk);
+        }
+    }
+    // The plates read back from the canvas, with a red and a green one.
+    QVERIFY(samePixels(bottomPlate, 173, 437));
+    QVERIFY(samePixels(topPlate, 173, 0));
+    const QColor bottom = host->canvas.pixelColor(173 + 330, 437 + 16);
+    if (bottomPlate == 900)
+        QVERIFY(bottom.red() > bottom.green());
+    else
+        QVERIFY(bottom.green() > bottom.red());
+}
+
+void tst_Drawing::handFan_data()
+{
+    QTest::addColumn<int>("seat");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("gap");      // slot left empty, or -1
+    QTest::addColumn<int>("raised");   // selected slot, or -1
+    QTest::addColumn<bool>("seeHands");
+    QTest::addColumn<QList<QPoint>>("places"); // card pictures, or backs
+    QTest::newRow("five") << 1 << 5 << -1 << -1 << true
+                          << QList<QPoint>{{267, 323}, {289, 323}, {311, 323}, {333, 323}, {355, 323}};
+    QTest::newRow("six, second raised")
+        << 1 << 6 << -1 << 1 << true
+        << QList<QPoint>{{256, 323}, {278, 313}, {300, 323}, {322, 323}, {344, 323}, {366, 323}};
+    QTest::newRow("gap in the middle") << 2 << 5 << 2 << -1 << true
+                                       << QList<QPoint>{{267, 323}, {289, 323}, {333, 323}, {355, 323}};
+    QTest::newRow("watcher sees, never raised")
+        << -1 << 4 << -1 << 0 << true << QList<QPoint>{{278, 323}, {300, 323}, {322, 323}, {344, 323}};
+    QTest::newRow("watcher kept out: backs")
+        << -2 << 4 << -1 << 0 << false << QList<QPoint>{{278, 323}, {300, 323}, {322, 323}, {344, 323}};
+}
+
+void tst_Drawing::handFan()
+{
+    QFETCH(int, seat);
+    QFETCH(int, count);
+    QFETCH(int, gap);
+    QFETCH(int, raised);
+    QFETCH(bool, seeHands);
+    QFETCH(QList<QPoint>, places);
+    ZANGame& g = table(seat);
+    GameStateRecord& r = g.record;
+    r.myPhase = PHS_DISCARD;
+    r.myCardCount = uint8_t(count);
+    std::memset(r.selected, 0, sizeof r.selected);
+    for (int i = 0; i < count; ++i)
+        r.myHand[i] = i == gap ? kNoCard : uint8_t(card(i + 1, 2));
+    if (raised >= 0)
+        r.selected[raised] = 1;
+    g.watchersSeeHands = seeHands;
+    redraw();
+    QList<QPoint> got;
+    if (seeHands) {
+        for (int i = 0; i < count; ++i)
+            got += placesOf(1000 + card(i + 1, 2));
+        QVERIFY(placesOf(999).size() == 1); // the deck only
+    } else {
+        got = placesOf(999);
+        got.removeAll(QPoint(49, 182));
+        for (int i = 0; i < count; ++i)
+            QVERIFY(placesOf(1000 + card(i + 1, 2)).isEmpty());
+    }
+    QCOMPARE(got, places);
+    // Read back: the last card of the fan is whole on the canvas; the raised
+    // one sits ten pixels higher.
+    const QPoint last = places.last();
+    QVERIFY(samePixels(seeHands ? 1000 + card(count, 2) : 999, last.x(), last.y()));
+    if (seat > 0 && raised >= 0)
+        QVERIFY(samePixels(1000 + card(raised + 1, 2), places[raised].x(), 313, true));
+}
+
+void tst_Drawing::overlayBeyond31_data()
+{
+    QTest::addColumn<int>("seat");
+    QTest::addColumn<int>("rank");
+    QTest::addColumn<int>("pegging");
+    QTest::addColumn<bool>("pending");
+    QTest::addColumn<bool>("overlay");
+    QTest::newRow("seven at 25") << 1 << 7 << 25 << true << true;
+    QTest::newRow("six at 25") << 1 << 6 << 25 << true << false;
+    QTest::newRow("king at 22") << 2 << 13 << 22 << true << true;
+    QTest::newRow("king at 21") << 2 << 13 << 21 << true << false;
+    QTest::newRow("not on move") << 1 << 7 << 25 << false << false;
+    QTest::newRow("watcher seeing") << -1 << 7 << 25 << true << true;
+}
+
+void tst_Drawing::overlayBeyond31()
+{
+    QFETCH(int, seat);
+    QFETCH(int, rank);
+    QFETCH(int, pegging);
+    QFETCH(bool, pending);
+    QFETCH(bool, overlay);
+    ZANGame& g = table(seat);
+    GameStateRecord& r = g.record;
+    r.myPhase = PHS_PLAY;
+    r.myCardCount = 1;
+    r.myHand[0] = uint8_t(card(rank, 0));
+    r.peggingCount = uint8_t(pegging);
+    r.turnPending = pending;
+    redraw();
+    const QPoint at(346 - 70 / 2, 323);
+    QCOMPARE(placesOf(1000 + card(rank, 0)), QList<QPoint>{at});
+    QCOMPARE(placesOf(991), overlay ? QList<QPoint>{at} : QList<QPoint>{});
+    QCOMPARE(samePixels(991, at.x(), at.y()), overlay);
+}
+
+void tst_Drawing::opponentHand()
+{
+    ZANGame& g = table(1);
+    g.record.myPhase = PHS_PLAY;
+    g.record.opponentCardCount = 4;
+    redraw();
+    QCOMPARE(placesOf(998), (QList<QPoint>{{294, 39}, {305, 39}, {316, 39}, {327, 39}}));
+    QVERIFY(samePixels(998, 327, 39));
+}
+
+void tst_Drawing::scoreText_data()
+{
+    QTest::addColumn<int>("front");
+    QTest::addColumn<int>("back");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("in play") << 60 << 55 << "60 - 55";
+    QTest::newRow("121") << 121 << 117 << "121 - 117";
+    QTest::newRow("beyond") << 125 << 119 << "121 - 119";
+    QTest::newRow("start") << 0 << 0 << "0 - 0";
+}
+
+void tst_Drawing::scoreText()
+{
+    QFETCH(int, front);
+    QFETCH(int, back);
+    QFETCH(QString, text);
+    ZANGame& g = table(1);
+    g.setrealscore(SCORE_OWN, front);
+    g.setrealscore(SCORE_OWN_BACK, back);
+    g.setrealscore(SCORE_OPPONENT, front);
+    g.setrealscore(SCORE_OPPONENT_BACK, back);
+    redraw();
+    bool own = false;
+    bool other = false;
+    for (const DrawCall& d : host->draws) {
+        if (d.op != QLatin1String("text") || d.args[0] != 415)
+            continue;
+        QCOMPARE(d.text, text);
+        own = own || d.args[1] == 442;
+        other = other || d.args[1] == 6;
+    }
+    QVERIFY(own && other);
+    // Read back: the own score's ink (white on the red side) is on the canvas
+    // right of x 415 on the bottom plate.
+    bool inked = false;
+    for (int x = 415; x < 470 && !inked; ++x) {
+        for (int y = 444; y < 456 && !inked; ++y)
+            inked = host->canvas.pixelColor(x, y).lightness() > 200;
+    }
+    QVERIFY(inked);
+}
+
+void tst_Drawing::pegHoles_data()
+{
+    QTest::addColumn<int>("score");
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<bool>("front");
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<QPoint>("hole");
+    const struct
+    {
+        int s;
+        int y;
+    } left[] = {{1, 365}, {5, 337}, {6, 326}, {7, 319}, {31, 131}, {35, 103}};
+    for (const auto& e : left) {
+        QTest::addRow("own %d", e.s) << e.s << true << true << true << QPoint(507, e.y);
+        QTest::addRow("opponent %d", e.s) << e.s << false << false << true << QPoint(533, e.y);
+    }
+    const struct
+    {
+        int s;
+        int y;
+    } middle[] = {{41, 102}, {61, 258}, {75, 364}};
+    for (const auto& e : middle) {
+        QTest::addRow("own %d", e.s) << e.s << true << true << true << QPoint(596, e.y);
+        QTest::addRow("opponent %d", e.s) << e.s << false << true << true << QPoint(570, e.y);
+    }
+    const struct
+    {
+        int s;
+        int y;
+    } right[] = {{81, 364}, {91, 286}, {121, 52}};
+    for (const auto& e : right) {
+        QTest::addRow("own %d", e.s) << e.s << true << true << true << QPoint(633, e.y);
+        QTest::addRow("opponent %d", e.s) << e.s << false << true << true << QPoint(659, e.y);
+    }
+    const int topOwn[2][5] = {{509, 524, 553, 582, 597}, {85, 63, 53, 63, 85}};
+    const int topOther[2][5] = {{537, 544, 553, 563, 569}, {90, 83, 80, 83, 90}};
+    const int bottomOwn[2][5] = {{599, 607, 615, 624, 631}, {375, 382, 385, 382, 375}};
+    const int bottomOther[2][5] = {{572, 586, 616, 644, 659}, {380, 402, 411, 402, 379}};
+    for (int k = 0; k < 5; ++k) {
+        QTest::addRow("own bend %d", 36 + k) << 36 + k << true << true << true << QPoint(topOwn[0][k], topOwn[1][k]);
+        QTest::addRow("opponent bend %d", 36 + k)
+            << 36 + k << false << false << true << QPoint(topOther[0][k], topOther[1][k]);
+        QTest::addRow("own bend %d", 76 + k)
+            << 76 + k << true << false << true << QPoint(bottomOwn[0][k], bottomOwn[1][k]);
+        QTest::addRow("opponent bend %d", 76 + k)
+            << 76 + k << false << true << true << QPoint(bottomOther[0][k], bottomOther[1][k]);
+    }
+    QTest::newRow("own front start") << 0 << true << true << true << QPoint(507, 401);
+    QTest::newRow("own back start") << 0 << true << false << true << QPoint(507, 390);
+    QTest::newRow("opponent back start") << 0 << false << false << true << QPoint(533, 390);
+    QTest::newRow("front beyond") << 125 << true << true << true << QPoint(633, 52);
+    QTest::newRow("opponent front beyond") << 130 << false << true << true << QPoint(659, 52);
+    QTest::newRow("back beyond") << 125 << true << false << false << QPoint();
+    QTest::newRow("negative") << -1 << true << true << false << QPoint();
+}
+
+void tst_Drawing::pegHoles()
+{
+    QFETCH(int, score);
+    QFETCH(bool, own);
+    QFETCH(bool, front);
+    QFETCH(bool, drawn);
+    QFETCH(QPoint, hole);
+    int x = -1;
+    int y = -1;
+    QCOMPARE(ZANGame::pegHole(score, own, front, &x, &y), drawn);
+    if (drawn)
+        QCOMPARE(QPoint(x, y), hole);
+}
+
+void tst_Drawing::pegsOnTheCanvas()
+{
+    // A table of scores: each peg read back at its hole, the back pegs after
+    // the front pegs.
+    ZANGame& g = table(2);
+    g.setrealscore(SCORE_OWN, 38);
+    g.setrealscore(SCORE_OWN_BACK, 31);
+    g.setrealscore(SCORE_OPPONENT, 78);
+    g.setrealscore(SCORE_OPPONENT_BACK, 61);
+    redraw();
+    QCOMPARE(placesOf(531), (QList<QPoint>{{553, 53}, {507, 131}}));
+    QCOMPARE(placesOf(530), (QList<QPoint>{{616, 411}, {570, 258}}));
+    QVERIFY(indexOf(520) < indexOf(531));
+    for (const QPoint& p : placesOf(531) + placesOf(530)) {
+        const QColor c = host->canvas.pixelColor(p.x() + 4, p.y() + 4);
+        const bool isGreen = placesOf(531).contains(p);
+        QVERIFY2(isGreen ? c.green() > c.red() : c.red() > c.green(), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    }
+}
+
+void tst_Drawing::cribBox_data()
+{
+    QTest::addColumn<int>("dealer");
+    QTest::addColumn<int>("top"); // -1: no box
+    QTest::newRow("own deal") << 0 << 358;
+    QTest::newRow("opponent's deal") << 1 << 64;
+    QTest::newRow("neither") << 2 << -1;
+}
+
+void tst_Drawing::cribBox()
+{
+    QFETCH(int, dealer);
+    QFETCH(int, top);
+    ZANGame& g = table(1);
+    g.record.myPhase = PHS_DISCARDED;
+    g.record.opponentIsDealer = uint8_t(dealer);
+    g.record.crib[2] = uint8_t(card(3, 1));
+    g.record.crib[3] = uint8_t(card(4, 1));
+    redraw();
+    if (top < 0) {
+        QVERIFY(placesOf(998).isEmpty());
+        QVERIFY(!texts().contains(QStringLiteral("CRIB")));
+        return;
+    }
+    QVERIFY(indexOfOp(QStringLiteral("fill"), {60, top, 34, 65}) >= 0);
+    QVERIFY(indexOfOp(QStringLiteral("rect"), {60, top, 34, 65}) >= 0);
+    QVERIFY(indexOfOp(QStringLiteral("centred"), {60, top + 36, 35}) >= 0);
+    QCOMPARE(placesOf(998), (QList<QPoint>{{59, top + 11}, {59, top + 17}}));
+    QVERIFY(samePixels(998, 59, top + 17));
+    // The box is white where no card covers it, with a red outline.
+    QCOMPARE(host->canvas.pixelColor(75, top + 5), QColor(Qt::white));
+    QCOMPARE(host->canvas.pixelColor(75, top), QColor(Qt::red));
+}
+
+void tst_Drawing::optionBoardMarks_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QList<QPoint>>("selected");
+    QTest::newRow("121, regular, off") << int(OPT_REGULAR) << 121 << 0
+                                       << QList<QPoint>{{166, 253}, {294, 209}, {235, 300}};
+    QTest::newRow("61, stakes, skunks, 2 min")
+        << int(OPT_SKUNK | OPT_DOUBLESKUNK | OPT_STAKES | OPT_MOVETIMER) << 61 << 2
+        << QList<QPoint>{{166, 167}, {166, 187}, {166, 231}, {233, 209}, {368, 300}};
+    QTest::newRow("odd points, timer 4 min") << int(OPT_SKUNK | OPT_MOVETIMER) << 100 << 4
+                                              << QList<QPoint>{{166, 167}, {166, 253}};
+    QTest::newRow("timer off whatever the minutes") << 0 << 121 << 3 << QList<QPoint>{{166, 253}, {294, 209}, {235, 300}};
+}
+
+void tst_Drawing::optionBoardMarks()
+{
+    QFETCH(int, flags);
+    QFETCH(int, points);
+    QFETCH(int, minutes);
+    QFETCH(QList<QPoint>, selected);
+    ZANGame& g = table(1);
+    g.record.myPhase = PHS_OPTIONS;
+    g.record.optionFlags = uint32_t(flags);
+    g.record.pointsToWin = uint8_t(points);
+    g.record.moveTimerMinutes = minutes;
+    g.setrealscore(SCORE_MATCH_TARGET, 7);
+    redraw();
+    QCOMPARE(placesOf(508), selected);
+    QCOMPARE(placesOf(508).size() + placesOf(509).size(), 10);
+    for (const QPoint& p : selected)
+        QVERIFY(samePixels(508, p.x(), p.y()));
+    for (const QPoint& p : placesOf(509))
+        QVERIFY(samePixels(509, p.x(), p.y()));
+    QCOMPARE(placesOf(510), QList<QPoint>{QPoint(286, 319)});
+    QVERIFY(indexOfOp(QStringLiteral("text"), {279, 280, 100}) >= 0);
+    QVERIFY(texts().contains(QStringLiteral("    7")));
+    QCOMPARE(placesOf(521), QList<QPoint>{QPoint(321, 285)});
+    QCOMPARE(placesOf(522), QList<QPoint>{QPoint(321, 274)});
+
+    // The opponent waits instead; a watcher sees neither board.
+    ZANGame& w = table(2);
+    w.record.myPhase = PHS_OPTIONSWAIT;
+    redraw();
+    QVERIFY(placesOf(510).isEmpty());
+    QVERIFY(texts().contains(QStringLiteral("Waiting for opponent to Set Options")));
+    ZANGame& k = table(-1);
+    k.record.myPhase = PHS_OPTIONS;
+    redraw();
+    QVERIFY(placesOf(510).isEmpty());
+}
+
+void tst_Drawing::optionSummary_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("all on, stakes") << int(OPT_SKUNK | OPT_DOUBLESKUNK | OPT_MOVETIMER | OPT_STAKES)
+                                    << "GL : 121 5 Stake" << "SK on DSK on Tmr on";
+    QTest::newRow("all off") << 0 << "GL : 121 MaxM : 5" << "SK off DSK off Tmr off";
+}
+
+void tst_Drawing::optionSummary()
+{
+    QFETCH(int, flags);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    ZANGame& g = table(1);
+    g.record.myPhase = PHS_CUT;
+    g.record.optionFlags = uint32_t(flags);
+    g.record.pointsToWin = 121;
+    g.setrealscore(SCORE_MATCH_TARGET, 5);
+    redraw();
+    QVERIFY(indexOfOp(QStringLiteral("text"), {585, 439, 140}) >= 0);
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("text"), {585, 439, 140})].text, first);
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("text"), {585, 452, 140})].text, second);
+    // The cut box of the cut phase, with its two buttons by their corners.
+    QCOMPARE(placesOf(523), QList<QPoint>{QPoint(388 - 84, 330 - 20)});
+    QCOMPARE(placesOf(524), QList<QPoint>{QPoint(468 - 84, 330 - 20)});
+}
+
+void tst_Drawing::longNameCut()
+{
+    const QByteArray forty(40, 'N');
+    ZANGame& g = table(1, forty, "Bob" + QByteArray(37, 'b'));
+    g.showPlayPoints = true;
+    g.record.myPhase = PHS_PLAY;
+    std::memset(g.record.myPegLines, 0, sizeof g.record.myPegLines);
+    std::memset(g.record.opponentPegLines, 0, sizeof g.record.opponentPegLines);
+    std::memset(g.record.reserved2505, 0x5A, sizeof g.record.reserved2505);
+    g.record.myPegLineCount = 0;
+    g.record.opponentPegLineCount = 0;
+    redraw();
+    // Every line of the record stays within its slot: 34 characters.
+    QCOMPARE(QByteArray(g.record.myPegLines[0]), forty.left(34));
+    QCOMPARE(QByteArray(g.record.opponentPegLines[0]), ("Bob" + QByteArray(37, 'b')).left(34));
+    QCOMPARE(g.record.myPegLines[1][0], '\0');
+    QVERIFY(ZANGame::recordIsSound(g.record));
+    QVERIFY(texts().contains(QString::fromLatin1(forty.left(34))));
+    // The plate shows the whole name.
+    QVERIFY(texts().contains(QString::fromLatin1(forty)));
+    // Appended lines are cut too, and a full list takes no more.
+    for (int i = 0; i < 12; ++i)
+        g.AddToMessageBox(QString(40, QLatin1Char('x')), 0);
+    QCOMPARE(int(g.record.myPegLineCount), kPegLines);
+    for (int i = 0; i < kPegLines; ++i)
+        QVERIFY(qstrnlen(g.record.myPegLines[i], kLineSize) <= 34);
+    QVERIFY(ZANGame::recordIsSound(g.record));
+}
+
+void tst_Drawing::playLists()
+{
+    ZANGame& g = table(1);
+    g.showPlayPoints = true;
+    GameStateRecord& r = g.record;
+    r.myPhase = PHS_PLAYWAIT;
+    std::memset(r.myPegLines, 0, sizeof r.myPegLines);
+    qstrcpy(r.myPegLines[0], "Alice's Plays");
+    qstrcpy(r.myPegLines[1], "15 for 2");
+    qstrcpy(r.myPegLines[3], "31 for 2");
+    r.myPegLineCount = 4;
+    r.opponentPegLineCount = 0;
+    redraw();
+    QVERIFY(indexOfOp(QStringLiteral("centred"), {130, 109, 175}) >= 0);
+    QVERIFY(indexOfOp(QStringLiteral("text"), {135, 108, 200}) >= 0);
+    QVERIFY(indexOfOp(QStringLiteral("text"), {135, 120, 200}) < 0);
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("text"), {135, 132, 200})].text, QStringLiteral("31 for 2"));
+    QCOMPARE(QByteArray(r.opponentPegLines[0]), QByteArray("Bob's Plays"));
+    QCOMPARE(int(r.opponentPegLineCount), 1);
+    QVERIFY(placesOf(501).isEmpty());
+    g.contrastBackgrounds = true;
+    redraw();
+    QCOMPARE(placesOf(501), (QList<QPoint>{{130, 90}, {310, 90}}));
+}
+
+void tst_Drawing::showLists()
+{
+    ZANGame& g = table(1);
+    g.contrastBackgrounds = true;
+    GameStateRecord& r = g.record;
+    r.myPhase = PHS_SHOW;
+    r.opponentIsDealer = 1;
+    r.myShowCount = 4;
+    r.opponentShowCount = 4;
+    for (int i = 0; i < 4; ++i) {
+        r.myShowHand[i] = uint8_t(card(i + 1, 0));
+        r.opponentShowHand[i] = uint8_t(card(i + 5, 1));
+    }
+    r.crib[0] = uint8_t(card(9, 2));
+    r.crib[1] = uint8_t(card(10, 2));
+    r.crib[2] = uint8_t(card(11, 2));
+    r.crib[3] = 0;
+    r.myCribPair[0] = uint8_t(card(10, 2));
+    r.myCribPair[1] = 0xFE;
+    r.cribCount = 5;
+    std::memset(r.showLinesA, 0, sizeof r.showLinesA);
+    qstrcpy(r.showLinesA[0], "15 for 2");
+    qstrcpy(r.showLinesA[1], "pair for 2");
+    qstrcpy(r.showLinesA[2], "Alice won game");
+    qstrcpy(r.showLinesA[3], "total 6");
+    r.showLineCountA = 4;
+    r.showLineCountB = 0;
+    r.showLineCountC = 0;
+    r.gameOver = 1;
+    redraw();
+    QCOMPARE(int(r.cribCount), 4);
+    QCOMPARE(placesOf(1000 + card(1, 0)), QList<QPoint>{QPoint(140, 59)});
+    QCOMPARE(placesOf(1000 + card(5, 1)), QList<QPoint>{QPoint(140, 182)});
+    QCOMPARE(placesOf(1000 + card(9, 2)), QList<QPoint>{QPoint(140, 305)});
+    QCOMPARE(placesOf(1000 + card(10, 2)), QList<QPoint>{QPoint(162, 315)});
+    QCOMPARE(placesOf(506), QList<QPoint>{QPoint(280, 43)});
+    QCOMPARE(placesOf(528), QList<QPoint>{QPoint(339, 405)});
+    // The own list from y 47: black, then the winning line underlined in
+    // red, and red for the rest of the list.
+    int ink = -1;
+    bool underline = false;
+    QList<QPair<int, bool>> seen;
+    for (const DrawCall& d : host->draws) {
+        if (d.op == QLatin1String("foreground"))
+            ink = d.args[0];
+        if (d.op == QLatin1String("font"))
+            underline = d.args[3];
+        if (d.op == QLatin1String("text") && d.args[0] == 288)
+            seen.append(qMakePair(ink, underline));
+        if (d.op == QLatin1String("text") && d.args[0] == 288 && d.args[1] == 47)
+            QCOMPARE(d.text, QStringLiteral("15 for 2"));
+    }
+    QCOMPARE(seen, (QList<QPair<int, bool>>{{0, false}, {0, false}, {0x0000FF, true}, {0x0000FF, false}}));
+    QVERIFY(samePixels(1000 + card(10, 2), 162, 315, true));
+}
+
+void tst_Drawing::startCardTakenOnEveryPath_data()
+{
+    QTest::addColumn<int>("seat");
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<int>("path"); // 0 repaint, 1 one-line notice, 2 two-line notice
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("player, repaint") << 1 << int(PHS_PLAY) << 0 << true;
+    QTest::newRow("player, notice") << 2 << int(PHS_PLAYWAIT) << 1 << true;
+    QTest::newRow("watcher, notice 2") << -1 << int(PHS_PLAY) << 2 << true;
+    QTest::newRow("show done draws no deck") << 1 << int(PHS_SHOWDONE) << 0 << false;
+}
+
+void tst_Drawing::startCardTakenOnEveryPath()
+{
+    QFETCH(int, seat);
+    QFETCH(int, phase);
+    QFETCH(int, path);
+    QFETCH(bool, taken);
+    ZANGame& g = table(seat);
+    GameStateRecord& r = g.record;
+    r.myPhase = phase;
+    for (int i = 0; i < 52; ++i)
+        r.deck[i] = uint8_t(i + 2);
+    r.deckPosition = 13;
+    r.peggingPile[0] = uint8_t(card(5, 0));
+    host->recordDraws = true;
+    host->draws.clear();
+    if (path == 0)
+        g.MainDraw2();
+    else if (path == 1)
+        g.CenterBox("notice");
+    else
+        g.CenterBox2("one", "two");
+    QCOMPARE(int(r.starterCard), taken ? 14 : 0);
+    if (taken)
+        QCOMPARE(placesOf(1014), QList<QPoint>{QPoint(49, 182)});
+    // Before the first card, with six cards held, nothing is taken.
+    table(seat);
+    game->record.myPhase = PHS_DISCARD;
+    game->record.myCardCount = 6;
+    game->record.deckPosition = 13;
+    game->MainDraw2();
+    QCOMPARE(int(game->record.starterCard), 0);
+    // A record without a dealt deck has no card to take.
+    game->record.myCardCount = 4;
+    game->record.deckPosition = 0;
+    game->MainDraw2();
+    QCOMPARE(int(game->record.starterCard), 0);
+}
+
+void tst_Drawing::cribButtonWithdrawn_data()
+{
+    QTest::addColumn<int>("seat");
+    QTest::newRow("player") << 1;
+    QTest::newRow("watcher") << -2;
+}
+
+void tst_Drawing::cribButtonWithdrawn()
+{
+    QFETCH(int, seat);
+    ZANGame& g = table(seat);
+    g.record.myPhase = PHS_DISCARD;
+    g.record.myButtons = 0x08 | 0x02;
+    redraw();
+    QCOMPARE(placesOf(525), QList<QPoint>{QPoint(291, 284)});
+    QVERIFY(host->messagesWithId(MSG_BUTTONS).isEmpty());
+    g.record.myPhase = PHS_PLAY;
+    redraw();
+    QVERIFY(placesOf(525).isEmpty());
+    QCOMPARE(int(g.record.myButtons), 0x02);
+    const QList<SentMessage> sent = host->messagesWithId(MSG_BUTTONS);
+    if (seat > 0) {
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].value, 0x02);
+        QCOMPARE(sent[0].toUser, -1);
+        QVERIFY(sent[0].data.isEmpty());
+    } else {
+        QVERIFY(sent.isEmpty());
+    }
+    redraw();
+    QCOMPARE(host->messagesWithId(MSG_BUTTONS).size(), sent.size());
+}
+
+void tst_Drawing::notices()
+{
+    ZANGame& g = table(1);
+    host->recordDraws = true;
+    host->draws.clear();
+    int before = host->updates;
+    g.CenterBox("You timed out, waiting for opponent");
+    QCOMPARE(host->updates, before + 2);
+    const int table = indexOf(500);
+    const int shadow = indexOfOp(QStringLiteral("fill"), {270, 280, 280, 25});
+    const int box = indexOfOp(QStringLiteral("fill"), {265, 275, 280, 25});
+    QVERIFY(table >= 0 && table < shadow && shadow < box);
+    QVERIFY(indexOfOp(QStringLiteral("centred"), {265, 293, 280}) > box);
+    QCOMPARE(g.noticeLines, QStringList{QStringLiteral("You timed out, waiting for opponent")});
+    QCOMPARE(host->canvas.pixelColor(270, 280), QColor(0xFF, 0xFF, 0xE2));
+
+    host->draws.clear();
+    g.CenterBox2("Opponent Resigned", nullptr);
+    QVERIFY(indexOfOp(QStringLiteral("centred"), {275, 345, 280}) >= 0);
+    QVERIFY(indexOfOp(QStringLiteral("centred"), {275, 370, 280}) < 0);
+
+    host->draws.clear();
+    before = host->updates;
+    g.PromptUser("Opponent timed out", "");
+    QCOMPARE(host->updates, before + 1);
+    QVERIFY(indexOf(500) < 0); // drawn over the table as it is
+    QCOMPARE(host->draws.size(), 9);
+    QVERIFY(indexOfOp(QStringLiteral("pen"), {3}) >= 0);
+    QCOMPARE(g.noticeLines.size(), 1);
+    // The next full repaint takes the notice away.
+    g.MainDraw2();
+    QVERIFY(g.noticeLines.isEmpty());
+}
+
+void tst_Drawing::badCardByte()
+{
+    ZANGame& g = table(1);
+    g.record.myPhase = PHS_PLAY;
+    g.record.myCardCount = 2;
+    g.record.myHand[0] = 53;
+    g.record.myHand[1] = 54;
+    host->chatLines.clear();
+    redraw();
+    QCOMPARE(placesOf(1053).size(), 1);
+    QCOMPARE(host->chatLines.size(), 1);
+    QVERIFY(host->chatLines[0].startsWith(QStringLiteral("Error Report : Please Screen Capture this error")));
+    QVERIFY(host->chatLines[0].endsWith(QStringLiteral(" 1 - 54 - 1")));
+}
+
+void tst_Drawing::matchOver_data()
+{
+    QTest::addColumn<int>("own");
+    QTest::addColumn<int>("other");
+    QTest::addColumn<QString>("winner");
+    QTest::newRow("own") << 121 << 90 << "Alice";
+    QTest::newRow("opponent") << 80 << 121 << "Bob";
+    QTest::newRow("equal") << 100 << 100 << "Bob";
+}
+
+void tst_Drawing::matchOver()
+{
+    QFETCH(int, own);
+    QFETCH(int, other);
+    QFETCH(QString, winner);
+    ZANGame& g = table(1);
+    g.record.myPhase = PHS_SHOW;
+    g.record.matchOver = 1;
+    g.setrealscore(SCORE_OWN, own);
+    g.setrealscore(SCORE_OPPONENT, other);
+    redraw();
+    QCOMPARE(placesOf(529), QList<QPoint>{QPoint(339, 405)});
+    const int at = indexOfOp(QStringLiteral("centred"), {505, 370, 200});
+    QVERIFY(at >= 0);
+    QCOMPARE(host->draws[at].text, winner);
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("centred"), {505, 390, 200})].text,
+             QStringLiteral("has won the Match!"));
+    QCOMPARE(host->canvas.pixelColor(498, 400), QColor(0xDB, 0xC8, 0x7C));
+}
+
+void tst_Drawing::handHistory()
+{
+    ZANGame& g = table(1);
+    g.savedHandCount = 0;
+    const int hand[6] = {card(1, 0), card(2, 1), card(5, 2), card(10, 2), card(11, 3), card(13, 0)};
+    for (int i = 0; i < 6; ++i)
+        g.savedHands[0][i] = uint8_t(hand[i]);
+    host->boxes.clear();
+    g.WriteHands();
+    QCOMPARE(host->boxes.size(), 1);
+    QCOMPARE(host->boxes[0].text, QStringLiteral("Hand History"));
+    QCOMPARE(host->boxes[0].informative, QStringLiteral("AC,2D,5H,10H,JS,KC\n"));
+    QCOMPARE(host->boxes[0].kind, 2);
+    g.savedHandCount = -1;
+    g.WriteHands();
+    QCOMPARE(host->boxes[1].informative, QString());
+}
+
+QTEST_MAIN(tst_Drawing)
+#include "tst_drawing.moc"
