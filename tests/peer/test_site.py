@@ -392,6 +392,19 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(query(4097), [4097, [4097, 4098], 5])
         self.assertEqual(self.log(kind="fault"), [])
 
+    def test_a_restored_match_reaches_both_players_at_the_table(self):
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        for who, seat in ((alice, 0), (bob, 1)):
+            who.send(who.packet(cmd_from_signature(0x425, "L2W", who.id, 5, seat), **ROOM))
+            for hearer in (alice, bob):
+                hearer.wait_for(0x425)
+        bob.send(bob.packet(cmd_from_signature(0x443, "BAL3W", b"bob's view", [4097, 4098], 5, 1, 0)))
+        alice.send(alice.packet(cmd_from_signature(0x444, "ALW", [4097, 4098], 5)))
+        for who in (alice, bob):
+            self.assertEqual(unpack_signature(who.wait_for(0x447)[1], "BAL3W")[0], b"bob's view")
+        self.assertEqual(self.log(kind="fault"), [])
+
     def test_every_packet_has_a_line_and_the_hello_comes_first(self):
         client = Member(self.rooms["Main"], "alice", 4097)
         self.addCleanup(client.close)

@@ -804,12 +804,19 @@ class Room(Service):
             user_ids, table = items
             found = records.latest_saved(self.title, user_ids)
             if found is not None:
-                session.send(cmd_from_signature(0x447, "BAL3W", bytes.fromhex(found["data"]), found["players"],
-                                                table, found["value1"], found["value2"]))
+                answer = cmd_from_signature(0x447, "BAL3W", bytes.fromhex(found["data"]), found["players"],
+                                            table, found["value1"], found["value2"])
             else:
                 # Nothing kept (cancelled, finished or never saved): an empty
                 # block, so the client opens a fresh match.
-                session.send(cmd_from_signature(0x447, "BAL3W", b"", user_ids, table, 0, 0))
+                answer = cmd_from_signature(0x447, "BAL3W", b"", user_ids, table, 0, 0)
+            # Both players take the match up again: the block goes to every
+            # player seated at the table (and to the asker if not seated).
+            players = [m for m in self.at_table(table) if m.seat is not None and m.seat >= 0]
+            if me not in players:
+                players.append(me)
+            for member in players:
+                member.session.send(answer)
             return
         if number == 0x445:
             # The participants of every match kept for the member, one list
