@@ -370,6 +370,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void declinedRestoreDropsTheMatch();
+    void debugDumpThroughTheSite();
 };
 
 void tst_SiteMatches::initTestCase()
@@ -512,6 +513,36 @@ void tst_SiteMatches::declinedRestoreDropsTheMatch()
     QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
     QCOMPARE(one.queries, 1);
     QVERIFY(one.boxes.isEmpty());
+    QCOMPARE(site.faults(), QStringList());
+}
+
+void tst_SiteMatches::debugDumpThroughTheSite()
+{
+    QDir(ZANGame::debugFolder()).removeRecursively();
+    Site site;
+    QVERIFY(site.start());
+    Member one(kAlice), two(kBob);
+    const QList<Member*> both{&one, &two};
+    QVERIFY(seatBoth(site, one, two));
+    QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
+    std::mt19937 rng(3);
+    for (int i = 0; i < 30; ++i) {
+        ZANGame& g = (rng() & 1) ? *one.game : *two.game;
+        if (!robot::clickMove(g, rng))
+            robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng);
+        QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+    }
+    // Alice's own block at once, Bob's block of 11,356 bytes through the room.
+    one.game->OnInvokeDebugger();
+    QVERIFY(turnUntil(both, [&] { return one.game->debugRequestsPending.isEmpty() && settled(one, two); }));
+    const QStringList files = QDir(ZANGame::debugFolder()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 2);
+    QFile bobs(ZANGame::debugFolder() + '/' + files.filter(QStringLiteral("-chair2")).value(0));
+    QVERIFY(bobs.open(QIODevice::ReadOnly));
+    const QByteArray written = bobs.readAll();
+    QVERIFY(written.endsWith(QByteArray(reinterpret_cast<const char*>(two.game->savedHands), 300)));
+    QCOMPARE(written.mid(written.size() - 11356, kRecordSize), bytes(&two.game->record, kRecordSize));
+    QCOMPARE(one.boxes.filter(QStringLiteral("Debug File Saved |")).size(), 2);
     QCOMPARE(site.faults(), QStringList());
 }
 
