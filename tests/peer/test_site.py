@@ -400,6 +400,8 @@ class SiteTest(unittest.TestCase):
             for hearer in (alice, bob):
                 hearer.wait_for(0x425)
         bob.send(bob.packet(cmd_from_signature(0x443, "BAL3W", b"bob's view", [4097, 4098], 5, 1, 0)))
+        # Two connections: the save is kept before alice asks.
+        self.wait_log(kind="match")
         alice.send(alice.packet(cmd_from_signature(0x444, "ALW", [4097, 4098], 5)))
         for who in (alice, bob):
             self.assertEqual(unpack_signature(who.wait_for(0x447)[1], "BAL3W")[0], b"bob's view")

@@ -166,6 +166,12 @@ public:
         ++sent;
         ZANGameHost::sendGameMsg2(game, toUser, msgId, value, data);
     }
+    int saves = 0;
+    void matchSave(TarrowGame& game, const QVector<int>& ids, short value, const QByteArray& data) override
+    {
+        ++saves;
+        ZANGameHost::matchSave(game, ids, value, data);
+    }
 };
 
 // One member at the table: the room connection, the program's game host on
@@ -429,6 +435,17 @@ void tst_SiteMatches::roundTrip()
         QVERIFY(savers.contains(kAlice.id));
         QCOMPARE(announced, 1);
 
+        // Every save asked for so far is in the store, so the next one is
+        // the last whichever connection the site reads first.
+        auto savedBy = [&site](int id) {
+            int n = 0;
+            for (const QJsonObject& m : site.matches())
+                n += m.value("kind").toString() == QLatin1String("saved") && m.value("by").toInt() == id;
+            return n;
+        };
+        QVERIFY(turnUntil(both, [&] {
+            return savedBy(kAlice.id) == one.host->saves && savedBy(kBob.id) == two.host->saves;
+        }));
         Member& last = saver == 1 ? one : two;
         last.game->Do_MatchSave();
         saved = bytes(&last.game->record, kRecordSize);
