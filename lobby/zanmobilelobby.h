@@ -5,6 +5,7 @@
 // and turns them into changes of the table model and calls of the QML root.
 // The window itself is never shown; the QML pages are the member's lobby.
 
+#include "emoticonfinder.h"
 #include "lobbygamehost.h"
 #include "qt_callbackwindow.h"
 #include "zantableindex.h"
@@ -325,4 +326,6 @@ private:
     QString macId;
     QString lobbyServerHost;
     int m_chatFontSize = 180;
+    // The window's emoticon codes, indexed for the chat text pass.
+    mutable EmoticonFinder m_emoticons;
 };

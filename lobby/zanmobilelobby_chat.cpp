@@ -63,11 +63,11 @@ QString ZANMobileLobby::chatDisplayText(const QString& text) const
     QString result;
     int pos = 0;
     if (chatOptions & kShowEmoticons) {
+        m_emoticons.setCodes(iconMacroList);
         for (;;) {
             int position = 0;
             int length = 0;
-            const int icon = chatTracker.FindNextEmot(text, pos, &position, &length,
-                                                      const_cast<ZANMobileLobby*>(this));
+            const int icon = m_emoticons.find(text, pos, &position, &length);
             // Never go back and never stand still, whatever the table holds.
             if (icon < 0 || length <= 0 || position < pos || position + length > text.size())
                 break;

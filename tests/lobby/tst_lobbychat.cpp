@@ -240,8 +240,9 @@ private slots:
         QTest::newRow("a code near the length limit stays text")
             << true << longLine
             << QString(10, 'a') + picture(smile) + QString(408, 'b') + ":)" + QString(28, 'c');
-        QTest::newRow("a code at 400 is still found")
-            << true << QByteArray(400, 'q') + ":)" << QString(400, 'q') + picture(smile);
+        QTest::newRow("a code at 401 is still found")
+            << true << QByteArray(401, 'q') + ":)" << QString(401, 'q') + picture(smile);
+        QTest::newRow("a code at 402 stays text") << true << QByteArray(402, 'q') + ":)" << QString(402, 'q') + ":)";
         QTest::newRow("less-than escaped") << true << QByteArray("a<b") << "a&lt;b";
         QTest::newRow("greater-than escaped") << false << QByteArray("a>b") << "a&gt;b";
         QTest::newRow("a typed entity shows as typed") << true << QByteArray("fish &amp; chips")
