@@ -1,6 +1,6 @@
 // The lobby window's chat: room and table lines from the server turned into
-// display text and handed to the chat models and the QML pages, table
-// sounds, the moderated-room question, and the member's chat option words.
+// display text and handed to the chat models and the QML pages, the
+// moderated-room question, and the member's chat option words.
 
 #include "zanmobilelobby.h"
 
@@ -162,13 +162,6 @@ void ZANMobileLobby::addToTableChat(int table, unsigned long id, QString nick, Q
     const QString line = lobbyTables->tableChat().addtoTableChatList(table, uint32_t(id), nick, text, fontKey, icon,
                                                                      qint64(date), notice);
     callRoot("addTextToTable", {table, line});
-}
-
-void ZANMobileLobby::Rcv_Add_New_Table_Sound(uint16_t table, uint32_t, char*, char*, uint32_t sound, uint16_t,
-                                             long)
-{
-    if (TarrowGame* game = zanGame.value(table, nullptr))
-        game->SystemSoundStart(int(sound));
 }
 
 // ---- chat options

@@ -7,12 +7,13 @@
 // is taken where it leaves the room's protocol object.
 
 #include "fakeclock.h"
-#include "lobbygamehost.h"
+#include "lobbylinks.h"
 #include "modalboxes.h"
 #include "recordinggame.h"
 #include "zan_cmd.h"
 #include "zan_lobbycomm.h"
 #include "zan_packet.h"
+#include "zangamehost.h"
 #include "zanimageprovider.h"
 #include "zanmobilelobby.h"
 #include "zantableindex.h"
@@ -105,11 +106,15 @@ public:
     }
 };
 
-// The lobby's game host with the table's system sounds noted.
-class SoundNotingHost : public LobbyGameHost
+// The program's game host, linked to the lobby as start-up links it, with
+// the table's system sounds noted.
+class SoundNotingHost : public ZANGameHost
 {
 public:
-    using LobbyGameHost::LobbyGameHost;
+    SoundNotingHost(ZANImageProvider* provider, ZANMobileLobby& lobby)
+        : ZANGameHost(provider, nullptr, lobbyLinks(lobby))
+    {
+    }
     QStringList* log = nullptr;
     void systemSoundStart(TarrowGame& game, int soundId) override
     {
@@ -156,6 +161,8 @@ private:
     std::unique_ptr<ZANMobileLobby> lobby;
     std::unique_ptr<ZANTableIndex> model;
     std::unique_ptr<CountingBoxes> boxes;
+    std::unique_ptr<SoundNotingHost> host;
+    QStringList sounds;
     ObservedRoom* room = nullptr;
 
     void connect(uint32_t permits = kAllRights, uint32_t type = 0x100)
@@ -201,6 +208,10 @@ private slots:
         lobby->setLobbyTables(model.get());
         lobby->setQMLInterface(root.get());
         provider->lobby = lobby.get();
+        host = std::make_unique<SoundNotingHost>(provider.get(), *lobby);
+        host->log = &sounds;
+        lobby->setGameHost(host.get());
+        sounds.clear();
         model->setupTableIndex(1, 12);
         room = nullptr;
     }
@@ -209,6 +220,7 @@ private slots:
     {
         room = nullptr;
         lobby.reset();
+        host.reset();
         model.reset();
         setModalBoxes(nullptr);
         boxes.reset();
@@ -668,11 +680,8 @@ private slots:
     void tableSounds()
     {
         QStringList gameLog;
-        SoundNotingHost host(*lobby);
-        host.log = &gameLog;
         auto* game = new RecordingGame(&gameLog, "g3");
         lobby->setGamePointer(3, game);
-        game->setHost(&host);
         gameLog.clear();
         char nick[] = "bob";
         char label[] = "ding";
@@ -681,9 +690,31 @@ private slots:
         // An ignored sender's sound still plays: sounds are the table's.
         lobby->Rcv_FriendIgnoreOrUnignore(21, 1);
         lobby->Rcv_Add_New_Table_Sound(3, 21, nick, label, 8, 0, 0);
-        QCOMPARE(gameLog, (QStringList{"SystemSound(3,6)", "SystemSound(3,8)"}));
+        QCOMPARE(sounds, (QStringList{"SystemSound(3,6)", "SystemSound(3,8)"}));
+        QVERIFY(gameLog.isEmpty());
         QVERIFY(root->tableTexts.isEmpty());
         lobby->setGamePointer(3, nullptr);
+    }
+
+    void gamesOwnLineShowsLocally()
+    {
+        connect();
+        room->m_nMyIconNumber = 12;
+        lobby->chatTextColor = 0x000000FF;
+        QStringList gameLog;
+        auto* game = new RecordingGame(&gameLog, "g3");
+        lobby->setGamePointer(3, game);
+        taken();
+        game->AddChat(QStringLiteral("Cribbage"), QStringLiteral("Your match has been restored."));
+        QCOMPARE(root->tableTexts.size(), 1);
+        const QString line = root->tableTexts.at(0);
+        QVERIFY(line.startsWith(QStringLiteral("3:")));
+        QVERIFY(line.contains(QStringLiteral("qrc:/12.png")));
+        QVERIFY(line.contains(QStringLiteral("Cribbage")));
+        QCOMPARE(shownText(line), QStringLiteral("Your match has been restored."));
+        QCOMPARE(model->tableChat().getTableChatLineCount(), 1);
+        // Never sent: the line is this client's alone.
+        QVERIFY(taken().isEmpty());
     }
 
     // ---- sending
