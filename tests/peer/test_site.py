@@ -290,7 +290,7 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(convo[:2], ["bob", 4098])
         conversation = convo[2]
         joined = unpack_signature(alice.wait_for(0x814)[1], "S3L3W")
-        self.assertEqual(joined[:4], ["carol", conversation, 4099, 0])
+        self.assertEqual(joined[:5], ["carol", 4099, conversation, 0, 4])
         packet, greeting = alice.wait_for(0x811)
         self.assertEqual(unpack_signature(greeting, "2SX3L2W")[:2], ["carol", "all three ;)"])
         self.assertEqual([packet.addr_type, unpack_signature(greeting, "2SX3L2W")[3]], [4, conversation])

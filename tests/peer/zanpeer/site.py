@@ -473,6 +473,8 @@ class FriendsServer(Service):
             session.send(cmd_from_signature(0x842, "2S3L3W", friend["nick"], "Friends", me.id, friend["id"],
                                             FRIENDS_GRANT, self.status_of(friend["id"]), friend["sortOrder"],
                                             friend["icon"]))
+        # The member's own presence, as the server keeps it.
+        session.send(cmd_from_signature(0x201, "LW", me.id, me.status))
         self.tell_friends(me, ONLINE)
 
     def tell_friends(self, member, status):
@@ -495,6 +497,10 @@ class FriendsServer(Service):
         me = session.member
         packet = received.packet
         if number == 0x00B:
+            # The room entry: the server starts the member's session, and
+            # only then does his connection carry conference lines and
+            # presence notices.
+            session.send(cmd_from_signature(15, "LW", me.id, me.status))
             return
         if number == 0x201:
             (user_id, status) = items
@@ -559,7 +565,8 @@ class FriendsServer(Service):
                     joined = self.session_of(joined_id)
                     if joined is None:
                         continue
-                    other.send(cmd_from_signature(0x814, "S3L3W", joined.member.nick, conversation, joined_id,
+                    # A join names the member, his id, then the conversation.
+                    other.send(cmd_from_signature(0x814, "S3L3W", joined.member.nick, joined_id, conversation,
                                                   0, 4, joined.member.sort_order, joined.member.icon))
             return
         if number == 0x819:
@@ -647,11 +654,11 @@ class FriendsServer(Service):
             one.session.send(cmd_from_signature(0x815, "S3L2W", other.nick, other.id, conversation, 0,
                                                 other.sort_order, other.icon))
         for member_id in (me.id, partner_id):
-            self.session_of(member_id).send(cmd_from_signature(0x814, "S3L3W", invited.nick, conversation,
-                                                               invited.id, 0, 4, invited.sort_order,
+            self.session_of(member_id).send(cmd_from_signature(0x814, "S3L3W", invited.nick, invited.id,
+                                                               conversation, 0, 4, invited.sort_order,
                                                                invited.icon))
         for member in (me, partner.member):
-            invited.session.send(cmd_from_signature(0x814, "S3L3W", member.nick, conversation, member.id, 0, 4,
+            invited.session.send(cmd_from_signature(0x814, "S3L3W", member.nick, member.id, conversation, 0, 4,
                                                     member.sort_order, member.icon))
         self.site.log.write("conference", server=self.name, conversation=conversation,
                             members=sorted([me.nick, partner.member.nick, invited.nick]))
