@@ -13,7 +13,8 @@ on the test's cue bob says hello, with markup, to the program, whose chat
 page opens; the test types an answer there, bob brings carol in and the
 chat becomes a conference of three, the test writes to the conference and
 carol leaves; "Exit" on the chat page closes it and tells nobody, and the
-friends page is shown. The site's log must show each line as typed, sent
+friends page is shown, where a click selects bob and a second click asks to
+talk to him, which opens a chat page again. The site's log must show each line as typed, sent
 to the right member or conference, nothing of the page's "Exit", and no
 picture loaded from the markup of bob's line.
 The window is closed as a window manager closes it; the program must say
@@ -50,6 +51,8 @@ LEAVE_CHAT = 0x812
 # Colours of the pages, as the program draws them.
 CHAT_PEOPLE = (0xB8, 0xCD, 0xE8)
 FRIENDS_BODY = (0xD1, 0xE3, 0xFB)
+SELECTED_ROW = (0x44, 0x44, 0xFF)
+TALK_REQUEST = 0x874
 
 
 class Failure(Exception):
@@ -343,6 +346,22 @@ class Run:
         if left or unhandled:
             raise Failure("closing the chat page told the site: %s" % (left + unhandled))
 
+        # On the friends page, a click selects bob (his row turns blue) and a
+        # second click asks to talk to him: the site grants it and a chat
+        # page opens.
+        row = (x + width - 40, y + self.args.bob_row_y)
+        self.xdotool("mousemove", "--window", str(main), str(width // 3), str(self.args.bob_row_y))
+        self.xdotool("click", "1")
+        wait_for("bob's row selected", running(lambda: self.pixel(*row) == SELECTED_ROW), 30, interval=0.2)
+        self.settled_screenshot("friends-selected.png")
+        self.xdotool("click", "1")
+        wait_for("the talk request", running(lambda: [
+            e for e in self.log.find(kind="packet", server="friends", dir="in")
+            if e.get("numbers") == [TALK_REQUEST] and e.get("strings") == [["bob"]]]), 30)
+        wait_for("the chat page of the grant", running(lambda: self.pixel(*people) == CHAT_PEOPLE), 60,
+                 interval=0.3)
+        self.settled_screenshot("talk.png")
+
     # -- the test ---------------------------------------------------------
 
     def check(self):
@@ -454,6 +473,7 @@ def main():
     ap.add_argument("--row-height", type=int, default=90)
     ap.add_argument("--options-x", type=int, default=95, help="x of the chat page's Options title")
     ap.add_argument("--options-y", type=int, default=35, help="y of the chat page's Options title")
+    ap.add_argument("--bob-row-y", type=int, default=340, help="y of bob's row on the friends page")
     ap.add_argument("--exit-offset", type=int, default=122, help="how far below the click the menu's Exit is")
     args = ap.parse_args()
     if os.path.isdir(args.artefacts):
