@@ -149,6 +149,11 @@ ApplicationWindow {
     property int globalButtonPointSize: 28
     property int globalMenuPointSize: 28
     property int loginButtonPointSize: 36
+    // Sizes of the friends page.
+    property int globalTableTextPointSize: 18
+    property int globalMacTableTextPointSize: 18
+    property int globalHeaderPointSize: 28
+    property int globalPopTextPointSize: 24
 
     // The friends page's count lines, kept current by the roster model's
     // announcements: rows coming and going, and rows changing (a friend

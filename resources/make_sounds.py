@@ -4,6 +4,10 @@ game host plays.
 
     sounds/<id>.mp3   game sounds (qrc:/sounds/<id>.mp3), ids 4000..4005
     sounds/<id>.wav   table sounds (qrc:/tableSounds/<id>.wav), ids 0..9
+    sounds/notify.mp3, sounds/echobel2.mp3
+                      the private chat's sounds (qrc:/sounds/notify.mp3 for a
+                      conference line or broadcast, qrc:/sounds/echobel2.mp3
+                      the bell of a new line)
     sounds.qrc        the resource file that lists them
 
 WAV files are written with the standard library. MP3 files are encoded with
@@ -44,6 +48,29 @@ def game_tone(sound_id):
 
 def table_tone(sound_id):
     return tone(0.15, [523.25 * 2 ** (sound_id / 12)], rate=WAV_RATE)
+
+
+def bell(seconds, freq, rate=RATE):
+    """A struck bell: a quick attack, then partials dying away, the higher
+    ones sooner."""
+    n = int(rate * seconds)
+    attack = max(1, rate // 200)
+    partials = [(1.0, 1.0, 4.0), (2.76, 0.5, 7.0), (5.4, 0.25, 11.0)]
+    samples = []
+    for i in range(n):
+        t = i / rate
+        v = sum(a * math.exp(-d * t) * math.sin(2 * math.pi * freq * r * t) for r, a, d in partials) / 1.75
+        env = min(1.0, i / attack, (n - 1 - i) / attack)
+        samples.append(int(32767 * 0.45 * env * v))
+    return samples
+
+
+def chime():
+    """Two rising notes: something arrived."""
+    return tone(0.12, [659.25, 987.77]) + tone(0.16, [880.0, 1318.5])
+
+
+CHAT_SOUNDS = {"notify": chime, "echobel2": lambda: bell(0.6, 1046.5)}
 
 
 def write_wav(path, samples):
@@ -96,6 +123,7 @@ def write_qrc():
     lines = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '    <!-- written by make_sounds.py -->',
              '    <qresource prefix="/sounds">']
     lines += ['        <file alias="%d.mp3">sounds/%d.mp3</file>' % (i, i) for i in GAME_SOUNDS]
+    lines += ['        <file alias="%s.mp3">sounds/%s.mp3</file>' % (name, name) for name in CHAT_SOUNDS]
     lines += ['    </qresource>', '    <qresource prefix="/tableSounds">']
     lines += ['        <file alias="%d.wav">sounds/%d.wav</file>' % (i, i) for i in TABLE_SOUNDS]
     lines += ['    </qresource>', '</RCC>', '']
@@ -108,6 +136,8 @@ def main():
     lib = lame()
     for i in GAME_SOUNDS:
         write_mp3(lib, os.path.join(OUT, "%d.mp3" % i), game_tone(i))
+    for name, make in CHAT_SOUNDS.items():
+        write_mp3(lib, os.path.join(OUT, "%s.mp3" % name), make())
     for i in TABLE_SOUNDS:
         write_wav(os.path.join(OUT, "%d.wav" % i), table_tone(i))
     write_qrc()

@@ -10,10 +10,20 @@ room listing and the entry into a room, which is clicked on the rooms page;
 the room's lobby page must then be drawn, with the room's greeting in its
 chat showing its emoticon as a picture; a slash command typed into the chat
 line must reach the room as its request.
+Then private chat with the members the site plays itself (bob and carol):
+on the test's cue bob says hello, with markup, to the program, whose chat
+page opens; the test types an answer there, bob brings carol in and the
+chat becomes a conference of three, the test writes to the conference and
+carol leaves; "Exit" on the chat page closes it and tells nobody, and the
+friends page is shown, where a click selects bob and a second click asks to
+talk to him, which opens a chat page again. The site's log must show each line as typed, sent
+to the right member or conference, nothing of the page's "Exit", and no
+picture loaded from the markup of bob's line.
 The window is closed as a window manager closes it; the program must say
 goodbye to its servers and exit with 0, and the site must have logged no
 fault of the client. Screenshots of the login, the rooms, the room and its
-lobby page are left in the artefacts folder.
+lobby page, the chat page at each step and the friends page are left in the
+artefacts folder.
 
 Every wait is for a state (a window, a log line, a process end, a picture
 that has stopped changing) and every wait is bounded.
@@ -30,12 +40,23 @@ import signal
 import subprocess
 import sys
 import time
+import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ACCOUNT = ("alice", "alice-pw")
 ROOM = "Main Room"
 # The face of the emoticon ":)" (our picture 10001).
 SMILE = (220, 92, 40)
+# Members of the world file the site plays itself, and their ids.
+SCRIPTED = ("bob", "carol")
+BOB, CAROL = 4098, 4099
+CHAT_LINE = 0x811
+LEAVE_CHAT = 0x812
+# Colours of the pages, as the program draws them.
+CHAT_PEOPLE = (0xB8, 0xCD, 0xE8)
+FRIENDS_BODY = (0xD1, 0xE3, 0xFB)
+SELECTED_ROW = (0x44, 0x44, 0xFF)
+TALK_REQUEST = 0x874
 
 
 class Failure(Exception):
@@ -155,7 +176,7 @@ class Run:
         site = subprocess.Popen([sys.executable, self.args.site, "--log", self.path("site.log"),
                                  "--salt", self.args.salt, "--web-port", str(self.args.web_port),
                                  "--matches", self.path("matches.jsonl"), "--ready-file", ready,
-                                 "--deadline", "240"],
+                                 "--deadline", "280"] + [a for nick in SCRIPTED for a in ("--scripted", nick)],
                                 stdout=subprocess.DEVNULL, stderr=open(self.path("site.err"), "w"))
         self.procs.append(("site", site))
         wait_for("the site to listen", lambda: os.path.exists(ready) or site.poll() is not None, 30)
@@ -287,6 +308,84 @@ class Run:
             os.makedirs(self.args.shots, exist_ok=True)
             shutil.copy(self.path(name), os.path.join(self.args.shots, name))
 
+    # -- private chat -----------------------------------------------------
+
+    def cue(self, step):
+        url = "http://127.0.0.1:%d/scripted/cue?step=%s" % (self.args.web_port, step)
+        with urllib.request.urlopen(url, timeout=10) as reply:
+            if reply.read() != b"OK":
+                raise Failure("the site did not take the cue %s" % step)
+
+    def type_line(self, main, text, x_in, y_in, shot):
+        """Clicks the chat page's input line and types a line with Return;
+        the screenshot shows the line typed."""
+        self.xdotool("mousemove", "--window", str(main), str(x_in), str(y_in))
+        self.xdotool("click", "1")
+        self.xdotool("type", "--delay", "20", text)
+        self.settled_screenshot(shot)
+        self.xdotool("key", "Return")
+
+    def sent_line(self, text, dest, addr_type):
+        return [e for e in self.log.find(kind="relay", server="friends", number=CHAT_LINE, sender=ACCOUNT[0])
+                if e.get("text") == text and e.get("dest") == dest and e.get("addrType") == addr_type]
+
+    def chat(self, main, x, y, width, height, running):
+        # Bob's hello opens a chat page: the participants' blue at the right.
+        self.cue("hello")
+        people = (x + width - 6, y + int(height * 0.45))
+        wait_for("the chat page", running(lambda: self.pixel(*people) == CHAT_PEOPLE), 90, interval=0.3)
+        self.settled_screenshot("chat.png")
+
+        # The answer goes to bob; he brings carol in, who greets both.
+        input_at = (120, height - 20)
+        answer = "hi bob ;)"
+        self.type_line(main, answer, *input_at, "answer.png")
+        wait_for("the answer to reach bob", running(lambda: self.sent_line(answer, BOB, 0)), 60)
+        conference = wait_for("the conference", running(lambda: self.log.find(kind="conference")), 60)
+        conversation = conference[0]["conversation"]
+        wait_for("carol's greeting", running(lambda: self.log.find(kind="relay", sender="carol",
+                                                                    text="all three ;)", delivered=3)), 60)
+        self.settled_screenshot("conference.png")
+
+        # A line to the conference; carol leaves it.
+        farewell = "bye all :)"
+        self.type_line(main, farewell, *input_at, "farewell.png")
+        wait_for("the conference line", running(lambda: self.sent_line(farewell, conversation, 4)), 60)
+        wait_for("carol to leave", running(lambda: self.log.find(kind="scripted", nick="carol", event="left")), 60)
+        self.settled_screenshot("left.png")
+
+        # "Exit" on the chat page: the page goes, the friends page shows,
+        # and the site hears nothing of it.
+        self.xdotool("mousemove", "--window", str(main), str(self.args.options_x), str(self.args.options_y))
+        self.xdotool("click", "1")
+        self.settled_screenshot("chatmenu.png")
+        self.xdotool("mousemove", "--window", str(main), str(self.args.options_x + 60),
+                     str(self.args.options_y + self.args.exit_offset))
+        self.xdotool("click", "1")
+        body = (x + width // 4, y + int(height * 0.8))
+        wait_for("the friends page", running(lambda: self.pixel(*body) == FRIENDS_BODY), 60, interval=0.3)
+        self.settled_screenshot("friends.png")
+        left = [e for e in self.log.find(kind="relay", number=LEAVE_CHAT) if e.get("sender") == ACCOUNT[0]]
+        unhandled = self.log.find(kind="unhandled", server="friends")
+        if left or unhandled:
+            raise Failure("closing the chat page told the site: %s" % (left + unhandled))
+
+        # On the friends page, a click selects bob (his row turns blue) and a
+        # second click asks to talk to him: the site grants it and a chat
+        # page opens.
+        row = (x + width - 40, y + self.args.bob_row_y)
+        self.xdotool("mousemove", "--window", str(main), str(width // 3), str(self.args.bob_row_y))
+        self.xdotool("click", "1")
+        wait_for("bob's row selected", running(lambda: self.pixel(*row) == SELECTED_ROW), 30, interval=0.2)
+        self.settled_screenshot("friends-selected.png")
+        self.xdotool("click", "1")
+        wait_for("the talk request", running(lambda: [
+            e for e in self.log.find(kind="packet", server="friends", dir="in")
+            if e.get("numbers") == [TALK_REQUEST] and e.get("strings") == [["bob"]]]), 30)
+        wait_for("the chat page of the grant", running(lambda: self.pixel(*people) == CHAT_PEOPLE), 60,
+                 interval=0.3)
+        self.settled_screenshot("talk.png")
+
     # -- the test ---------------------------------------------------------
 
     def check(self):
@@ -380,7 +479,10 @@ class Run:
                 e for e in self.log.lines() if e.get("kind") == "unhandled" and e.get("number") == 0x410]:
             raise Failure("the slash command went out as chat")
 
-        # 5. Closed as a window manager closes it: goodbye, exit 0.
+        # 5. Private chat and a conference with the scripted members.
+        self.chat(main, x, y, width, height, running)
+
+        # 6. Closed as a window manager closes it: goodbye, exit 0.
         close_window(self.display, main)
         try:
             code = self.program.wait(60)
@@ -394,7 +496,10 @@ class Run:
             if not self.log.find(kind="goodbye", server=server, nick=ACCOUNT[0]):
                 raise Failure("the program left the %s server without a goodbye" % server)
 
-        # 6. The site saw no fault of the client.
+        # 7. The site saw no fault of the client, and nothing loaded the
+        # picture that bob's markup names.
+        if self.log.find(kind="web", path="/pictures/markup.png"):
+            raise Failure("a picture named in a chat line's markup was loaded")
         self.site.send_signal(signal.SIGTERM)
         self.site.wait(30)
         faults = [e for e in self.log.lines() if e.get("kind") in ("fault", "site-error")]
@@ -414,6 +519,10 @@ def main():
     ap.add_argument("--shots", help="also copy the screenshots here")
     ap.add_argument("--list-top", type=int, default=50, help="y of the room list's first row in the window")
     ap.add_argument("--row-height", type=int, default=90)
+    ap.add_argument("--options-x", type=int, default=95, help="x of the chat page's Options title")
+    ap.add_argument("--options-y", type=int, default=35, help="y of the chat page's Options title")
+    ap.add_argument("--bob-row-y", type=int, default=340, help="y of bob's row on the friends page")
+    ap.add_argument("--exit-offset", type=int, default=122, help="how far below the click the menu's Exit is")
     args = ap.parse_args()
     if os.path.isdir(args.artefacts):
         shutil.rmtree(args.artefacts)
@@ -423,6 +532,12 @@ def main():
         run.check()
     except (Failure, OSError, subprocess.SubprocessError) as problem:
         sys.stderr.write("e2e: FAILED: %s\n" % problem)
+        # What the display showed then, for the one who reads the failure.
+        if run.display:
+            try:
+                run.screenshot("failure.png")
+            except (OSError, subprocess.SubprocessError):
+                pass
         sys.stderr.write("--- program output (end) ---\n%s\n" % run.read("program.out"))
         print("0 passed, 1 failed")
         return 1

@@ -68,6 +68,20 @@ public:
         lines << line.toString();
         return true;
     }
+    // The chat pages: whether a page of the old key is open decides what
+    // changeChatType answers.
+    Q_INVOKABLE QVariant changeChatType(QVariant id1, QVariant id2, QVariant new1, QVariant new2, QVariant convo)
+    {
+        calls << QString("changeChatType(%1|%2|%3|%4|%5)")
+                     .arg(id1.toString(), id2.toString(), new1.toString(), new2.toString(), convo.toString());
+        return !pageOpen;
+    }
+    Q_INVOKABLE void createChatObject(QVariant name, QVariant id1, QVariant id2, QVariant values, QVariant own)
+    {
+        calls << QString("createChatObject(%1|%2|%3|%4|%5)")
+                     .arg(name.toString(), id1.toString(), id2.toString(), values.toStringList().join(','),
+                          own.toStringList().join(','));
+    }
     Q_INVOKABLE void updatePlayerStatus(QVariant userid, QVariant statusState)
     {
         calls << QString("updatePlayerStatus(%1|%2)").arg(userid.toString(), statusState.toString());
@@ -91,6 +105,7 @@ public:
     bool systemBoldPlayerListFont = false;
     QString onlineStatus;
     QString broadcastMessageToSend;
+    bool pageOpen = false;
     QStringList calls;
     QStringList lines;
 };
@@ -1226,6 +1241,146 @@ private slots:
         QCOMPARE(played, sounds);
         window.logout();
         verifyPeerPassed(peer);
+    }
+
+    // A chat turned into a conference: the open page of the chat takes the
+    // conference's key; without one a conference page is made for the
+    // other member of the old chat, named as the server sends him (UTF-8).
+    void chatBecomesConference_data()
+    {
+        QTest::addColumn<bool>("pageOpen");
+        QTest::addColumn<QByteArray>("nick");
+        QTest::addColumn<QStringList>("calls");
+        const QString rekey = "changeChatType(81|0|28673|4|false)";
+        QTest::newRow("page open: re-keyed") << true << QByteArray("Ann") << QStringList{rekey};
+        QTest::newRow("no page: a new one") << false << QByteArray("Ann")
+                                            << QStringList{rekey, "createChatObject(Ann|28673|4|81,0,5,65531|0,0,0,0,0)"};
+        QTest::newRow("a name in UTF-8") << false << QByteArray("Zo\xc3\xab")
+                                         << QStringList{rekey,
+                                                        QString::fromUtf8("createChatObject(Zo\xc3\xab|28673|4|81,0,5,"
+                                                                          "65531|0,0,0,0,0)")};
+    }
+    void chatBecomesConference()
+    {
+        QFETCH(bool, pageOpen);
+        QFETCH(QByteArray, nick);
+        QFETCH(QStringList, calls);
+        ZANMobileFriends window;
+        FakeRoot root;
+        root.pageOpen = pageOpen;
+        window.setQMLInterface(&root);
+        window.Rcv_Chat2Convo(0x51, 0x7001, nick.data(), 99, 5, 65531);
+        QCOMPARE(root.calls, calls);
+    }
+
+    // Over the wire: the report re-keys or makes the page, and a new page
+    // asks for the other member's status (answered as online).
+    void conferenceReportAsksForStatus_data()
+    {
+        QTest::addColumn<bool>("pageOpen");
+        QTest::newRow("page open") << true;
+        QTest::newRow("no page") << false;
+    }
+    void conferenceReportAsksForStatus()
+    {
+        QFETCH(bool, pageOpen);
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        ZANMobileFriends window;
+        FakeRoot root;
+        root.pageOpen = pageOpen;
+        const QJsonArray report{0x815, QJsonArray{"Ann", 0x51, 0x7001, 0, 3, 7}};
+        QVERIFY2(logInForRequests(peer, web, window, root, ownStatus(17), QString(), 16, one(report)),
+                 peer.errors().constData());
+        QCOMPARE(root.calls.filter("changeChatType"), QStringList{"changeChatType(81|0|28673|4|false)"});
+        // A status request, if any, went out before this one.
+        window.setMyStatus("Busy");
+        QTRY_VERIFY_WITH_TIMEOUT(allArrived(root), kWaitMs);
+        const QStringList made = root.calls.filter("createChatObject");
+        QCOMPARE(made, pageOpen ? QStringList()
+                                : QStringList{"createChatObject(Ann|28673|4|81,0,3,7|4660,16,0,0,0)"});
+        QCOMPARE(root.calls.contains("updatePlayerStatus(81|16)"), !pageOpen);
+        window.logout();
+        verifyPeerPassed(peer);
+    }
+
+    // The server's chat options: the window keeps the style word and the
+    // option word, and the next line is drawn with them (size row, time
+    // stamp, the own colour and weight while senders' styles are off).
+    void chatOptionReports_data()
+    {
+        QTest::addColumn<uint>("font");
+        QTest::addColumn<uint>("options");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("size row 3, time stamp, own red bold")
+            << 0x800000FFu << 0x0203u
+            << QStringList{"font-size:22pt;color:#ff0000;font-style:normal;font-weight:bold;", "M PST]"}
+            << QStringList{"[20"};
+        QTest::newRow("size row 6, date stamp, italic blue")
+            << 0x40FF0000u << 0x0106u
+            << QStringList{"font-size:36pt;color:#0000ff;font-style:italic;font-weight:normal;", "[20"}
+            << QStringList{};
+        QTest::newRow("a size row past the table, no stamp")
+            << 0x00000000u << 0x000Fu << QStringList{"font-size:18pt;color:#000000;"} << QStringList{"[", "]"};
+    }
+    void chatOptionReports()
+    {
+        QFETCH(uint, font);
+        QFETCH(uint, options);
+        QFETCH(QStringList, pieces);
+        QFETCH(QStringList, absent);
+        PeerProcess peer;
+        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        ZANMobileFriends window;
+        FakeRoot root;
+        window.setSoundPlayer([](const QUrl&) {});
+        const QJsonArray reports{QJsonArray{0x104, QJsonArray{"me", qint64(font), int(options)}},
+                                 QJsonArray{0x811, QJsonArray{"Ann", "hi", 1700000000, 0x51, 0x51, 0x00FF00, 0, 7}}};
+        QVERIFY2(logInForRequests(peer, web, window, root, QJsonArray(), QString(), 16, reports),
+                 peer.errors().constData());
+        QCOMPARE(window.chatOptions, uint16_t(options));
+        QCOMPARE(window.chatTextColor, uint32_t(font));
+        QCOMPARE(root.lines.size(), 1);
+        const QString line = root.lines.at(0);
+        // The line's time lies in November: Pacific standard time.
+        for (const QString& piece : pieces)
+            QVERIFY2(line.contains(piece), qPrintable(line));
+        for (const QString& piece : absent)
+            QVERIFY2(!line.contains(piece), qPrintable(line));
+        window.logout();
+        verifyPeerPassed(peer);
+    }
+
+    // The two chat sounds are in the program's resources, as MPEG layer III
+    // files of our own, where the window plays them from.
+    void chatSoundsAreInTheResources_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("new line") << "qrc:/sounds/echobel2.mp3";
+        QTest::newRow("conference or broadcast") << "qrc:/sounds/notify.mp3";
+    }
+    void chatSoundsAreInTheResources()
+    {
+        QFETCH(QString, url);
+        QFile sound(QLatin1Char(':') + QUrl(url).path());
+        QVERIFY2(sound.open(QIODevice::ReadOnly), qPrintable(url));
+        const QByteArray data = sound.readAll();
+        QVERIFY2(data.size() > 200 && data.size() < 16384, qPrintable(QString::number(data.size())));
+        // A frame header: eleven sync bits, then layer III.
+        QCOMPARE(uchar(data.at(0)), uchar(0xFF));
+        QCOMPARE(uchar(data.at(1)) & 0xE0, 0xE0);
+        QCOMPARE((uchar(data.at(1)) >> 1) & 3, 1);
+        // The window hands exactly these names to its player.
+        ZANMobileFriends window;
+        FakeRoot root;
+        window.setQMLInterface(&root);
+        QStringList played;
+        window.setSoundPlayer([&played](const QUrl& u) { played << u.toString(); });
+        window.Rcv_Friend_Chat(0x7001, 4, 0x51, const_cast<char*>("Ann"), const_cast<char*>("hi"), 0, 0, 7, 0);
+        // Without a connection the own status is none: a conference line
+        // still rings.
+        QVERIFY(played.contains(url));
     }
 
     void statusReports()

@@ -225,13 +225,19 @@ class SiteTest(unittest.TestCase):
         _, status = alice.wait_for(0x879)
         self.assertEqual(unpack_signature(status, "LW"), [4098, ONLINE])
 
-        # A private line goes to the member it names, in the sender's name.
+        # A private line goes to the member it names, in the sender's name,
+        # keyed by the sender; it comes back to the sender keyed by the
+        # member he wrote to.
         line = cmd_from_signature(0x811, "2SX3L2W", "alice", "hi bob", 1700000000, 4098, 4097, 0, 3, 3)
         alice.send(alice.packet(line, dest=4098, addr_type=0))
         packet, got = bob.wait_for(0x811)
-        self.assertEqual(got, line)
+        self.assertEqual(got, cmd_from_signature(0x811, "2SX3L2W", "alice", "hi bob", 1700000000, 4097, 4097, 0,
+                                                 3, 3))
         self.assertEqual(packet.sender, 4097)
-        alice.quiet(0x811)
+        packet, echo = alice.wait_for(0x811)
+        self.assertEqual(echo, line)
+        self.assertEqual(packet.addr_type, 0)
+        self.wait_log(kind="relay", number=0x811, text="hi bob", delivered=2)
 
         # Friends added and removed by name; a name nobody has is answered.
         alice.send(alice.packet(cmd_from_signature(0x843, "S", "nobody"), cmd_from_signature(0x843, "S", "bob")))
@@ -250,6 +256,52 @@ class SiteTest(unittest.TestCase):
         for who in (alice, bob, carol):
             joined = sorted(unpack_signature(who.wait_for(0x814)[1], "S3L3W")[0] for _ in range(3))
             self.assertEqual(joined, ["alice", "bob", "carol"])
+        self.assertEqual(self.log(kind="fault"), [])
+
+    def test_scripted_members_chat_turn_the_chat_into_a_conference_and_leave(self):
+        # A site of its own whose bob and carol the site plays.
+        self.stop()
+        world = os.path.join(self.tmp.name, "world.json")
+        self.site = Site(world, log_path=self.log_path, salt=SALT, deadline=60, friends_port=0,
+                         scripted=("bob", "carol"))
+        self.thread = threading.Thread(target=self.site.serve, daemon=True)
+        self.thread.start()
+        alice = self.member(self.site.friends.port, "alice", 4097, "a&b=c")
+        alice.wait_for(10)
+        # Both are online from the start.
+        roster = [unpack_signature(alice.wait_for(0x842)[1], "2S3L3W") for _ in range(2)]
+        self.assertEqual(sorted((r[0], r[5]) for r in roster), [("bob", ONLINE), ("carol", ONLINE)])
+
+        # The test's cue: bob says hello to alice, keyed by himself.
+        with urllib.request.urlopen("http://127.0.0.1:%d/scripted/cue?step=hello" % self.site.web_port,
+                                    timeout=10) as reply:
+            self.assertEqual(reply.read(), b"OK")
+        packet, hello = alice.wait_for(0x811)
+        items = unpack_signature(hello, "2SX3L2W")
+        self.assertEqual([items[0], items[3], items[4], packet.sender, packet.addr_type], ["bob", 4098, 4098, 4098, 0])
+        self.assertIn("<b>alice</b>", items[1])
+
+        # Alice answers: her copy comes back first; then the chat is the
+        # conference of the three, carol joins and speaks.
+        line = cmd_from_signature(0x811, "2SX3L2W", "alice", "hi bob", 1700000000, 4098, 4097, 0, 3, 3)
+        alice.send(alice.packet(line, dest=4098, addr_type=0))
+        self.assertEqual(alice.wait_for(0x811)[1], line)
+        convo = unpack_signature(alice.wait_for(0x815)[1], "S3L2W")
+        self.assertEqual(convo[:2], ["bob", 4098])
+        conversation = convo[2]
+        joined = unpack_signature(alice.wait_for(0x814)[1], "S3L3W")
+        self.assertEqual(joined[:5], ["carol", 4099, conversation, 0, 4])
+        packet, greeting = alice.wait_for(0x811)
+        self.assertEqual(unpack_signature(greeting, "2SX3L2W")[:2], ["carol", "all three ;)"])
+        self.assertEqual([packet.addr_type, unpack_signature(greeting, "2SX3L2W")[3]], [4, conversation])
+
+        # A conference line: back to alice, and carol leaves.
+        mine = cmd_from_signature(0x811, "2SX3L2W", "alice", "bye", 1700000000, conversation, 4097, 0, 3, 3)
+        alice.send(alice.packet(mine, dest=conversation, addr_type=4))
+        self.assertEqual(alice.wait_for(0x811)[1], mine)
+        packet, leave = alice.wait_for(0x812)
+        self.assertEqual(unpack_signature(leave, "2LW"), [4099, conversation, 4])
+        self.wait_log(kind="scripted", nick="carol", event="left")
         self.assertEqual(self.log(kind="fault"), [])
 
     def test_wrong_password_is_refused_and_a_foreign_request_is_a_fault(self):

@@ -205,10 +205,11 @@ private slots:
         roster->updateFriendsStatus(7, Status_Online);
         QCOMPARE(roster->rowCount(), rows);
         QCOMPARE(s.prop("onlineCount").toString(), QStringLiteral("Online Friends: 1"));
-        QQuickItem* counts = s.item("friendCounts");
-        QVERIFY(counts);
-        QCOMPARE(counts->property("text").toString(),
-                 QStringLiteral("Friends 1, Block 1, Ignore 0\nOnline Friends: 1"));
+        QQuickItem* counts = s.item("popListCountText");
+        QQuickItem* online = s.item("onlineCountText");
+        QVERIFY(counts && online);
+        QCOMPARE(counts->property("text").toString(), QStringLiteral("Friends 1, Block 1, Ignore 0"));
+        QCOMPARE(online->property("text").toString(), QStringLiteral("Online Friends: 1"));
         roster->resetFriends();
         QCOMPARE(s.prop("popListCount").toString(), QStringLiteral("Friends 0, Block 0, Ignore 0"));
     }

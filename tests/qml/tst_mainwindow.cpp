@@ -365,7 +365,7 @@ private slots:
         QCOMPARE(s.friendModel.calls, QStringList({"defaultGroupPopList"}));
         // The friends page leads back to the rooms.
         QCOMPARE(s.currentIndex(), 1);
-        s.click(s.item("listingsButton"));
+        s.click(s.item("listingsButtonRect"));
         QTRY_COMPARE(s.currentIndex(), 0);
     }
 

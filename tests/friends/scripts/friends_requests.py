@@ -20,7 +20,7 @@ import json
 
 from zanpeer.codec import unpack_signature
 from zanpeer import server
-from zanpeer.clientevents import room_information, start_lobby, status
+from zanpeer.clientevents import chat_options, room_information, start_lobby, status
 from zanpeer.friendsevents import FRIENDS_GRANT, SERVER_ID, event, grant_friends_login, read_request
 
 ME = 0x1234
@@ -58,7 +58,12 @@ def run(peer):
     for report in json.loads(peer.args.get("reports", "[]")):
         number, items = report[:2]
         values = [ME if item == "me" else item for item in items]
-        command = status(*values) if number == 0x201 else event(number, *values)
+        if number == 0x201:
+            command = status(*values)
+        elif number == 0x104:
+            command = chat_options(*values)
+        else:
+            command = event(number, *values)
         conn.send(conn.packet(commands=[command], addr_type=report[2] if len(report) > 2 else 0))
     conn.send(conn.packet(commands=[status(READY, 16)]))
 

@@ -165,7 +165,9 @@ def accept_login(peer, accept_timeout=30, login_timeout=10, interval=10, heartbe
     interval in seconds; each heartbeat is appended to `heartbeats` when
     given."""
     conn = peer.accept(timeout=accept_timeout)
-    handshake(conn, interval=interval)
+    # The hello follows the connection at once, but a loaded machine may
+    # hold the client as long as it holds its login.
+    handshake(conn, interval=interval, timeout=login_timeout)
     answer_heartbeats(conn, heartbeats)
     conn.skip(6)
     _, login = expect_login(conn, timeout=login_timeout)

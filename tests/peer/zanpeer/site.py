@@ -14,6 +14,7 @@ of a script.
 
 import json
 import os
+import queue
 import selectors
 import socket
 import threading
@@ -171,6 +172,10 @@ def load_world(path):
         account.setdefault("sortOrder", 3)
         account.setdefault("friends", [])
         account.setdefault("blockedRooms", [])
+        # The chat option word and font word the server keeps for the
+        # member; sent at the friends login when the world names them.
+        account.setdefault("chatOptions", None)
+        account.setdefault("chatFont", 0)
         accounts[account["nick"].lower()] = account
     world["accountsByNick"] = accounts
     return world
@@ -436,10 +441,21 @@ class FriendsServer(Service):
     requests = FRIENDS_REQUESTS
     destinations = FRIENDS_DESTINATIONS
 
-    def __init__(self, site, port):
+    def __init__(self, site, port, scripted=()):
         super().__init__(site, "friends", port)
         self.conversations = {}     # conversation id -> set of member ids
         self.next_conversation = 0x70000001
+        # Members the site plays itself, online from the start (see
+        # ScriptedMember): by nick.
+        self.scripted = {}
+        for nick in scripted:
+            account = self.account_of(nick)
+            if account is None:
+                raise ValueError("no account %r to script" % nick)
+            self.scripted[account["nick"].lower()] = ScriptedMember(self, account)
+
+    def members(self):
+        return super().members() + [s.member for s in self.scripted.values()]
 
     def account_of(self, nick):
         return self.site.world["accountsByNick"].get((nick or "").lower())
@@ -453,6 +469,8 @@ class FriendsServer(Service):
         session.send(login_grant(me.nick, "Welcome to the local site", "Friends", me.id, 0, FRIENDS_GRANT,
                                  me.sort_order, me.icon, 100))
         session.send(room_information("FRIENDS", "", "127.0.0.1", [], [], [], 0, 0, self.port, 0, 0))
+        if account.get("chatOptions") is not None:
+            session.send(chat_options(me.id, account["chatFont"], account["chatOptions"]))
         # The roster and each friend's presence.
         for nick in account["friends"]:
             friend = self.account_of(nick)
@@ -461,6 +479,8 @@ class FriendsServer(Service):
             session.send(cmd_from_signature(0x842, "2S3L3W", friend["nick"], "Friends", me.id, friend["id"],
                                             FRIENDS_GRANT, self.status_of(friend["id"]), friend["sortOrder"],
                                             friend["icon"]))
+        # The member's own presence, as the server keeps it.
+        session.send(cmd_from_signature(0x201, "LW", me.id, me.status))
         self.tell_friends(me, ONLINE)
 
     def tell_friends(self, member, status):
@@ -483,6 +503,10 @@ class FriendsServer(Service):
         me = session.member
         packet = received.packet
         if number == 0x00B:
+            # The room entry: the server starts the member's session, and
+            # only then does his connection carry conference lines and
+            # presence notices.
+            session.send(cmd_from_signature(15, "LW", me.id, me.status))
             return
         if number == 0x201:
             (user_id, status) = items
@@ -526,6 +550,9 @@ class FriendsServer(Service):
             return
         if number == 0x813:
             nick, conversation, kind = items
+            if kind == 0 and not getattr(session, "conversation_opening", None):
+                self.chat_to_conference(me, conversation, nick)
+                return
             conversation = getattr(session, "conversation_opening", conversation) or conversation
             invited = None
             for member in self.members():
@@ -544,7 +571,8 @@ class FriendsServer(Service):
                     joined = self.session_of(joined_id)
                     if joined is None:
                         continue
-                    other.send(cmd_from_signature(0x814, "S3L3W", joined.member.nick, conversation, joined_id,
+                    # A join names the member, his id, then the conversation.
+                    other.send(cmd_from_signature(0x814, "S3L3W", joined.member.nick, joined_id, conversation,
                                                   0, 4, joined.member.sort_order, joined.member.icon))
             return
         if number == 0x819:
@@ -580,23 +608,74 @@ class FriendsServer(Service):
     def relay_chat(self, session, packet, cmd, destination, kind):
         """A chat line, its length or a leave to the other end of a private
         chat (kind 0: the destination is a member) or to everybody else in
-        a conference (the destination is the conversation)."""
+        a conference (the destination is the conversation). A chat line
+        also comes back to its sender, which is how he sees it: each end
+        gets it under the key of its own page (the other member's id in a
+        private chat, the conversation in a conference)."""
         me = session.member
-        if destination in self.conversations:
-            targets = [m for m in self.conversations[destination] if m != me.id]
+        line = cmd.number == 0x811
+        items = unpack_signature(cmd, FRIENDS_REQUESTS[0x811], 0x811) if line else None
+        conference = destination in self.conversations
+        if conference:
+            targets = [m for m in self.conversations[destination] if m != me.id or line]
         else:
-            targets = [destination]
+            # The sender's copy first: his page has the line before anything
+            # the other end does in answer.
+            targets = ([me.id] if line and destination != me.id else []) + [destination]
         delivered = 0
         for target_id in targets:
             other = self.session_of(target_id)
             if other is None:
                 continue
-            if other.send(cmd, sender=me.id, addr_type=kind):
+            sent = cmd
+            if line and not conference:
+                chat_id = me.id if target_id != me.id else destination
+                sent = cmd_from_signature(0x811, FRIENDS_REQUESTS[0x811], *(items[:3] + [chat_id] + items[4:]))
+            if other.send(sent, sender=me.id, addr_type=kind):
                 delivered += 1
-        self.site.log.write("relay", server=self.name, conn=session.conn.id, number=cmd.number,
-                            dest=destination, addrType=kind, delivered=delivered)
-        if cmd.number == 0x812 and destination in self.conversations:
+        fields = {"text": items[1]} if line else {}
+        self.site.log.write("relay", server=self.name, conn=getattr(session.conn, "id", None), number=cmd.number,
+                            dest=destination, addrType=kind, delivered=delivered, sender=me.nick, **fields)
+        if cmd.number == 0x812 and conference:
             self.conversations[destination].discard(me.id)
+
+    def chat_to_conference(self, me, partner_id, nick):
+        """A member asks to bring someone into his private chat: the chat
+        becomes a conversation of the three. Both ends of the chat hear that
+        their chat is now the conversation (0x815, each naming the other),
+        and everybody in it hears the newcomer join (0x814); the newcomer
+        hears who is there."""
+        invited = None
+        for member in self.members():
+            if member.nick.lower() == (nick or "").lower():
+                invited = member
+        partner = self.session_of(partner_id)
+        if invited is None or partner is None:
+            me.session.send(cmd_from_signature(0x102, "2SL", "Friends", "%s is not connected" % nick, 1))
+            return
+        conversation = self.next_conversation
+        self.next_conversation += 1
+        self.conversations[conversation] = {me.id, partner_id, invited.id}
+        for one, other in ((me, partner.member), (partner.member, me)):
+            one.session.send(cmd_from_signature(0x815, "S3L2W", other.nick, other.id, conversation, 0,
+                                                other.sort_order, other.icon))
+        for member_id in (me.id, partner_id):
+            self.session_of(member_id).send(cmd_from_signature(0x814, "S3L3W", invited.nick, invited.id,
+                                                               conversation, 0, 4, invited.sort_order,
+                                                               invited.icon))
+        for member in (me, partner.member):
+            invited.session.send(cmd_from_signature(0x814, "S3L3W", member.nick, member.id, conversation, 0, 4,
+                                                    member.sort_order, member.icon))
+        self.site.log.write("conference", server=self.name, conversation=conversation,
+                            members=sorted([me.nick, partner.member.nick, invited.nick]))
+
+    def on_cue(self, cue):
+        """A step of the test's script for the scripted members."""
+        bob = next(iter(self.scripted.values()), None)
+        if bob is None:
+            self.site.log.fault("web", None, "a cue without scripted members", cue=cue)
+            return
+        bob.on_cue(cue)
 
     def on_leave(self, session):
         me = session.member
@@ -607,6 +686,79 @@ class FriendsServer(Service):
                 account = self.account_of(other.nick)
                 if account and me.nick.lower() in [n.lower() for n in account["friends"]]:
                     other.session.send(cmd_from_signature(0x11, "SL", me.nick, me.id))
+
+
+class ScriptedMember:
+    """A member the site plays itself on the friends server, for the
+    whole-program test: online from the start, with no connection. It stands
+    where a session stands (the server sends it what it would send a
+    client) and answers by a small script:
+
+    - the cue "hello" (from the test, through the web server): the first
+      scripted member says hello, with markup and an emoticon code, to every
+      connected member who lists him;
+    - a private line from a member to the first scripted member: he brings
+      the second scripted member in, and the chat becomes a conference in
+      which the second one greets everybody;
+    - a conference line from a member: the second scripted member leaves.
+
+    What they hear and do is logged ("scripted")."""
+
+    state = "in"
+
+    def __init__(self, server, account):
+        self.server = server
+        self.log = server.site.log
+        self.member = Member(account["nick"], account["id"], account["icon"], account["sortOrder"], session=self)
+        self.conn = None
+
+    def scripted(self):
+        return list(self.server.scripted.values())
+
+    def send(self, *commands, sender=SERVER_ID, addr_type=0):
+        for cmd in commands:
+            if cmd.number == 0x811:
+                items = unpack_signature(cmd, FRIENDS_REQUESTS[0x811], 0x811)
+                if sender != self.member.id:
+                    self.heard(sender, addr_type, items)
+        return True
+
+    def say(self, destination, kind, text):
+        """A chat line of this member, as his client would send it."""
+        items = [self.member.nick, text, int(time.time()), destination, self.member.id, 0x000000C0,
+                 self.member.sort_order, self.member.icon]
+        packet = codec.Packet(dest=destination, addr_type=kind)
+        cmd = cmd_from_signature(0x811, FRIENDS_REQUESTS[0x811], *items)
+        self.server.relay_chat(self, packet, cmd, destination, kind)
+
+    def on_cue(self, cue):
+        self.log.write("scripted", nick=self.member.nick, event="cue", cue=cue)
+        if cue != "hello":
+            self.log.fault("web", None, "unknown cue", cue=cue)
+            return
+        for member in self.server.members():
+            account = self.server.account_of(member.nick)
+            if member.session is self or isinstance(member.session, ScriptedMember) or account is None:
+                continue
+            if self.member.nick.lower() in [n.lower() for n in account["friends"]]:
+                self.say(member.id, 0, 'hello :) <b>%s</b> <img src="http://127.0.0.1:%d/pictures/markup.png">'
+                         % (member.nick, self.server.site.web_port))
+
+    def heard(self, sender, kind, items):
+        text = items[1]
+        self.log.write("scripted", nick=self.member.nick, event="heard", sender=sender, addrType=kind, text=text)
+        cast = self.scripted()
+        if kind == 0 and self is cast[0] and len(cast) > 1:
+            # Brought in as the member's client would ask for it.
+            self.server.chat_to_conference(self.member, sender, cast[1].member.nick)
+            conversation = self.server.next_conversation - 1
+            cast[1].say(conversation, 4, "all three ;)")
+            return
+        if kind == 4 and len(cast) > 1 and self is cast[1]:
+            conversation = items[3]
+            leave = cmd_from_signature(0x812, FRIENDS_REQUESTS[0x812], self.member.id, conversation, 4)
+            self.server.relay_chat(self, codec.Packet(dest=conversation, addr_type=4), leave, conversation, 4)
+            self.log.write("scripted", nick=self.member.nick, event="left", conversation=conversation)
 
 
 # --------------------------------------------------------------------- lobby
@@ -1073,6 +1225,9 @@ def make_web_handler(site):
                         data = source.read()
                     return 200, self.reply(200, data, "image/png")
                 return 404, self.reply(404, "")
+            if path == "/scripted/cue" and site.friends.scripted:
+                site.cues.put(query.get("step", ""))
+                return 200, self.reply(200, "OK")
             if path.startswith("/policy/"):
                 page = ("<html><body><h1>Orvane Games (local site)</h1>"
                         "<p>This is the local scripted site: nothing here is kept but match records.</p>"
@@ -1098,7 +1253,7 @@ class WebServer(ThreadingHTTPServer):
 
 class Site:
     def __init__(self, world_path, log_path=None, salt=codec.DEFAULT_SALT, deadline=3600.0,
-                 friends_port=FRIENDS_PORT, web_port=0, matches_path=None, pictures=None):
+                 friends_port=FRIENDS_PORT, web_port=0, matches_path=None, pictures=None, scripted=()):
         codec.salt_bytes(salt)
         self.world = load_world(world_path)
         self.log = Log(log_path)
@@ -1109,7 +1264,10 @@ class Site:
         self.stopping = threading.Event()
         self.pictures = pictures
         self.matches = MatchRecords(matches_path, self.log)
-        self.friends = FriendsServer(self, friends_port)
+        # Cues for the scripted members, from the web server's threads to
+        # the servers' one.
+        self.cues = queue.SimpleQueue()
+        self.friends = FriendsServer(self, friends_port, scripted)
         self.rooms = [Room(self, spec) for spec in self.world.get("rooms", [])]
         self.web_state = WebState(self)
         self.web = WebServer(("127.0.0.1", web_port), make_web_handler(self))
@@ -1146,6 +1304,8 @@ class Site:
                             self.selector.register(session.conn.sock, selectors.EVENT_READ, session)
                         continue
                     self.on_readable(target)
+                while not self.cues.empty():
+                    self.friends.on_cue(self.cues.get())
         finally:
             self.web.shutdown()
             self.web.server_close()
