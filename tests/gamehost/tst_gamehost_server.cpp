@@ -6,6 +6,7 @@
 
 #include "fakeclock.h"
 #include "lobbyrecorder.h"
+#include "lobbyrequestrows.h"
 #include "peerprocess.h"
 #include "tarrowgame.h"
 #include "transport.h"
@@ -40,47 +41,8 @@ constexpr uint32_t kAllRights = 0x7FFFFFFF;
 constexpr uint32_t kMatchRight = 0x4;
 constexpr int kTable = 12;
 
-constexpr uint16_t kRowEnd = 0x7FE1;
-constexpr uint16_t kReply = 0x7FE3;
-constexpr uint16_t kBye = 0x7FE5;
-
-// The room connection with the script's answers taken off before the role
-// sees them.
-class LoopbackLobby : public ZAN_LobbyComm
-{
-public:
-    using ZAN_LobbyComm::ZAN_LobbyComm;
-
-    QMap<uint32_t, QByteArray> replies;
-
-    int HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection) override
-    {
-        if (command && command->m_nCommand == kReply) {
-            char* text = nullptr;
-            uint32_t row = 0;
-            if (command->GetCommand_SL(kReply, &text, &row))
-                replies.insert(row, QByteArray(text ? text : ""));
-            return 0;
-        }
-        return ZAN_LobbyComm::HandleCommand(packet, command, connection);
-    }
-};
-
-QString itemText(const QJsonValue& v)
-{
-    if (v.isNull())
-        return QStringLiteral("null");
-    if (v.isString())
-        return '"' + v.toString() + '"';
-    if (v.isDouble())
-        return QString::number(qulonglong(v.toDouble()));
-    if (v.isObject())
-        return "b'" + v.toObject().value("b").toString() + "'";
-    QStringList items;
-    for (const QJsonValue& e : v.toArray())
-        items << itemText(e);
-    return '[' + items.join(", ") + ']';
-}
+constexpr uint16_t kRowEnd = kLoopbackRowEnd;
+constexpr uint16_t kBye = kLoopbackBye;
 
 using GameCall = std::function<void(TarrowGame&)>;
 
@@ -291,25 +253,7 @@ private slots:
         m_role->m_nMyIconNumber = 3;
         m_role->m_nCurrentPermissions = permissions;
         call(m_game);
-        const QJsonArray packets = serverRead();
-        if (!sent) {
-            QCOMPARE(packets.size(), 0);
-            return;
-        }
-        QCOMPARE(packets.size(), 1);
-        const QJsonObject p = packets[0].toObject();
-        QCOMPARE(uint(p["dest"].toDouble()), destination);
-        QCOMPARE(p["addrType"].toInt(), addressType);
-        const QJsonArray commands = p["commands"].toArray();
-        QCOMPARE(commands.size(), 1);
-        const QJsonObject c = commands[0].toObject();
-        QVERIFY2(!c.contains("error"), qPrintable(c["error"].toString()));
-        QCOMPARE(c["number"].toInt(), number);
-        QCOMPARE(c["sig"].toString(), sig);
-        QStringList items;
-        for (const QJsonValue& v : c["items"].toArray())
-            items << itemText(v);
-        QCOMPARE(items.join(", "), fields);
+        compareServerRead(serverRead(), sent, destination, addressType, number, sig, fields);
     }
 
     // Without a connection nothing goes out, and nothing fails.
