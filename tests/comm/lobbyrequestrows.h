@@ -15,10 +15,15 @@
 // chain, and the check of one row against what that server read.
 
 #include "zan_cmd.h"
+#include "zan_conn.h"
 #include "zan_lobbycomm.h"
 #include "zan_packet.h"
+#include "zan_protocol.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMap>
@@ -276,11 +281,13 @@ inline QString lobbyItemText(const QJsonValue& v)
 inline void compareServerRead(const QJsonArray& packets, bool sent, uint destination, int addressType, int number,
                               const QString& sig, const QString& fields)
 {
+    // What was read, when it is not what the row says.
+    const QByteArray read = QJsonDocument(packets).toJson(QJsonDocument::Compact);
     if (!sent) {
-        QCOMPARE(packets.size(), 0);
+        QVERIFY2(packets.isEmpty(), read.constData());
         return;
     }
-    QCOMPARE(packets.size(), 1);
+    QVERIFY2(packets.size() == 1, read.constData());
     const QJsonObject p = packets[0].toObject();
     QCOMPARE(uint(p["dest"].toDouble()), destination);
     QCOMPARE(p["addrType"].toInt(), addressType);
@@ -294,4 +301,28 @@ inline void compareServerRead(const QJsonArray& packets, bool sent, uint destina
     for (const QJsonValue& v : c["items"].toArray())
         items << lobbyItemText(v);
     QCOMPARE(items.join(", "), fields);
+}
+
+// Connects the role's first slot to the loopback script on `port` as the
+// program does: the engine connects and makes the handshake, the role logs
+// in, and the script grants the login, describes the room and starts the
+// lobby. True once the member is in the room (within waitMs). The script's
+// clock is the tests' fixed one (1765500000), so dates read as the rows say.
+inline bool enterLoopbackRoom(LoopbackLobby& role, uint32_t serverId, quint16 port, int waitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    ZAN_Conn* conn = &role.m_pConnections[0];
+    auto until = [&](const std::function<bool()>& done) {
+        while (clock.elapsed() < waitMs) {
+            role.Poll();
+            if (done())
+                return true;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        return false;
+    };
+    // The role sends its login itself once the handshake is made.
+    role.ConnectUpstream(serverId, "127.0.0.1", port);
+    return until([&] { return conn->m_nState == ZAN_ConnState::Online && role.Get_TablesPerRoom() > 0; });
 }

@@ -99,27 +99,17 @@ private slots:
         m_role->m_pMyNick = strdup("me");
         m_role->Set_SeatsPerTable(2);
         m_conn = &m_role->m_pConnections[0];
-        m_conn->m_nPeerId = kServer;
-        m_conn->m_bUpstream = true;
-        m_conn->m_nState = 8; // handshake done, login awaited
-        m_conn->m_nLastSent = kNow;
-        m_conn->m_nLastHeard = kNow;
-        m_role->CheckSockets();
         m_peer = new PeerProcess;
         const quint16 port = m_peer->start(QFINDTESTDATA("scripts/lobby_loopback.py"), {"tables=20"}, 100);
         QVERIFY2(port, m_peer->errors().constData());
-        auto* socket = new QTcpSocket;
-        m_conn->m_pSocket = new TcpTransport(socket);
-        socket->connectToHost(QHostAddress::LocalHost, port);
-        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::ConnectedState, kWaitMs);
 
-        // Logged in, and the room is known.
-        QTRY_VERIFY_WITH_TIMEOUT((pump(), m_conn->m_nState == 9 && m_role->Get_TablesPerRoom() == 20), kWaitMs);
+        // Connected, logged in and in the room as the program gets there:
+        // entering the room gives the member a presence, and requests to
+        // the room or a table go only over a slot that has one.
+        QVERIFY2(enterLoopbackRoom(*m_role, kServer, port, kWaitMs), m_peer->errors().constData());
+        QCOMPARE(m_role->Get_TablesPerRoom(), 20u);
         QVERIFY(m_window->calls.contains("InitializeLobby()"));
         QCOMPARE(m_role->m_nLoginPermissions, uint32_t(kLobbyAllRights));
-        // Entering the room gives the member a presence; requests to the
-        // room or a table go only over a slot that has one.
-        m_conn->m_nState = 16;
     }
 
     void cleanupTestCase()

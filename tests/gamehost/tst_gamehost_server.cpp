@@ -117,22 +117,12 @@ private slots:
         m_role->m_pMyNick = strdup("me");
         m_role->Set_SeatsPerTable(2);
         m_conn = &m_role->m_pConnections[0];
-        m_conn->m_nPeerId = kServer;
-        m_conn->m_bUpstream = true;
-        m_conn->m_nState = 8;
-        m_conn->m_nLastSent = kNow;
-        m_conn->m_nLastHeard = kNow;
-        m_role->CheckSockets();
         m_peer = new PeerProcess;
         const quint16 port =
             m_peer->start(QFINDTESTDATA("../comm/scripts/lobby_loopback.py"), {"tables=20"}, 100);
         QVERIFY2(port, m_peer->errors().constData());
-        auto* socket = new QTcpSocket;
-        m_conn->m_pSocket = new TcpTransport(socket);
-        socket->connectToHost(QHostAddress::LocalHost, port);
-        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::ConnectedState, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT((pump(), m_conn->m_nState == 9 && m_role->Get_TablesPerRoom() == 20), kWaitMs);
-        m_conn->m_nState = 16; // in the room
+        // In the room, as the program gets there.
+        QVERIFY2(enterLoopbackRoom(*m_role, kServer, port, kWaitMs), m_peer->errors().constData());
 
         ZANGameHost::LobbyLinks links;
         links.connection = [this]() { return m_connected ? static_cast<ZAN_LobbyComm*>(m_role) : nullptr; };
