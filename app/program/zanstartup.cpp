@@ -5,6 +5,7 @@
 #include "lobbylinks.h"
 #include "soundsink.h"
 #include "tarrowgame.h"
+#include "zangame.h"
 #include "zangamehost.h"
 #include "zan_log.h"
 #include "notificationclient.h"
@@ -185,6 +186,13 @@ int ZANStartUp::run()
     m_gameHost.reset(new ZANGameHost(zanImageProvider, m_sounds.get(), lobbyLinks(*m_lobby)));
     TarrowGame::setDefaultHost(m_gameHost.get());
     m_lobby->setGameHost(m_gameHost.get());
+
+    // The one game module the program carries; the lobby knows it only
+    // through the entry points.
+    GameModule cribbage;
+    cribbage.newGame = [](char* parameters) -> TarrowGame* { return CreateNewGame(parameters); };
+    cribbage.newLobby = &CreateNewLobby;
+    setGameModule(cribbage);
 
     // The table model stands between the pages and the lobby and friends windows.
     m_tableModel.reset(new ZANTableIndex(NewLobby(QString(), QString())));

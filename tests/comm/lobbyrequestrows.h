@@ -1,18 +1,34 @@
 #pragma once
 
 // Every request of the lobby role as a QtTest data table, shared by the
-// test that reads the requests through their wire form and the one that
-// has the scripted peer read them off real TCP: for each request, a row
+// test that reads the requests through their wire form and the ones that
+// have the scripted peer read them off real TCP: for each request, a row
 // with each permission bit that allows it on its own (or with no bits when
 // it needs none) and a row with every bit but those; for each sent one,
 // where it goes and its fields in signature order, written as
 // LobbyRecorder writes arguments.
 //
 // Own id 4660, own nick "me", own icon number 3, current date 1765500000.
+//
+// Below the rows, what the tests over TCP share: the room connection that
+// takes the scripted server's (scripts/lobby_loopback.py) answers off the
+// chain, and the check of one row against what that server read.
 
+#include "zan_cmd.h"
+#include "zan_conn.h"
 #include "zan_lobbycomm.h"
+#include "zan_packet.h"
+#include "zan_protocol.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QtTest>
 
@@ -205,4 +221,108 @@ inline void addLobbyRequestRows()
     req("Snd_DeleteFileFrom the server", {},
         [](ZAN_LobbyComm& r) { r.Snd_DeleteFileFrom(8, 0xFFFFFFFF, "a.txt"); }, server, 0, 0x119, "S2L",
         R"("a.txt", 8, 4660)");
+}
+
+// The test's own traffic with the loopback script.
+constexpr uint16_t kLoopbackRowEnd = 0x7FE1;   // L row: answer with what was read since the last
+constexpr uint16_t kLoopbackSendEvent = 0x7FE2; // S: JSON of an event to send
+constexpr uint16_t kLoopbackReply = 0x7FE3;    // SL: JSON list of the packets read, row
+constexpr uint16_t kLoopbackEventDone = 0x7FE4;
+constexpr uint16_t kLoopbackBye = 0x7FE5;
+
+// The room connection with the script's answers taken off before the role
+// sees them.
+class LoopbackLobby : public ZAN_LobbyComm
+{
+public:
+    using ZAN_LobbyComm::ZAN_LobbyComm;
+
+    QMap<uint32_t, QByteArray> replies;
+    int eventsDone = 0;
+
+    int HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection) override
+    {
+        if (command && command->m_nCommand == kLoopbackReply) {
+            char* text = nullptr;
+            uint32_t row = 0;
+            if (command->GetCommand_SL(kLoopbackReply, &text, &row))
+                replies.insert(row, QByteArray(text ? text : ""));
+            return 0;
+        }
+        if (command && command->m_nCommand == kLoopbackEventDone) {
+            ++eventsDone;
+            return 0;
+        }
+        return ZAN_LobbyComm::HandleCommand(packet, command, connection);
+    }
+};
+
+// An item the scripted server read, written as LobbyRecorder writes arguments.
+inline QString lobbyItemText(const QJsonValue& v)
+{
+    if (v.isNull())
+        return QStringLiteral("null");
+    if (v.isString())
+        return '"' + v.toString() + '"';
+    if (v.isDouble())
+        return QString::number(qulonglong(v.toDouble()));
+    if (v.isObject())
+        return "b'" + v.toObject().value("b").toString() + "'";
+    QStringList items;
+    for (const QJsonValue& e : v.toArray())
+        items << lobbyItemText(e);
+    return '[' + items.join(", ") + ']';
+}
+
+// What the server read for one row: nothing when the request was refused,
+// else one packet to `destination` with one command of that number,
+// signature and fields. A failed comparison ends the calling test function
+// (QtTest's current test is marked failed; the caller returns).
+inline void compareServerRead(const QJsonArray& packets, bool sent, uint destination, int addressType, int number,
+                              const QString& sig, const QString& fields)
+{
+    // What was read, when it is not what the row says.
+    const QByteArray read = QJsonDocument(packets).toJson(QJsonDocument::Compact);
+    if (!sent) {
+        QVERIFY2(packets.isEmpty(), read.constData());
+        return;
+    }
+    QVERIFY2(packets.size() == 1, read.constData());
+    const QJsonObject p = packets[0].toObject();
+    QCOMPARE(uint(p["dest"].toDouble()), destination);
+    QCOMPARE(p["addrType"].toInt(), addressType);
+    const QJsonArray commands = p["commands"].toArray();
+    QCOMPARE(commands.size(), 1);
+    const QJsonObject c = commands[0].toObject();
+    QVERIFY2(!c.contains("error"), qPrintable(c["error"].toString()));
+    QCOMPARE(c["number"].toInt(), number);
+    QCOMPARE(c["sig"].toString(), sig);
+    QStringList items;
+    for (const QJsonValue& v : c["items"].toArray())
+        items << lobbyItemText(v);
+    QCOMPARE(items.join(", "), fields);
+}
+
+// Connects the role's first slot to the loopback script on `port` as the
+// program does: the engine connects and makes the handshake, the role logs
+// in, and the script grants the login, describes the room and starts the
+// lobby. True once the member is in the room (within waitMs). The script's
+// clock is the tests' fixed one (1765500000), so dates read as the rows say.
+inline bool enterLoopbackRoom(LoopbackLobby& role, uint32_t serverId, quint16 port, int waitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    ZAN_Conn* conn = &role.m_pConnections[0];
+    auto until = [&](const std::function<bool()>& done) {
+        while (clock.elapsed() < waitMs) {
+            role.Poll();
+            if (done())
+                return true;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        return false;
+    };
+    // The role sends its login itself once the handshake is made.
+    role.ConnectUpstream(serverId, "127.0.0.1", port);
+    return until([&] { return conn->m_nState == ZAN_ConnState::Online && role.Get_TablesPerRoom() > 0; });
 }

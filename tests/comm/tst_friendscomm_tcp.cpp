@@ -12,6 +12,7 @@
 #include "transport.h"
 #include "zan_conn.h"
 #include "zan_friendscomm.h"
+#include "zan_protocol.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -44,26 +45,6 @@ private:
     quint16 startPeer(const QString& script, const QStringList& args)
     {
         return m_peer->start(QFINDTESTDATA("scripts/" + script), args, 30);
-    }
-
-    // Starts the peer and connects slot 0 to it, as if the handshake had
-    // been made and the login were awaited.
-    void connectSlotToPeer(const QString& script, const QStringList& args)
-    {
-        QCOMPARE(m_role->Initialize(kMe, 2), 0);
-        m_conn = &m_role->m_pConnections[0];
-        m_conn->m_nPeerId = 0x90000000;
-        m_conn->m_bUpstream = true;
-        m_conn->m_nState = 8;
-        m_conn->m_nLastSent = kNow;
-        m_conn->m_nLastHeard = kNow;
-        m_role->CheckSockets();
-        const quint16 port = startPeer(script, args);
-        QVERIFY2(port, m_peer->errors().constData());
-        auto* socket = new QTcpSocket;
-        m_conn->m_pSocket = new TcpTransport(socket);
-        socket->connectToHost(QHostAddress::LocalHost, port);
-        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::ConnectedState, kWaitMs);
     }
 
     void verifyPeerPassed()
@@ -166,18 +147,22 @@ private slots:
     void requestsAndEventsOverTheWire()
     {
         m_clock = new FakeClock(kNow);
-        connectSlotToPeer("friends_loopback.py", {"date=" + QString::number(kNow)});
+        const quint16 port = startPeer("friends_loopback.py", {"date=" + QString::number(kNow)});
+        QVERIFY2(port, m_peer->errors().constData());
 
-        // The friends server's grant logs the slot in; nothing else hears of it.
-        QTRY_VERIFY_WITH_TIMEOUT((pump(), m_conn->m_nState == 9 || !m_peer->running()),
+        // Connected and logged in as the program does it: the window hears
+        // of the connection, the server's grant and the presence it gives.
+        QCOMPARE(m_role->InitComm("me", "secret", 0x7FFF0001, "127.0.0.1", port, "00AA11BB22CC", 0x55), 0);
+        QTRY_VERIFY_WITH_TIMEOUT((m_role->PollComm(), (m_conn = m_role->FindUpstreamConn(-1))
+                                                          && m_conn->m_nState == ZAN_ConnState::Online)
+                                     || !m_peer->running(),
                                  kWaitMs);
-        QCOMPARE(m_conn->m_nState, 9);
-        QCOMPARE(m_window->calls, QStringList{"Set_WindowText(Orvane Friends)"});
+        QVERIFY2(m_conn && m_conn->m_nState == ZAN_ConnState::Online, m_peer->errors().constData());
+        QCOMPARE(m_window->calls.filter(QRegularExpression("^(?!EverySecondTimerTick)")),
+                 (QStringList{"ShowConnectingDialog()", "Set_WindowText(Orvane Friends)", "Msg_StartLobby()",
+                              "RemoveConnectingDialog()"}));
         QCOMPARE(m_role->m_nCurrentPermissions, 0xB1u);
         m_window->clear();
-        // The server gives a logged-in member a presence; broadcasts to a
-        // kind or a status go only to slots that have one.
-        m_conn->m_nState = 16;
 
         // Refused requests never reach the wire: the peer reads the accepted
         // ones below next, in order, and fails on anything else.

@@ -38,55 +38,9 @@ constexpr int64_t kPacketDate = 1765400000;
 constexpr int kWaitMs = 15000;
 
 // The test's own traffic with the peer's script.
-constexpr uint16_t kRowEnd = 0x7FE1;
-constexpr uint16_t kSendEvent = 0x7FE2;
-constexpr uint16_t kReply = 0x7FE3;
-constexpr uint16_t kEventDone = 0x7FE4;
-constexpr uint16_t kBye = 0x7FE5;
-
-// The lobby role with the script's answers taken off the chain before the
-// role sees them.
-class LoopbackLobby : public ZAN_LobbyComm
-{
-public:
-    using ZAN_LobbyComm::ZAN_LobbyComm;
-
-    QMap<uint32_t, QByteArray> replies;
-    int eventsDone = 0;
-
-    int HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection) override
-    {
-        if (command && command->m_nCommand == kReply) {
-            char* text = nullptr;
-            uint32_t row = 0;
-            if (command->GetCommand_SL(kReply, &text, &row))
-                replies.insert(row, QByteArray(text ? text : ""));
-            return 0;
-        }
-        if (command && command->m_nCommand == kEventDone) {
-            ++eventsDone;
-            return 0;
-        }
-        return ZAN_LobbyComm::HandleCommand(packet, command, connection);
-    }
-};
-
-// An item the peer read, written as LobbyRecorder writes arguments.
-QString itemText(const QJsonValue& v)
-{
-    if (v.isNull())
-        return QStringLiteral("null");
-    if (v.isString())
-        return '"' + v.toString() + '"';
-    if (v.isDouble())
-        return QString::number(qulonglong(v.toDouble()));
-    if (v.isObject())
-        return "b'" + v.toObject().value("b").toString() + "'";
-    QStringList items;
-    for (const QJsonValue& e : v.toArray())
-        items << itemText(e);
-    return '[' + items.join(", ") + ']';
-}
+constexpr uint16_t kRowEnd = kLoopbackRowEnd;
+constexpr uint16_t kSendEvent = kLoopbackSendEvent;
+constexpr uint16_t kBye = kLoopbackBye;
 
 } // namespace
 
@@ -145,27 +99,17 @@ private slots:
         m_role->m_pMyNick = strdup("me");
         m_role->Set_SeatsPerTable(2);
         m_conn = &m_role->m_pConnections[0];
-        m_conn->m_nPeerId = kServer;
-        m_conn->m_bUpstream = true;
-        m_conn->m_nState = 8; // handshake done, login awaited
-        m_conn->m_nLastSent = kNow;
-        m_conn->m_nLastHeard = kNow;
-        m_role->CheckSockets();
         m_peer = new PeerProcess;
         const quint16 port = m_peer->start(QFINDTESTDATA("scripts/lobby_loopback.py"), {"tables=20"}, 100);
         QVERIFY2(port, m_peer->errors().constData());
-        auto* socket = new QTcpSocket;
-        m_conn->m_pSocket = new TcpTransport(socket);
-        socket->connectToHost(QHostAddress::LocalHost, port);
-        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::ConnectedState, kWaitMs);
 
-        // Logged in, and the room is known.
-        QTRY_VERIFY_WITH_TIMEOUT((pump(), m_conn->m_nState == 9 && m_role->Get_TablesPerRoom() == 20), kWaitMs);
+        // Connected, logged in and in the room as the program gets there:
+        // entering the room gives the member a presence, and requests to
+        // the room or a table go only over a slot that has one.
+        QVERIFY2(enterLoopbackRoom(*m_role, kServer, port, kWaitMs), m_peer->errors().constData());
+        QCOMPARE(m_role->Get_TablesPerRoom(), 20u);
         QVERIFY(m_window->calls.contains("InitializeLobby()"));
         QCOMPARE(m_role->m_nLoginPermissions, uint32_t(kLobbyAllRights));
-        // Entering the room gives the member a presence; requests to the
-        // room or a table go only over a slot that has one.
-        m_conn->m_nState = 16;
     }
 
     void cleanupTestCase()
@@ -217,24 +161,7 @@ private slots:
         mark(kRowEnd, row);
         QVERIFY(turnUntil([&] { return m_role->replies.contains(row); }));
         const QJsonArray packets = QJsonDocument::fromJson(m_role->replies.take(row)).array();
-        if (!sent) {
-            QCOMPARE(packets.size(), 0);
-            return;
-        }
-        QCOMPARE(packets.size(), 1);
-        const QJsonObject p = packets[0].toObject();
-        QCOMPARE(uint(p["dest"].toDouble()), destination);
-        QCOMPARE(p["addrType"].toInt(), addressType);
-        const QJsonArray commands = p["commands"].toArray();
-        QCOMPARE(commands.size(), 1);
-        const QJsonObject c = commands[0].toObject();
-        QVERIFY2(!c.contains("error"), qPrintable(c["error"].toString()));
-        QCOMPARE(c["number"].toInt(), number);
-        QCOMPARE(c["sig"].toString(), sig);
-        QStringList items;
-        for (const QJsonValue& v : c["items"].toArray())
-            items << itemText(v);
-        QCOMPARE(items.join(", "), fields);
+        compareServerRead(packets, sent, destination, addressType, number, sig, fields);
     }
 
     // Each event as the server sends it reaches its operation.

@@ -6,6 +6,7 @@
 
 #include "fakeclock.h"
 #include "lobbyrecorder.h"
+#include "lobbyrequestrows.h"
 #include "peerprocess.h"
 #include "tarrowgame.h"
 #include "transport.h"
@@ -40,47 +41,8 @@ constexpr uint32_t kAllRights = 0x7FFFFFFF;
 constexpr uint32_t kMatchRight = 0x4;
 constexpr int kTable = 12;
 
-constexpr uint16_t kRowEnd = 0x7FE1;
-constexpr uint16_t kReply = 0x7FE3;
-constexpr uint16_t kBye = 0x7FE5;
-
-// The room connection with the script's answers taken off before the role
-// sees them.
-class LoopbackLobby : public ZAN_LobbyComm
-{
-public:
-    using ZAN_LobbyComm::ZAN_LobbyComm;
-
-    QMap<uint32_t, QByteArray> replies;
-
-    int HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection) override
-    {
-        if (command && command->m_nCommand == kReply) {
-            char* text = nullptr;
-            uint32_t row = 0;
-            if (command->GetCommand_SL(kReply, &text, &row))
-                replies.insert(row, QByteArray(text ? text : ""));
-            return 0;
-        }
-        return ZAN_LobbyComm::HandleCommand(packet, command, connection);
-    }
-};
-
-QString itemText(const QJsonValue& v)
-{
-    if (v.isNull())
-        return QStringLiteral("null");
-    if (v.isString())
-        return '"' + v.toString() + '"';
-    if (v.isDouble())
-        return QString::number(qulonglong(v.toDouble()));
-    if (v.isObject())
-        return "b'" + v.toObject().value("b").toString() + "'";
-    QStringList items;
-    for (const QJsonValue& e : v.toArray())
-        items << itemText(e);
-    return '[' + items.join(", ") + ']';
-}
+constexpr uint16_t kRowEnd = kLoopbackRowEnd;
+constexpr uint16_t kBye = kLoopbackBye;
 
 using GameCall = std::function<void(TarrowGame&)>;
 
@@ -155,22 +117,12 @@ private slots:
         m_role->m_pMyNick = strdup("me");
         m_role->Set_SeatsPerTable(2);
         m_conn = &m_role->m_pConnections[0];
-        m_conn->m_nPeerId = kServer;
-        m_conn->m_bUpstream = true;
-        m_conn->m_nState = 8;
-        m_conn->m_nLastSent = kNow;
-        m_conn->m_nLastHeard = kNow;
-        m_role->CheckSockets();
         m_peer = new PeerProcess;
         const quint16 port =
             m_peer->start(QFINDTESTDATA("../comm/scripts/lobby_loopback.py"), {"tables=20"}, 100);
         QVERIFY2(port, m_peer->errors().constData());
-        auto* socket = new QTcpSocket;
-        m_conn->m_pSocket = new TcpTransport(socket);
-        socket->connectToHost(QHostAddress::LocalHost, port);
-        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::ConnectedState, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT((pump(), m_conn->m_nState == 9 && m_role->Get_TablesPerRoom() == 20), kWaitMs);
-        m_conn->m_nState = 16; // in the room
+        // In the room, as the program gets there.
+        QVERIFY2(enterLoopbackRoom(*m_role, kServer, port, kWaitMs), m_peer->errors().constData());
 
         ZANGameHost::LobbyLinks links;
         links.connection = [this]() { return m_connected ? static_cast<ZAN_LobbyComm*>(m_role) : nullptr; };
@@ -291,25 +243,7 @@ private slots:
         m_role->m_nMyIconNumber = 3;
         m_role->m_nCurrentPermissions = permissions;
         call(m_game);
-        const QJsonArray packets = serverRead();
-        if (!sent) {
-            QCOMPARE(packets.size(), 0);
-            return;
-        }
-        QCOMPARE(packets.size(), 1);
-        const QJsonObject p = packets[0].toObject();
-        QCOMPARE(uint(p["dest"].toDouble()), destination);
-        QCOMPARE(p["addrType"].toInt(), addressType);
-        const QJsonArray commands = p["commands"].toArray();
-        QCOMPARE(commands.size(), 1);
-        const QJsonObject c = commands[0].toObject();
-        QVERIFY2(!c.contains("error"), qPrintable(c["error"].toString()));
-        QCOMPARE(c["number"].toInt(), number);
-        QCOMPARE(c["sig"].toString(), sig);
-        QStringList items;
-        for (const QJsonValue& v : c["items"].toArray())
-            items << itemText(v);
-        QCOMPARE(items.join(", "), fields);
+        compareServerRead(serverRead(), sent, destination, addressType, number, sig, fields);
     }
 
     // Without a connection nothing goes out, and nothing fails.

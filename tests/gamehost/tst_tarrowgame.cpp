@@ -7,6 +7,7 @@
 #include "tarrowgame.h"
 #include "testhost.h"
 #include "urlfetch.h"
+#include "zangame.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -358,6 +359,18 @@ void tst_TarrowGame::fetchRefused()
 
 void tst_TarrowGame::entryPoints()
 {
+    // Before a module is registered there is no game and no seat to make.
+    setGameModule(GameModule());
+    char none[] = "rst";
+    QVERIFY(!NewGame(none));
+    QCOMPARE(NewLobby(QString(), QString()), 0);
+
+    // Start-up registers cribbage; the entry points then reach it.
+    GameModule cribbage;
+    cribbage.newGame = [](char* parameters) -> TarrowGame* { return CreateNewGame(parameters); };
+    cribbage.newLobby = &CreateNewLobby;
+    setGameModule(cribbage);
+    QVERIFY(gameModule().newLobby == cribbage.newLobby);
     QCOMPARE(NewLobby(QString(), QString()), 2);
     QCOMPARE(getOSType(), QStringLiteral("MacOSX"));
     GetGameMsg(nullptr, 1, 2, 3, nullptr, 0);

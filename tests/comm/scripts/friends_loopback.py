@@ -1,6 +1,7 @@
 """The friends server's side of the friends role's loopback test.
 
-1. Grants the friends login (command 10).
+1. Answers the client's hello with the test's date as its time, reads its
+   login, grants it (command 10) and gives the member a presence (15).
 2. Reads every friends request the client then sends, in the test's order,
    and checks each packet's address and commands with the peer's own codec.
 3. Sends one of each friends event; the client reports them to its window.
@@ -9,17 +10,25 @@
 --arg date=N: the date the client stamps into its chat lines.
 """
 
+from zanpeer.clientevents import start_lobby
 from zanpeer.friendsevents import SERVER_ID, event, expect_request, grant_friends_login
+from zanpeer.server import expect_login, handshake
 
 ME = 0x1234
+ONLINE = 16
 
 
 def run(peer):
     conn = peer.accept(timeout=5)
+    date = int(peer.args["date"])
+    handshake(conn, date=date)
     # Heartbeats and their answers are the engine's business, not the test's.
     conn.skip(1, 6)
-    date = int(peer.args["date"])
+    expect_login(conn)
     grant_friends_login(conn, ME, nick="me", sort_order=3, icon=4, friends_limit=100)
+    # A logged-in member gets a presence; broadcasts to a kind or a status
+    # go only to slots that have one.
+    conn.send(conn.packet(commands=[start_lobby(ME, ONLINE)]))
 
     def server(*commands):
         expect_request(conn, SERVER_ID, 0, list(commands))

@@ -1,7 +1,8 @@
 """The lobby server's side of the lobby role's loopback test.
 
-1. Grants the lobby login (command 10) and initialises the room (0x101)
-   with --arg tables=N tables.
+1. Answers the client's hello, reads its login, grants it (command 10),
+   initialises the room (0x101) with --arg tables=N tables and starts the
+   lobby (15) in the online state.
 2. Collects the lobby requests the client sends; at each row marker
    (0x7FE1, L row) answers with what it read since the last marker
    (0x7FE3, SL: JSON list of packets, row), each command read with the
@@ -15,9 +16,14 @@
 import json
 
 from zanpeer import cmd_from_signature, cmd_simple
+from zanpeer.clientevents import start_lobby
 from zanpeer.lobbyevents import describe_packet, event_from_json, grant_lobby_login, initialise_room
+from zanpeer.server import expect_login, handshake
 
 ME = 0x1234
+ONLINE = 16
+# The tests' fixed clock: told as the server's time, dates read as written.
+NOW = 1765500000
 ROW_END = 0x7FE1
 SEND_EVENT = 0x7FE2
 REPLY = 0x7FE3
@@ -27,10 +33,13 @@ BYE = 0x7FE5
 
 def run(peer):
     conn = peer.accept(timeout=10)
+    handshake(conn, date=NOW)
     # Heartbeats and their answers are the engine's business, not the test's.
     conn.skip(1, 6)
+    expect_login(conn)
     grant_lobby_login(conn, ME)
     initialise_room(conn, int(peer.args.get("tables", "20")))
+    conn.send(conn.packet(commands=[start_lobby(ME, ONLINE)]))
     pending = []
     while True:
         got = conn.recv(timeout=20, what="a lobby request or a test marker")

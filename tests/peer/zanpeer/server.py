@@ -47,14 +47,18 @@ def expect_after_hellos(conn, commands=None, negots=None, timeout=5.0):
     return received
 
 
-def handshake(conn, key=DEFAULT_KEY, version=codec.CLIENT_VERSION, interval=10, timeout=5.0):
+def handshake(conn, key=DEFAULT_KEY, version=codec.CLIENT_VERSION, interval=10, timeout=5.0, date=None):
     """Wait for the client's hello and answer it as the server does: command 6,
     the time (13, SXLW), the REPLY record (0, key) and the heartbeat interval
     (2), in one packet sealed with key 0. From then on the connection uses
-    the key and the negotiated version. Returns the hello (its word is
+    the key and the negotiated version. `date` (seconds) is the server's
+    time to tell, the machine's when None. Returns the hello (its word is
     `.negots[0].hello`)."""
     hello = conn.expect(commands=[1], negots=[HELLO], timeout=timeout)
-    date, ms = int(time.time()), int(time.time() * 1000) % 86400000
+    if date is None:
+        date, ms = int(time.time()), int(time.time() * 1000) % 86400000
+    else:
+        ms = (date * 1000) % 86400000
     reply = conn.packet(commands=[cmd_simple(6),
                                   cmd_from_signature(13, "SXLW", ZONE_NAME, date, ms, ZONE_OFFSET),
                                   cmd_from_signature(2, "L", interval)],

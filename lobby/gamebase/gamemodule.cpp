@@ -1,7 +1,6 @@
 #include "gamemodule.h"
 
 #include "tarrowgame.h"
-#include "zangame.h"
 
 #include <QMessageBox>
 
@@ -10,11 +9,28 @@ TarrowGame* asGame(void* game)
 {
     return static_cast<TarrowGame*>(game);
 }
+
+GameModule& registeredModule()
+{
+    static GameModule module;
+    return module;
+}
 } // namespace
+
+void setGameModule(const GameModule& module)
+{
+    registeredModule() = module;
+}
+
+const GameModule& gameModule()
+{
+    return registeredModule();
+}
 
 void* NewGame(char* gameParameters)
 {
-    return static_cast<TarrowGame*>(CreateNewGame(gameParameters));
+    const GameModule& module = registeredModule();
+    return module.newGame ? module.newGame(gameParameters) : nullptr;
 }
 
 void InitializeGame(int, char*, int, int, int) {}
@@ -87,7 +103,8 @@ void OnFileTransferComplete(void* game, int a, int b, int c, char* d, char* e, c
 
 int NewLobby(QString first, QString second)
 {
-    return CreateNewLobby(first, second);
+    const GameModule& module = registeredModule();
+    return module.newLobby ? module.newLobby(first, second) : 0;
 }
 
 QString getOSType()

@@ -3,8 +3,10 @@
 // The one seam between a game module and the program around it. Every host
 // service of TarrowGame (drawing on the table's canvas, timers, sounds, table
 // chat, game messages, match records, player information, random numbers, the
-// web and message boxes) is forwarded to the GameHost set on the game. The
-// lobby provides the real one; tests set a recording double.
+// web and message boxes) is forwarded to the GameHost set on the game. It is
+// declared here, below the lobby, so that the lobby can hand games their
+// host without knowing it: the program's host (ZANGameHost, above the lobby)
+// is made by start-up and given to the lobby; tests set a recording double.
 //
 // Every call names the game it comes from, so one host object may serve every
 // table (it reads the game's tableNumber) or a host may serve one game.
@@ -87,8 +89,8 @@ public:
     virtual void srand(TarrowGame& game, unsigned int seed) = 0;
 
     // The body of a GET of url, or empty when the request failed or took
-    // too long: the wait is always bounded (fetchUrlWithin in urlfetch.h
-    // does this for a real host).
+    // too long: the wait is always bounded (the program's host serves the
+    // event loop meanwhile).
     virtual QByteArray fetchUrl(TarrowGame& game, const QString& url) = 0;
 
     // --- Services few games use. The defaults do nothing and answer 0,

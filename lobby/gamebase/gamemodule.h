@@ -1,14 +1,28 @@
 #pragma once
 
 // The entry points through which a host drives the game module without
-// knowing its class. The program carries one module, cribbage; the lobby
-// itself calls the game object's operations directly. The first argument of
-// each entry point that takes a game is the game object.
+// knowing its class. The program carries one module, cribbage, which
+// start-up registers: nothing at this level names it. The lobby itself calls
+// the game object's operations directly. The first argument of each entry
+// point that takes a game is the game object.
 
 #include <QString>
 
 class TarrowGame;
 
+// The module's two makers: a new game object from the room's game
+// parameters, and the seats per table of the module's lobby.
+struct GameModule
+{
+    TarrowGame* (*newGame)(char* gameParameters) = nullptr;
+    int (*newLobby)(QString first, QString second) = nullptr;
+};
+
+// Registers the module; a module registered later replaces the first.
+void setGameModule(const GameModule& module);
+const GameModule& gameModule();
+
+// A new game of the registered module; null without one.
 void* NewGame(char* gameParameters);
 void InitializeGame(int userId, char* nick, int seat, int humans, int table);
 void UserEnter(int userId, char* nick, int seat);
@@ -40,7 +54,7 @@ char* OnGetLocalFilename(void* game, char* a, char* b, long long c, int d);
 void OnGetDirectory(void* game, char* a, int b, char* c, char* d, long long e);
 void OnFileTransferComplete(void* game, int a, int b, int c, char* d, char* e, char* f, long long g);
 
-// Seats per table of the game module (2 for cribbage).
+// Seats per table of the registered module (2 for cribbage); 0 without one.
 int NewLobby(QString first, QString second);
 
 // A modal message box without parent: text is the main text, informative
