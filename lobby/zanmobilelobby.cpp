@@ -377,9 +377,15 @@ void ZANMobileLobby::callRoot(const char* function, const QVariantList& argument
         QMetaObject::invokeMethod(qmlRoot, function, Q_RETURN_ARG(QVariant, ignored),
                                   Q_ARG(QVariant, arguments.at(0)));
         break;
-    default:
+    case 2:
         QMetaObject::invokeMethod(qmlRoot, function, Q_RETURN_ARG(QVariant, ignored),
                                   Q_ARG(QVariant, arguments.at(0)), Q_ARG(QVariant, arguments.at(1)));
+        break;
+    default:
+        // The game size takes three: a fourth is never passed.
+        QMetaObject::invokeMethod(qmlRoot, function, Q_RETURN_ARG(QVariant, ignored),
+                                  Q_ARG(QVariant, arguments.at(0)), Q_ARG(QVariant, arguments.at(1)),
+                                  Q_ARG(QVariant, arguments.at(2)));
         break;
     }
 }

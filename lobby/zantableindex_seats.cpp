@@ -630,9 +630,9 @@ void ZANTableIndex::cppSlot(int tableNumber, int seatNumber, bool thumbsUp)
         S = P;
     else if (!(S >= 1 && S <= t->numSeats && t->getChairSetting(S) != 0) && S > 0)
         S = -S; // a chair switched off turns the click into watching
-    // Only seats the table has: a click on anything else sends nothing.
-    if (S != 0 && !seatInRange(*t, std::abs(S)))
-        return;
+    // A sit or watch only for a seat the table has: a click on anything
+    // else sends nothing.
+    const bool seatOk = S != 0 && seatInRange(*t, std::abs(S));
 
     const QString unableToKibitz = QStringLiteral("Unable to Kibitz");
     const QString kibitzNotAllowed = QStringLiteral("Kibitzing a game in this lobby is not allowed.");
@@ -660,7 +660,7 @@ void ZANTableIndex::cppSlot(int tableNumber, int seatNumber, bool thumbsUp)
             return;
         }
         // Not at the table: a leave means nothing here.
-        if (S == 0)
+        if (!seatOk)
             return;
         const int k = std::abs(S);
         if (t->seats.at(k - 1).userId != 0) {
@@ -678,7 +678,7 @@ void ZANTableIndex::cppSlot(int tableNumber, int seatNumber, bool thumbsUp)
             comm->Snd_UnsitAtTable(uint16_t(T));
         return;
     }
-    if (S == 0)
+    if (!seatOk)
         return;
     if (!seatAvailable(T, S)) {
         if (!kib)
