@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QPair>
+#include <QSet>
 
 class ZANMobileFriends;
 class ZANMobileLobby;
@@ -246,4 +247,6 @@ private:
     int m_playersPerTable = 0;
     int m_roomEntryWaitMs = kRoomEntryWaitMs;
     QList<Table*> m_tableList;
+    // Tables whose inactivity countdown ran out, until the member has left.
+    QSet<int> m_timedOut;
 };

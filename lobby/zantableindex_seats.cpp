@@ -248,17 +248,27 @@ bool ZANTableIndex::removeUserFromTable(int tblNumber, unsigned long userid)
 void ZANTableIndex::checkTableTimeouts()
 {
     ZAN_LobbyComm* comm = m_lobby ? m_lobby->lobbyComm() : nullptr;
-    if (!comm)
+    if (!comm || comm->Get_TableInactivityTimer() == 0)
         return;
     const unsigned long own = ownId();
     const QHash<int, populationList::atTableTrack> tracked =
         m_population.getTableList(own, int(comm->Get_TableInactivityTimer()));
     for (auto it = tracked.constBegin(); it != tracked.constEnd(); ++it) {
-        const Table* t = roomTable(it.key() + 1);
-        // Never while a game runs there; again each second until the room
-        // confirms the leave.
-        if (t && it.value().countdown < 1 && !t->active)
-            comm->Snd_UnsitAtTable(uint16_t(it.key() + 1));
+        if (it.value().countdown < 1)
+            m_timedOut.insert(it.key() + 1);
+    }
+    // A countdown that ran out restarts after two more ticks (its -1 reads
+    // as unset): the leave is asked again every second until the room
+    // confirms it, never while a game runs there.
+    for (auto it = m_timedOut.begin(); it != m_timedOut.end();) {
+        const Table* t = roomTable(*it);
+        if (!t || own == 0 || t->getSeatNumber(own) == 0) {
+            it = m_timedOut.erase(it);
+            continue;
+        }
+        if (!t->active)
+            comm->Snd_UnsitAtTable(uint16_t(*it));
+        ++it;
     }
 }
 

@@ -1,7 +1,8 @@
 """The lobby server's side of the table tests.
 
 Grants the login with the permission word --arg perms=N in a room of 12
-tables (idle limit --arg idle=MINUTES, game parameter --arg parm=TEXT) and
+tables (tables' idle limit --arg idle=MINUTES, game parameter --arg
+parm=TEXT) and
 answers the entry as the room does. Then every room chat line (0x410) of
 the client is a JSON order from the test:
 
@@ -17,6 +18,7 @@ to the client as the room echoes them to everybody. The goodbye is noted.
 import json
 
 from zanpeer import server
+from zanpeer.codec import cmd_from_signature
 from zanpeer.lobbyevents import LOBBY_GRANT, event, from_json, member_entry, open_room, read_request
 
 ME = 0x1234
@@ -27,8 +29,15 @@ def run(peer):
     conn, login = server.accept_login(peer, accept_timeout=30)
     perms = int(peer.args.get("perms", str(LOBBY_GRANT)))
     echo = peer.args.get("echo", "0") == "1"
-    open_room(conn, ME, login["nick"], flags=perms, idle_minutes=int(peer.args.get("idle", "0")),
-              game_parm=peer.args.get("parm", "-fast"))
+    idle = int(peer.args.get("idle", "0"))
+
+    def table_limit():
+        # The tables' inactivity limit, in minutes.
+        if idle:
+            conn.send(conn.packet(commands=[cmd_from_signature(0x110, "L", idle)]))
+
+    open_room(conn, ME, login["nick"], flags=perms, game_parm=peer.args.get("parm", "-fast"),
+              before_entry=table_limit)
     seen = []
     while not conn.client_closed:
         try:
