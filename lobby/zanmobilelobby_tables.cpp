@@ -44,7 +44,8 @@ TarrowGame* ZANMobileLobby::openGame(int table)
         return nullptr;
     zanGame.insert(table, game);
     game->tableNumber = table;
-    game->setHost(&m_gameHost);
+    if (m_gameHost)
+        game->setHost(m_gameHost);
     invokeGame(table);
     return game;
 }
@@ -66,19 +67,6 @@ int ZANMobileLobby::invokeGame(int table)
     return index;
 }
 
-void ZANMobileLobby::clearGamePointer(int table)
-{
-    if (!zanGame.contains(table))
-        return;
-    if (lobbyTables)
-        lobbyTables->clearTableChat(table);
-    if (TarrowGame* game = zanGame.value(table, nullptr)) {
-        // A detached game's timers stop ticking into it.
-        game->stopTimers();
-        game->tableNumber = 0;
-    }
-}
-
 bool ZANMobileLobby::removeUserFromTable(int table, int userId)
 {
     if (!lobbyTables)
@@ -90,12 +78,6 @@ bool ZANMobileLobby::removeUserFromTable(int table, int userId)
         clearGamePointer(table);
     }
     return closing;
-}
-
-void ZANMobileLobby::checkHotSpot(int x, int y, int table)
-{
-    if (TarrowGame* game = zanGame.value(table, nullptr))
-        hitTestHotSpots(*game, x, y);
 }
 
 void ZANMobileLobby::tellOccupants(TarrowGame& game, int table)

@@ -19,6 +19,7 @@
 #include <QPair>
 #include <QSet>
 
+class TarrowGame;
 class ZANMobileFriends;
 class ZANMobileLobby;
 
@@ -139,12 +140,6 @@ public slots:
     void sitAtTable(int tableNumber, int pos, int userid);
     void unsitAtTable(int tableNumber, unsigned long userid);
 
-    // ---- the game page's mouse: the hot spots first, then the game.
-    void mouseDown(int x, int y, int Button, int tableNumber);
-    void mouseUp(int x, int y, int Button, int tableNumber);
-    void mouseDrag(int x, int y, int TableNumber);
-    void checkHotSpot(int x, int y, int Table);
-
     // ---- screen
     int getScreenHeight() const;
     int getScreenWidth() const;
@@ -181,6 +176,14 @@ public slots:
     // ---- game options answers (zantableindex_options.cpp)
     void saveGameOptions(int tableNum, QString pType, QVariantList bList, int option1 = 0, int option2 = 0);
     void invokeGameOptions(int tableNum);
+
+    // ---- the game page's mouse (zantableindex_options.cpp): at a table
+    // with a game, the hot-spot hit test first, then the game's own mouse
+    // operation; nothing without a game. Coordinates are the canvas's.
+    void mouseDown(int x, int y, int Button, int tableNumber);
+    void mouseUp(int x, int y, int Button, int tableNumber);
+    void mouseDrag(int x, int y, int TableNumber);
+    void checkHotSpot(int x, int y, int Table);
 
     // ---- chat
     void clearTableChat(int table);
@@ -221,6 +224,8 @@ private:
     void refuse(int type, const QString& title, const QString& text);
     QString blockedText(const char* format, unsigned long blocker) const;
     void rebuildSeatOptions(Table& t, int seats);
+    // The table's game, or null.
+    TarrowGame* gameAt(int table) const;
     QString generateTableString(const Table& table) const;
     void setRootProperty(const char* name, const QVariant& value) const;
     // Keeps one table record for every table of the room.

@@ -804,39 +804,3 @@ void ZANTableIndex::Do_PlayerTableBoot(int table, unsigned long from, char seat,
             comm->Snd_PlayerTableBoot(uint16_t(table), char(S), yes ? 1 : 0, 0);
     }
 }
-
-// ---- the game page's mouse
-
-void ZANTableIndex::checkHotSpot(int x, int y, int Table)
-{
-    if (m_lobby)
-        m_lobby->checkHotSpot(x, y, Table);
-}
-
-void ZANTableIndex::mouseDown(int x, int y, int Button, int tableNumber)
-{
-    if (!m_lobby || !m_lobby->zanGame.value(tableNumber, nullptr))
-        return;
-    m_lobby->checkHotSpot(x, y, tableNumber);
-    // A hot spot may have let the game go.
-    if (TarrowGame* game = m_lobby->zanGame.value(tableNumber, nullptr))
-        game->MouseDown(x, y, Button);
-}
-
-void ZANTableIndex::mouseUp(int x, int y, int Button, int tableNumber)
-{
-    if (!m_lobby || !m_lobby->zanGame.value(tableNumber, nullptr))
-        return;
-    m_lobby->checkHotSpot(x, y, tableNumber);
-    if (TarrowGame* game = m_lobby->zanGame.value(tableNumber, nullptr))
-        game->MouseUp(x, y, Button);
-}
-
-void ZANTableIndex::mouseDrag(int x, int y, int TableNumber)
-{
-    if (!m_lobby || !m_lobby->zanGame.value(TableNumber, nullptr))
-        return;
-    m_lobby->checkHotSpot(x, y, TableNumber);
-    if (TarrowGame* game = m_lobby->zanGame.value(TableNumber, nullptr))
-        game->MouseDrag(x, y);
-}

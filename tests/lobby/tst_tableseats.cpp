@@ -10,6 +10,7 @@
 #include "peerprocess.h"
 #include "recordinggame.h"
 
+#include "lobbylinks.h"
 #include "modalboxes.h"
 #include "zan_lobbycomm.h"
 #include "zan_settings.h"
@@ -22,6 +23,8 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -201,6 +204,7 @@ private:
     Boxes* boxes = nullptr;
     ZANMobileLobby* lobby = nullptr;
     ZANTableIndex* model = nullptr;
+    std::unique_ptr<ZANGameHost> host;
 };
 
 void tst_TableSeats::initTestCase()
@@ -256,6 +260,9 @@ bool tst_TableSeats::session(uint32_t perms, const QString& parm, bool echo, int
     lobby->setMinPlayersToContinue(2);
     provider->lobby = lobby;
     root->lobby = lobby;
+    // The program's host, as start-up makes it: the canvas size reaches the page.
+    host.reset(new ZANGameHost(provider, nullptr, lobbyLinks(*lobby)));
+    lobby->setGameHost(host.get());
     server = new PeerProcess;
     const quint16 port = server->start(QFINDTESTDATA("scripts/lobby_tables.py"),
                                        {"perms=" + QString::number(perms), "parm=" + parm,
@@ -290,6 +297,7 @@ void tst_TableSeats::endSession()
     }
     delete lobby;
     lobby = nullptr;
+    host.reset();
     delete model;
     model = nullptr;
     setModalBoxes(nullptr);

@@ -14,6 +14,8 @@
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 constexpr uint64_t kBot = 0x80000000u;
@@ -469,9 +471,13 @@ void tst_TableState::entryAndExitLines()
 void tst_TableState::tableChatIsBounded()
 {
     tableChatList& chat = model->tableChat();
-    QAbstractItemModelTester chatTester(&chat, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const int bound = tableChatList::kMaxLinesPerTable;
+    std::unique_ptr<QAbstractItemModelTester> chatTester;
     for (int i = 0; i < bound + 20; ++i) {
+        // Watched from just before the bound on: the removals must be told
+        // (watching every insert of the filling costs n squared).
+        if (i == bound - 2)
+            chatTester.reset(new QAbstractItemModelTester(&chat, QAbstractItemModelTester::FailureReportingMode::QtTest));
         chat.addtoTableChatList(3, 501, "ann", QStringLiteral("line %1").arg(i), 0, 3, 0, false);
         if (i % 50 == 0)
             chat.addtoTableChatList(4, 502, "bob", QStringLiteral("other %1").arg(i), 0, 3, 0, false);
