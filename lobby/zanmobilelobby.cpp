@@ -433,8 +433,7 @@ void ZANMobileLobby::showAlertMessage(QString title, QString message)
 
 void ZANMobileLobby::showMessageToUser(QTMessageType type, QString title, QString text)
 {
-    // A table's refusal is told like any other message.
-    if (type == QTMessageNormal || type == QTMessageTableRefusal) {
+    if (type == QTMessageNormal) {
         callRoot("showAlertWindow", {text.replace(QLatin1Char('\n'), QLatin1Char(' ')), title});
         return;
     }

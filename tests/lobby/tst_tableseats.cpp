@@ -12,6 +12,7 @@
 
 #include "lobbylinks.h"
 #include "modalboxes.h"
+#include "qtmessagedialog.h"
 #include "zan_lobbycomm.h"
 #include "zan_settings.h"
 #include "zanimageprovider.h"
@@ -21,6 +22,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QtTest>
 
@@ -51,7 +54,7 @@ QJsonObject roomEvent(int number, const char* sig, const QJsonArray& items, quin
     return {{"number", number}, {"sig", sig}, {"items", items}, {"sender", double(sender)}};
 }
 
-struct SeatSpec
+struct SeatSetup
 {
     quint64 id = 0;
     int state = 0;
@@ -61,8 +64,8 @@ struct SeatSpec
 
 } // namespace
 
-Q_DECLARE_METATYPE(SeatSpec)
-Q_DECLARE_METATYPE(QList<SeatSpec>)
+Q_DECLARE_METATYPE(SeatSetup)
+Q_DECLARE_METATYPE(QList<SeatSetup>)
 
 class Boxes : public ModalBoxes
 {
@@ -192,7 +195,10 @@ private:
     // sent before it, "-" for none.
     QString order(const QJsonArray& events = QJsonArray());
     void member(unsigned long id, const char* nick);
-    void place(int table, const QList<SeatSpec>& seats);
+    void place(int table, const QList<SeatSetup>& seats);
+    // What the member was told: the page's alerts (title|text), then the
+    // window's open message boxes ("box:" text), which are closed.
+    QStringList told();
 
     PeerProcess* server = nullptr;
     QString sessionKey;
@@ -210,7 +216,7 @@ private:
 void tst_TableSeats::initTestCase()
 {
     QVERIFY2(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"), "CTest sets the configuration folder");
-    qRegisterMetaType<QList<SeatSpec>>();
+    qRegisterMetaType<QList<SeatSetup>>();
 }
 
 void tst_TableSeats::cleanupTestCase()
@@ -333,7 +339,22 @@ void tst_TableSeats::member(unsigned long id, const char* nick)
     model->population().addtoLobbyList(PlayerItem(id, nick, "", 16, 0, 3, 3, 0));
 }
 
-void tst_TableSeats::place(int table, const QList<SeatSpec>& seats)
+QStringList tst_TableSeats::told()
+{
+    QStringList out = root->alerts;
+    root->alerts.clear();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = dynamic_cast<QTMessageDialog*>(widget);
+        if (!box || !box->isVisible())
+            continue;
+        // The box shows no title: it is known by its look.
+        out << QStringLiteral("box:") + box->textBox()->toPlainText();
+        box->close(true);
+    }
+    return out;
+}
+
+void tst_TableSeats::place(int table, const QList<SeatSetup>& seats)
 {
     Table* t = model->table(table);
     QVERIFY(t);
@@ -353,7 +374,7 @@ void tst_TableSeats::seatClicks_data()
     QTest::addColumn<bool>("staff");
     QTest::addColumn<QString>("parm");
     QTest::addColumn<bool>("active");
-    QTest::addColumn<QList<SeatSpec>>("seats");
+    QTest::addColumn<QList<SeatSetup>>("seats");
     QTest::addColumn<int>("chair2");
     QTest::addColumn<QList<int>>("blockers");
     QTest::addColumn<int>("seat");
@@ -364,17 +385,17 @@ void tst_TableSeats::seatClicks_data()
 
     const QString fast = QStringLiteral("-fast");
     const QString noKib = QStringLiteral("-fast -nokibitzing");
-    const SeatSpec empty;
-    const SeatSpec ann{501, 0x20, 0, false};
-    const SeatSpec annReady{501, 0x40, 0, false};
-    const SeatSpec annNoKib{501, 0x40, 0x1, false};
-    const SeatSpec annNoJoin{501, 0x40, 0x8, false};
-    const SeatSpec bobReady{502, 0x41, 0, false};
-    const SeatSpec meSeated1{kMe, 0x20, 0, false};
-    const SeatSpec meSeated2{kMe, 0x21, 0, false};
-    const SeatSpec meReady1{kMe, 0x40, 0, false};
-    const SeatSpec annWatched{501, 0x20, 0, true};
-    const SeatSpec bot{kBot, 0x41, 0, false};
+    const SeatSetup empty;
+    const SeatSetup ann{501, 0x20, 0, false};
+    const SeatSetup annReady{501, 0x40, 0, false};
+    const SeatSetup annNoKib{501, 0x40, 0x1, false};
+    const SeatSetup annNoJoin{501, 0x40, 0x8, false};
+    const SeatSetup bobReady{502, 0x41, 0, false};
+    const SeatSetup meSeated1{kMe, 0x20, 0, false};
+    const SeatSetup meSeated2{kMe, 0x21, 0, false};
+    const SeatSetup meReady1{kMe, 0x40, 0, false};
+    const SeatSetup annWatched{501, 0x20, 0, true};
+    const SeatSetup bot{kBot, 0x41, 0, false};
     const QString none = QStringLiteral("-");
     const QString sitAt1 = QStringLiteral("425:4660,3,1");
     const QString sitAt2 = QStringLiteral("425:4660,3,2");
@@ -394,111 +415,113 @@ void tst_TableSeats::seatClicks_data()
 
     // Idle tables.
     QTest::newRow("idle: sit in an empty seat")
-        << false << fast << false << QList<SeatSpec>{empty, empty} << 1 << QList<int>{} << 1 << false << -1 << sitAt1
+        << false << fast << false << QList<SeatSetup>{empty, empty} << 1 << QList<int>{} << 1 << false << -1 << sitAt1
         << QString();
     QTest::newRow("idle: Start while seated in seat 2 (state 0x21) thumbs seat 2")
-        << false << fast << false << QList<SeatSpec>{ann, meSeated2} << 1 << QList<int>{} << 1 << true << -1
+        << false << fast << false << QList<SeatSetup>{ann, meSeated2} << 1 << QList<int>{} << 1 << true << -1
         << QStringLiteral("427:4660,3,2") << QString();
     QTest::newRow("idle: seated, another seat")
-        << false << fast << false << QList<SeatSpec>{meSeated1, empty} << 1 << QList<int>{} << 2 << false << -1 << none
+        << false << fast << false << QList<SeatSetup>{meSeated1, empty} << 1 << QList<int>{} << 2 << false << -1 << none
         << QStringLiteral("Sit at Table|You are already seated at this table!");
     QTest::newRow("idle: an occupied seat")
-        << false << fast << false << QList<SeatSpec>{ann, empty} << 1 << QList<int>{} << 1 << false << -1 << none
+        << false << fast << false << QList<SeatSetup>{ann, empty} << 1 << QList<int>{} << 1 << false << -1 << none
         << QStringLiteral("Sit at Table|You cannot kibbitz when a game has not started yet!");
     QTest::newRow("idle: a computer player's seat")
-        << false << fast << false << QList<SeatSpec>{bot, empty} << 1 << QList<int>{} << 1 << false << -1 << none
+        << false << fast << false << QList<SeatSetup>{bot, empty} << 1 << QList<int>{} << 1 << false << -1 << none
         << QStringLiteral("Sit at Table|You cannot kibbitz when a game has not started yet!");
     QTest::newRow("idle: blocked by a named player")
-        << false << fast << false << QList<SeatSpec>{ann, empty} << 1 << QList<int>{501} << 2 << false << -1 << none
+        << false << fast << false << QList<SeatSetup>{ann, empty} << 1 << QList<int>{501} << 2 << false << -1 << none
         << joinBlockedAnn;
     QTest::newRow("idle: blocked by a player without a name")
-        << false << fast << false << QList<SeatSpec>{{599, 0x20, 0, false}, empty} << 1 << QList<int>{599} << 2
+        << false << fast << false << QList<SeatSetup>{{599, 0x20, 0, false}, empty} << 1 << QList<int>{599} << 2
         << false << -1 << none
         << QStringLiteral("Blocked from Joining|You cannot join because you are being blocked by someone at this table!");
     QTest::newRow("idle: a watcher's other clicks send nothing")
-        << false << fast << false << QList<SeatSpec>{annWatched, empty} << 1 << QList<int>{} << 2 << false << -1
+        << false << fast << false << QList<SeatSetup>{annWatched, empty} << 1 << QList<int>{} << 2 << false << -1
         << none << QString();
     QTest::newRow("idle: a leave click by a member not at the table")
-        << false << fast << false << QList<SeatSpec>{ann, empty} << 1 << QList<int>{} << 0 << false << -1 << none
+        << false << fast << false << QList<SeatSetup>{ann, empty} << 1 << QList<int>{} << 0 << false << -1 << none
         << QString();
-    QTest::newRow("idle: a seat beyond the table") << false << fast << false << QList<SeatSpec>{empty, empty} << 1
+    QTest::newRow("idle: a seat beyond the table") << false << fast << false << QList<SeatSetup>{empty, empty} << 1
                                                    << QList<int>{} << 3 << false << -1 << none << QString();
 
     // Running games.
     QTest::newRow("running: the player clicks another seat")
-        << false << fast << true << QList<SeatSpec>{meReady1, bobReady} << 1 << QList<int>{} << 2 << false << -1 << none
+        << false << fast << true << QList<SeatSetup>{meReady1, bobReady} << 1 << QList<int>{} << 2 << false << -1 << none
         << QString();
-    QTest::newRow("running: watch a player") << false << fast << true << QList<SeatSpec>{annReady, bobReady} << 1
+    QTest::newRow("running: watch a player") << false << fast << true << QList<SeatSetup>{annReady, bobReady} << 1
                                              << QList<int>{} << 1 << false << -1 << watch1 << QString();
     QTest::newRow("running: watch, a player forbids watchers")
-        << false << fast << true << QList<SeatSpec>{annNoKib, bobReady} << 1 << QList<int>{} << 2 << false << -1 << none
+        << false << fast << true << QList<SeatSetup>{annNoKib, bobReady} << 1 << QList<int>{} << 2 << false << -1 << none
         << disabled;
-    QTest::newRow("running: watch, blocked") << false << fast << true << QList<SeatSpec>{annReady, bobReady} << 1
+    QTest::newRow("running: watch, blocked") << false << fast << true << QList<SeatSetup>{annReady, bobReady} << 1
                                              << QList<int>{501} << 2 << false << -1 << none << kibBlockedAnn;
     QTest::newRow("running: a chair set to 0 turns a sit into watching")
-        << false << fast << true << QList<SeatSpec>{annReady, empty} << 0 << QList<int>{} << 2 << false << -1 << watch2
+        << false << fast << true << QList<SeatSetup>{annReady, empty} << 0 << QList<int>{} << 2 << false << -1 << watch2
         << QString();
-    QTest::newRow("running: an empty seat") << false << fast << true << QList<SeatSpec>{annReady, empty} << 1
+    QTest::newRow("running: an empty seat") << false << fast << true << QList<SeatSetup>{annReady, empty} << 1
                                             << QList<int>{} << 2 << false << -1 << sitAt2 << QString();
+    // Refusals of these two are the table's own kind: a message box.
     QTest::newRow("running: an empty seat, watchers forbidden")
-        << false << fast << true << QList<SeatSpec>{annNoKib, empty} << 1 << QList<int>{} << 2 << false << -1 << none
-        << disabled;
-    QTest::newRow("running: an empty seat, blocked") << false << fast << true << QList<SeatSpec>{annReady, empty} << 1
-                                                     << QList<int>{501} << 2 << false << -1 << none << joinBlockedAnn;
-    QTest::newRow("running: a seat beyond the table") << false << fast << true << QList<SeatSpec>{annReady, bobReady}
+        << false << fast << true << QList<SeatSetup>{annNoKib, empty} << 1 << QList<int>{} << 2 << false << -1 << none
+        << QStringLiteral("box:Kibitzing a game has been disabled by a player at the table.");
+    QTest::newRow("running: an empty seat, blocked")
+        << false << fast << true << QList<SeatSetup>{annReady, empty} << 1 << QList<int>{501} << 2 << false << -1
+        << none << QStringLiteral("box:You cannot join because you are\nbeing blocked by ann!");
+    QTest::newRow("running: a seat beyond the table") << false << fast << true << QList<SeatSetup>{annReady, bobReady}
                                                       << 1 << QList<int>{} << 5 << false << -1 << none << QString();
-    QTest::newRow("bot: Yes sits and starts") << false << fast << true << QList<SeatSpec>{annReady, bot} << 1
+    QTest::newRow("bot: Yes sits and starts") << false << fast << true << QList<SeatSetup>{annReady, bot} << 1
                                               << QList<int>{} << 2 << false << yes
                                               << QStringLiteral("425:4660,3,2|428:4660,3,2") << QString();
     QTest::newRow("bot: Yes, joining forbidden")
-        << false << fast << true << QList<SeatSpec>{annNoJoin, bot} << 1 << QList<int>{} << 2 << false << yes << none
+        << false << fast << true << QList<SeatSetup>{annNoJoin, bot} << 1 << QList<int>{} << 2 << false << yes << none
         << QStringLiteral("Unable to Sit|Joining a game has been disabled by a player at the table.");
-    QTest::newRow("bot: No watches it") << false << fast << true << QList<SeatSpec>{annReady, bot} << 1
+    QTest::newRow("bot: No watches it") << false << fast << true << QList<SeatSetup>{annReady, bot} << 1
                                         << QList<int>{} << 2 << false << no << watch2 << QString();
-    QTest::newRow("bot: No, watchers forbidden") << false << fast << true << QList<SeatSpec>{annNoKib, bot} << 1
+    QTest::newRow("bot: No, watchers forbidden") << false << fast << true << QList<SeatSetup>{annNoKib, bot} << 1
                                                  << QList<int>{} << 2 << false << no << none << disabled;
-    QTest::newRow("bot: Cancel") << false << fast << true << QList<SeatSpec>{annReady, bot} << 1 << QList<int>{} << 2
+    QTest::newRow("bot: Cancel") << false << fast << true << QList<SeatSetup>{annReady, bot} << 1 << QList<int>{} << 2
                                  << false << cancel << none << QString();
-    QTest::newRow("bot: the box closed") << false << fast << true << QList<SeatSpec>{annReady, bot} << 1
+    QTest::newRow("bot: the box closed") << false << fast << true << QList<SeatSetup>{annReady, bot} << 1
                                          << QList<int>{} << 2 << false << int(QMessageBox::NoButton) << none
                                          << QString();
 
     // Leaves last: the connection holds back sits for a while after a
     // leave, as it should.
     QTest::newRow("idle: Start again after the echo (0x41) leaves")
-        << false << fast << false << QList<SeatSpec>{meReady1, empty} << 1 << QList<int>{} << 1 << true << -1 << leave
+        << false << fast << false << QList<SeatSetup>{meReady1, empty} << 1 << QList<int>{} << 1 << true << -1 << leave
         << QString();
-    QTest::newRow("idle: seated, leave click") << false << fast << false << QList<SeatSpec>{meSeated1, empty} << 1
+    QTest::newRow("idle: seated, leave click") << false << fast << false << QList<SeatSetup>{meSeated1, empty} << 1
                                                << QList<int>{} << 0 << false << -1 << leave << QString();
-    QTest::newRow("idle: a watcher leaves") << false << fast << false << QList<SeatSpec>{annWatched, empty} << 1
+    QTest::newRow("idle: a watcher leaves") << false << fast << false << QList<SeatSetup>{annWatched, empty} << 1
                                             << QList<int>{} << 0 << false << -1 << leave << QString();
-    QTest::newRow("running: the player leaves") << false << fast << true << QList<SeatSpec>{annReady, meReady1} << 1
+    QTest::newRow("running: the player leaves") << false << fast << true << QList<SeatSetup>{annReady, meReady1} << 1
                                                 << QList<int>{} << 0 << false << -1 << leave << QString();
     QTest::newRow("running: a watcher leaves") << false << fast << true
-                                               << QList<SeatSpec>{{501, 0x40, 0, true}, bobReady} << 1 << QList<int>{}
+                                               << QList<SeatSetup>{{501, 0x40, 0, true}, bobReady} << 1 << QList<int>{}
                                                << 0 << false << -1 << leave << QString();
 
     // A room without watching.
-    QTest::newRow("no-kibitzing room: watch") << false << noKib << true << QList<SeatSpec>{annReady, bobReady} << 1
+    QTest::newRow("no-kibitzing room: watch") << false << noKib << true << QList<SeatSetup>{annReady, bobReady} << 1
                                               << QList<int>{} << 1 << false << -1 << none << notAllowed;
     QTest::newRow("no-kibitzing room: an empty seat of a running game")
-        << false << noKib << true << QList<SeatSpec>{annReady, empty} << 1 << QList<int>{} << 2 << false << -1 << none
+        << false << noKib << true << QList<SeatSetup>{annReady, empty} << 1 << QList<int>{} << 2 << false << -1 << none
         << notAllowed;
-    QTest::newRow("no-kibitzing room: bot, No") << false << noKib << true << QList<SeatSpec>{annReady, bot} << 1
+    QTest::newRow("no-kibitzing room: bot, No") << false << noKib << true << QList<SeatSetup>{annReady, bot} << 1
                                                 << QList<int>{} << 2 << false << no << none << notAllowed;
     QTest::newRow("no-kibitzing room: staff may not either")
-        << true << noKib << true << QList<SeatSpec>{annReady, bobReady} << 1 << QList<int>{} << 1 << false << -1 << none
+        << true << noKib << true << QList<SeatSetup>{annReady, bobReady} << 1 << QList<int>{} << 1 << false << -1 << none
         << notAllowed;
 
     // Staff.
     QTest::newRow("staff: watch where players forbid it")
-        << true << fast << true << QList<SeatSpec>{annNoKib, bobReady} << 1 << QList<int>{} << 1 << false << -1 << watch1
+        << true << fast << true << QList<SeatSetup>{annNoKib, bobReady} << 1 << QList<int>{} << 1 << false << -1 << watch1
         << QString();
     QTest::newRow("staff: an empty seat where players forbid watchers")
-        << true << fast << true << QList<SeatSpec>{annNoKib, empty} << 1 << QList<int>{} << 2 << false << -1 << sitAt2
+        << true << fast << true << QList<SeatSetup>{annNoKib, empty} << 1 << QList<int>{} << 2 << false << -1 << sitAt2
         << QString();
     QTest::newRow("staff: bot, No, where players forbid watchers")
-        << true << fast << true << QList<SeatSpec>{annNoKib, bot} << 1 << QList<int>{} << 2 << false << no << watch2
+        << true << fast << true << QList<SeatSetup>{annNoKib, bot} << 1 << QList<int>{} << 2 << false << no << watch2
         << QString();
 }
 
@@ -507,7 +530,7 @@ void tst_TableSeats::seatClicks()
     QFETCH(bool, staff);
     QFETCH(QString, parm);
     QFETCH(bool, active);
-    QFETCH(QList<SeatSpec>, seats);
+    QFETCH(QList<SeatSetup>, seats);
     QFETCH(int, chair2);
     QFETCH(QList<int>, blockers);
     QFETCH(int, seat);
@@ -533,7 +556,7 @@ void tst_TableSeats::seatClicks()
     model->cppSlot(kTable, seat, thumbsUp);
 
     QCOMPARE(order(), requests);
-    QCOMPARE(root->alerts, alert.isEmpty() ? QStringList() : QStringList{alert});
+    QCOMPARE(told(), alert.isEmpty() ? QStringList() : QStringList{alert});
     if (answer >= 0) {
         QCOMPARE(boxes->shown,
                  QStringList{QStringLiteral("Sit At Table|Do you want to take over this BOT?\nYES = Sit and Take Over "
@@ -578,23 +601,23 @@ void tst_TableSeats::tableLeftWhileAsking()
 void tst_TableSeats::exitGameIsALeaveClick_data()
 {
     QTest::addColumn<bool>("active");
-    QTest::addColumn<QList<SeatSpec>>("seats");
+    QTest::addColumn<QList<SeatSetup>>("seats");
     QTest::addColumn<QString>("requests");
 
-    QTest::newRow("playing a running game") << true << QList<SeatSpec>{{501, 0x40, 0, false}, {kMe, 0x41, 0, false}}
+    QTest::newRow("playing a running game") << true << QList<SeatSetup>{{501, 0x40, 0, false}, {kMe, 0x41, 0, false}}
                                             << QStringLiteral("426:4660,3");
-    QTest::newRow("watching an idle table") << false << QList<SeatSpec>{{501, 0x20, 0, true}, {}}
+    QTest::newRow("watching an idle table") << false << QList<SeatSetup>{{501, 0x20, 0, true}, {}}
                                             << QStringLiteral("426:4660,3");
-    QTest::newRow("seated at an idle table") << false << QList<SeatSpec>{{kMe, 0x20, 0, false}, {}}
+    QTest::newRow("seated at an idle table") << false << QList<SeatSetup>{{kMe, 0x20, 0, false}, {}}
                                              << QStringLiteral("426:4660,3");
-    QTest::newRow("not at the table") << true << QList<SeatSpec>{{501, 0x40, 0, false}, {502, 0x41, 0, false}}
+    QTest::newRow("not at the table") << true << QList<SeatSetup>{{501, 0x40, 0, false}, {502, 0x41, 0, false}}
                                       << QStringLiteral("-");
 }
 
 void tst_TableSeats::exitGameIsALeaveClick()
 {
     QFETCH(bool, active);
-    QFETCH(QList<SeatSpec>, seats);
+    QFETCH(QList<SeatSetup>, seats);
     QFETCH(QString, requests);
     QVERIFY(session(kMemberPerms));
     place(kTable, seats);
@@ -857,26 +880,26 @@ void tst_TableSeats::startAnnouncements_data()
 {
     // Who says Start, where the member is: only a member at the table
     // announces the start, with his own place.
-    QTest::addColumn<QList<SeatSpec>>("seats");
+    QTest::addColumn<QList<SeatSetup>>("seats");
     QTest::addColumn<int>("readyUser");
     QTest::addColumn<int>("readySeat");
     QTest::addColumn<QString>("requests");
 
     QTest::newRow("a bystander announces nothing")
-        << QList<SeatSpec>{{501, 0x40, 0, false}, {502, 0x21, 0, false}} << 502 << 2 << QStringLiteral("-");
+        << QList<SeatSetup>{{501, 0x40, 0, false}, {502, 0x21, 0, false}} << 502 << 2 << QStringLiteral("-");
     QTest::newRow("a watcher announces his place")
-        << QList<SeatSpec>{{501, 0x40, 0, false}, {502, 0x21, 0, true}} << 502 << 2 << QStringLiteral("428:4660,3,65534");
+        << QList<SeatSetup>{{501, 0x40, 0, false}, {502, 0x21, 0, true}} << 502 << 2 << QStringLiteral("428:4660,3,65534");
     QTest::newRow("the partner's thumbs-up makes the member announce")
-        << QList<SeatSpec>{{kMe, 0x40, 0, false}, {502, 0x21, 0, false}} << 502 << 2 << QStringLiteral("428:4660,3,1");
+        << QList<SeatSetup>{{kMe, 0x40, 0, false}, {502, 0x21, 0, false}} << 502 << 2 << QStringLiteral("428:4660,3,1");
     QTest::newRow("not ready yet: nothing")
-        << QList<SeatSpec>{{kMe, 0x20, 0, false}, {502, 0x21, 0, false}} << 502 << 2 << QStringLiteral("-");
+        << QList<SeatSetup>{{kMe, 0x20, 0, false}, {502, 0x21, 0, false}} << 502 << 2 << QStringLiteral("-");
     QTest::newRow("a thumbs-up for a seat beyond the table")
-        << QList<SeatSpec>{{kMe, 0x40, 0, false}, {502, 0x21, 0, false}} << 502 << 7 << QStringLiteral("-");
+        << QList<SeatSetup>{{kMe, 0x40, 0, false}, {502, 0x21, 0, false}} << 502 << 7 << QStringLiteral("-");
 }
 
 void tst_TableSeats::startAnnouncements()
 {
-    QFETCH(QList<SeatSpec>, seats);
+    QFETCH(QList<SeatSetup>, seats);
     QFETCH(int, readyUser);
     QFETCH(int, readySeat);
     QFETCH(QString, requests);
