@@ -95,6 +95,7 @@ void ZANMobileLobby::StopZANCommunications()
     for (TarrowGame* game : games)
         retireGame(game);
     pendingStarts.clear();
+    LookupTableIndex.clear();
     m_gameDeliveries.clear();
     if (lobbyTables)
         lobbyTables->clearAllTables();
@@ -413,9 +414,15 @@ void ZANMobileLobby::callRoot(const char* function, const QVariantList& argument
         QMetaObject::invokeMethod(qmlRoot, function, Q_RETURN_ARG(QVariant, ignored),
                                   Q_ARG(QVariant, arguments.at(0)));
         break;
-    default:
+    case 2:
         QMetaObject::invokeMethod(qmlRoot, function, Q_RETURN_ARG(QVariant, ignored),
                                   Q_ARG(QVariant, arguments.at(0)), Q_ARG(QVariant, arguments.at(1)));
+        break;
+    default:
+        // The game size takes three: a fourth is never passed.
+        QMetaObject::invokeMethod(qmlRoot, function, Q_RETURN_ARG(QVariant, ignored),
+                                  Q_ARG(QVariant, arguments.at(0)), Q_ARG(QVariant, arguments.at(1)),
+                                  Q_ARG(QVariant, arguments.at(2)));
         break;
     }
 }
@@ -508,7 +515,7 @@ QList<ZANMobileLobby::EntrySeat> ZANMobileLobby::readEntryTables(const char* dat
 }
 
 void ZANMobileLobby::UserEnter(uint32_t userId, char* nick, char* data, int length, uint32_t permits,
-                               uint16_t sortOrder, uint16_t icon, uint16_t status, short, uint32_t, int, long)
+                               uint16_t sortOrder, uint16_t icon, uint16_t status, short, uint32_t, int, long date)
 {
     // The room has taken us in once it reports a member.
     loggedIn = true;
@@ -518,24 +525,38 @@ void ZANMobileLobby::UserEnter(uint32_t userId, char* nick, char* data, int leng
     // An invisible member is not listed, not even to himself.
     if (own && !lobbyTables->isVisible())
         return;
-    lobbyTables->population().addtoLobbyList(PlayerItem(userId, nick, "", status, permits, sortOrder, icon, 0));
-    if (length <= 0)
+    const bool added =
+        lobbyTables->population().addtoLobbyList(PlayerItem(userId, nick, "", status, permits, sortOrder, icon, 0));
+    if (length <= 0) {
+        if ((chatOptions & 0x20) && (added || own))
+            addtoLobbyChatList(userId, nick, QStringLiteral("Enters"), chatTextColor, short(icon), date, true);
         return;
+    }
+    // A member who arrives at tables gets no entry line.
     for (const EntrySeat& entry : readEntryTables(data, length)) {
         // Tables the room does not have and seats a table does not have are
         // not recorded.
-        if (entry.table < 1 || entry.table > lobbyTables->maxNumTables() || entry.seat < 1
+        if (!lobbyTables || entry.table < 1 || entry.table > lobbyTables->maxNumTables() || entry.seat < 1
             || entry.seat > lobbyTables->numSeats())
             continue;
+        // Kept as the place it is (minus the seat for a watcher): the game
+        // is told it as such once it exists.
         QHash<unsigned long, int>& starts = pendingStarts[entry.table];
         if (!starts.contains(userId))
-            starts.insert(userId, entry.seatByte);
+            starts.insert(userId, entry.seatByte < 0 ? -entry.seat : entry.seat);
+        lobbyTables->updateTableInfo(userId, entry.table, entry.seat, entry.thumbsUp);
+        if (lobbyTables)
+            lobbyTables->updatePlayerInfo(int(userId), entry.table, entry.seat, entry.info);
     }
 }
 
-void ZANMobileLobby::UserExit(uint32_t userId, char*, long)
+void ZANMobileLobby::UserExit(uint32_t userId, char* nick, long date)
 {
-    if (lobbyTables && lobbyTables->inLobby(userId))
+    if (!lobbyTables || !lobbyTables->inLobby(userId))
+        return;
+    addtoLobbyChatList(userId, nick, QStringLiteral("Exits"), chatTextColor,
+                       short(lobbyTables->population().getLobbyPlayerIconbyUserid(userId)), date, true);
+    if (lobbyTables)
         lobbyTables->population().removeFromLobby(userId);
 }
 
@@ -553,6 +574,8 @@ void ZANMobileLobby::Rcv_FriendResetServer()
 
 void ZANMobileLobby::Rcv_UserReconnected(uint32_t userId, long date)
 {
+    if (lobbyTables)
+        lobbyTables->userReconnected(userId, date);
     QT_CallbackWindow::Rcv_UserReconnected(userId, date);
 }
 

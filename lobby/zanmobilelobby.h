@@ -68,6 +68,22 @@ public:
     // are moved to the new host.
     void setGameHost(GameHost* host);
     GameHost* gameHost() const { return m_gameHost; }
+    // Makes a table's game object from the room's game parameters; start-up
+    // gives the module's entry point, a test its own recording game.
+    using GameFactory = std::function<TarrowGame*(const char* gameParameters)>;
+    void setGameFactory(GameFactory factory) { m_gameFactory = std::move(factory); }
+    // Opens the table's game page for its game: the page index QML gave, 0
+    // when it made none.
+    int invokeGame(int table);
+    // The lobby's side of somebody leaving a table; true when the member's
+    // page of the table closed.
+    bool removeUserFromTable(int table, int userId);
+    // Formats, stores and shows one line of a table's chat.
+    void addToTableChat(int table, unsigned long id, QString nick, QString text, unsigned int fontKey,
+                        unsigned short icon, long date, bool notice);
+    // Formats and stores one lobby line; shown once the room is initialised.
+    void addtoLobbyChatList(unsigned long id, const char* nick, QString text, unsigned int fontKey, short icon,
+                            long date, bool notice);
 
     // ---- set-up by start-up
     QRect getScreenGeometry() const;
@@ -188,6 +204,21 @@ public:
     void UserEnter(uint32_t userId, char* nick, char* data, int length, uint32_t permits, uint16_t sortOrder,
                    uint16_t icon, uint16_t status, short node, uint32_t extra, int source, long date) override;
 
+    // ---- seats, tables and their games (zanmobilelobby_tables.cpp)
+    void Rcv_SitAtTable(uint32_t userId, uint16_t table, uint16_t position) override;
+    void Rcv_ThumbsUpAtTable(uint32_t userId, uint16_t table, uint16_t seat) override;
+    void Rcv_StartGameAtTable(uint32_t userId, uint16_t table, char position) override;
+    void Rcv_UnsitAtTable(uint32_t userId, uint16_t table) override;
+    void Rcv_OptionsChanged(int user, uint16_t table, int seat, int options) override;
+    void Rcv_PlayerTableBoot(uint32_t from, uint16_t table, char seat, int flag1, int flag2) override;
+    void Rcv_HereAreRandomNumbers(uint32_t table, uint32_t a, uint16_t count, uint32_t* numbers,
+                                  uint32_t b) override;
+    void Rcv_OnDatabaseCalled(uint32_t table, char* text, int a, int b, char** results) override;
+    void Rcv_SetChair(uint16_t table, int seat, int value) override;
+    void Rcv_PlayerMovedAtTable(uint16_t table, uint32_t id1, int a, uint32_t id2, int b) override;
+    void Rcv_TableGag(uint32_t table, uint16_t flag) override;
+    void CheckForTableTimeouts() override;
+
     // ---- the lobby half of the callback interface. The population, seat,
     // chat, menu and game reports reach the models and games with the lobby
     // page; until then the interface's empty defaults take them.
@@ -268,8 +299,10 @@ public:
     bool loggedIn = false;
     // The game object of each table where the local member plays or watches.
     QHash<int, TarrowGame*> zanGame;
-    // Per table, the seat byte each user announced before the game existed.
+    // Per table, the position each user announced before the game existed.
     QHash<int, QHash<unsigned long, int>> pendingStarts;
+    // The page index of each table's game page.
+    QHash<int, int> LookupTableIndex;
 
     // Events of this window beyond the base's: the room entry that follows
     // the room information, and the next queued delivery to a game.
@@ -314,6 +347,11 @@ private:
     // still be the one running.
     void enterRoom(quint64 connectionSerial);
     void queueGameDelivery(int table, std::function<void(TarrowGame&)> call);
+    // Makes, registers and opens the table's game, letting go of a detached
+    // one first; null when no game could be made.
+    TarrowGame* openGame(int table);
+    // Tells a new watcher's game who is at the table.
+    void tellOccupants(TarrowGame& game, int table);
     void deliverToGames();
 
     struct GameDelivery
@@ -327,6 +365,7 @@ private:
     quint64 m_connectionSerial = 0;
     int m_entryQuestionsAnswered = 0;
     GameHost* m_gameHost = nullptr;
+    GameFactory m_gameFactory;
     QList<QPointer<TarrowGame>> m_retiredGames;
     ZANMobileFriends* mobileFriends = nullptr;
     int minPlayersToStart = 2;

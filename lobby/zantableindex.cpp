@@ -241,8 +241,6 @@ void ZANTableIndex::reset()
     endResetModel();
 }
 
-void ZANTableIndex::cppSlot(int, int, bool) {}
-
 QString ZANTableIndex::generateTableList(QString uname)
 {
     ZAN_LobbyComm* lobby = m_lobby ? m_lobby->lobbyComm() : nullptr;

@@ -17,6 +17,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QPair>
+#include <QSet>
 
 class TarrowGame;
 class ZANMobileFriends;
@@ -58,6 +60,18 @@ public:
     const Table* table(int tableNumber) const;
     Table* table(int tableNumber);
 
+    // The table's watchers by seat, each with minus its seat number.
+    QList<QPair<unsigned long, int>> kibbersAtTable(int table) const;
+    // A boot vote or request about a seat of a table where the member sits.
+    void Do_PlayerTableBoot(int table, unsigned long from, char seat, bool agree, bool request);
+    // Seat options.
+    enum SeatOption : uint32_t {
+        gAME_OPT_NO_KIBITZ = 0x0001,
+        gAME_OPT_NO_CHAT = 0x0002,
+        gAME_OPT_IGNORE_CHAT = 0x0004,
+        gAME_OPT_NO_JOIN = 0x0008,
+    };
+
 public slots:
     // ---- tables
     int maxNumTables() const { return m_maxNumTables; }
@@ -77,9 +91,55 @@ public slots:
     // tables where the member sits, plays or watches.
     QString generateTableList(QString uname);
     void reset();
-    // The seat menu's choice (table, seat, thumbs-up); seat requests come
-    // with the lobby page.
+    // The seat menu's choice (table, seat, thumbs-up): sits, watches, takes
+    // over a computer player, leaves or says "Start", or tells the member
+    // why not. Nothing changes here; the server's echo changes the table.
     void cppSlot(int tableNumber, int seatNumber, bool thumbsUp);
+
+    // ---- seats and table state (zantableindex_seats.cpp). Table numbers
+    // and seats count from 1; a table or seat the room does not have is
+    // ignored by every operation. A position p > 0 sits in seat p, p < 0
+    // watches seat -p, 0 is not at the table.
+    void updateTableInfo(unsigned long userid, int tblNumber, int position, bool thumbsUp = false);
+    bool tableReadyForGame(int tableNumber, int minPlayers, bool botsAvailable = false) const;
+    bool tableCanContinue(int tableNumber, int minPlayers, bool botsAvailable = false) const;
+    // True when the local member's page of the table must close.
+    bool removeUserFromTable(int tblNumber, unsigned long userid);
+    void checkTableTimeouts();
+    void userEntersTable(unsigned long userid, int table, int position);
+    int getSeatNumber(int tableNumber, unsigned long pID) const;
+    int getCountHumans(int table) const;
+    void setTableActive(int tableNumber, bool val);
+    bool tableActive(int tableNumber) const;
+    void setTableGag(int table, bool on);
+    void setChairSetting(int table, int seat, int value);
+    unsigned long useridAtTableSeat(int table, int seat) const;
+    bool isUseridAtTable(int table, unsigned long id) const;
+    bool isKibberIDAtTable(int table, unsigned long id) const;
+    bool ignoreKibbersAtTable(int table) const;
+    unsigned long IsNickBeingBlocked(int table) const;
+    bool seatActive(int tableNumber, int seat) const;
+    uint32_t GetTableOptions(int table) const;
+    uint32_t GetOptions(int table, unsigned long userid) const;
+    void setPlayerOptions(int tableNum, int Seat, QString uName, int Options);
+    void optionsChanged(int user, int table, int seat, int options);
+    void updatePlayerInfo(int user, int table, int seat, int options);
+    void setOptions(int table, unsigned short mask, unsigned short bits);
+    void playerMovedAtTable(int table, unsigned int id1, int a, unsigned int id2, int b);
+    void setPlayersPerTable(int count) { m_playersPerTable = count; }
+    int playersPerTable() const { return m_playersPerTable; }
+    void checkBlockingAtTable();
+    void userReconnected(unsigned int id, long time);
+
+    // ---- the seat menu's questions
+    bool seatAvailable(int tableNumber, int seat) const;
+    bool kibbitzable(int tableNumber, int seat) const;
+    bool isSitting(int tableNumber, int seat) const;
+    bool isSittingAndNotStarted(int tableNumber, int seat) const;
+    bool botSitting(int tableNumber, int seat) const;
+    bool isPlaying(int tableNumber) const;
+    void sitAtTable(int tableNumber, int pos, int userid);
+    void unsitAtTable(int tableNumber, unsigned long userid);
 
     // ---- screen
     int getScreenHeight() const;
@@ -186,6 +246,17 @@ public slots:
     void setupFriendsMenu(int menuType);
 
 private:
+    // The table when the room has it (1 to the room's table count).
+    Table* roomTable(int tableNumber);
+    const Table* roomTable(int tableNumber) const;
+    // The local member's id, 0 without a room connection.
+    unsigned long ownId() const;
+    // A seat number the table has.
+    static bool seatInRange(const Table& t, int seat);
+    void sendStart(int table, int position);
+    void refuse(int type, const QString& title, const QString& text);
+    QString blockedText(const char* format, unsigned long blocker) const;
+    void rebuildSeatOptions(Table& t, int seats);
     // The table's game, or null.
     TarrowGame* gameAt(int table) const;
     QString generateTableString(const Table& table) const;
@@ -215,4 +286,6 @@ private:
     int m_roomEntryWaitMs = kRoomEntryWaitMs;
     QList<Table*> m_tableList;
     LineCommandTable m_lineCommands;
+    // Tables whose inactivity countdown ran out, until the member has left.
+    QSet<int> m_timedOut;
 };

@@ -267,6 +267,20 @@ QString tableChatList::addtoTableChatList(int table, unsigned int, const QString
     beginInsertRows(QModelIndex(), rows.size(), rows.size());
     rows.append({table, line});
     endInsertRows();
+    // A table kept open for hours must not grow without end: its oldest
+    // line goes once it holds its bound.
+    int& count = perTable[table];
+    if (++count > kMaxLinesPerTable) {
+        for (int row = 0; row < rows.size(); ++row) {
+            if (rows.at(row).table != table)
+                continue;
+            beginRemoveRows(QModelIndex(), row, row);
+            rows.remove(row);
+            endRemoveRows();
+            --count;
+            break;
+        }
+    }
     return line;
 }
 
@@ -288,6 +302,7 @@ void tableChatList::clearTableChat(int table)
         endRemoveRows();
         --row;
     }
+    perTable.remove(table);
 }
 
 void tableChatList::reset()
@@ -296,6 +311,7 @@ void tableChatList::reset()
         return;
     beginRemoveRows(QModelIndex(), 0, rows.size() - 1);
     rows.clear();
+    perTable.clear();
     endRemoveRows();
 }
 

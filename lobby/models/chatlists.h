@@ -91,8 +91,9 @@ public:
 
     void setSource(ChatLineSource source) { this->source = std::move(source); }
 
-    // Builds and keeps one line of a table; returns it. Lines are never
-    // trimmed: a table's chat goes with its table.
+    // The lines one table keeps; its oldest goes beyond them.
+    static constexpr int kMaxLinesPerTable = 500;
+    // Builds and keeps one line of a table; returns it.
     QString addtoTableChatList(int table, unsigned int userId, const QString& nick, const QString& text,
                                uint32_t fontKey, uint16_t icon, qint64 time, bool notice);
     // Removes every line of that table; the others keep their order.
@@ -109,5 +110,6 @@ private:
         QString line;
     };
     QVector<tableChatItem> rows;
+    QHash<int, int> perTable; // lines kept by table number
     ChatLineSource source;
 };

@@ -35,7 +35,10 @@ public:
     {
         note(QStringLiteral("UserEnter(%1,%2,%3)").arg(userId).arg(text(nick)).arg(seat));
     }
-    void UserReconnect(int userId, char*, int) override { note(QStringLiteral("UserReconnect(%1)").arg(userId)); }
+    void UserReconnect(int userId, char* nick, int seat) override
+    {
+        note(QStringLiteral("UserReconnect(%1,%2,%3)").arg(userId).arg(text(nick)).arg(seat));
+    }
     void UserExit(int userId, char* nick, int seat) override
     {
         note(QStringLiteral("UserExit(%1,%2,%3)").arg(userId).arg(text(nick)).arg(seat));

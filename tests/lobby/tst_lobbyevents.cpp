@@ -170,14 +170,21 @@ void tst_LobbyEvents::enteringWithTables()
     QVERIFY(model->inLobby(99));
     QCOMPARE(model->population().getLobbyPlayerCount(), 1);
     QCOMPARE(lobby->pendingStarts.keys().size(), 2);
-    QCOMPARE(lobby->pendingStarts.value(1).value(99), 0x21);
-    QCOMPARE(lobby->pendingStarts.value(2).value(99), 0x42);
+    // Kept as places, which is what a game is told later.
+    QCOMPARE(lobby->pendingStarts.value(1).value(99), 1);
+    QCOMPARE(lobby->pendingStarts.value(2).value(99), 2);
     QVERIFY(!lobby->pendingStarts.contains(40));
     QVERIFY(!lobby->pendingStarts.contains(3));
-    // A second report keeps the seat byte recorded first and the record.
+    // The seats are taken: seated in table 1, seated and ready in table 2.
+    QCOMPARE(model->table(1)->seats.at(0).userId, uint64_t(99));
+    QCOMPARE(model->table(1)->seats.at(0).state, 0x20u);
+    QCOMPARE(model->table(2)->seats.at(1).userId, uint64_t(99));
+    QCOMPARE(model->table(2)->seats.at(1).state, 0x41u);
+    QCOMPARE(model->table(3)->seats.at(0).userId, uint64_t(0));
+    // A second report keeps the place recorded first and the record.
     QByteArray again = entries({1, 0x41, 0, 0});
     lobby->UserEnter(99, const_cast<char*>("ann2"), again.data(), again.size(), 0, 0, 3, 16, 0, 0, 0, 0);
-    QCOMPARE(lobby->pendingStarts.value(1).value(99), 0x21);
+    QCOMPARE(lobby->pendingStarts.value(1).value(99), 1);
     QCOMPARE(model->population().getLobbyPlayerNamebyUserid(99), QStringLiteral("ann"));
     // A member without tables is listed too.
     lobby->UserEnter(100, const_cast<char*>("bob"), nullptr, 0, 0, 0, 3, 16, 0, 0, 0, 0);

@@ -29,7 +29,7 @@ WORLD = {
     ],
     "rooms": [
         {"name": "Main", "roomType": 1, "tables": 300,
-         "members": [{"nick": "Dora", "id": 8193, "table": 1, "seat": 0},
+         "members": [{"nick": "Dora", "id": 8193, "table": 1, "seat": 1},
                      {"nick": "Gus", "id": 8196, "table": 1, "seat": -1},
                      {"nick": "Hilde", "id": 8197}]},
         {"name": "Ranked", "roomType": 3, "tables": 300, "params": "mode=rated"},
@@ -337,7 +337,7 @@ class SiteTest(unittest.TestCase):
         entered = sorted(unpack_signature(c, "BS3L4W")[1] for p, c in alice.pending if c.number == 0x403)
         self.assertEqual(entered, ["Dora", "Gus", "Hilde", "alice"])
         seats = sorted(unpack_signature(c, "L2W") for p, c in alice.pending if c.number == 0x425)
-        self.assertEqual(seats, [[8193, 1, 0], [8196, 1, 0xFFFF]])
+        self.assertEqual(seats, [[8193, 1, 1], [8196, 1, 0xFFFF]])
         alice.pending = []
         self.wait_log(kind="in-lobby", nick="alice")
         bob = self.enter("bob", 4098, "bob-pw")
@@ -353,20 +353,20 @@ class SiteTest(unittest.TestCase):
         bob = self.enter("bob", 4098, "bob-pw")
         alice.pending = []
         bob.pending = []
-        for who, seat in ((alice, 0), (bob, 1)):
+        for who, seat in ((alice, 1), (bob, 2)):
             who.send(who.packet(cmd_from_signature(0x425, "L2W", who.id, 5, seat), **ROOM))
             for hearer in (alice, bob):
                 _, echo = hearer.wait_for(0x425)
                 self.assertEqual(unpack_signature(echo, "L2W"), [who.id, 5, seat])
         # A taken seat is refused: nobody hears of it.
-        bob.send(bob.packet(cmd_from_signature(0x425, "L2W", 4098, 1, 0), **ROOM))
+        bob.send(bob.packet(cmd_from_signature(0x425, "L2W", 4098, 1, 1), **ROOM))
         self.wait_log(kind="refused", why="seat taken")
         alice.quiet(0x425)
 
-        alice.send(alice.packet(cmd_from_signature(0x427, "L2W", 4097, 5, 0),
-                                cmd_from_signature(0x428, "L2W", 4097, 5, 0), **ROOM))
+        alice.send(alice.packet(cmd_from_signature(0x427, "L2W", 4097, 5, 1),
+                                cmd_from_signature(0x428, "L2W", 4097, 5, 1), **ROOM))
         for number in (0x427, 0x428):
-            self.assertEqual(unpack_signature(bob.wait_for(number)[1], "L2W"), [4097, 5, 0])
+            self.assertEqual(unpack_signature(bob.wait_for(number)[1], "L2W"), [4097, 5, 1])
 
         chat = cmd_from_signature(0x411, "2SX2L2W", "alice", "good luck", 1700000000, 4097, 0, 3, 5)
         alice.send(alice.packet(chat, dest=5, addr_type=2))
@@ -411,6 +411,29 @@ class SiteTest(unittest.TestCase):
                           "request sent to the wrong place", "table request addressed to another table"])
         alice.quiet(0x425)
 
+    def test_seats_count_from_one_and_watchers_announce_themselves(self):
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        bob.pending = []
+        # Watching seat 1 of table 6, and the watcher's start announcement.
+        alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4097, 6, 0xFFFF),
+                                cmd_from_signature(0x428, "L2W", 4097, 6, 0xFFFF), **ROOM))
+        for number in (0x425, 0x428):
+            self.assertEqual(unpack_signature(bob.wait_for(number)[1], "L2W"), [4097, 6, 0xFFFF])
+        self.assertEqual(self.log(kind="fault"), [])
+        # A watcher has no thumbs-up; seats 0 and 5 are no seats of a table.
+        alice.send(alice.packet(cmd_from_signature(0x427, "L2W", 4097, 6, 0xFFFF), **ROOM))
+        self.wait_log(kind="fault", text="thumbs-up from a member not seated there")
+        for seat in (0, 5, 0xFFFB):
+            bob.send(bob.packet(cmd_from_signature(0x425, "L2W", 4098, 7, seat), **ROOM))
+        # The three refusals, each logged as it is read.
+        end = time.monotonic() + 5
+        while len(self.log(kind="fault", text="seat outside the table")) < 3 and time.monotonic() < end:
+            time.sleep(0.02)
+        self.assertEqual([f["text"] for f in self.log(kind="fault")],
+                         ["thumbs-up from a member not seated there"] + ["seat outside the table"] * 3)
+        bob.quiet(0x425)
+
     def test_match_store_answers_queries_and_drops_cancelled_and_finished_matches(self):
         alice = self.enter("alice", 4097, "a&b=c")
         alice.pending = []
@@ -447,7 +470,7 @@ class SiteTest(unittest.TestCase):
     def test_a_restored_match_reaches_both_players_at_the_table(self):
         alice = self.enter("alice", 4097, "a&b=c")
         bob = self.enter("bob", 4098, "bob-pw")
-        for who, seat in ((alice, 0), (bob, 1)):
+        for who, seat in ((alice, 1), (bob, 2)):
             who.send(who.packet(cmd_from_signature(0x425, "L2W", who.id, 5, seat), **ROOM))
             for hearer in (alice, bob):
                 hearer.wait_for(0x425)

@@ -338,8 +338,9 @@ bool seatBoth(Site& site, Member& one, Member& two)
         return false;
     if (!turnUntil(both, [&] { return one.inRoom && two.inRoom; }))
         return false;
-    one.comm()->Snd_SitAtTable(kTable, 0);
-    two.comm()->Snd_SitAtTable(kTable, 1);
+    // Seats count from 1, as the game's places do.
+    one.comm()->Snd_SitAtTable(kTable, 1);
+    two.comm()->Snd_SitAtTable(kTable, 2);
     if (!turnUntil(both, [&] { return one.seats.size() == 2 && two.seats.size() == 2; }))
         return false;
     one.makeGame(1);

@@ -13,8 +13,8 @@ hold      grants the login and initialises the room, but never takes the
 
 from zanpeer import server
 from zanpeer.clientevents import server_message
-from zanpeer.codec import cmd_from_signature, cmd_simple
-from zanpeer.lobbyevents import MEMBER_GRANT, grant_lobby_login, initialise_room, read_request
+from zanpeer.codec import cmd_from_signature
+from zanpeer.lobbyevents import MEMBER_GRANT, grant_lobby_login, initialise_room, open_room, read_request
 
 ME = 0x1234
 
@@ -29,24 +29,21 @@ def run(peer):
         return
     if scenario not in ("enter", "hold"):
         peer.fail("unknown scenario %r" % scenario)
-    # An ordinary member: every right but entering invisibly, so the client
-    # enters without asking.
-    grant_lobby_login(conn, ME, nick=login["nick"], flags=MEMBER_GRANT, lobby_type=int(peer.args.get("type", "0")))
-    initialise_room(conn, 12, game_parm="-fast -nokibitzing")
     if scenario == "hold":
+        grant_lobby_login(conn, ME, nick=login["nick"], flags=MEMBER_GRANT, lobby_type=int(peer.args.get("type", "0")))
+        initialise_room(conn, 12, game_parm="-fast -nokibitzing")
         peer.note("held")
         conn.expect_closed(timeout=60)
         peer.note("closed")
         return
-    conn.expect(commands=[0x00B], timeout=10)
+    # An ordinary member: every right but entering invisibly, so the client
+    # enters without asking. The room starts the lobby for the member,
+    # online, reports him and says it is all there.
+    entry = open_room(conn, ME, login["nick"], flags=MEMBER_GRANT, lobby_type=int(peer.args.get("type", "0")),
+                      game_parm="-fast -nokibitzing", timeout=10)
+    if entry != 0x00B:
+        peer.fail("entered with 0x%X, not visibly" % entry)
     peer.note("entered")
-    # The room starts the lobby for the member, online (presence 16): from
-    # then on the client may send to the room and to its friends.
-    conn.send(conn.packet(commands=[cmd_from_signature(15, "LW", ME, 16)]))
-    conn.send(conn.packet(commands=[cmd_from_signature(0x403, "BS3L4W", b"", login["nick"], ME, 0x7FFFFFFF, 0,
-                                                       3, 3, 16, 0)]))
-    # The room's contents are all there: the client says it is in the lobby.
-    conn.send(conn.packet(commands=[cmd_simple(0x109)]))
     while not conn.client_closed:
         try:
             got = conn.recv(timeout=30, what="a request")

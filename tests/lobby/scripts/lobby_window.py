@@ -19,15 +19,15 @@ hold      as enter with heartbeats every second and the invisible-entry bit:
 """
 
 from zanpeer import server
-from zanpeer.codec import cmd_from_signature, cmd_simple
-from zanpeer.lobbyevents import grant_lobby_login, initialise_room, read_request
+from zanpeer.codec import cmd_from_signature
+from zanpeer.lobbyevents import member_entry, open_room, read_request
 
 ME = 0x1234
 WITNESS = 0x777
 
 
 def member(nick, user_id, status=16):
-    return cmd_from_signature(0x403, "BS3L4W", b"", nick, user_id, 0x7FFFFFFF, 0, 3, 3, status, 0)
+    return member_entry(nick, user_id, status)
 
 
 def run(peer):
@@ -39,28 +39,26 @@ def run(peer):
     if scenario not in ("enter", "hold", "silent"):
         peer.fail("unknown scenario %r" % scenario)
     perms = int(peer.args.get("perms", str(0x7FFFFFFF)))
-    grant_lobby_login(conn, ME, nick=login["nick"], flags=perms, lobby_type=int(peer.args.get("type", "0")))
-    initialise_room(conn, 12, game_parm=peer.args.get("parm", "-fast"))
 
-    if scenario == "hold":
-        # The client asks whether to enter invisibly; while the member thinks,
-        # the connection must stay alive: heartbeats keep coming.
+    def heartbeats_while_asking():
+        # The client asks whether to enter invisibly; while the member
+        # thinks, the connection must stay alive: heartbeats keep coming.
         before = len(heartbeats)
         peer.pump(peer.end_time(30), lambda: len(heartbeats) >= before + 6, "six heartbeats during the question")
         peer.note("heartbeats", count=len(heartbeats) - before)
         conn.send(conn.packet(commands=[member("witness", WITNESS)]))
 
-    entry = conn.expect(where=lambda r: r.numbers and r.numbers[0] in (0x00B, 0x00C), timeout=30)
-    peer.note("entered", number=entry.numbers[0])
+    entry = open_room(conn, ME, login["nick"], flags=perms, lobby_type=int(peer.args.get("type", "0")),
+                      game_parm=peer.args.get("parm", "-fast"),
+                      before_entry=heartbeats_while_asking if scenario == "hold" else None,
+                      answer=scenario != "silent")
+    peer.note("entered", number=entry)
     if scenario == "silent":
         conn.send(conn.packet(commands=[cmd_from_signature(0x103, "SXL", "hush", 5, 60)]))
         for got in server.collect_until_closed(conn, 30):
             if 4 in got.numbers:
                 peer.note("goodbye")
         return
-    conn.send(conn.packet(commands=[cmd_from_signature(15, "LW", ME, 16)]))
-    conn.send(conn.packet(commands=[member(login["nick"], ME)]))
-    conn.send(conn.packet(commands=[cmd_simple(0x109)]))
     while not conn.client_closed:
         try:
             got = conn.recv(timeout=30, what="a request")

@@ -115,3 +115,29 @@ def event_from_json(text):
     wanted = json.loads(text)
     cmd = event(wanted["number"], wanted["sig"], *from_json(wanted["items"]))
     return cmd, wanted["sender"], wanted.get("addrType", 0), wanted.get("date")
+
+
+def member_entry(nick, user_id, status=16, table_data=b""):
+    """A member entering the room (0x403), with his seats as table data."""
+    return cmd_from_signature(0x403, "BS3L4W", table_data, nick, user_id, 0x7FFFFFFF, 0, 3, 3, status, 0)
+
+
+def open_room(conn, own_id, nick, flags=LOBBY_GRANT, lobby_type=0, tables=12, game_parm="-fast",
+              idle_minutes=0, before_entry=None, answer=True, timeout=30):
+    """The opening every lobby script shares: grants the login, initialises
+    the room, runs `before_entry` (while the client may still be asking its
+    member), waits for the room entry and answers it as the room does: the
+    lobby started, the member himself entering, the room all there. Returns
+    the entry's command number (0x00B visible, 0x00C invisible). With
+    answer False the room stays silent after the entry."""
+    grant_lobby_login(conn, own_id, nick=nick, flags=flags, lobby_type=lobby_type)
+    initialise_room(conn, tables, idle_minutes=idle_minutes, game_parm=game_parm)
+    if before_entry is not None:
+        before_entry()
+    entry = conn.expect(where=lambda r: r.numbers and r.numbers[0] in (0x00B, 0x00C), timeout=timeout)
+    if not answer:
+        return entry.numbers[0]
+    conn.send(conn.packet(commands=[cmd_from_signature(15, "LW", own_id, 16)]))
+    conn.send(conn.packet(commands=[member_entry(nick, own_id)]))
+    conn.send(conn.packet(commands=[cmd_simple(0x109)]))
+    return entry.numbers[0]

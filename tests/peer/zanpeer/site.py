@@ -44,7 +44,8 @@ HEARTBEAT_SECONDS = 10
 ONLINE, OFFLINE = 16, 19
 # Address type of a packet to one member.
 ADDR_USER = 0
-# Seats 0 to 3 play; a seat below zero is a watcher's place at the table.
+# Seats 1 to 4 play; minus a seat is a watcher's place at the table (seat
+# numbers count from 1 on the wire; 0 is nobody's seat).
 SEATS = 4
 
 
@@ -958,10 +959,10 @@ class Room(Service):
         if seat is not None and seat >= 0x8000:
             seat -= 0x10000
         if number == 0x425:
-            if seat is not None and seat >= SEATS:
+            if seat is None or not 1 <= abs(seat) <= SEATS:
                 session.fault("seat outside the table", seat=seat)
                 return
-            if seat is not None and seat >= 0:
+            if seat > 0:
                 for member in self.population():
                     if member.table == table and member.seat == seat and member is not me:
                         # Taken: the room says nothing, as a full seat is refused.
@@ -974,8 +975,12 @@ class Room(Service):
                 session.fault("leaving a table the member is not at", table=table)
                 return
             me.table, me.seat = 0, None
-        elif me.table != table or me.seat is None or me.seat < 0:
-            session.fault("thumbs-up or start from a member not seated there", number=number, table=table)
+        elif number == 0x427 and (me.table != table or me.seat is None or me.seat < 0):
+            session.fault("thumbs-up from a member not seated there", number=number, table=table)
+            return
+        elif number == 0x428 and (me.table != table or me.seat is None):
+            # Watchers announce themselves with a start too.
+            session.fault("start from a member not at the table", number=number, table=table)
             return
         # Echo to the whole room: every member's table list shows it.
         cmd = cmd_from_signature(number, LOBBY_REQUESTS[number], *items)

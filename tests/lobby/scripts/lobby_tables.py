@@ -1,0 +1,70 @@
+"""The lobby server's side of the table tests.
+
+Grants the login with the permission word --arg perms=N in a room of 12
+tables (tables' idle limit --arg idle=MINUTES, game parameter --arg
+parm=TEXT) and
+answers the entry as the room does. Then every room chat line (0x410) of
+the client is a JSON order from the test:
+
+    {"events": [{"number", "sig", "items", "sender"}, ...], "mark": N}
+
+The events are sent as the room sends them, from their senders; then a
+member entry of id 0x7F000000 + N whose nick lists the requests the client
+sent since the previous mark, in order: "425:4660,3,65535|426:4660,3".
+With --arg echo=1 the seat requests (0x425 to 0x428) are also echoed back
+to the client as the room echoes them to everybody. The goodbye is noted.
+"""
+
+import json
+
+from zanpeer import server
+from zanpeer.codec import cmd_from_signature
+from zanpeer.lobbyevents import LOBBY_GRANT, event, from_json, member_entry, open_room, read_request
+
+ME = 0x1234
+MARK_BASE = 0x7F000000
+
+
+def run(peer):
+    conn, login = server.accept_login(peer, accept_timeout=30)
+    perms = int(peer.args.get("perms", str(LOBBY_GRANT)))
+    echo = peer.args.get("echo", "0") == "1"
+    idle = int(peer.args.get("idle", "0"))
+
+    def table_limit():
+        # The tables' inactivity limit, in minutes.
+        if idle:
+            conn.send(conn.packet(commands=[cmd_from_signature(0x110, "L", idle)]))
+
+    open_room(conn, ME, login["nick"], flags=perms, game_parm=peer.args.get("parm", "-fast"),
+              before_entry=table_limit)
+    seen = []
+    while not conn.client_closed:
+        try:
+            got = conn.recv(timeout=60, what="a request or an order")
+        except Exception:
+            break
+        for cmd in got.commands:
+            if cmd.number == 0x012:
+                continue
+            if cmd.number == 4:
+                peer.note("goodbye")
+                continue
+            try:
+                sig, items = read_request(cmd)
+            except ValueError:
+                seen.append("%x:?" % cmd.number)
+                continue
+            if cmd.number == 0x410:
+                order = json.loads(items[1])
+                for wanted in order.get("events", []):
+                    sent = event(wanted["number"], wanted["sig"], *from_json(wanted["items"]))
+                    conn.send(conn.packet(commands=[sent], sender=wanted.get("sender", 0x90000000)))
+                mark = int(order["mark"])
+                conn.send(conn.packet(commands=[member_entry("|".join(seen) or "-", MARK_BASE + mark)]))
+                peer.note("mark", mark=mark, requests=seen)
+                seen = []
+                continue
+            seen.append("%x:%s" % (cmd.number, ",".join(str(i) for i in items)))
+            if echo and cmd.number in (0x425, 0x426, 0x427, 0x428):
+                conn.send(conn.packet(commands=[event(cmd.number, sig, *items)], sender=ME))
