@@ -402,6 +402,47 @@ private slots:
                  QString::number(0x2001));
     }
 
+    // What the lobby page asks whenever the population changes: the head
+    // count, the member's own rights (0 once the room connection is gone)
+    // and the stored form of a typed name.
+    void pageQuestions_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<uint>("permits");
+        QTest::addColumn<int>("expectedPermits");
+        QTest::newRow("no room") << false << 0x8u << 0;
+        QTest::newRow("plain member") << true << 0x8u << 0x8;
+        QTest::newRow("all rights") << true << kAllRights << int(kAllRights);
+        // The page's int property takes the top bit as a sign; the bits are kept.
+        QTest::newRow("top bit") << true << 0x80000408u << int(0x80000408u);
+    }
+    void pageQuestions()
+    {
+        QFETCH(bool, connected);
+        QFETCH(uint, permits);
+        QFETCH(int, expectedPermits);
+        start(connected, permits);
+        QCOMPARE(model->getMyPermits(), expectedPermits);
+        QCOMPARE(model->getLobbyPlayerCount(), 0);
+        QCOMPARE(model->getNormalizedUsername(QStringLiteral("dora")), QString());
+        const char* names[] = {"Dora", "eve", "Frank"};
+        for (uint32_t i = 0; i < 3; ++i) {
+            PlayerItem p(0x3000 + i, "", "", 16, 0, 0, 1, 0);
+            p.name = QString::fromLatin1(names[i]);
+            model->population().addtoLobbyList(p);
+        }
+        QCOMPARE(model->getLobbyPlayerCount(), 3);
+        QCOMPARE(model->getNormalizedUsername(QStringLiteral("dORA")), QStringLiteral("Dora"));
+        QCOMPARE(model->getNormalizedUsername(QStringLiteral("Dor")), QString());
+        model->population().removeFromLobby(0x3001);
+        QCOMPARE(model->getLobbyPlayerCount(), 2);
+        if (connected) {
+            lobby->StopZANCommunications();
+            room = nullptr;
+            QCOMPARE(model->getMyPermits(), 0);
+        }
+    }
+
     void withoutConnectionNothingIsSent()
     {
         start(false);
