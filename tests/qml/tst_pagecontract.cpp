@@ -183,7 +183,7 @@ const QSet<QString>& awaitedMethods()
     static const QSet<QString> awaited{
         // seat clicks and table state
         "seatAvailable", "botSitting", "kibbitzable", "isSitting", "isSittingAndNotStarted", "isPlaying",
-        "mouseDown", "mouseUp", "mouseDrag", "setPlayerOptions",
+        "setPlayerOptions",
         // sending chat, chat options and fonts
         "sendEnteredChat", "sendTableChat", "setChatOptions", "getFontSizeByIndex", "getFontNamebyIndex",
         "getCurrentFontSize", "getCurrentFontNameIndex", "getCurrentFontStyleIndex", "getCurrentFontColor",
@@ -360,6 +360,41 @@ private slots:
         }
         broken.sort();
         QVERIFY2(broken.isEmpty(), qPrintable(QLatin1Char('\n') + broken.join(QLatin1Char('\n'))));
+    }
+
+    // Every root function the native side calls by name, in the sources of
+    // the windows, the game host and start-up.
+    void nativeCallsOnlyRootFunctionsThatExist()
+    {
+        const QSet<QString> root = rootFunctions(shippedPages().value(QStringLiteral("main.qml")));
+        const QRegularExpression call(QStringLiteral(
+            "(?:callRoot\\((?:[\\w>.-]+,\\s*)?|invokeMethod\\(\\s*[\\w>.-]*[Rr]oot[\\w>.-]*,\\s*)\"(\\w+)\""));
+        QStringList broken;
+        int checked = 0;
+        for (const char* folder : {"app", "friends", "gamehost", "lobby"}) {
+            QDirIterator it(QStringLiteral(ZAN_SOURCE_DIR "/") + QLatin1String(folder), {QStringLiteral("*.cpp")},
+                            QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QString text = withoutComments(QString::fromUtf8(file.readAll()));
+                auto match = call.globalMatch(text);
+                while (match.hasNext()) {
+                    const QRegularExpressionMatch m = match.next();
+                    ++checked;
+                    if (!root.contains(m.captured(1)))
+                        broken << QStringLiteral("%1:%2 %3")
+                                      .arg(QFileInfo(file.fileName()).fileName())
+                                      .arg(text.leftRef(m.capturedStart()).count(QLatin1Char('\n')) + 1)
+                                      .arg(m.captured(1));
+                }
+            }
+        }
+        broken.sort();
+        for (const QString& line : broken)
+            qWarning().noquote() << line;
+        QVERIFY2(checked > 20, qPrintable(QStringLiteral("only %1 native calls found").arg(checked)));
+        QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("%1 calls of missing root functions").arg(broken.size())));
     }
 };
 
