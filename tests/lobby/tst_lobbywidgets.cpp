@@ -579,9 +579,12 @@ private slots:
         QTimer closer;
         closer.setInterval(0);
         connect(&closer, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                errorBoxes << box->windowTitle();
-                box->reject();
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QDialog*>(top);
+                if (box && box->isVisible()) {
+                    errorBoxes << box->windowTitle();
+                    box->reject();
+                }
             }
         });
         closer.start();
