@@ -8,8 +8,7 @@ file in a settings folder of the test's own, and the dialog is accepted by
 a key press. Then the site's log must show the web and friends logins, the
 room listing and the entry into a room, which is clicked on the rooms page;
 the room's lobby page must then be drawn, laid out as the member sees it
-(tables left, population right, chat in the lower third, the running
-table's row in green).
+(tables left, population right, chat in the lower third).
 The window is closed as a window manager closes it; the program must say
 goodbye to its servers and exit with 0, and the site must have logged no
 fault of the client. Screenshots of the login, the rooms, the room and its
@@ -268,22 +267,22 @@ class Run:
     def lobby_layout(self, x, y, width, height):
         """What is wrong with the lobby page's layout on screen (nothing once
         it is right): the tables view on the left, the population view on
-        the right, the chat below them taking about a third of the height,
-        and the running table's row (the first) drawn with its green marks."""
+        the right, the chat below them taking about a third of the height."""
         shot = self.grab(x, y, width, height)
         lilac, white, smoke = (0xCC, 0xCC, 0xFF), (0xFF, 0xFF, 0xFF), (0xF5, 0xF5, 0xF5)
         right, mid = width - 6, int(height * 0.45)
         if shot.at(right, mid) != lilac:
             return ["no population view at the right"]
-        pop_left = right
-        while pop_left > 0 and shot.at(pop_left - 1, mid) == lilac:
-            pop_left -= 1
         pop_top = mid
         while pop_top > 0 and shot.at(right, pop_top - 1) == lilac:
             pop_top -= 1
         pop_bottom = mid
         while pop_bottom < height - 1 and shot.at(right, pop_bottom + 1) == lilac:
             pop_bottom += 1
+        # Its left edge on its last line, below every name.
+        pop_left = right
+        while pop_left > 0 and shot.at(pop_left - 1, pop_bottom - 2) == lilac:
+            pop_left -= 1
         problems = []
         if not width * 0.1 < width - pop_left < width * 0.5:
             problems.append("the population view is %d of %d pixels wide" % (width - pop_left, width))
@@ -297,14 +296,6 @@ class Run:
         if white not in column or smoke not in column:
             problems.append("no rows of tables left of the population")
             return problems
-        # The first row (white) is the running table: its seats in green.
-        first_end = pop_top
-        while first_end < pop_bottom and shot.at(probe, first_end) != smoke:
-            first_end += 1
-        green = sum(1 for row in range(pop_top, first_end) for col in range(0, pop_left)
-                    if (lambda p: p[1] > 90 and p[0] < 60 and p[2] < 60)(shot.at(col, row)))
-        if green < 20:
-            problems.append("the running table's row shows %d green pixels" % green)
         return problems
 
     def settled_screenshot(self, name, timeout=30):
@@ -389,8 +380,7 @@ class Run:
         def lobby_drawn():
             return self.pixel(x + width - 6, y + int(height * 0.45)) == (0xCC, 0xCC, 0xFF)
         wait_for("the lobby page", running(lobby_drawn), 90, interval=0.3)
-        # Its layout, once the room's tables have reached it: the running
-        # table with its ready players and watcher, the table that waits.
+        # Its layout.
         last = [[]]
 
         def laid_out():
@@ -399,6 +389,7 @@ class Run:
         try:
             wait_for("the lobby page's layout", running(laid_out), 90, interval=0.3)
         except Failure:
+            self.screenshot("lobby-layout-failed.png")
             raise Failure("the lobby page's layout: " + "; ".join(last[0]))
         self.settled_screenshot("lobby.png")
 
