@@ -824,13 +824,29 @@ class Room(Service):
             user_ids, table = items
             found = records.latest_saved(self.title, user_ids)
             if found is not None:
-                session.send(cmd_from_signature(0x447, "BAL3W", bytes.fromhex(found["data"]), found["players"],
-                                                table, found["value1"], found["value2"]))
+                answer = cmd_from_signature(0x447, "BAL3W", bytes.fromhex(found["data"]), found["players"],
+                                            table, found["value1"], found["value2"])
+            else:
+                # Nothing kept (cancelled, finished or never saved): an empty
+                # block, so the client opens a fresh match.
+                answer = cmd_from_signature(0x447, "BAL3W", b"", user_ids, table, 0, 0)
+            # Both players take the match up again: the block goes to every
+            # player seated at the table (and to the asker if not seated).
+            players = [m for m in self.at_table(table) if m.seat is not None and m.seat >= 0]
+            if me not in players:
+                players.append(me)
+            for member in players:
+                member.session.send(answer)
             return
         if number == 0x445:
+            # The participants of every match kept for the member, one list
+            # after the other, as the client reads them (pairs, or triples
+            # with the table's tag).
             value, table = items
-            players = [m.id for m in self.at_table(table) if m.seat is not None and m.seat >= 0]
-            session.send(cmd_from_signature(0x446, "LALW", value, players, table))
+            ids = []
+            for players in records.kept_for(self.title, value):
+                ids.extend(players)
+            session.send(cmd_from_signature(0x446, "LALW", value, ids, table))
             return
         if number == 0x492:
             return
@@ -874,12 +890,38 @@ class MatchRecords:
                 out.write(json.dumps(record) + "\n")
         self.log.write("match", record=record)
 
+    @staticmethod
+    def participants(record):
+        """The ids a record names: a save's players, or the id list that
+        leads a cancel, a finish or a completion."""
+        if record.get("kind") == "saved":
+            return list(record.get("players", []))
+        items = record.get("items") or [[]]
+        return list(items[0]) if isinstance(items[0], list) else []
+
     def latest_saved(self, room, players):
+        """The newest save of these participants, unless a cancel, a finish
+        or a completion came after it."""
         for record in reversed(self.records):
-            if record.get("room") == room and record.get("kind") == "saved" \
-                    and sorted(record.get("players", [])) == sorted(players):
+            if record.get("room") != room or sorted(self.participants(record)) != sorted(players):
+                continue
+            if record.get("kind") == "saved":
                 return record
+            if record.get("kind") in ("cancelled", "finished", "complete"):
+                return None
         return None
+
+    def kept_for(self, room, user_id):
+        """The participant lists of every match kept for a member, oldest
+        first."""
+        seen = []
+        for record in self.records:
+            if record.get("room") != room or record.get("kind") != "saved":
+                continue
+            players = list(record.get("players", []))
+            if user_id in players and players not in seen:
+                seen.append(players)
+        return [p for p in seen if self.latest_saved(room, p) is not None]
 
 
 # ----------------------------------------------------------------------- web
