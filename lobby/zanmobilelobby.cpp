@@ -471,6 +471,12 @@ bool ZANMobileLobby::event(QEvent* event)
     case GameDeliveryEvent:
         deliverToGames();
         return true;
+    // No file moves between members in a lobby: the transfer reports and the
+    // start notice are taken and dropped.
+    case ZANEvent_FileTransferError:
+    case ZANEvent_FileTransferComplete:
+    case ZANEvent_StartLobby:
+        return true;
     default:
         return QT_CallbackWindow::event(event);
     }

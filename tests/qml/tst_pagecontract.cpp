@@ -175,20 +175,15 @@ bool callableWith(const QSet<int>& arities, int arguments)
     return false;
 }
 
-// Methods of the table model that arrive with the seat and chat work, which
-// other branches build: each is listed here until it is offered, and the test
+// Methods of the table model that arrive with the seat work, which another
+// branch builds: each is listed here until it is offered, and the test
 // fails once one is offered and still listed, so the list only shrinks.
 const QSet<QString>& awaitedMethods()
 {
     static const QSet<QString> awaited{
         // seat clicks and table state
         "seatAvailable", "botSitting", "kibbitzable", "isSitting", "isSittingAndNotStarted", "isPlaying",
-        "setPlayerOptions",
-        // sending chat, chat options and fonts
-        "sendEnteredChat", "sendTableChat", "setChatOptions", "getFontSizeByIndex", "getFontNamebyIndex",
-        "getCurrentFontSize", "getCurrentFontNameIndex", "getCurrentFontStyleIndex", "getCurrentFontColor",
-        "getTimeStampOption", "getShowEmoticons", "getShockClickableURLS", "getExitEntries",
-        "getTableExitEntries", "getShowPlayerFonts", "getShowPlayerColors"};
+        "setPlayerOptions"};
     return awaited;
 }
 

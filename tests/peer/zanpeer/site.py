@@ -26,7 +26,7 @@ from urllib.parse import parse_qs, urlsplit
 
 from . import codec
 from .clientevents import REQUEST_SIGNATURES as CLIENT_REQUESTS
-from .clientevents import login_grant, room_information
+from .clientevents import chat_options, login_grant, room_information
 from .codec import HELLO, NACK, cmd_from_signature, cmd_simple, negot_reply, unpack_signature
 from .friendsevents import FRIENDS_GRANT
 from .friendsevents import REQUESTS as FRIENDS_REQUESTS
@@ -59,6 +59,12 @@ LOBBY_DESTINATIONS = {
     0x411: (TABLE,), 0x413: (TABLE,), 0x414: (TABLE,), 0x470: (TABLE,), 0x11D: (TABLE,), 0x430: (TABLE, USER),
     0x841: (FRIENDS,), 0x843: (FRIENDS,), 0x845: (FRIENDS,), 0x851: (FRIENDS,), 0x853: (FRIENDS,),
     0x861: (FRIENDS,), 0x863: (FRIENDS,), 0x114: (USER, SERVER), 0x10A: (USER,), 0x108: (SERVER, OWN_OPTIONS),
+}
+# Requests about other members and the room that slash commands and menus
+# make (ratings, where-is, gags, boots, promotions, flags, messages).
+MEMBER_REQUESTS = {
+    0x21B, 0x215, 0x452, 0x454, 0x459, 0x206, 0x207, 0x213, 0x205, 0x10A, 0x111, 0x11C, 0x457, 0x458,
+    0x469, 0x455, 0x456, 0x451, 0x020, 0x106, 0x015,
 }
 # Where the table number sits in each request that may go to a table.
 TABLE_FIELD = {0x411: -1, 0x413: -1, 0x414: 0, 0x430: 3, 0x470: 1, 0x11D: 0, 0x467: 1}
@@ -616,6 +622,9 @@ class Room(Service):
         self.tables = int(spec.get("tables", TABLES))
         self.lobby_type = int(spec.get("lobbyType", 0))
         self.game_parm = spec.get("gameParm", "-fast")
+        # A line one of the room's members says to each newcomer once he is
+        # in the lobby: {"from": nick, "text": text}.
+        self.greeting = spec.get("greeting")
         # The members the world puts here, with their seats.
         self.extras = []
         for number, other in enumerate(spec.get("members", [])):
@@ -658,6 +667,9 @@ class Room(Service):
                                  me.sort_order, me.icon, 100))
         session.send(room_information("ROOM%d" % self.port, self.game_parm, "127.0.0.1", [], [], [],
                                       self.tables, 1, self.site.friends.port, 0, 1))
+        # The member's chat look as the site keeps it (emoticons shown as
+        # pictures unless his account says otherwise).
+        session.send(chat_options(me.id, account.get("fontKey", 0), account.get("chatOptions", 0x12)))
         session.entered = False
 
     def on_request(self, session, received, number, items):
@@ -690,6 +702,7 @@ class Room(Service):
             if own != me.id:
                 session.fault("in-lobby report with another id", id=own)
             self.site.log.write("in-lobby", server=self.name, conn=session.conn.id, nick=me.nick)
+            self.greet(session)
             return
         if not getattr(session, "entered", False) and number != 0x020:
             session.fault("room request before entering the room", number=number)
@@ -751,6 +764,18 @@ class Room(Service):
         if number in (0x440, 0x441, 0x442, 0x443, 0x444, 0x445, 0x448, 0x491, 0x492):
             self.match_request(session, number, items)
             return
+        if number == 0x104:
+            own, font, options = items
+            self.site.log.write("chat-options", server=self.name, conn=session.conn.id, nick=me.nick,
+                                font=font, options=options)
+            return
+        if number in MEMBER_REQUESTS:
+            # What slash commands and menus ask about other members: noted
+            # with its fields, answered by nothing here.
+            self.site.log.write("request", server=self.name, conn=session.conn.id, nick=me.nick, number=number,
+                                items=[item.decode("latin-1") if isinstance(item, bytes) else item
+                                       for item in items])
+            return
         self.site.log.write("unhandled", server=self.name, conn=session.conn.id, number=number)
 
     def send_table_state(self, session):
@@ -770,6 +795,18 @@ class Room(Service):
         for member in self.population():
             if member.table and member.seat is not None and member.seat < 0:
                 session.send(cmd_from_signature(0x425, "L2W", member.id, member.table, member.seat & 0xFFFF))
+
+    def greet(self, session):
+        if not self.greeting:
+            return
+        speaker = next((m for m in self.extras if m.nick == self.greeting.get("from")), None)
+        if speaker is None:
+            return
+        text = self.greeting.get("text", "")
+        session.send(cmd_from_signature(0x410, "2SX2LW", speaker.nick, text, int(time.time()), speaker.id, 0,
+                                        speaker.icon), sender=speaker.id, addr_type=1)
+        self.site.log.write("greeting", server=self.name, conn=session.conn.id, nick=session.member.nick,
+                            text=text)
 
     def valid_table(self, session, table):
         if not 1 <= table <= self.tables:
