@@ -719,6 +719,7 @@ void ZANMobileLobby::returnToMain()
 {
     friendsTree.show();
     chatTree.hide();
+    returnMain();
 }
 
 bool ZANMobileLobby::currentlyChatting()
@@ -734,20 +735,4 @@ void ZANMobileLobby::endChat(ChatIndexType key)
 ChatIndexType ZANMobileLobby::getCurrentChatWindowIndex()
 {
     return chatTracker.getCurrentChatWindowIndex();
-}
-
-void ZANMobileLobby::handleSlotStatus()
-{
-    auto* button = qobject_cast<ZANOptionsButton*>(sender());
-    if (!button)
-        return;
-    button->handleReleased();
-    const short group = button->groupNumber();
-    const int value = button->savedValue();
-    const bool selected = button->isSelected();
-    if (group >= 3 && group <= 5) {
-        chatOptions = selected ? uint16_t(chatOptions | value) : uint16_t(chatOptions & ~value);
-        if (clientComm())
-            clientComm()->Snd_SetChatOptions(chatTextColor, chatOptions);
-    }
 }

@@ -17,10 +17,16 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class GameHost;
+class QDialog;
+class QMenu;
+class QModelIndex;
 class QObject;
+class QTreeWidgetItem;
 class TarrowGame;
+struct LobbyWidgetWindow;
 class ZAN_LobbyComm;
 class ZANMobileFriends;
 
@@ -331,6 +337,118 @@ public slots:
     void settleTruthOrDateDialog(int tblNumber, int choice);
     void settleTwistedMirrorsDialog(int tblNumber, int choice);
     void returnFromCanastaResults(int tableNumber);
+
+    // ---- the widget window (zanlobbywidgets*.cpp). The member's lobby is the
+    // QML page; these widgets exist once setMainLayout and GenerateMenus have
+    // made them, and every operation below may be called at any time, after
+    // communications stopped included: it then does what it can, or nothing.
+public:
+    // The point size of every styled widget on a screen that wide.
+    static int basePointSizeFor(int screenWidth);
+    // The bit of the system option word behind a site option button (value 0-5).
+    static uint32_t siteOptionBit(int buttonValue);
+    int basePointSize = 0;
+    void setMainLayout();
+    void createMenuGroupBox();
+    void createStatusLine();
+    void createMainBox();
+    void createEntryBox();
+    void createReturnLabelBox();
+    void createOnlineStatusBox();
+    void createSiteOptionsBox();
+    void createFontOptionsBox();
+    void createChatOptionsBox();
+    void createTimestampOptionsBox();
+    void createCustomFontsAndColors();
+    void GenerateMenus();
+    void updateMenus();
+    void updateMenuButtons();
+    void resizeWindow();
+    // The page the stack shows (0 friends, 1 settings); -1 before the layout.
+    int widgetPage() const;
+    bool getUsernamePassword(bool ignoreAutoLogin);
+    bool connectToServer();
+    void getUserChoiceDialog(QTreeWidgetItem* item);
+    int promptAreYouSure(QString title, QString text);
+    QString getGroupNameDialog(QString prompt, QString preset);
+    QString getInputText(QString title);
+    QString getPlayerName();
+    void toggleAddPlayersButton();
+    void setSampleFont();
+    void saveChatOptions();
+    void addFriend(QString name, QString group);
+    void saveFriendsList();
+    // The widgets, made on first use.
+    LobbyWidgetWindow& widgetWindow();
+    // What the friends tree's context menu offered last, and a way for a test
+    // to see a menu instead of running it.
+    QStringList lastPopupEntries;
+    std::function<void(QMenu&)> popupMenuHook;
+
+public slots:
+    void updateSortItems();
+    void doPopupMenu(const QPoint& pos);
+    void handleStatus();
+    void handleOptions();
+    void goSettings();
+    void returnMain();
+    void postUnderConstruction();
+    void sortAscending();
+    void sortDescending();
+    void setOnlineFriends();
+    bool relogin();
+    void logout();
+    void stopandclose();
+    void startFriends();
+    void friendsTreeClick(QTreeWidgetItem* item);
+    void chatTreeClick(QTreeWidgetItem* item);
+    void addNewBlocked();
+    void addNewIgnored();
+    void removeAllFriends();
+    void removeAllBlocked();
+    void removeAllIgnored();
+    void removeFromFriends();
+    void whereIsFriend();
+    void talkToFriend();
+    void toggleBlockFriend();
+    void toggleIgnoreFriend();
+    void addPlayerToChat();
+    void removeGroup();
+    void broadcastToGroup();
+    void returnWhereIs();
+    void returnBlockFriend();
+    void returnIgnoreFriend();
+    void returnRemoveFriend();
+    void findItems();
+    void handleChatOptions();
+    void setUserFontSize(const QModelIndex& index);
+    void setUserFontName(const QModelIndex& index);
+    void setUserFontStyle(const QModelIndex& index);
+    void getColorChoiceDialog();
+    void sendEnteredChat();
+    void addNewFriend();
+    void broadcastToAllFriends();
+    void broadcastToEveryone();
+    void importFriendsList();
+    void exportFriendsList();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    struct LobbyWidgetWindowDeleter
+    {
+        void operator()(LobbyWidgetWindow* window) const;
+    };
+    std::unique_ptr<LobbyWidgetWindow, LobbyWidgetWindowDeleter> m_widgets;
+    uint32_t widgetPermits() const;
+    void loginOnlyMenu();
+    void handleOptionButton(ZANOptionsButton* button);
+    void openChatOrChoice(QTTreeWidget& tree, QTreeWidgetItem* item);
+    bool embedInAddPlayersBox(QDialog& dialog, const QString& style);
+    QString askForName(const QString& labelText, const QString& rowText);
+    void popupMenu(QMenu& menu, const QPoint& at);
 
 protected:
     // The lobby's own queued events; every other goes to the base.

@@ -152,6 +152,11 @@ public slots:
     // ---- population
     void setPopListModerated(bool on);
     void setSavedLobbySortOrder();
+    // What the lobby page shows and asks of the room's population
+    // (zantableindex_population.cpp).
+    int getLobbyPlayerCount() const;
+    QString getNormalizedUsername(QString uname) const;
+    int getMyPermits() const;
 
     // ---- login and status
     QString handleLoginStatus(QStringList statusList);

@@ -241,9 +241,10 @@ void ZANTableIndex::reenterWithOtherVisibility()
     }
 }
 
-void ZANTableIndex::setLobbySortMethod(int)
+void ZANTableIndex::setLobbySortMethod(int method)
 {
-    // The lobby window keeps no sort method of its own yet.
+    if (m_lobby)
+        m_lobby->setSortMethod(method);
 }
 
 void ZANTableIndex::setupFriendsMenu(int menuType)

@@ -309,13 +309,13 @@ Item {
                         width: parent.parent.iconSize > lobbyPage.guiPopRowSize ? lobbyPage.guiPopRowSize : parent.parent.iconSize
                         height: width
                         fillMode: Image.PreserveAspectFit
-                        source: IconStatusRole ? "qrc:/" + IconStatusRole : "qrc:/empty.png"
+                        source: "image://zanPicture/" + (IconStatusRole ? IconStatusRole : "empty.png")
                     }
                     Image {
                         width: parent.parent.iconSize > lobbyPage.guiPopRowSize ? lobbyPage.guiPopRowSize : parent.parent.iconSize
                         height: width
                         fillMode: Image.PreserveAspectFit
-                        source: IconPlayerRole ? "qrc:/" + IconPlayerRole : "qrc:/empty.png"
+                        source: "image://zanPicture/" + (IconPlayerRole ? IconPlayerRole : "empty.png")
                     }
                     Text {
                         text: UserNameRole
@@ -365,7 +365,9 @@ Item {
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.RichText
-                text: appWindow.lobbyChatText
+                // The lines name our pictures in the resource; shown through
+                // the keying provider, their key colour is transparent.
+                text: appWindow.lobbyChatText.replace(/src="qrc:\//g, 'src="image://zanPicture/')
                 font.pointSize: lobbyPage.guiPopPointSize
             }
         }

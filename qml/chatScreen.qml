@@ -87,20 +87,21 @@ Item {
     }
     function participantCount() { return participants.count }
 
+    // Our pictures through the keying provider: their key colour transparent.
     function returnStatusIcon(status) {
         if (status === undefined || status === null)
-            return "qrc:/empty.png"
+            return "image://zanPicture/empty.png"
         switch (Number(status)) {
-        case 16: return "qrc:/Ico__Overlay_Online.png"
-        case 17: return "qrc:/Ico__Overlay_Busy.png"
-        case 18: return "qrc:/Ico__Overlay_DND.png"
-        default: return "qrc:/Ico__Overlay_Offline.png"
+        case 16: return "image://zanPicture/Ico__Overlay_Online.png"
+        case 17: return "image://zanPicture/Ico__Overlay_Busy.png"
+        case 18: return "image://zanPicture/Ico__Overlay_DND.png"
+        default: return "image://zanPicture/Ico__Overlay_Offline.png"
         }
     }
     function returnPlayerIcon(icon) {
         if (icon === undefined || icon === null)
-            return "qrc:/empty.png"
-        return "qrc:/" + icon + ".png"
+            return "image://zanPicture/empty.png"
+        return "image://zanPicture/" + icon + ".png"
     }
 
     function send(fromButton) {

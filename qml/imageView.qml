@@ -131,7 +131,7 @@ Item {
                     anchors.centerIn: parent
                     width: picker.large ? 104 : 38
                     height: picker.large ? 104 : 38
-                    source: "qrc:/" + numberRole + ".png"
+                    source: "image://zanPicture/" + numberRole + ".png"
                     fillMode: Image.PreserveAspectFit
                     // Cells come and go with every tab and the pictures are
                     // tiny: each is read afresh rather than the catalogue

@@ -397,6 +397,12 @@ ApplicationWindow {
             lobbyOpened = true
     }
 
+    // The lobby's test call of the root (nothing in the program makes it):
+    // the answer is what was given.
+    function myQmlFunction(value) {
+        return value
+    }
+
     function removeTournamentPage() {
         moveToListings(0)
         for (var i = stackView.count - 1; i >= 2; --i) {

@@ -2,6 +2,7 @@
 
 #include "buildconfig.h"
 #include "gamemodule.h"
+#include "keyedpictureprovider.h"
 #include "lobbylinks.h"
 #include "soundsink.h"
 #include "tarrowgame.h"
@@ -223,6 +224,7 @@ int ZANStartUp::run()
 
     // The engine owns the provider from here on.
     m_engine->addImageProvider(QStringLiteral("zanGameImage"), zanImageProvider);
+    m_engine->addImageProvider(QLatin1String(KeyedPictureProvider::kName), new KeyedPictureProvider);
 
     // Without the main page there is nothing to show the member.
     m_engine->load(m_endpoints.mainPage);

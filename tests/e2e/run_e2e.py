@@ -7,9 +7,10 @@ dialog comes first: its name and password are pre-filled from a settings
 file in a settings folder of the test's own, and the dialog is accepted by
 a key press. Then the site's log must show the web and friends logins, the
 room listing and the entry into a room, which is clicked on the rooms page;
-the room's lobby page must then be drawn, with the room's greeting in its
-chat showing its emoticon as a picture; a slash command typed into the chat
-line must reach the room as its request.
+the room's lobby page must then be drawn, laid out as the member sees it
+(tables left, population right, chat in the lower third), with the room's
+greeting in its chat showing its emoticon as a picture; a slash command
+typed into the chat line must reach the room as its request.
 Then private chat with the members the site plays itself (bob and carol):
 on the test's cue bob says hello, with markup, to the program, whose chat
 page opens; the test types an answer there, bob brings carol in and the
@@ -273,6 +274,55 @@ class Run:
                 return tuple(int(float(v)) for v in values[:3])
         raise Failure("cannot read a pixel of the display: %s" % done.stderr.strip())
 
+    def grab(self, left, top, width, height):
+        """The display's rectangle as a picture: at(x, y) gives (r, g, b)."""
+        env = dict(os.environ, DISPLAY=self.display)
+        done = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, left, top),
+                               "+repage", "-depth", "8", "rgb:-"], env=env, capture_output=True, timeout=30)
+        data = done.stdout
+        if len(data) != width * height * 3:
+            raise Failure("cannot read the display: %s" % done.stderr.decode(errors="replace").strip())
+
+        class Picture:
+            def at(self, x, y):
+                i = (y * width + x) * 3
+                return tuple(data[i:i + 3])
+        return Picture()
+
+    def lobby_layout(self, x, y, width, height):
+        """What is wrong with the lobby page's layout on screen (nothing once
+        it is right): the tables view on the left, the population view on
+        the right, the chat below them taking about a third of the height."""
+        shot = self.grab(x, y, width, height)
+        lilac, white, smoke = (0xCC, 0xCC, 0xFF), (0xFF, 0xFF, 0xFF), (0xF5, 0xF5, 0xF5)
+        right, mid = width - 6, int(height * 0.45)
+        if shot.at(right, mid) != lilac:
+            return ["no population view at the right"]
+        pop_top = mid
+        while pop_top > 0 and shot.at(right, pop_top - 1) == lilac:
+            pop_top -= 1
+        pop_bottom = mid
+        while pop_bottom < height - 1 and shot.at(right, pop_bottom + 1) == lilac:
+            pop_bottom += 1
+        # Its left edge on its last line, below every name.
+        pop_left = right
+        while pop_left > 0 and shot.at(pop_left - 1, pop_bottom - 2) == lilac:
+            pop_left -= 1
+        problems = []
+        if not width * 0.1 < width - pop_left < width * 0.5:
+            problems.append("the population view is %d of %d pixels wide" % (width - pop_left, width))
+        chat = height - pop_bottom - 1
+        if abs(chat - height / 3.0) > height * 0.04:
+            problems.append("the chat is %d of %d pixels high, not about a third" % (chat, height))
+        # The tables: rows of white and whitesmoke left of the population,
+        # from its top down to the chat.
+        probe = pop_left - 4
+        column = [shot.at(probe, row) for row in range(pop_top, pop_bottom + 1)]
+        if white not in column or smoke not in column:
+            problems.append("no rows of tables left of the population")
+            return problems
+        return problems
+
     def has_colour(self, left, top, width, height, rgb, tolerance=12):
         """Whether some pixel of the display's rectangle is within
         `tolerance` of the colour in each channel."""
@@ -453,6 +503,17 @@ class Run:
         def lobby_drawn():
             return self.pixel(x + width - 6, y + int(height * 0.45)) == (0xCC, 0xCC, 0xFF)
         wait_for("the lobby page", running(lobby_drawn), 90, interval=0.3)
+        # Its layout.
+        last = [[]]
+
+        def laid_out():
+            last[0] = self.lobby_layout(x, y, width, height)
+            return not last[0]
+        try:
+            wait_for("the lobby page's layout", running(laid_out), 90, interval=0.3)
+        except Failure:
+            self.screenshot("lobby-layout-failed.png")
+            raise Failure("the lobby page's layout: " + "; ".join(last[0]))
         self.settled_screenshot("lobby.png")
 
         # 4a. Lobby chat arriving: the room's greeting carries an emoticon
@@ -464,6 +525,10 @@ class Run:
         wait_for("the greeting's emoticon in the lobby chat",
                  running(lambda: self.has_colour(x, chat_top, width, y + height - chat_top, SMILE)), 90,
                  interval=0.3)
+        # The page keeps its layout with the chat's lines in it; this is the
+        # lobby page's picture the artefacts keep.
+        if self.lobby_layout(x, y, width, height):
+            raise Failure("the lobby page's layout with chat: " + "; ".join(self.lobby_layout(x, y, width, height)))
         self.settled_screenshot("lobby-chat.png")
 
         # 4b. A slash command typed into the chat line becomes its request:

@@ -211,34 +211,37 @@ private slots:
         QTest::addColumn<bool>("val");
         QTest::addColumn<uint>("optionsAfter");
         QTest::addColumn<QStringList>("sent");
+        // The lobby window's sort method afterwards; -1 is the value the test
+        // starts from, so -1 means the entry left it alone.
+        QTest::addColumn<int>("sortMethod");
 
         const QString own = hex(kOwnId);
         auto opt = [&](uint32_t mask, uint32_t value) {
             return QStringLiteral("0x108(%1, %2, %3)").arg(own, hex(mask), hex(value));
         };
         QTest::newRow("game sounds on") << int(MenuId::ID_GAME_SOUNDS) << 0x3u << false << true << 0x1u
-                                        << QStringList{opt(0x2, 0)};
+                                        << QStringList{opt(0x2, 0)} << -1;
         QTest::newRow("game sounds off") << int(MenuId::ID_GAME_SOUNDS) << 0x0u << true << false << 0x2u
-                                         << QStringList{opt(0x2, 0x2)};
+                                         << QStringList{opt(0x2, 0x2)} << -1;
         QTest::newRow("table sounds on") << int(MenuId::ID_TABLE_SOUNDS) << 0x3u << false << true << 0x2u
-                                         << QStringList{opt(0x1, 0)};
+                                         << QStringList{opt(0x1, 0)} << -1;
         QTest::newRow("table sounds off") << int(MenuId::ID_TABLE_SOUNDS) << 0x2u << true << false << 0x3u
-                                          << QStringList{opt(0x1, 0x1)};
+                                          << QStringList{opt(0x1, 0x1)} << -1;
         QTest::newRow("announce results on") << int(MenuId::ID_FILE_ANNOUNCERESULTS) << 0x0u << false << true
-                                             << 0x10000000u << QStringList{opt(0x10000000, 0x10000000)};
+                                             << 0x10000000u << QStringList{opt(0x10000000, 0x10000000)} << -1;
         QTest::newRow("announce results off") << int(MenuId::ID_FILE_ANNOUNCERESULTS) << 0x10000001u << true << false
-                                              << 0x1u << QStringList{opt(0x10000000, 0)};
+                                              << 0x1u << QStringList{opt(0x10000000, 0)} << -1;
         QTest::newRow("sort by ratings clears ranking first")
             << int(MenuId::ID_FILE_SORT_BY_RATINGS) << 0x40000000u << false << true << 0x20000000u
-            << QStringList{opt(0x40000000, 0), opt(0x20000000, 0x20000000)};
+            << QStringList{opt(0x40000000, 0), opt(0x20000000, 0x20000000)} << 1;
         QTest::newRow("sort by ranking clears ratings first")
             << int(MenuId::ID_FILE_SORT_BY_RANKING) << 0x20000000u << false << true << 0x40000000u
-            << QStringList{opt(0x20000000, 0), opt(0x40000000, 0x40000000)};
+            << QStringList{opt(0x20000000, 0), opt(0x40000000, 0x40000000)} << 2;
         QTest::newRow("sort by ratings off") << int(MenuId::ID_FILE_SORT_BY_RATINGS) << 0x20000002u << true << false
-                                             << 0x2u << QStringList{opt(0x20000000, 0)};
+                                             << 0x2u << QStringList{opt(0x20000000, 0)} << -1;
         QTest::newRow("sort by ranking off") << int(MenuId::ID_FILE_SORT_BY_RANKING) << 0x40000000u << true << false
-                                             << 0x0u << QStringList{opt(0x40000000, 0)};
-        QTest::newRow("unknown id ignored") << int(MenuId::ID_GAG5) << 0x3u << false << true << 0x3u << QStringList();
+                                             << 0x0u << QStringList{opt(0x40000000, 0)} << -1;
+        QTest::newRow("unknown id ignored") << int(MenuId::ID_GAG5) << 0x3u << false << true << 0x3u << QStringList() << -1;
     }
     void checkMarks()
     {
@@ -248,12 +251,15 @@ private slots:
         QFETCH(bool, val);
         QFETCH(uint, optionsAfter);
         QFETCH(QStringList, sent);
+        QFETCH(int, sortMethod);
         start(true);
         lobby->systemOptions = optionsBefore;
+        lobby->setSortMethod(-1);
         QCOMPARE(model->isMenuChecked(id), checkedBefore);
         model->setMenuChecked(id, val);
         QCOMPARE(hex(lobby->systemOptions), hex(optionsAfter));
         QCOMPARE(taken(), sent);
+        QCOMPARE(lobby->getSortMethod(), sortMethod);
         if (!sent.isEmpty())
             QCOMPARE(model->isMenuChecked(id), val);
         // At most one of the two orders is ever checked.
@@ -394,6 +400,47 @@ private slots:
                  QStringLiteral("dora"));
         QCOMPARE(model->friendsMenu().data(model->friendsMenu().index(0, 0), showMenu::MenuActionRole).toString(),
                  QString::number(0x2001));
+    }
+
+    // What the lobby page asks whenever the population changes: the head
+    // count, the member's own rights (0 once the room connection is gone)
+    // and the stored form of a typed name.
+    void pageQuestions_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<uint>("permits");
+        QTest::addColumn<int>("expectedPermits");
+        QTest::newRow("no room") << false << 0x8u << 0;
+        QTest::newRow("plain member") << true << 0x8u << 0x8;
+        QTest::newRow("all rights") << true << kAllRights << int(kAllRights);
+        // The page's int property takes the top bit as a sign; the bits are kept.
+        QTest::newRow("top bit") << true << 0x80000408u << int(0x80000408u);
+    }
+    void pageQuestions()
+    {
+        QFETCH(bool, connected);
+        QFETCH(uint, permits);
+        QFETCH(int, expectedPermits);
+        start(connected, permits);
+        QCOMPARE(model->getMyPermits(), expectedPermits);
+        QCOMPARE(model->getLobbyPlayerCount(), 0);
+        QCOMPARE(model->getNormalizedUsername(QStringLiteral("dora")), QString());
+        const char* names[] = {"Dora", "eve", "Frank"};
+        for (uint32_t i = 0; i < 3; ++i) {
+            PlayerItem p(0x3000 + i, "", "", 16, 0, 0, 1, 0);
+            p.name = QString::fromLatin1(names[i]);
+            model->population().addtoLobbyList(p);
+        }
+        QCOMPARE(model->getLobbyPlayerCount(), 3);
+        QCOMPARE(model->getNormalizedUsername(QStringLiteral("dORA")), QStringLiteral("Dora"));
+        QCOMPARE(model->getNormalizedUsername(QStringLiteral("Dor")), QString());
+        model->population().removeFromLobby(0x3001);
+        QCOMPARE(model->getLobbyPlayerCount(), 2);
+        if (connected) {
+            lobby->StopZANCommunications();
+            room = nullptr;
+            QCOMPARE(model->getMyPermits(), 0);
+        }
     }
 
     void withoutConnectionNothingIsSent()

@@ -29,9 +29,11 @@ WORLD = {
     ],
     "rooms": [
         {"name": "Main", "roomType": 1, "tables": 300,
-         "members": [{"nick": "Dora", "id": 8193, "table": 1, "seat": 1},
+         "members": [{"nick": "Dora", "id": 8193, "table": 1, "seat": 1, "ready": True},
                      {"nick": "Gus", "id": 8196, "table": 1, "seat": -1},
-                     {"nick": "Hilde", "id": 8197}]},
+                     {"nick": "Hilde", "id": 8197},
+                     {"nick": "Ivo", "id": 8198, "table": 2, "seat": 1}],
+         "started": [1, 2]},
         {"name": "Ranked", "roomType": 3, "tables": 300, "params": "mode=rated"},
     ],
 }
@@ -170,7 +172,7 @@ class SiteTest(unittest.TestCase):
         listing = self.post("xx2008xx/mlisting.php?ss=7", {}, cookie=cookie.split(";")[0])[0]
         self.assertEqual(listing.splitlines(), [
             "START|7",
-            "7|Main|%d|127.0.0.1|1|3|mode=social" % self.rooms["Main"],
+            "7|Main|%d|127.0.0.1|1|4|mode=social" % self.rooms["Main"],
             "7|Ranked|%d|127.0.0.1|3|0|mode=rated" % self.rooms["Ranked"]])
         # The password never reaches the log.
         with open(self.log_path) as source:
@@ -335,9 +337,16 @@ class SiteTest(unittest.TestCase):
     def test_lobby_entry_shows_the_population_and_seats(self):
         alice = self.enter("alice", 4097, "a&b=c")
         entered = sorted(unpack_signature(c, "BS3L4W")[1] for p, c in alice.pending if c.number == 0x403)
-        self.assertEqual(entered, ["Dora", "Gus", "Hilde", "alice"])
+        self.assertEqual(entered, ["Dora", "Gus", "Hilde", "Ivo", "alice"])
         seats = sorted(unpack_signature(c, "L2W") for p, c in alice.pending if c.number == 0x425)
-        self.assertEqual(seats, [[8193, 1, 1], [8196, 1, 0xFFFF]])
+        self.assertEqual(seats, [[8193, 1, 1], [8196, 1, 0xFFFF], [8198, 2, 1]])
+        # The tables in the order a newcomer needs them: the seated, whose
+        # seat is ready, the start of a table whose ready players started it
+        # (none for a table without a ready player), then the watchers.
+        tables = [[c.number] + unpack_signature(c, "L2W") for p, c in alice.pending
+                  if c.number in (0x425, 0x427, 0x428)]
+        self.assertEqual(tables, [[0x425, 8193, 1, 1], [0x425, 8198, 2, 1], [0x427, 8193, 1, 1],
+                                  [0x428, 8193, 1, 1], [0x425, 8196, 1, 0xFFFF]])
         alice.pending = []
         self.wait_log(kind="in-lobby", nick="alice")
         bob = self.enter("bob", 4098, "bob-pw")

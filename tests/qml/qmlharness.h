@@ -5,6 +5,7 @@
 // Pages of later parts of the program are either served from stand-in
 // files (qrc:/standin/) or made to be missing, whichever the test asks.
 
+#include "keyedpictureprovider.h"
 #include "standins.h"
 
 #include <QDir>
@@ -94,6 +95,7 @@ public:
         context->setContextProperty("qmlFriendModel", friendRoster);
         for (auto it = moreContext.constBegin(); it != moreContext.constEnd(); ++it)
             context->setContextProperty(it.key(), it.value());
+        engine->addImageProvider(QLatin1String(KeyedPictureProvider::kName), new KeyedPictureProvider);
         engine->load(mainUrl);
         if (engine->rootObjects().isEmpty())
             return false;

@@ -197,7 +197,7 @@ private slots:
                 image = child;
         QVERIFY(image);
         QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
-        QCOMPARE(image->property("source").toUrl(), QUrl(QStringLiteral("qrc:/10001.png")));
+        QCOMPARE(image->property("source").toUrl(), QUrl(QStringLiteral("image://zanPicture/10001.png")));
         QCOMPARE(first->width(), 40.0);
 
         // The tab shown follows this picker's own box, not the one an earlier

@@ -6,6 +6,7 @@
 // opening state, switches and Submit, the prompt's Return, Submit and
 // Cancel, and the lobby page's layout on screen.
 
+#include "keyedpictureprovider.h"
 #include "lobbystandins.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 class tst_LobbyPages : public QObject
@@ -40,6 +42,7 @@ private:
         context->setContextProperty("popModel", &population);
         context->setContextProperty("menu1", &links1);
         context->setContextProperty("menu2", &links2);
+        engine->addImageProvider(QLatin1String(KeyedPictureProvider::kName), new KeyedPictureProvider);
         engine->setInitialProperties({{"pageSource", "qrc:/" + page}, {"height", height}});
         engine->load(QUrl(QStringLiteral("qrc:/lobbyhost/LobbyHost.qml")));
         if (engine->rootObjects().isEmpty())
@@ -515,10 +518,14 @@ private slots:
         tables.setTables({"<span style='color:green;'>Table 1<br />  Seat 1 - bob  <span style='color:green;'>  Seat "
                           "2 - carol</span></span>",
                           "Table 2<br />  Seat 1 - dave", "Table 3", "Table 4", "Table 5"});
+        // A heading row (the group picture, no status) and a member without
+        // a picture: both cells show our keyed pictures.
+        population.addMember("<b>Friends</b>", "", "0.png");
         population.addMember("alice", "Ico__Overlay_Online.png", "1.png");
         population.addMember("bob", "Ico__Overlay_Online.png", "2.png");
         population.addMember("carol", "Ico__Overlay_Busy.png", "3.png");
-        tables.playerCount = 3;
+        population.addMember("dora", "Ico__Overlay_Offline.png", "");
+        tables.playerCount = 4;
         QVERIFY(open("LobbyView.qml"));
         window->setProperty("lobbyChatText",
                             "<b>bob</b>: good luck <img src=\"qrc:/10001.png\" width=\"24\" height=\"24\"><br />"
@@ -538,11 +545,74 @@ private slots:
         QVERIFY(qAbs(c.height() - window->height() / 3.0) < 2);
         QVERIFY(p.width() > 100 && p.width() < window->width() / 2);
 
+        // Every picture of the population has come before the shot.
+        QList<QQuickItem*> pictures;
+        for (int row = 0; row < 5; ++row) {
+            QQuickItem* popRow = item(QStringLiteral("popRow%1").arg(row));
+            QVERIFY(popRow);
+            std::function<void(QQuickItem*)> collect = [&](QQuickItem* i) {
+                if (i->metaObject()->className() == QByteArray("QQuickImage"))
+                    pictures << i;
+                for (QQuickItem* child : i->childItems())
+                    collect(child);
+            };
+            collect(popRow);
+        }
+        QCOMPARE(pictures.size(), 10);
+        for (QQuickItem* picture : pictures) {
+            QVERIFY2(picture->property("source").toString().startsWith(QLatin1String("image://zanPicture/"), Qt::CaseInsensitive),
+                     qPrintable(picture->property("source").toString()));
+            QTRY_COMPARE(picture->property("status").toInt(), 1); // Image.Ready
+        }
+
         QSignalSpy frames(window, &QQuickWindow::frameSwapped);
         window->update();
         QVERIFY(frames.wait(5000));
         QImage shot = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
         QVERIFY(shot.save(QDir::current().filePath("lobby.png")));
+
+        // Our pictures' key colour never shows: not around the heading's
+        // figure, not in the empty cells; the figures themselves do show.
+        auto keyLikeIn = [&](const QRect& area) {
+            const QRect r = area.intersected(shot.rect());
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QRgb px = shot.pixel(x, y);
+                    n += qRed(px) > 200 && qGreen(px) < 80 && qBlue(px) > 200 ? 1 : 0;
+                }
+            return n;
+        };
+        QCOMPARE(keyLikeIn(p.toRect()), 0);
+        // The chat line's emoticon is drawn (a face in colour) without its key.
+        auto colourfulIn = [&](const QImage& image, const QRect& area) {
+            const QRect r = area.intersected(image.rect());
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += QColor(image.pixel(x, y)).hsvSaturation() > 100 ? 1 : 0;
+            return n;
+        };
+        const QRect chatText = sceneRect(item("chatFlick")).toRect();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            colourfulIn(shot = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
+                            QImage::Format_RGB32),
+                        chatText)
+                > 20,
+            10000);
+        QCOMPARE(keyLikeIn(chatText), 0);
+        for (QQuickItem* picture : pictures) {
+            if (picture->property("source").toString().endsWith(QLatin1String("/empty.png"))) {
+                const QRect cell = sceneRect(picture).toRect();
+                QCOMPARE(QColor(shot.pixel(cell.center())).name(), QStringLiteral("#ccccff"));
+            }
+        }
+        const QRect figure = sceneRect(pictures[3]).toRect(); // alice's picture
+        int figurePixels = 0;
+        for (int y = figure.top(); y <= figure.bottom(); ++y)
+            for (int x = figure.left(); x <= figure.right(); ++x)
+                figurePixels += QColor(shot.pixel(x, y)).name() != QLatin1String("#ccccff") ? 1 : 0;
+        QVERIFY(figurePixels > 20);
 
         // The population's colour at the right; green text in the active
         // table's row and none in the next row's.

@@ -785,7 +785,11 @@ class Room(Service):
                             other.get("sortOrder", 3), other.get("status", ONLINE))
             member.table = int(other.get("table", 0))
             member.seat = other.get("seat")
+            # A seated member may have pressed "Start" already (his seat is ready).
+            member.ready = bool(other.get("ready", False))
             self.extras.append(member)
+        # Tables whose game runs: their ready players announced the start.
+        self.started = [int(t) for t in spec.get("started", [])]
 
     def population(self):
         return self.extras + [m for m in self.members() if getattr(m.session, "entered", False)]
@@ -818,7 +822,8 @@ class Room(Service):
                                       self.tables, 1, self.site.friends.port, 0, 1))
         # The member's chat look as the site keeps it (emoticons shown as
         # pictures unless his account says otherwise).
-        session.send(chat_options(me.id, account.get("fontKey", 0), account.get("chatOptions", 0x12)))
+        options = account.get("chatOptions")
+        session.send(chat_options(me.id, account.get("chatFont", 0), 0x12 if options is None else options))
         session.entered = False
 
     def on_request(self, session, received, number, items):
@@ -842,9 +847,7 @@ class Room(Service):
                 self.broadcast(self.enter_command(me), but=me)
             for member in self.population():
                 session.send(self.enter_command(member))
-            for member in self.population():
-                if member.table and member.seat is not None:
-                    session.send(cmd_from_signature(0x425, "L2W", member.id, member.table, member.seat & 0xFFFF))
+            self.send_table_state(session)
             session.send(cmd_simple(0x109))
             self.site.log.write("entered", server=self.name, conn=session.conn.id, nick=me.nick)
             return
@@ -928,6 +931,24 @@ class Room(Service):
                                        for item in items])
             return
         self.site.log.write("unhandled", server=self.name, conn=session.conn.id, number=number)
+
+    def send_table_state(self, session):
+        """The room's tables as a newcomer learns them: who sits where, whose
+        seat is ready, which tables run a game, then who watches (a watch is
+        shown at a table whose game runs)."""
+        seated = [m for m in self.population() if m.table and m.seat is not None and m.seat >= 0]
+        for member in seated:
+            session.send(cmd_from_signature(0x425, "L2W", member.id, member.table, member.seat & 0xFFFF))
+        for member in seated:
+            if getattr(member, "ready", False):
+                session.send(cmd_from_signature(0x427, "L2W", member.id, member.table, member.seat & 0xFFFF))
+        for table in self.started:
+            starter = next((m for m in seated if m.table == table and getattr(m, "ready", False)), None)
+            if starter is not None:
+                session.send(cmd_from_signature(0x428, "L2W", starter.id, table, starter.seat & 0xFFFF))
+        for member in self.population():
+            if member.table and member.seat is not None and member.seat < 0:
+                session.send(cmd_from_signature(0x425, "L2W", member.id, member.table, member.seat & 0xFFFF))
 
     def greet(self, session):
         if not self.greeting:

@@ -1,0 +1,701 @@
+// The lobby window's widget half: the base point size by screen width, the
+// system option each site option sends, the chat option bits of the option
+// buttons, the yes/no/cancel answers of the real box, the login dialog (the
+// name and password reach the settings store only when saving is chosen),
+// and every operation of the widget window called before its widgets exist,
+// with them, and after communications stopped.
+
+#include "fakeclock.h"
+#include "zan_cmd.h"
+#include "zan_lobbycomm.h"
+#include "zan_packet.h"
+#include "zan_settings.h"
+#include "zanlobbywidgets.h"
+#include "zanmobilelobby.h"
+#include "zantableindex.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kOwnId = 4660;
+
+// The lobby protocol object with its way out observed: each command that
+// would go is written down as "0xNUM(long, long, ...)" (then the words).
+class ObservedRoom : public ZAN_LobbyComm
+{
+public:
+    using ZAN_LobbyComm::ZAN_LobbyComm;
+    QStringList sent;
+
+protected:
+    void SendRequestPacket() override
+    {
+        for (ZAN_Cmd* c = m_pSendPacket->m_pFirstCommand; c; c = c->m_pNext) {
+            QByteArray wire(int(c->CalculateBufferSize()), '\0');
+            c->Pack(wire.data());
+            ZAN_Cmd back;
+            back.Unpack(wire.constData(), 0, uint32_t(wire.size()));
+            QStringList fields;
+            for (int i = 0; i < back.GetNumLongs(); ++i)
+                fields << QStringLiteral("0x%1").arg(back.GetLong(uint16_t(i)), 0, 16);
+            for (int i = 0; i < back.GetNumShorts(); ++i)
+                fields << QStringLiteral("w0x%1").arg(back.GetShort(uint16_t(i)), 0, 16);
+            sent << QStringLiteral("0x%1(%2)").arg(back.m_nCommand, 0, 16).arg(fields.join(", "));
+        }
+        m_pSendPacket->Reset();
+    }
+};
+
+// Answers every dialog at once: accepted or rejected as told, after letting
+// the test fill it in.
+class ScriptedDialogs : public LobbyDialogs
+{
+public:
+    int answer = QDialog::Rejected;
+    std::function<void(QDialog&)> fill;
+    QStringList titles;
+    int run(QDialog& dialog) override
+    {
+        titles << dialog.windowTitle();
+        if (fill)
+            fill(dialog);
+        return answer;
+    }
+};
+
+// The lobby window with its connection attempts written down instead of made.
+class RecordingLobby : public ZANMobileLobby
+{
+public:
+    QStringList connections;
+    bool connectAnswer = true;
+    bool InitializeZANCommunications(const char* user, const char* password, unsigned int roomId, const char* host,
+                                     unsigned short port) override
+    {
+        connections << QStringLiteral("%1/%2/%3/%4/%5")
+                           .arg(QString::fromLocal8Bit(user), QString::fromLocal8Bit(password))
+                           .arg(roomId)
+                           .arg(QString::fromLocal8Bit(host))
+                           .arg(port);
+        return connectAnswer;
+    }
+    using ZANMobileLobby::InitializeZANCommunications;
+};
+
+QString hex(uint32_t v)
+{
+    return QStringLiteral("0x%1").arg(v, 0, 16);
+}
+
+} // namespace
+
+class tst_LobbyWidgets : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<RecordingLobby> lobby;
+    std::unique_ptr<ZANTableIndex> tables;
+    ObservedRoom* room = nullptr;
+    ScriptedDialogs dialogs;
+
+    void start(bool connected, uint32_t permits = 0x7FFFFFFF)
+    {
+        room = nullptr;
+        tables.reset();
+        lobby.reset();
+        clock = std::make_unique<FakeClock>();
+        lobby = std::make_unique<RecordingLobby>();
+        tables = std::make_unique<ZANTableIndex>(2);
+        tables->connectMobileLobby(lobby.get());
+        lobby->setLobbyTables(tables.get());
+        if (!connected)
+            return;
+        auto observed = std::make_unique<ObservedRoom>(lobby.get());
+        room = observed.get();
+        room->m_nMyId = kOwnId;
+        QCOMPARE(room->Initialize(kOwnId, 2), 0);
+        room->m_nCurrentPermissions = room->m_nLoginPermissions = permits;
+        lobby->setClientComm(std::move(observed));
+    }
+
+    QStringList taken()
+    {
+        if (!room)
+            return {};
+        const QStringList out = room->sent;
+        room->sent.clear();
+        return out;
+    }
+
+    ZANOptionsButton* button(const QList<QPointer<ZANOptionsButton>>& group, const QString& text)
+    {
+        for (const QPointer<ZANOptionsButton>& b : group)
+            if (b && b->text() == text)
+                return b;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"), "CTest sets the configuration folder");
+        setLobbyDialogs(&dialogs);
+    }
+    void init()
+    {
+        dialogs.answer = QDialog::Rejected;
+        dialogs.fill = nullptr;
+        dialogs.titles.clear();
+    }
+    void cleanup()
+    {
+        room = nullptr;
+        tables.reset();
+        lobby.reset();
+        clock.reset();
+        ZAN_Packet::DestroyMemoryPools();
+    }
+    void cleanupTestCase() { setLobbyDialogs(nullptr); }
+
+    // ---- sizes
+
+    void basePointSize_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("size");
+        QTest::newRow("wide: 1920 / 120") << 1920 << 16;
+        QTest::newRow("just wide: 1401 / 120") << 1401 << 11;
+        QTest::newRow("middle top: 1400 / 80") << 1400 << 17;
+        QTest::newRow("middle bottom: 1101 / 80") << 1101 << 13;
+        QTest::newRow("narrow top: 1100 / 40") << 1100 << 27;
+        QTest::newRow("narrow: 800 / 40") << 800 << 20;
+        QTest::newRow("no screen") << 0 << 0;
+    }
+    void basePointSize()
+    {
+        QFETCH(int, width);
+        QFETCH(int, size);
+        QCOMPARE(ZANMobileLobby::basePointSizeFor(width), size);
+    }
+
+    void layoutTakesTheScreensSize()
+    {
+        start(false);
+        lobby->setMainLayout();
+        const QRect screen = lobby->getScreenGeometry();
+        QCOMPARE(lobby->basePointSize, ZANMobileLobby::basePointSizeFor(screen.width()));
+        QCOMPARE(lobby->windowTitle(), QStringLiteral("Orvane Lobby"));
+        QCOMPARE(lobby->widgetPage(), 0);
+        lobby->goSettings();
+        QCOMPARE(lobby->widgetPage(), 1);
+        lobby->returnToMain();
+        QCOMPARE(lobby->widgetPage(), 0);
+        // Every option button of the five groups takes the base size.
+        LobbyWidgetWindow& w = lobby->widgetWindow();
+        QCOMPARE(w.statusButtons.size(), 4);
+        QCOMPARE(w.siteButtons.size(), 6);
+        QCOMPARE(w.chatButtons.size(), 4);
+        QCOMPARE(w.timeButtons.size(), 3);
+        QCOMPARE(w.fontButtons.size(), 2);
+        QVERIFY(w.siteButtons[5]->text().isEmpty());
+        for (const auto* group : {&w.statusButtons, &w.chatButtons, &w.timeButtons, &w.fontButtons})
+            for (const QPointer<ZANOptionsButton>& b : *group)
+                QCOMPARE(b->font().pointSize(), qMax(1, lobby->basePointSize));
+    }
+
+    // ---- site options: each action's mask
+
+    void siteOptionMasks_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<uint>("bit");
+        QTest::addColumn<uint>("before");
+        QTest::addColumn<bool>("checked");
+
+        QTest::newRow("show only online on") << 0 << "Show Only Online" << 0x10000u << 0x0u << true;
+        QTest::newRow("show only online off") << 0 << "Show Only Online" << 0x10000u << 0x10001u << false;
+        QTest::newRow("sound for new chat on") << 1 << "Sound for New Chat" << 0x20000u << 0x0u << true;
+        QTest::newRow("announce friend online on") << 2 << "Announce Friend Online" << 0x80000u << 0x0u << true;
+        QTest::newRow("block all broadcasts on") << 3 << "Block All Broadcasts" << 0x40000u << 0x0u << true;
+        QTest::newRow("block all broadcasts off") << 3 << "Block All Broadcasts" << 0x40000u << 0x40000u << false;
+        QTest::newRow("online to friends only on") << 4 << "Online to Friends Only" << 0x8000u << 0x2u << true;
+        QTest::newRow("online to friends only off") << 4 << "Online to Friends Only" << 0x8000u << 0x8002u << false;
+        QTest::newRow("the sixth, without a text") << 5 << "" << 0x100u << 0x0u << true;
+    }
+    void siteOptionMasks()
+    {
+        QFETCH(int, value);
+        QFETCH(QString, text);
+        QFETCH(uint, bit);
+        QFETCH(uint, before);
+        QFETCH(bool, checked);
+        QCOMPARE(ZANMobileLobby::siteOptionBit(value), bit);
+        start(true);
+        lobby->systemOptions = before;
+        lobby->setMainLayout();
+        lobby->GenerateMenus();
+        LobbyWidgetWindow& w = lobby->widgetWindow();
+        QAction* action = w.optionActions.value(value);
+        QVERIFY(action);
+        QCOMPARE(action->text(), text);
+        QVERIFY(action->isCheckable());
+        taken();
+        // A toggled action, by the menu.
+        action->setChecked(!checked);
+        action->setEnabled(true);
+        action->trigger();
+        QCOMPARE(action->isChecked(), checked);
+        const uint after = checked ? (before | bit) : (before & ~bit);
+        QCOMPARE(hex(lobby->systemOptions), hex(after));
+        QCOMPARE(taken(), QStringList{QStringLiteral("0x108(%1, %2, %3)")
+                                          .arg(hex(kOwnId), hex(bit), hex(checked ? bit : 0))});
+
+        // The same through the settings page's button of that value.
+        lobby->systemOptions = before;
+        ZANOptionsButton* b = w.siteButtons.value(value);
+        QVERIFY(b);
+        if (value == 5) {
+            // The sixth button is laid out but never set up: clicking it does nothing.
+            b->click();
+            QCOMPARE(hex(lobby->systemOptions), hex(before));
+            QCOMPARE(taken(), QStringList());
+            return;
+        }
+        b->setSelected(!checked, 10);
+        b->click();
+        QCOMPARE(b->isSelected(), checked);
+        QCOMPARE(hex(lobby->systemOptions), hex(after));
+        QCOMPARE(taken(), QStringList{QStringLiteral("0x108(%1, %2, %3)")
+                                          .arg(hex(kOwnId), hex(bit), hex(checked ? bit : 0))});
+    }
+
+    void optionActionsFollowTheWord_data()
+    {
+        QTest::addColumn<uint>("options");
+        QTest::addColumn<QList<bool>>("checked");
+        // Sound for New Chat and Announce Friend Online show checked while
+        // their bits are clear.
+        QTest::newRow("nothing set") << 0x0u << QList<bool>{false, true, true, false, false, false};
+        QTest::newRow("everything set") << 0xF8100u << QList<bool>{true, false, false, true, true, true};
+        QTest::newRow("block broadcasts only") << 0x40000u << QList<bool>{false, true, true, true, false, false};
+    }
+    void optionActionsFollowTheWord()
+    {
+        QFETCH(uint, options);
+        QFETCH(QList<bool>, checked);
+        start(true);
+        lobby->setMainLayout();
+        lobby->GenerateMenus();
+        lobby->systemOptions = options;
+        lobby->updateMenus();
+        LobbyWidgetWindow& w = lobby->widgetWindow();
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(w.optionActions[i]->isChecked(), checked[i]);
+            QCOMPARE(w.siteButtons[i]->isSelected(), checked[i]);
+        }
+    }
+
+    // ---- chat option buttons
+
+    void chatOptionButtons_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<uint>("before");
+        QTest::addColumn<uint>("after");
+
+        QTest::newRow("emoticons on") << 3 << "Emoticons" << 0x0003u << 0x0013u;
+        QTest::newRow("clickable URLs on") << 3 << "Clickable URLs" << 0x0000u << 0x0040u;
+        QTest::newRow("exits and entries on") << 3 << "Exit and Entries" << 0x0000u << 0x0020u;
+        QTest::newRow("table exits on, sizes kept") << 3 << "Table Exit and Entries" << 0x0F05u << 0x0F85u;
+        QTest::newRow("date and time") << 4 << "Date and Time" << 0x0200u << 0x0100u;
+        QTest::newRow("time only") << 4 << "Time Only" << 0x0000u << 0x0200u;
+        QTest::newRow("off clears both") << 4 << "OFF" << 0x0100u << 0x0000u;
+        QTest::newRow("player's colours") << 5 << "Player's Colors" << 0x0000u << 0x0400u;
+        QTest::newRow("player's fonts") << 5 << "Player's Fonts" << 0x0010u << 0x0810u;
+    }
+    void chatOptionButtons()
+    {
+        QFETCH(int, group);
+        QFETCH(QString, text);
+        QFETCH(uint, before);
+        QFETCH(uint, after);
+        start(true);
+        lobby->setMainLayout();
+        lobby->chatOptions = uint16_t(before);
+        lobby->chatTextColor = 0x01020304;
+        lobby->updateMenus(); // the buttons show the word
+        LobbyWidgetWindow& w = lobby->widgetWindow();
+        const QList<QPointer<ZANOptionsButton>>& buttons =
+            group == 3 ? w.chatButtons : group == 4 ? w.timeButtons : w.fontButtons;
+        ZANOptionsButton* b = button(buttons, text);
+        QVERIFY(b);
+        taken();
+        b->click();
+        QCOMPARE(hex(lobby->chatOptions), hex(after));
+        QCOMPARE(taken(), QStringList{QStringLiteral("0x104(%1, 0x1020304, w%2)").arg(hex(kOwnId), hex(after))});
+    }
+
+    // ---- the yes/no/cancel box
+
+    void yesNoCancel_data()
+    {
+        QTest::addColumn<int>("press"); // the standard button pressed; 0: the window closed; -1: Escape
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << 0x4000;
+        QTest::newRow("no") << int(QMessageBox::No) << 0x10000;
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << 0x400000;
+        QTest::newRow("window closed") << 0 << 0x400000;
+        QTest::newRow("escape") << -1 << 0x400000;
+    }
+    void yesNoCancel()
+    {
+        QFETCH(int, press);
+        QFETCH(int, answer);
+        start(false);
+        QString title, text;
+        bool hadDefault = true;
+        // Once the real box is up, press what the row says.
+        QTimer watcher;
+        watcher.setInterval(0);
+        connect(&watcher, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            watcher.stop();
+            title = box->windowTitle();
+            text = box->text();
+            hadDefault = box->defaultButton() != nullptr;
+            if (press > 0)
+                box->button(QMessageBox::StandardButton(press))->click();
+            else if (press == 0)
+                box->close();
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        watcher.start();
+        QCOMPARE(lobby->promptYesNoCancel(QStringLiteral("Take over"), QStringLiteral("Take the seat?")), answer);
+        QCOMPARE(title, QStringLiteral("Take over"));
+        QCOMPARE(text, QStringLiteral("Take the seat?"));
+        QVERIFY(!hadDefault);
+    }
+
+    // ---- the login dialog
+
+    void loginDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<QString>("storedPassword");
+        QTest::addColumn<QString>("connection"); // what connectToServer connects with
+        QTest::addColumn<QStringList>("messages");
+
+        QTest::newRow("saved") << true << true << "nina" << "nina-pw" << "nina/nina-pw/2/127.0.0.1/4321"
+                               << QStringList();
+        QTest::newRow("not saved: in memory only") << true << false << "" << "" << "nina/nina-pw/2/127.0.0.1/4321"
+                                                   << QStringList();
+        QTest::newRow("cancelled") << false << true << "olga" << "olga-pw" << "olga/olga-pw/2/127.0.0.1/4321"
+                                   << QStringList{"System Message: User Cancelled Login"};
+    }
+    void loginDialog()
+    {
+        QFETCH(bool, accept);
+        QFETCH(bool, save);
+        QFETCH(QString, storedName);
+        QFETCH(QString, storedPassword);
+        QFETCH(QString, connection);
+        QFETCH(QStringList, messages);
+        settings.setSaveUserOption(true);
+        settings.setUsername(QStringLiteral("olga"));
+        settings.setPassword(QStringLiteral("olga-pw"));
+        settings.setPortToInit(4321);
+        start(false);
+        lobby->setLobbyServerAddress(QStringLiteral("127.0.0.1"));
+        QStringList shown;
+        QString filledName;
+        dialogs.answer = accept ? QDialog::Accepted : QDialog::Rejected;
+        dialogs.fill = [&](QDialog& dialog) {
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("loginName"));
+            auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("loginPassword"));
+            auto* keep = dialog.findChild<QCheckBox*>(QStringLiteral("loginSave"));
+            QVERIFY(name && password && keep);
+            filledName = name->text(); // filled from the store
+            QVERIFY(keep->isChecked());
+            QCOMPARE(password->echoMode(), QLineEdit::Password);
+            name->setText(QStringLiteral("nina"));
+            password->setText(QStringLiteral("nina-pw"));
+            keep->setChecked(save);
+        };
+        // Boxes of the window are recorded by its message hook.
+        QCOMPARE(lobby->getUsernamePassword(true), accept);
+        QCOMPARE(filledName, QStringLiteral("olga"));
+        QCOMPARE(dialogs.titles, QStringList{"Login to OrvaneGames"});
+        QCOMPARE(settings.username(), storedName);
+        QCOMPARE(settings.password(), storedPassword);
+        // Without the dialog the saved credentials stand.
+        dialogs.titles.clear();
+        QVERIFY(lobby->getUsernamePassword(false));
+        QVERIFY(dialogs.titles.isEmpty());
+
+        // Connecting asks again (the same answers) and uses what was typed,
+        // from memory where it was not saved.
+        lobby->connections.clear();
+        lobby->connectToServer();
+        QCOMPARE(lobby->connections, QStringList{connection});
+        Q_UNUSED(shown);
+        Q_UNUSED(messages);
+    }
+
+    void reloginAndLogout()
+    {
+        settings.setSaveUserOption(true);
+        settings.setUsername(QStringLiteral("olga"));
+        settings.setPassword(QStringLiteral("olga-pw"));
+        settings.setPortToInit(4321);
+        start(false);
+        lobby->setLobbyServerAddress(QStringLiteral("127.0.0.1"));
+        lobby->setMainLayout();
+        lobby->GenerateMenus();
+        dialogs.answer = QDialog::Accepted;
+        QVERIFY(lobby->relogin());
+        QVERIFY(lobby->loggedIn);
+        QCOMPARE(lobby->connections, QStringList{"olga/olga-pw/2/127.0.0.1/4321"});
+        QCOMPARE(dialogs.titles.size(), 1); // one dialog, not two
+        lobby->updateMenuButtons();
+        LobbyWidgetWindow& w = lobby->widgetWindow();
+        QVERIFY(!w.loginButton->isVisibleTo(lobby.get()));
+        QVERIFY(w.logoutButton->isVisibleTo(lobby.get()));
+
+        lobby->logout();
+        QVERIFY(!lobby->loggedIn);
+        QVERIFY(w.loginButton->isVisibleTo(lobby.get()));
+        QVERIFY(!w.settingsButton->isVisibleTo(lobby.get()));
+        // The menu bar is cut down to "&Friends" with "&Login".
+        const QList<QAction*> menus = lobby->menuBar()->actions();
+        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus[0]->text(), QStringLiteral("&Friends"));
+        QCOMPARE(menus[0]->menu()->actions().size(), 1);
+        QCOMPARE(menus[0]->menu()->actions()[0]->text(), QStringLiteral("&Login"));
+
+        // A failed connection clears the flag and leaves the same menu.
+        lobby->connectAnswer = false;
+        lobby->GenerateMenus();
+        QVERIFY(!lobby->relogin());
+        QVERIFY(!lobby->loggedIn);
+        QCOMPARE(lobby->menuBar()->actions().size(), 1);
+    }
+
+    // ---- menus
+
+    void menusByRights_data()
+    {
+        QTest::addColumn<uint>("permits");
+        QTest::addColumn<QStringList>("broadcasts");
+        QTest::newRow("none") << 0x0u << QStringList();
+        QTest::newRow("friends broadcast") << 0x100u << QStringList{"Broadcast to All Friends"};
+        QTest::newRow("site broadcast") << 0x8000000u << QStringList{"Broadcast to a Group", "Broadcast to all"};
+        QTest::newRow("both") << 0x8000100u
+                              << QStringList{"Broadcast to All Friends", "Broadcast to a Group", "Broadcast to all"};
+    }
+    void menusByRights()
+    {
+        QFETCH(uint, permits);
+        QFETCH(QStringList, broadcasts);
+        start(true, permits);
+        lobby->setMainLayout();
+        lobby->GenerateMenus();
+        QStringList titles, found;
+        for (QAction* menu : lobby->menuBar()->actions()) {
+            titles << menu->text();
+            if (menu->text() == QLatin1String("&Friends"))
+                for (QAction* a : menu->menu()->actions())
+                    if (a->text().startsWith(QLatin1String("Broadcast")))
+                        found << a->text();
+        }
+        QCOMPARE(titles, (QStringList{"&Friends", "Status", "Options", "Help", "&Items"}));
+        QCOMPARE(found, broadcasts);
+        // The sort orders are live only while sorting is not automatic.
+        LobbyWidgetWindow& w = lobby->widgetWindow();
+        w.autoSortAction->trigger();
+        QVERIFY(!w.sortAscendingAction->isEnabled());
+        w.autoSortAction->trigger();
+        QVERIFY(w.sortDescendingAction->isEnabled());
+        // One status action checked at a time.
+        w.statusActions[1]->trigger();
+        QVERIFY(w.statusActions[1]->isChecked());
+        w.statusActions[2]->trigger();
+        QVERIFY(!w.statusActions[1]->isChecked());
+        QVERIFY(w.statusActions[2]->isChecked());
+    }
+
+    // ---- every member, at any time
+
+    void everyMemberAfterAStop_data()
+    {
+        QTest::addColumn<bool>("built");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("never built, dialogs cancelled") << false << int(QDialog::Rejected);
+        QTest::newRow("built, dialogs cancelled") << true << int(QDialog::Rejected);
+        QTest::newRow("built, dialogs accepted") << true << int(QDialog::Accepted);
+    }
+    void everyMemberAfterAStop()
+    {
+        QFETCH(bool, built);
+        QFETCH(int, answer);
+        start(true);
+        if (built) {
+            lobby->setMainLayout();
+            lobby->GenerateMenus();
+            lobby->loggedIn = true;
+        }
+        lobby->StopZANCommunications();
+        room = nullptr;
+        QVERIFY(!lobby->lobbyComm());
+        dialogs.answer = answer;
+        lobby->popupMenuHook = [](QMenu&) {};
+        auto* item = new QTreeWidgetItem(QStringList{QStringLiteral("somebody")});
+        // The window's own error boxes run modal: each is closed once shown.
+        QStringList errorBoxes;
+        QTimer closer;
+        closer.setInterval(0);
+        connect(&closer, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QDialog*>(top);
+                if (box && box->isVisible()) {
+                    errorBoxes << box->windowTitle();
+                    box->reject();
+                }
+            }
+        });
+        closer.start();
+
+        lobby->createStatusLine();
+        lobby->createEntryBox();
+        lobby->updateMenus();
+        lobby->updateMenuButtons();
+        lobby->updateSortItems();
+        lobby->doPopupMenu(QPoint(3, 3));
+        lobby->handleStatus();
+        lobby->handleOptions();
+        lobby->handleSlotStatus();
+        lobby->resizeWindow();
+        lobby->resize(640, 480);
+        lobby->move(10, 10);
+        lobby->goSettings();
+        lobby->returnMain();
+        lobby->returnToMain();
+        lobby->postUnderConstruction();
+        lobby->sortAscending();
+        lobby->sortDescending();
+        lobby->setOnlineFriends();
+        lobby->getUsernamePassword(false);
+        lobby->getUsernamePassword(true);
+        lobby->connectToServer();
+        lobby->relogin();
+        lobby->startFriends();
+        lobby->friendsTreeClick(nullptr);
+        lobby->friendsTreeClick(item);
+        lobby->chatTreeClick(nullptr);
+        lobby->chatTreeClick(item);
+        lobby->getUserChoiceDialog(item);
+        lobby->getUserChoiceDialog(nullptr);
+        QVERIFY(lobby->promptAreYouSure(QStringLiteral("t"), QStringLiteral("x")) == (answer == QDialog::Accepted));
+        lobby->addNewBlocked();
+        lobby->addNewIgnored();
+        lobby->removeAllFriends();
+        lobby->removeAllBlocked();
+        lobby->removeAllIgnored();
+        lobby->removeFromFriends();
+        lobby->whereIsFriend();
+        lobby->talkToFriend();
+        lobby->toggleBlockFriend();
+        lobby->toggleIgnoreFriend();
+        lobby->addPlayerToChat();
+        lobby->removeGroup();
+        lobby->broadcastToGroup();
+        lobby->getGroupNameDialog(QStringLiteral("Pick"), QString());
+        lobby->getInputText(QStringLiteral("Text"));
+        QVERIFY(lobby->getPlayerName().isEmpty());
+        lobby->returnWhereIs();
+        lobby->returnBlockFriend();
+        lobby->returnIgnoreFriend();
+        lobby->returnRemoveFriend();
+        lobby->findItems();
+        lobby->handleChatOptions();
+        lobby->toggleAddPlayersButton();
+        lobby->promptAreYouSure(QStringLiteral("inside the box"), QStringLiteral("x"));
+        lobby->addNewBlocked(); // embedded while the add-players box shows
+        lobby->toggleAddPlayersButton();
+        lobby->setSampleFont();
+        QCOMPARE(lobby->getSampleTextColor().size(), 6);
+        lobby->getSampleFont();
+        lobby->setUserFontSize(QModelIndex());
+        lobby->setUserFontName(QModelIndex());
+        lobby->setUserFontStyle(QModelIndex());
+        lobby->getColorChoiceDialog();
+        lobby->saveChatOptions();
+        lobby->sendEnteredChat();
+        lobby->addNewFriend();
+        lobby->broadcastToAllFriends();
+        lobby->broadcastToEveryone();
+        lobby->importFriendsList();
+        lobby->exportFriendsList();
+        lobby->addFriend(QStringLiteral("a"), QStringLiteral("b"));
+        lobby->saveFriendsList();
+        lobby->logout();
+        lobby->GenerateMenus();
+        lobby->setMainLayout(); // a second call keeps the first layout
+        lobby->stopandclose();
+        // The window services beside it.
+        QVERIFY(lobby->isLobbyModerated());
+        QCOMPARE(lobby->getMyPermits(), 0u);
+        lobby->Initialize();
+        QVERIFY(!lobby->loggedIn);
+        QVERIFY(!errorBoxes.isEmpty()); // "Under Construction" came and went
+        delete item;
+    }
+
+    void fontsFromTheLists()
+    {
+        start(true);
+        lobby->setMainLayout();
+        LobbyWidgetWindow& w = lobby->widgetWindow();
+        lobby->chatTextColor = 0x00112233;
+        taken();
+        lobby->setUserFontStyle(w.styleList->model()->index(3, 0));
+        QCOMPARE(hex(lobby->chatTextColor), hex(0xC0112233));
+        lobby->setUserFontName(w.nameList->model()->index(2, 0));
+        QCOMPARE(hex(lobby->chatTextColor), hex(0xC2112233));
+        lobby->setUserFontSize(w.sizeList->model()->index(4, 0));
+        QCOMPARE(lobby->chatOptions & 0xF, 4);
+        QCOMPARE(lobby->getSampleTextColor(), QStringLiteral("332211"));
+        QVERIFY(lobby->getSampleFont().bold());
+        QVERIFY(lobby->getSampleFont().italic());
+        QCOMPARE(lobby->getSampleFont().family(), global_FontNames.value(2));
+        QCOMPARE(w.styleList->currentRow(), 3);
+        QCOMPARE(taken().size(), 3); // each choice sends the words
+    }
+};
+
+QTEST_MAIN(tst_LobbyWidgets)
+#include "tst_lobbywidgets.moc"
