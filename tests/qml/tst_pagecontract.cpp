@@ -175,18 +175,6 @@ bool callableWith(const QSet<int>& arities, int arguments)
     return false;
 }
 
-// Methods of the table model that arrive with the seat work, which another
-// branch builds: each is listed here until it is offered, and the test
-// fails once one is offered and still listed, so the list only shrinks.
-const QSet<QString>& awaitedMethods()
-{
-    static const QSet<QString> awaited{
-        // seat clicks and table state
-        "seatAvailable", "botSitting", "kibbitzable", "isSitting", "isSittingAndNotStarted", "isPlaying",
-        "setPlayerOptions"};
-    return awaited;
-}
-
 // Reads a page makes behind its own guard, falling back when the object
 // has no such property.
 const QSet<QString>& guardedReads()
@@ -302,7 +290,6 @@ private slots:
     {
         const QHash<QString, QString> pages = shippedPages();
         QStringList broken;
-        QSet<QString> stillAwaited;
         int checked = 0;
         for (auto page = pages.cbegin(); page != pages.cend(); ++page) {
             for (const Use& use : usesIn(page.key(), page.value(), contextObjects().keys())) {
@@ -315,21 +302,11 @@ private slots:
                         broken << where(use) + QStringLiteral(": no such property");
                     continue;
                 }
-                if (arities.isEmpty() && meta == &ZANTableIndex::staticMetaObject
-                    && awaitedMethods().contains(use.member)) {
-                    stillAwaited.insert(use.member);
-                    continue;
-                }
                 if (arities.isEmpty())
                     broken << where(use) + QStringLiteral(": %1 has no such method").arg(meta->className());
                 else if (!callableWith(arities, use.arguments))
                     broken << where(use) + QStringLiteral(": called with %1 arguments, too few").arg(use.arguments);
             }
-        }
-        for (const QString& name : awaitedMethods()) {
-            if (!stillAwaited.contains(name))
-                broken << QStringLiteral("%1 is offered now (or no page calls it): drop it from the awaited list")
-                              .arg(name);
         }
         broken.sort();
         for (const QString& line : broken)
