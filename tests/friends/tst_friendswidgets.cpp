@@ -85,6 +85,18 @@ protected:
     uint32_t friendsPermits() const override { return permits; }
 };
 
+// A window whose protocol object refuses to start, as the engine refuses a
+// start with an id of 0.
+class RefusingWindow : public ZANMobileFriends
+{
+public:
+    bool InitializeZANCommunications(const char* user, const char* pass, uint32_t, const char* host,
+                                     uint16_t port) override
+    {
+        return ZANMobileFriends::InitializeZANCommunications(user, pass, 0, host, port);
+    }
+};
+
 // Waits for the next modal dialog, popup menu or embedded prompt that
 // `matches` accepts, and then runs `act` on it once.
 class ModalAnswer : public QObject
@@ -341,6 +353,10 @@ private slots:
         QCOMPARE(pages.stack->count(), 2);
         QCOMPARE(pages.stack->currentIndex(), 0);
         QCOMPARE(window.windowTitle(), QString("Orvane Friends"));
+        // Half the available height; the titled boxes at the window's size.
+        QCOMPARE(window.height(), window.screen()->availableGeometry().height() / 2);
+        for (QGroupBox* box : {pages.timestampsBox, pages.showInChatBox, pages.customFontsBox})
+            QCOMPARE(box->font().pointSize(), window.widgetPointSize);
         QVERIFY(!window.isVisible());
 
         QStringList top;
@@ -459,11 +475,20 @@ private slots:
             const auto pagesAtFirst = window.widgetPages();
             QWidget* central = window.centralWidget();
             for (int login = 0; login < 3; ++login) {
-                if (login > 0) {
+                if (login == 1) {
                     window.logout();
                     QVERIFY(!window.isLoggedIn());
                     QVERIFY(window.widgetPages().topButtons[4]->isHidden());
                     QVERIFY2(logInAgain(s, window), s.peer.errors().constData());
+                } else if (login == 2) {
+                    // The last one through the page's own "Login" button.
+                    window.logout();
+                    QVERIFY(!window.widgetPages().topButtons[3]->isHidden());
+                    s.root.calls.clear();
+                    auto answer = answerLogin();
+                    window.widgetPages().topButtons[3]->click();
+                    QVERIFY(answer->fired);
+                    QVERIFY2(QTest::qWaitFor([&] { return ready(s.root); }, kWaitMs), s.peer.errors().constData());
                 }
                 QCOMPARE(window.centralWidget(), central);
                 QCOMPARE(window.widgetPages().stack, pagesAtFirst.stack);
@@ -1562,6 +1587,26 @@ private slots:
         window.widgetPages().statusButtons[1]->click();
         QVERIFY(!window.widgetPages().statusButtons[1]->isSelected());
         QVERIFY(window.widgetPages().statusButtons[3]->isSelected());
+    }
+
+    // A protocol object that refuses to start: the login menu alone, the
+    // logged-out buttons, and nothing left running.
+    void reloginRefused()
+    {
+        RefusingWindow window;
+        window.Initialize();
+        window.InitializeLobby();
+        window.GenerateMenus();
+        auto answer = answerLogin();
+        QVERIFY(!window.relogin());
+        QVERIFY(answer->fired);
+        QVERIFY(!window.friendsComm());
+        QVERIFY(!window.isLoggedIn());
+        const QList<QAction*> bar = window.menuBar()->actions();
+        QCOMPARE(bar.size(), 1);
+        QCOMPARE(entriesOf(bar[0]->menu()), QStringList{"&Login"});
+        QVERIFY(window.widgetPages().topButtons[4]->isHidden());
+        QVERIFY(!window.widgetPages().topButtons[3]->isHidden());
     }
 
     void queuesAreFirstInFirstOut()
