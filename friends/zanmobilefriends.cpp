@@ -462,7 +462,9 @@ void ZANMobileFriends::Msg_Disconnect(const char* title, const char* message)
 
 void ZANMobileFriends::returnToMain()
 {
-    setMainLayout();
+    // Built if need be, never reset: only the trees and the page change.
+    if (!stackedPages)
+        setMainLayout();
     friendsTree.show();
     chatTree.hide();
     stackedPages->setCurrentIndex(0);

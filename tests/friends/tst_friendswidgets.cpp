@@ -1567,6 +1567,27 @@ private slots:
         QVERIFY(!window.chatBox.isHidden());
     }
 
+    // The settings page's return label turns back to the main page with the
+    // friends tree; the page keeps its other state.
+    void returnLabelTurnsBack()
+    {
+        ZANMobileFriends window;
+        window.Initialize();
+        const auto& pages = window.widgetPages();
+        window.toggleAddPlayersButton();
+        window.chatTree.show();
+        window.friendsTree.hide();
+        window.goSettings();
+        QCOMPARE(pages.stack->currentIndex(), 1);
+        QCOMPARE(window.returnLabel.text(), QString("<--  Return to Friends"));
+        QTest::mousePress(&window.returnLabel, Qt::LeftButton);
+        QCOMPARE(pages.stack->currentIndex(), 0);
+        QVERIFY(!window.friendsTree.isHidden());
+        QVERIFY(window.chatTree.isHidden());
+        QVERIFY(!pages.rosterButtonsBox->isHidden());
+        QCOMPARE(pages.topButtons[1]->text(), QString("Hide Friends"));
+    }
+
     void reloginCancelledLeavesTheLoginMenu()
     {
         ZANMobileFriends window;
