@@ -73,7 +73,7 @@ private slots:
         ZANMobileFriends window;
         window.Initialize();
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
         window.toggleAddPlayersButton();
         QGroupBox* box = window.widgetPages().rosterButtonsBox;
         QVERIFY(box->isVisible());

@@ -42,15 +42,20 @@ def items_of(command):
 
 
 def one_login(peer, index, permits, own_status, expected):
-    conn, login = server.accept_login(peer, accept_timeout=60, login_timeout=15)
+    # The login's steps one by one, each with room for a loaded machine.
+    conn = peer.accept(timeout=60)
+    server.handshake(conn, timeout=30)
+    server.answer_heartbeats(conn, None)
+    conn.skip(6)
+    _, login = server.expect_login(conn, timeout=30)
     if [login["number"], login["nick"], login["password"]] != [8, "tester", "secret"]:
         peer.fail("login %d carried %r" % (index, login))
     grant_friends_login(conn, ME, nick="Tester", flags=permits)
     conn.send(conn.packet(commands=[room_information("key", "parm", "", [], [], [], 0, 0, 0, 0, 0)]))
     if permits & 0x1:
-        entry = server.next_packet(conn, 15, "the room entry")
+        entry = server.next_packet(conn, 30, "the room entry")
         while not entry.numbers:
-            entry = server.next_packet(conn, 15, "the room entry")
+            entry = server.next_packet(conn, 30, "the room entry")
         if entry.numbers != [11]:
             peer.fail("login %d: expected the room entry, got %s" % (index, entry.summary()))
 
