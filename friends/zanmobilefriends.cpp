@@ -64,10 +64,6 @@ const SystemOption kSystemOptions[] = {
     {"menuboldPlayerListFont", 0x100, true},
 };
 
-// The site-option buttons of the settings page by saved value, in the same
-// order as the table above.
-constexpr int kSiteOptionButtons = 6;
-
 // The option properties of the QML root in the order they are written, and
 // whether each reads true when its bit is set.
 struct OptionProperty
@@ -129,6 +125,7 @@ ZANMobileFriends::ZANMobileFriends(QWidget* parent)
 
 ZANMobileFriends::~ZANMobileFriends()
 {
+    updateMenuButtons();
     settings.saveMainWindowSettings(kWindowGroup, size(), pos());
     StopZANCommunications();
     friendsModel.resetFriends();
@@ -216,22 +213,6 @@ void ZANMobileFriends::Initialize()
 {
     loggedIn = false;
     setMainLayout();
-}
-
-void ZANMobileFriends::setMainLayout()
-{
-    if (stackedPages)
-        return;
-    // Page 0 holds the trees; the window is never shown, but the trees must
-    // have a parent or showing one would open a window of its own.
-    stackedPages = new QStackedWidget(this);
-    auto* mainPage = new QWidget(stackedPages);
-    auto* layout = new QVBoxLayout(mainPage);
-    layout->addWidget(&friendsTree);
-    layout->addWidget(&chatTree);
-    chatTree.hide();
-    stackedPages->addWidget(mainPage);
-    setCentralWidget(stackedPages);
 }
 
 QString ZANMobileFriends::loginToFriendsServer()
@@ -434,12 +415,14 @@ void ZANMobileFriends::InitializeLobby()
 
 void ZANMobileFriends::ReInitializeLobby()
 {
+    updateMenuButtons();
     settings.saveMainWindowSettings(kWindowGroup, size(), pos());
 }
 
 void ZANMobileFriends::logout()
 {
     loggedIn = false;
+    updateMenuButtons();
     friendsModel.resetFriends();
     StopZANCommunications();
 }
@@ -479,7 +462,9 @@ void ZANMobileFriends::Msg_Disconnect(const char* title, const char* message)
 
 void ZANMobileFriends::returnToMain()
 {
-    setMainLayout();
+    // Built if need be, never reset: only the trees and the page change.
+    if (!stackedPages)
+        setMainLayout();
     friendsTree.show();
     chatTree.hide();
     stackedPages->setCurrentIndex(0);
@@ -846,61 +831,6 @@ void ZANMobileFriends::Rcv_FriendStatus(uint32_t userId, uint16_t status, int)
     ZAN_FriendsComm* fc = friendsComm();
     if (qmlRoot && fc && userId == fc->m_nMyId)
         qmlRoot->setProperty("onlineStatus", statusName(status));
-}
-
-void ZANMobileFriends::handleSlotStatus()
-{
-    auto* button = qobject_cast<ZANOptionsButton*>(sender());
-    if (!button)
-        return;
-    button->handleReleased();
-    const int value = button->savedValue();
-    const bool selected = button->isSelected();
-    switch (button->groupNumber()) {
-    case 1:
-        // The status buttons send the status directly: the menu bar whose
-        // actions would carry it is not built.
-        if (value >= int(Status_Online) && value <= int(Status_AppearOffline)) {
-            if (ZAN_FriendsComm* fc = friendsComm())
-                fc->Snd_SetMyStatus(uint16_t(value));
-        }
-        return;
-    case 2:
-        if (value >= 0 && value < kSiteOptionButtons) {
-            const SystemOption& option = kSystemOptions[value];
-            changeSystemOption(option.bit, option.setWhenChecked ? selected : !selected);
-        }
-        return;
-    case 3:
-        applyChatOptionGroup(button, 0xF0, {0x10, 0x40, 0x20, 0x80});
-        break;
-    case 4:
-        applyChatOptionGroup(button, 0x300, {0, 0x100, 0x200});
-        break;
-    case 5:
-        applyChatOptionGroup(button, 0xC00, {0x400, 0x800});
-        break;
-    default:
-        return;
-    }
-    if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_SetChatOptions(chatTextColor, chatOptions);
-}
-
-void ZANMobileFriends::applyChatOptionGroup(ZANOptionsButton* clicked, uint16_t mask,
-                                            std::initializer_list<uint16_t> bitByValue)
-{
-    const std::vector<uint16_t> bits(bitByValue);
-    chatOptions &= uint16_t(~mask);
-    // Only this window's buttons count: the lobby's settings page has
-    // buttons of the same groups.
-    for (ZANOptionsButton* button : buttonList.value(clicked->groupNumber())) {
-        if (!button || button->window() != clicked->window() || !button->isSelected())
-            continue;
-        const int value = button->savedValue();
-        if (value >= 0 && size_t(value) < bits.size())
-            chatOptions |= bits[size_t(value)];
-    }
 }
 
 void ZANMobileFriends::Rcv_FriendResetServer()

@@ -11,7 +11,10 @@
 #include "qt_callbackwindow.h"
 #include "zan_callbacks.h"
 
+#include <QAction>
 #include <QByteArray>
+#include <QModelIndex>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -21,7 +24,12 @@
 #include <functional>
 #include <initializer_list>
 
+class QAction;
+class QGroupBox;
+class QListWidget;
+class QMenu;
 class QStackedWidget;
+class QTreeWidgetItem;
 class ZAN_FriendsComm;
 class networkConnect;
 
@@ -129,6 +137,98 @@ public:
     // The own values handed to QML with every chat page call.
     QVariantList ownChatValues() const;
 
+
+    // ---- the widget window: pages, menu bar, roster dialogs and prompts.
+    // Built at the first login and kept: the window is never shown, and a
+    // rebuild would free buttons that lists and connections still hold.
+
+    // Values of the widget window's request queue; nothing fills it yet.
+    enum QueuedRequests : quint32 { QueuedNone = 0 };
+
+    // The point size of the window's styled widgets for an available screen
+    // width: finer on wider screens.
+    static int pointSizeForWidth(int availableWidth);
+
+    void createMenuGroupBox();
+    void createMainBox();
+    void createReturnLabelBox();
+    void createOnlineStatusBox();
+    void createSiteOptionsBox();
+    void createFontOptionsBox();
+    void createChatOptionsBox();
+    void createTimestampOptionsBox();
+    void createCustomFontsAndColors();
+    void createStatusLine();
+    void createEntryBox();
+    void resizeWindow();
+    void GenerateMenus();
+    void setSampleFont();
+    void saveChatOptions();
+    void getUserChoiceDialog(QTreeWidgetItem* item);
+    int promptAreYouSure(QString title, QString text);
+    void setOnlineStatusforTree() {}
+    void addQueuedData(const QString& text) { queuedData.append(text); }
+    QString getNextQueuedData() { return queuedData.isEmpty() ? QString() : queuedData.takeFirst(); }
+    void addQueuedRequest(QueuedRequests request) { queuedRequests.append(request); }
+    QueuedRequests getNextRequest() { return queuedRequests.isEmpty() ? QueuedNone : queuedRequests.takeFirst(); }
+    void addFriend(QString group, QString name);
+    QString getPlayerName(QString title);
+    QString getInputText(QString title, QString defaultText, bool singleLine);
+    QString getGroupNameDialog(QString prompt, QString group);
+    void Rcv_SetChatOptions(uint32_t fontWord, uint16_t options) override;
+
+    // What the pages hold, for the window's own code and its tests.
+    struct WidgetPages
+    {
+        QStackedWidget* stack = nullptr;
+        QGroupBox* menuBox = nullptr;
+        QGroupBox* statusLineBox = nullptr;
+        QGroupBox* mainBox = nullptr;
+        QGroupBox* entryBox = nullptr;
+        QGroupBox* rosterButtonsBox = nullptr;
+        QGroupBox* returnBox = nullptr;
+        QGroupBox* onlineStatusBox = nullptr;
+        QGroupBox* siteOptionsBox = nullptr;
+        QGroupBox* fontOptionsBox = nullptr;
+        QGroupBox* showInChatBox = nullptr;
+        QGroupBox* timestampsBox = nullptr;
+        QGroupBox* customFontsBox = nullptr;
+        // "See Chats", "Edit Friends", "Settings", "Login", "Logout".
+        ZANPushButton* topButtons[5] = {};
+        // Column 0 add friend, block, ignore; column 1 the three remove-alls.
+        ZANPushButton* rosterButtons[6] = {};
+        ZANOptionsButton* statusButtons[4] = {};
+        ZANOptionsButton* siteOptionButtons[5] = {};
+        ZANOptionsButton* showInChatButtons[4] = {};
+        ZANOptionsButton* timestampButtons[3] = {};
+        ZANOptionsButton* customFontButtons[2] = {};
+        QListWidget* sizeList = nullptr;
+        QListWidget* fontList = nullptr;
+        QListWidget* styleList = nullptr;
+        QPushButton* pickColorButton = nullptr;
+    };
+    const WidgetPages& widgetPages() const { return pages; }
+
+    // The menu bar's actions; null until the menus that hold them are built.
+    struct MenuActions
+    {
+        QPointer<QAction> whereIs, remove, talk, addFriend, deleteGroup;
+        QPointer<QAction> broadcastFriends, broadcastGroup, broadcastEveryone;
+        QPointer<QAction> logout, login, exit, about;
+        QPointer<QAction> status[4];
+        QPointer<QAction> options[5];
+        // Declared for the sort and bold-font choices; nothing builds them.
+        QPointer<QAction> sortAscending, sortDescending, sortMode, boldFont;
+    };
+    const MenuActions& menuActions() const { return actions; }
+
+    int widgetPointSize = 0;
+    // The user-choice dialog's answer: which of its buttons was pressed.
+    quint8 whereIsChoice = 0;
+    quint8 blockChoice = 0;
+    quint8 ignoreChoice = 0;
+    quint8 removeChoice = 0;
+
     // ---- state
     QString username;
     QString password;
@@ -162,8 +262,59 @@ public slots:
     void addUserToChat(int chatIndex1, int chatIndex2, ulong playerID, QString playerName, int playerStatus,
                        int playerSortOrder, int playerIcon, qlonglong tStamp);
 
+
+    // ---- the widget window's controls
+    bool relogin();
+    void handleStatus();
+    void handleOptions();
+    void updateMenus();
+    void findItems();
+    void handleChatOptions();
+    void updateSortItems();
+    void stopandclose();
+    void sortAscending() {}
+    void sortDescending() {}
+    void friendsTreeClick(QTreeWidgetItem*) {}
+    void chatTreeClick(QTreeWidgetItem* item);
+    void addNewFriend() {}
+    void addNewBlocked();
+    void addNewIgnored();
+    void removeAllFriends();
+    void removeAllBlocked();
+    void removeAllIgnored();
+    void setOnlineFriends();
+    void toggleAddPlayersButton();
+    void updateMenuButtons();
+    void whereIsFriend();
+    void talkToFriend();
+    void removeFromFriends();
+    void toggleBlockFriend();
+    void toggleIgnoreFriend();
+    void removeGroup();
+    void broadcastToGroup();
+    void broadcastToAllFriends();
+    void broadcastToEveryone();
+    void doPopupMenu(const QPoint& point);
+    void returnWhereIs() { whereIsChoice = 1; }
+    void returnBlockFriend() { blockChoice = 1; }
+    void returnIgnoreFriend() { ignoreChoice = 1; }
+    void returnRemoveFriend() { removeChoice = 1; }
+    void postUnderConstruction();
+    void saveFriendsList() {}
+    void importFriendsList() {}
+    void exportFriendsList() {}
+    void goSettings();
+    void setUserFontSize(QModelIndex index);
+    void setUserFontName(QModelIndex index);
+    void setUserFontStyle(QModelIndex index);
+    void getColorChoiceDialog();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    // The friends connection's permission word; 0 without a connection.
+    virtual uint32_t friendsPermits() const;
 
 private:
     // Writes the option properties of the bits in mask, each from values.
@@ -177,9 +328,18 @@ private:
     void forgetUnsavedCredentials();
     // One site option changed by the member: sent, stored and reflected.
     void changeSystemOption(uint32_t bit, bool set);
-    // Rebuilds the chat option bits of one option-button group from the
-    // selected buttons of this window (bit by saved value).
-    void applyChatOptionGroup(ZANOptionsButton* clicked, uint16_t mask, std::initializer_list<uint16_t> bitByValue);
+    // The widget window's helpers.
+    void buildWidgetPages();
+    void resetPageState();
+    void clearMenus();
+    void addLoginOnlyMenu();
+    bool sendOwnSystemOption(uint32_t mask, bool set);
+    bool sendOwnChatOptions(uint32_t fontWord, uint16_t options);
+    void applyStatusChoice(uint16_t status);
+    void refreshOptionButtons();
+    void refreshStatusChecks(uint32_t status);
+    void selectChatOptionRows();
+    QMenu* newMenu(const QString& title);
 
     QPointer<QObject> qmlRoot;
     bool loggedIn = false;
@@ -187,6 +347,12 @@ private:
     quint16 serverPort = kFriendsServerPort;
     int loginWaitMs = kLoginWaitMs;
     QStackedWidget* stackedPages = nullptr;
+    WidgetPages pages;
+    MenuActions actions;
+    // The menus of the menu bar; replaced ones go once no handler runs in them.
+    QList<QPointer<QMenu>> ownMenus;
+    QStringList queuedData;
+    QList<QueuedRequests> queuedRequests;
     // The last nick handed to the protocol object; valid until the next look-up.
     QByteArray nickFromId;
     // Set while the login road waits on the servers: a second road then

@@ -31,6 +31,8 @@ LAST_EMOTICON = 11969
 # player pictures, and 296 for the "entered chat" line.
 PLAYER_ICONS = [0, 1, 2, 3, 4, 5, 6, 7, 8, 296]
 EMOTICONS = os.path.join(RES, "emoticons")
+# The buttons of the friends window's choice row, by picture name.
+ROSTER_ICONS = ["chat", "FAQ", "block", "unblock", "ignore", "unignore", "remove", "xClose"]
 
 
 def write_png(path, width, height, pixels):
@@ -151,6 +153,45 @@ def corner(expand):
         line(px, 6, 18, 18, 6, grey, 2)
         line(px, 6, 12, 6, 18, grey, 2)
         line(px, 6, 18, 12, 18, grey, 2)
+    return px
+
+
+def roster_icon(kind):
+    """A 48 x 48 picture for one button of the friends window's choice row:
+    a speech bubble, a question mark, a barred or open circle for blocking,
+    a closed or open ear-like ring for ignoring, a minus and a cross."""
+    px = canvas(48, 48, CLEAR)
+    dark = (40, 40, 40, 255)
+    if kind == "chat":
+        disc(px, 24, 20, 15, (60, 120, 220, 255))
+        line(px, 14, 30, 9, 42, (60, 120, 220, 255), 6)
+        for x in (16, 24, 32):
+            disc(px, x, 20, 2.5, (255, 255, 255, 255))
+    elif kind == "FAQ":
+        disc(px, 24, 24, 20, (250, 200, 40, 255))
+        for i in range(13):
+            a = math.pi * (1.1 - i / 9.0)
+            disc(px, 24 + 7 * math.cos(a), 18 - 7 * math.sin(a), 2, dark)
+        line(px, 24, 25, 24, 30, dark, 4)
+        disc(px, 24, 36, 2.5, dark)
+    elif kind in ("block", "unblock"):
+        colour = (210, 40, 40, 255) if kind == "block" else (40, 170, 70, 255)
+        disc(px, 24, 24, 20, colour)
+        disc(px, 24, 24, 14, CLEAR)
+        if kind == "block":
+            line(px, 12, 12, 36, 36, colour, 6)
+    elif kind in ("ignore", "unignore"):
+        colour = (110, 110, 110, 255) if kind == "ignore" else (40, 140, 200, 255)
+        disc(px, 24, 24, 18, colour)
+        disc(px, 24, 24, 10, CLEAR)
+        if kind == "ignore":
+            line(px, 6, 24, 42, 24, dark, 5)
+    elif kind == "remove":
+        disc(px, 24, 24, 20, (230, 120, 30, 255))
+        line(px, 12, 24, 36, 24, (255, 255, 255, 255), 6)
+    else:
+        line(px, 10, 10, 38, 38, dark, 7)
+        line(px, 38, 10, 10, 38, dark, 7)
     return px
 
 
@@ -369,6 +410,8 @@ def main(argv):
     save("blankTransparent-64-icon.png", canvas(64, 64, CLEAR))
     save("expandLarge.png", corner(True))
     save("contractLarge.png", corner(False))
+    for kind in ROSTER_ICONS:
+        save("%s-48-icon.png" % kind, roster_icon(kind))
     # Message boxes: the small background under the style sheet, and the large
     # ones painted over the whole box (normal and error kinds).
     save("messageBoxBackground.png", panel(395, 141, (210, 230, 250, 255)))

@@ -1449,7 +1449,10 @@ private slots:
 
         for (int value : clicks)
             byValue[group - 3][value]->click();
-        QCOMPARE(window.chatOptions, options);
+        // Without a connection the request cannot go out, so the option
+        // word stays as it was; `options` is what the clicks ask for, and
+        // what goes out over a connection (tst_friendswidgets).
+        QCOMPARE(window.chatOptions, uint16_t(0x115));
     }
 
     void statusAndSiteOptionButtons()
@@ -1501,8 +1504,9 @@ private slots:
         window.returnToMain();
         QVERIFY(window.friendsTree.isVisibleTo(&window));
         QVERIFY(!window.chatTree.isVisibleTo(&window));
-        auto* pages = qobject_cast<QStackedWidget*>(window.centralWidget());
+        QStackedWidget* pages = window.widgetPages().stack;
         QVERIFY(pages);
+        QVERIFY(window.centralWidget()->isAncestorOf(pages));
         QCOMPARE(pages->currentIndex(), 0);
         // The window itself never appears.
         QVERIFY(!window.isVisible());
