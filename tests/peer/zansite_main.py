@@ -3,6 +3,7 @@
 
     python3 zansite_main.py [--world F] [--log F] [--salt S] [--matches F]
         [--web-port N] [--friends-port N] [--ready-file F] [--deadline SECONDS]
+        [--faults PLAN.json]
 
 Prints "READY <web port>" on stdout once every server listens (and writes
 the same line to --ready-file), then serves until SIGTERM, SIGINT or the
@@ -34,6 +35,7 @@ def main(argv=None):
     ap.add_argument("--friends-port", type=int, default=FRIENDS_PORT)
     ap.add_argument("--ready-file")
     ap.add_argument("--deadline", type=float, default=3600.0)
+    ap.add_argument("--faults", help="misbehave on request: a fault plan (zanpeer/faults.py)")
     args = ap.parse_args(argv)
     try:
         codec.salt_bytes(args.salt)
@@ -43,7 +45,10 @@ def main(argv=None):
     try:
         site = Site(args.world, log_path=args.log, salt=args.salt, deadline=args.deadline,
                     friends_port=args.friends_port, web_port=args.web_port, matches_path=args.matches,
-                    pictures=os.path.abspath(args.pictures))
+                    pictures=os.path.abspath(args.pictures), faults=args.faults)
+    except (ValueError, KeyError) as problem:
+        sys.stderr.write("zansite: %s\n" % problem)
+        return 2
     except OSError as problem:
         sys.stderr.write("zansite: cannot listen: %s\n" % problem)
         return 2
