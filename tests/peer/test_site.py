@@ -225,13 +225,18 @@ class SiteTest(unittest.TestCase):
         _, status = alice.wait_for(0x879)
         self.assertEqual(unpack_signature(status, "LW"), [4098, ONLINE])
 
-        # A private line goes to the member it names, in the sender's name.
+        # A private line goes to the member it names, in the sender's name,
+        # on his page of the sender; it comes back to the sender's page of him.
         line = cmd_from_signature(0x811, "2SX3L2W", "alice", "hi bob", 1700000000, 4098, 4097, 0, 3, 3)
         alice.send(alice.packet(line, dest=4098, addr_type=0))
         packet, got = bob.wait_for(0x811)
-        self.assertEqual(got, line)
+        self.assertEqual(got, cmd_from_signature(0x811, "2SX3L2W", "alice", "hi bob", 1700000000, 4097, 4097,
+                                                 0, 3, 3))
         self.assertEqual(packet.sender, 4097)
+        packet, echo = alice.wait_for(0x811)
+        self.assertEqual(echo, line)
         alice.quiet(0x811)
+        bob.quiet(0x811)
 
         # Friends added and removed by name; a name nobody has is answered.
         alice.send(alice.packet(cmd_from_signature(0x843, "S", "nobody"), cmd_from_signature(0x843, "S", "bob")))

@@ -560,6 +560,9 @@ class FriendsServer(Service):
             session.send(cmd_from_signature(0x842, "2S3L3W", friend["nick"], "Friends", me.id, friend["id"],
                                             FRIENDS_GRANT, self.status_of(friend["id"]), friend["sortOrder"],
                                             friend["icon"]))
+        # His own presence, as the server has it: the window takes private
+        # lines only while it knows itself online or busy.
+        session.send(cmd_from_signature(0x201, "LW", me.id, me.status))
         self.tell_friends(me, ONLINE)
 
     def tell_friends(self, member, status):
@@ -609,8 +612,7 @@ class FriendsServer(Service):
                 session.fault("chat line naming another destination than its packet", dest=packet.dest,
                               destination=destination)
                 return
-            self.relay_chat(session, packet, cmd_from_signature(0x811, "2SX3L2W", *items), packet.dest,
-                            packet.addr_type)
+            self.relay_line(session, packet, items)
             return
         if number in (0x812, 0x817):
             cmd = cmd_from_signature(number, FRIENDS_REQUESTS[number], *items)
@@ -675,6 +677,29 @@ class FriendsServer(Service):
             session.send(cmd_from_signature(0x844, "2L", me.id, friend_id))
             return
         self.site.log.write("unhandled", server=self.name, conn=session.conn.id, number=number)
+
+    def relay_line(self, session, packet, items):
+        """A chat line to everybody on its page, its sender too: a line shows
+        only when it comes back from the server. A private page is keyed by
+        the other member, so each end gets the line under the other's id; a
+        conference page by the conference."""
+        me = session.member
+        nick, text, date, destination, sender_id, font, sort_order, icon = items
+        kind = packet.addr_type
+        if destination in self.conversations:
+            targets = [(m, destination) for m in sorted(self.conversations[destination])]
+        else:
+            targets = [(destination, me.id), (me.id, destination)]
+        delivered = 0
+        for target_id, chat_id in targets:
+            other = self.session_of(target_id)
+            if other is None:
+                continue
+            cmd = cmd_from_signature(0x811, "2SX3L2W", nick, text, date, chat_id, sender_id, font, sort_order, icon)
+            if other.send(cmd, sender=me.id, addr_type=kind):
+                delivered += 1
+        self.site.log.write("relay", server=self.name, conn=session.conn.id, number=0x811,
+                            dest=destination, addrType=kind, delivered=delivered)
 
     def relay_chat(self, session, packet, cmd, destination, kind):
         """A chat line, its length or a leave to the other end of a private
