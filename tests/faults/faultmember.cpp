@@ -18,6 +18,7 @@
 #include "modalboxes.h"
 #include "zan_friendscomm.h"
 #include "zan_lobbycomm.h"
+#include "zan_log.h"
 #include "zan_settings.h"
 #include "zanimageprovider.h"
 #include "zanmobilefriends.h"
@@ -40,6 +41,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <functional>
@@ -326,6 +328,14 @@ public:
         report.insert("floodLinesShownMost", root.floodLinesShownMost);
         report.insert("alerts", QJsonArray::fromStringList(root.alerts));
         report.insert("boxes", QJsonArray::fromStringList(boxes.shown));
+        // What is still on the screen once everything is back: a box left
+        // up by a reconnection would tell the member it is still connecting.
+        QStringList open;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible())
+                open << w->windowTitle();
+        }
+        report.insert("openWindows", QJsonArray::fromStringList(open));
         report.insert("longestTickGapMs", longestGapMs);
         report.insert("ticks", ticks);
         QJsonObject pages;
@@ -506,6 +516,9 @@ int main(int argc, char** argv)
                        {"release", "file whose presence lets a finished member end", "file"},
                        {"report", "report file", "file"}});
     parser.process(app);
+    // A run being looked into may ask for the protocol library's traces.
+    if (qEnvironmentVariableIsSet("FAULTMEMBER_TRACE"))
+        ZAN_Comm_Debug = int8_t(qEnvironmentVariableIntValue("FAULTMEMBER_TRACE"));
     Member m;
     m.nick = parser.value("nick");
     m.password = parser.value("password");

@@ -58,8 +58,9 @@ def chat_plan(args):
         for server in ("lobby", "friends"):
             # The first cut once both are talking; then one every gap after
             # each return.
-            faults["drops"].append({"nick": account["nick"], "server": server, "count": args.drops,
-                                    "gap": [0.2, 1.2], "after": 3.0})
+            if server in args.servers:
+                faults["drops"].append({"nick": account["nick"], "server": server, "count": args.drops,
+                                        "gap": [0.2, 1.2], "after": 3.0})
             faults["corrupt"].append({"nick": account["nick"], "server": server, "count": args.corrupt,
                                       "gap": [1.0, 4.0], "after": 3.0})
         faults["stall"].append({"nick": account["nick"], "server": "lobby", "count": args.stall,
@@ -131,7 +132,7 @@ class Run:
                         m["process"].kill()
                 self.check(False, "the members did not end within %.0f s" % self.args.deadline)
                 break
-            if release and not os.path.exists(release) and not self.site.faults.pending():
+            if release and not os.path.exists(release) and self.site.settled():
                 with open(release, "w") as out:
                     out.write("the site's faults are over\n")
             time.sleep(0.1)
@@ -223,6 +224,8 @@ class Run:
         })
         for nick, figures in per_member.items():
             for server, drops in figures["drops"].items():
+                if server.split(":")[0] not in args.servers:
+                    continue
                 self.check(drops == args.drops, "%s: %d drops on %s, %d planned" % (nick, drops, server, args.drops))
                 self.check(figures["reconnections"][server] == drops,
                            "%s: %d reconnections on %s after %d drops"
@@ -289,6 +292,8 @@ def main():
     chat.add_argument("--corrupt", type=int, default=2)
     chat.add_argument("--stall", type=int, default=1)
     chat.add_argument("--interval", type=int, default=120)
+    chat.add_argument("--servers", nargs="+", default=["lobby", "friends"], choices=["lobby", "friends"],
+                      help="whose connections are cut")
     flood = sub.add_parser("flood")
     flood.add_argument("--chat", type=int, default=10000)
     flood.add_argument("--entries", type=int, default=2000)

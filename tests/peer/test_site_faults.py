@@ -120,6 +120,10 @@ class DropTest(FaultSiteTest):
         self.assertEqual(acked, alice.chain.unacked[-1][0])
         self.assertEqual(self.lines(again, 4), ["before 1", "before 2", "while away 1", "while away 2"])
         again.quiet(0x410, 0.3)
+        # The room, she too, hears that she is back.
+        for member in (again, bob):
+            _, back = member.wait_for(0x19)
+            self.assertEqual(unpack_signature(back, "L"), [4097])
         entry = self.wait_log(event="reconnected", nick="alice")[0]
         self.assertEqual(entry["named"], sent_before)
         # Bob's two first lines went before the cut (then sent again) or

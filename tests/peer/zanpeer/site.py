@@ -154,6 +154,8 @@ class ServiceRecorder:
                        sender=(entry.get("header") or {}).get("sender"),
                        dest=(entry.get("header") or {}).get("dest"),
                        addrType=(entry.get("header") or {}).get("addrType"),
+                       # The chain fields, to follow resends and reconnections.
+                       chain=[(entry.get("header") or {}).get(k) for k in ("checksum", "pacNum", "lastCrc", "sigAck")],
                        strings=[c.get("strings") for c in commands] if commands is not None else None)
         return entry
 
@@ -315,6 +317,7 @@ class Session:
             self.send(*commands, sender=sender, addr_type=addr_type)
         self.event("reconnected", named=named, grantedAck=chain.recv_sig, resent=resent, held=len(waiting),
                    lostSeconds=round(time.monotonic() - old.lost_at, 3))
+        self.service.on_reconnected(self)
 
     def check_conn_faults(self):
         """Chain breaks and packets that did not open, as the Conn saw them."""
@@ -521,6 +524,9 @@ class Service:
         raise NotImplementedError
 
     def on_leave(self, session):
+        pass
+
+    def on_reconnected(self, session):
         pass
 
     def close(self):
@@ -881,6 +887,12 @@ class Room(Service):
             return
         self.site.log.write("unhandled", server=self.name, conn=session.conn.id, number=number)
 
+    def on_reconnected(self, session):
+        # The room hears that he is back, he too (his window takes down its
+        # connecting box on it).
+        if getattr(session, "entered", False):
+            self.broadcast(cmd_from_signature(0x19, "L", session.member.id))
+
     def flood_step(self, flood, chat_target, entries_target, final):
         """Brings the flood up to the given counts: members coming in (at most
         a few present at once), members leaving, then chat lines from them."""
@@ -1236,6 +1248,14 @@ class Site:
             self.selector.close()
             self.log.write("stopped", faults=self.log.faults)
             self.log.close()
+
+    def settled(self):
+        """No fault of the plan is still to come and every member the site
+        cut off is back (or gone for good)."""
+        if self.faults and self.faults.pending():
+            return False
+        return not any(session.state == "lost" for service in [self.friends] + self.rooms
+                       for session in list(service.sessions))
 
     def tick(self):
         now = time.monotonic()
