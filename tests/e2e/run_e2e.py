@@ -13,6 +13,10 @@ goodbye to its servers and exit with 0, and the site must have logged no
 fault of the client. Screenshots of the login, the rooms, the room and its
 lobby page are left in the artefacts folder.
 
+On the way the site cuts the program's friends and lobby connections once
+each (a fault plan of the test's own): the program must come back on its
+own, take over where it was, and leave no connecting box on the screen.
+
 Every wait is for a state (a window, a log line, a process end, a picture
 that has stopped changing) and every wait is bounded.
 """
@@ -32,6 +36,11 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ACCOUNT = ("alice", "alice-pw")
 ROOM = "Main Room"
+# One cut of each connection, a few seconds after each login; the program may
+# be anywhere on its way into the room by then.
+FAULTS = {"seed": 43, "drops": [
+    {"nick": ACCOUNT[0], "server": "friends", "count": 1, "gap": [0.5, 1.5], "after": 6},
+    {"nick": ACCOUNT[0], "server": "lobby", "count": 1, "gap": [0.5, 1.5], "after": 2}]}
 
 
 class Failure(Exception):
@@ -148,7 +157,10 @@ class Run:
 
     def start_site(self):
         ready = self.path("site.ready")
+        with open(self.path("faults.json"), "w") as out:
+            json.dump(FAULTS, out)
         site = subprocess.Popen([sys.executable, self.args.site, "--log", self.path("site.log"),
+                                 "--faults", self.path("faults.json"),
                                  "--salt", self.args.salt, "--web-port", str(self.args.web_port),
                                  "--matches", self.path("matches.jsonl"), "--ready-file", ready,
                                  "--deadline", "240"],
@@ -330,6 +342,15 @@ class Run:
         def lobby_drawn():
             return self.pixel(x + width - 6, y + int(height * 0.45)) == (0xCC, 0xCC, 0xFF)
         wait_for("the lobby page", running(lobby_drawn), 90, interval=0.3)
+
+        # The site cut both connections on the way: the program came back on
+        # each, is still in the room with its page, and shows no connecting box.
+        for server in ("friends", room_server):
+            wait_for("the %s connection to be cut and taken over again" % server,
+                     running(lambda: self.log.find(kind="event", server=server, event="reconnected",
+                                                   nick=ACCOUNT[0])), 90)
+        wait_for("the lobby page after the reconnections", running(lobby_drawn), 30, interval=0.3)
+        wait_for("no connecting box", running(lambda: not self.window("Loading Window")), 30, interval=0.3)
         self.settled_screenshot("lobby.png")
 
         # 5. Closed as a window manager closes it: goodbye, exit 0.

@@ -193,6 +193,9 @@ class Run:
                        "%s: the private pages show %s lines" % (me["nick"], r["privatePages"]))
             self.check(r["lobbyPageMostDuplicates"] == 0, "%s: the lobby page showed a line twice" % me["nick"])
             self.check(r["privatePageMostDuplicates"] == 0, "%s: a private page showed a line twice" % me["nick"])
+            # Every connection is back: no box may still say it is connecting.
+            self.check(not r.get("openWindows"), "%s: still on the screen at the end: %s"
+                       % (me["nick"], r.get("openWindows")))
             self.check(r["lobbyModelMostRows"] <= r["lobbyModelCap"], "%s: the lobby chat model passed its cap"
                        % me["nick"])
         log = self.site_log()
