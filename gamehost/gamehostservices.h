@@ -124,4 +124,8 @@ public:
     virtual int playerIconNumber(TarrowGame&, int) { return 0; }
     // The address text the connection keeps for the local member.
     virtual QByteArray myAddress(TarrowGame&) { return QByteArray(); }
+
+    // Stops the game's sound and forgets its player: the lobby calls it when
+    // it detaches a game from its closed table.
+    virtual void releaseSound(const TarrowGame&) {}
 };

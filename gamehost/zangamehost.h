@@ -11,9 +11,9 @@
 // which game holds a table) come through the hooks of LobbyLinks. It holds
 // no pointer to a window.
 //
-// The lobby makes one host, sets it on every game it creates
-// (TarrowGame::setHost, or once with TarrowGame::setDefaultHost before the
-// first game is created), and keeps it for the life of the lobby window.
+// Start-up makes one host with the links of its lobby window
+// (lobbyLinks in lobbylinks.h), makes it the default host of new games and
+// hands it to the lobby, which sets it on every game it registers.
 
 #include "gamehostservices.h"
 
@@ -142,9 +142,8 @@ public:
     void srand(TarrowGame& game, unsigned int seed) override;
     QByteArray fetchUrl(TarrowGame& game, const QString& url) override;
 
-    // Stops the game's sound and forgets its player: the lobby calls it when
-    // it detaches a game from its closed table.
-    void releaseSound(const TarrowGame& game);
+    // Stops the game's sound and forgets its player.
+    void releaseSound(const TarrowGame& game) override;
 
     // The URL of a game sound and of a table sound.
     static QUrl gameSoundUrl(int soundId);

@@ -34,7 +34,6 @@ public:
 
 ZANMobileLobby::ZANMobileLobby()
     : QT_CallbackWindow(nullptr)
-    , m_gameHost(*this)
 {
     QFont windowFont = font();
     windowFont.setFamily(QStringLiteral("Helvetica"));
@@ -43,10 +42,6 @@ ZANMobileLobby::ZANMobileLobby()
     loadIconMacroList();
     setStyleSheet(QStringLiteral("#ZANFriends{background-color:#eeeeee;border:3px inset #888888;}"));
     loggedIn = false;
-    // A module may ask for host services while it is being made, before the
-    // lobby registers it: the lobby's host is the default from the start.
-    if (!TarrowGame::defaultHost())
-        TarrowGame::setDefaultHost(&m_gameHost);
 }
 
 ZANMobileLobby::~ZANMobileLobby()
@@ -55,8 +50,6 @@ ZANMobileLobby::~ZANMobileLobby()
     // Games let go but not yet deleted (the event loop did not come back).
     for (const QPointer<TarrowGame>& game : qAsConst(m_retiredGames))
         delete game.data();
-    if (TarrowGame::defaultHost() == &m_gameHost)
-        TarrowGame::setDefaultHost(nullptr);
 }
 
 // ---- connection lifecycle
@@ -227,7 +220,41 @@ void ZANMobileLobby::setGamePointer(int table, TarrowGame* game)
     zanGame.insert(table, game);
     if (game) {
         game->tableNumber = table;
-        game->setHost(&m_gameHost);
+        if (m_gameHost)
+            game->setHost(m_gameHost);
+    }
+}
+
+void ZANMobileLobby::clearGamePointer(int table)
+{
+    TarrowGame* game = zanGame.value(table, nullptr);
+    if (!game)
+        return;
+    if (lobbyTables)
+        lobbyTables->clearTableChat(table);
+    // The page is gone: so is the sound it was playing.
+    if (GameHost* host = game->host())
+        host->releaseSound(*game);
+    game->tableNumber = 0;
+}
+
+void ZANMobileLobby::checkHotSpot(int x, int y, int table)
+{
+    if (TarrowGame* game = zanGame.value(table, nullptr))
+        hitTestHotSpots(*game, x, y);
+}
+
+void ZANMobileLobby::setGameHost(GameHost* host)
+{
+    m_gameHost = host;
+    for (TarrowGame* game : qAsConst(zanGame)) {
+        if (game)
+            game->setHost(host);
+    }
+    // A game let go may still run a box: it must not call a host that is gone.
+    for (const QPointer<TarrowGame>& game : qAsConst(m_retiredGames)) {
+        if (game)
+            game->setHost(host);
     }
 }
 
@@ -302,6 +329,13 @@ void ZANMobileLobby::Rcv_MatchQuery(uint16_t table, uint32_t value, int count, u
     queueGameDelivery(table, [=](TarrowGame& game) mutable {
         game.OnMatchQuery(int(value), idCopy.size(), idCopy.isEmpty() ? nullptr : idCopy.data());
     });
+}
+
+void ZANMobileLobby::Rcv_Add_New_Table_Sound(uint16_t table, uint32_t, char*, char*, uint32_t sound, uint16_t,
+                                             long)
+{
+    if (TarrowGame* game = zanGame.value(table, nullptr))
+        game->SystemSoundStart(int(sound));
 }
 
 // ---- queries

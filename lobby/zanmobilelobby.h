@@ -5,7 +5,6 @@
 // and turns them into changes of the table model and calls of the QML root.
 // The window itself is never shown; the QML pages are the member's lobby.
 
-#include "lobbygamehost.h"
 #include "qt_callbackwindow.h"
 #include "zantableindex.h"
 
@@ -18,6 +17,7 @@
 
 #include <functional>
 
+class GameHost;
 class QObject;
 class TarrowGame;
 class ZAN_LobbyComm;
@@ -55,8 +55,18 @@ public:
     // table held before is let go: timers stopped, deleted once no call of it
     // can be on the stack.
     void setGamePointer(int table, TarrowGame* game);
-    // The host every game of this lobby uses.
-    LobbyGameHost& gameHost() { return m_gameHost; }
+    // The table's page was closed: its chat lines and its sound go, and the
+    // game is detached (tableNumber 0) but stays registered.
+    void clearGamePointer(int table);
+    // The hit test of a mouse action at (x, y) of the table's canvas: every
+    // hot spot of the table's game that holds the point fires; nothing
+    // without a game.
+    void checkHotSpot(int x, int y, int table);
+    // The host every game of this lobby uses, set by start-up (null: games
+    // keep the default host). Not owned; games already registered or let go
+    // are moved to the new host.
+    void setGameHost(GameHost* host);
+    GameHost* gameHost() const { return m_gameHost; }
 
     // ---- set-up by start-up
     QRect getScreenGeometry() const;
@@ -189,6 +199,9 @@ public:
     void Rcv_GameMsg(uint16_t table, int from, int msgId, int value, char* data, int length) override;
     void Rcv_RestoreMatch(uint16_t table, int count, uint32_t* ids, int b, int c, char* data, int length) override;
     void Rcv_MatchQuery(uint16_t table, uint32_t value, int count, uint32_t* ids) override;
+    // A sound a member sent to a table: played by the table's game, if any.
+    void Rcv_Add_New_Table_Sound(uint16_t table, uint32_t senderId, char* nick, char* label, uint32_t sound,
+                                 uint16_t icon, long date) override;
     void Rcv_MoveTreeNode(uint32_t userId, short node, int) override;
     void Rcv_FriendAdd(uint32_t userId, char* nick, char* group, uint16_t status, uint32_t permits, uint16_t sortOrder,
                        uint16_t icon) override;
@@ -268,7 +281,7 @@ private:
     // Counts connections made, so a queued room entry knows its own.
     quint64 m_connectionSerial = 0;
     int m_entryQuestionsAnswered = 0;
-    LobbyGameHost m_gameHost;
+    GameHost* m_gameHost = nullptr;
     QList<QPointer<TarrowGame>> m_retiredGames;
     ZANMobileFriends* mobileFriends = nullptr;
     int minPlayersToStart = 2;

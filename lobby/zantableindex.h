@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+class TarrowGame;
 class ZANMobileFriends;
 class ZANMobileLobby;
 
@@ -116,6 +117,14 @@ public slots:
     void saveGameOptions(int tableNum, QString pType, QVariantList bList, int option1 = 0, int option2 = 0);
     void invokeGameOptions(int tableNum);
 
+    // ---- the game page's mouse (zantableindex_options.cpp): at a table
+    // with a game, the hot-spot hit test first, then the game's own mouse
+    // operation; nothing without a game. Coordinates are the canvas's.
+    void mouseDown(int x, int y, int Button, int tableNumber);
+    void mouseUp(int x, int y, int Button, int tableNumber);
+    void mouseDrag(int x, int y, int TableNumber);
+    void checkHotSpot(int x, int y, int Table);
+
     // ---- chat
     void clearTableChat(int table);
     QString retrieveAllLobbyChatList() const;
@@ -144,6 +153,8 @@ public slots:
     void setupFriendsMenu(int menuType);
 
 private:
+    // The table's game, or null.
+    TarrowGame* gameAt(int table) const;
     QString generateTableString(const Table& table) const;
     void setRootProperty(const char* name, const QVariant& value) const;
     // Keeps one table record for every table of the room.

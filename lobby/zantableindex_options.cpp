@@ -1,4 +1,5 @@
-// The answers of the game options pages, passed to the table's game.
+// The answers of the game options pages and the game page's mouse actions,
+// passed to the table's game.
 
 #include "gamedialogbridge.h"
 #include "tarrowgame.h"
@@ -31,4 +32,44 @@ void ZANTableIndex::invokeGameOptions(int tableNum)
         return;
     if (TarrowGame* game = m_lobby->zanGame.value(tableNum, nullptr))
         game->OnInvokeGameOptions();
+}
+
+TarrowGame* ZANTableIndex::gameAt(int table) const
+{
+    return m_lobby ? m_lobby->zanGame.value(table, nullptr) : nullptr;
+}
+
+void ZANTableIndex::mouseDown(int x, int y, int Button, int tableNumber)
+{
+    // The hit test may let the game go (a spot that leaves the table): the
+    // mouse call asks for the game again.
+    if (!gameAt(tableNumber))
+        return;
+    checkHotSpot(x, y, tableNumber);
+    if (TarrowGame* game = gameAt(tableNumber))
+        game->MouseDown(x, y, Button);
+}
+
+void ZANTableIndex::mouseUp(int x, int y, int Button, int tableNumber)
+{
+    if (!gameAt(tableNumber))
+        return;
+    checkHotSpot(x, y, tableNumber);
+    if (TarrowGame* game = gameAt(tableNumber))
+        game->MouseUp(x, y, Button);
+}
+
+void ZANTableIndex::mouseDrag(int x, int y, int TableNumber)
+{
+    if (!gameAt(TableNumber))
+        return;
+    checkHotSpot(x, y, TableNumber);
+    if (TarrowGame* game = gameAt(TableNumber))
+        game->MouseDrag(x, y);
+}
+
+void ZANTableIndex::checkHotSpot(int x, int y, int Table)
+{
+    if (m_lobby)
+        m_lobby->checkHotSpot(x, y, Table);
 }

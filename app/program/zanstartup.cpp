@@ -2,6 +2,10 @@
 
 #include "buildconfig.h"
 #include "gamemodule.h"
+#include "lobbylinks.h"
+#include "soundsink.h"
+#include "tarrowgame.h"
+#include "zangamehost.h"
 #include "zan_log.h"
 #include "notificationclient.h"
 #include "platformstyle.h"
@@ -53,6 +57,13 @@ ZANStartUp::ZANStartUp(QApplication& application, ZANSiteEndpoints endpoints)
 
 ZANStartUp::~ZANStartUp()
 {
+    // A run cut short never got to release the host: no game may keep it.
+    if (m_gameHost) {
+        if (m_lobby)
+            m_lobby->setGameHost(nullptr);
+        if (TarrowGame::defaultHost() == m_gameHost.get())
+            TarrowGame::setDefaultHost(nullptr);
+    }
     // The desktop must not hand links to a handler that is gone.
     QDesktopServices::unsetUrlHandler(QStringLiteral("rezozorovur2"));
     // Again here: a window that never closed cleanly must not leave it stored.
@@ -165,6 +176,16 @@ int ZANStartUp::run()
     m_lobby->setMinPlayersToContinue(2);
     zanImageProvider->lobby = m_lobby.get();
 
+    // One host serves every table's game: it draws on the provider's
+    // canvases, plays through the system's media and reaches the server and
+    // the players through the lobby window. A module may ask for services
+    // while it is being made, before the lobby registers it: the host is
+    // the default from the start.
+    m_sounds.reset(new MediaSoundSink);
+    m_gameHost.reset(new ZANGameHost(zanImageProvider, m_sounds.get(), lobbyLinks(*m_lobby)));
+    TarrowGame::setDefaultHost(m_gameHost.get());
+    m_lobby->setGameHost(m_gameHost.get());
+
     // The table model stands between the pages and the lobby and friends windows.
     m_tableModel.reset(new ZANTableIndex(NewLobby(QString(), QString())));
     if (m_endpoints.roomEntryWaitMs > 0)
@@ -221,6 +242,8 @@ int ZANStartUp::run()
     m_root->setProperty("friendsUsername", m_friends->getUsername());
     m_root->setProperty("mobileGame", QString::fromLatin1(kGameName));
     m_root->setProperty("mobileID", QString::fromLatin1(kSiteId));
+    // The pages' links to the site's own pages start here.
+    m_root->setProperty("siteWebAddress", m_endpoints.webBaseUrl.toString());
     m_friends->setQMLInterface(m_root);
     splash->close();
     m_lobby->setQMLInterface(m_root);
@@ -287,6 +310,11 @@ int ZANStartUp::run()
     // nothing may call into the page after that.
     m_lobby->setQMLInterface(nullptr);
     m_friends->setQMLInterface(nullptr);
+    // The host draws on the provider, which goes with the engine: games
+    // still held answer to no host from here on.
+    m_lobby->setGameHost(nullptr);
+    TarrowGame::setDefaultHost(nullptr);
+    m_gameHost.reset();
     m_root = nullptr;
     splash.reset();
     splashPicture = QPixmap();

@@ -16,6 +16,8 @@ class QApplication;
 class QQmlApplicationEngine;
 class QQuickWindow;
 class QSplashScreen;
+class SoundSink;
+class ZANGameHost;
 class ZANHandleURL;
 class ZANMobileFriends;
 class ZANMobileLobby;
@@ -53,6 +55,7 @@ public:
 
     // The objects start-up made, for whoever drives the program (tests).
     ZANMobileLobby* lobby() const { return m_lobby.get(); }
+    ZANGameHost* gameHost() const { return m_gameHost.get(); }
     ZANMobileFriends* friends() const { return m_friends.get(); }
     ZANTableIndex* tableModel() const { return m_tableModel.get(); }
     ZANSiteIndex* siteModel() const { return m_siteModel.get(); }
@@ -73,6 +76,10 @@ private:
     QApplication& m_app;
     ZANSiteEndpoints m_endpoints;
     QQmlApplicationEngine* m_engine = nullptr;
+    // The games' host and its sounds outlast the lobby window, whose games
+    // refer to them; shut-down releases the host while the canvases exist.
+    std::unique_ptr<SoundSink> m_sounds;
+    std::unique_ptr<ZANGameHost> m_gameHost;
     std::unique_ptr<ZANMobileLobby> m_lobby;
     std::unique_ptr<ZANMobileFriends> m_friends;
     std::unique_ptr<ZANHandleURL> m_urlHandler;

@@ -12,6 +12,8 @@
 #include "zanmobilelobby.h"
 #include "zansiteindex.h"
 #include "zanstartup.h"
+#include "tarrowgame.h"
+#include "zangamehost.h"
 #include "qtmessagedialog.h"
 #include "zantableindex.h"
 
@@ -295,6 +297,11 @@ void tst_StartUp::reachesTheListings()
     QString aboutText;
     QStringList contextNames;
     bool provider = false;
+    QString siteAddress;
+    QString imageSource;
+    QPointer<TarrowGame> game;
+    bool defaultHost = false;
+    bool lobbyHost = false;
     driver.then([&] { return startUp.siteModel() && startUp.siteModel()->rowCount() > 0 && startUp.root()
                              && !startUp.root()->property("bannerVisible").toBool()
                              && qobject_cast<QQuickWindow*>(startUp.root())->isExposed(); },
@@ -309,6 +316,16 @@ void tst_StartUp::reachesTheListings()
                     }
                     provider = engine && engine->imageProvider(QStringLiteral("zanGameImage"));
                     aboutText = startUp.root()->property("aboutMobileString").toString();
+                    siteAddress = startUp.root()->property("siteWebAddress").toString();
+                    // A game the lobby registers draws through the program's
+                    // host, and its screen update reaches the page.
+                    game = new TarrowGame;
+                    defaultHost = TarrowGame::defaultHost() == startUp.gameHost();
+                    startUp.lobby()->setGamePointer(9, game);
+                    lobbyHost = game->host() == startUp.gameHost() && startUp.lobby()->gameHost() == startUp.gameHost();
+                    game->SetGameSize(20, 10);
+                    game->UpdateScreen();
+                    imageSource = startUp.root()->property("imageSource").toString();
                     auto* window = qobject_cast<QQuickWindow*>(startUp.root());
                     shot = m_artefacts + QStringLiteral("/listings.png");
                     // What the window has put on its screen (the software
@@ -363,6 +380,17 @@ void tst_StartUp::reachesTheListings()
     // The page saw every object it names, and the tables' pictures.
     QCOMPARE(contextNames.size(), int(std::size(kContextNames)));
     QVERIFY(provider);
+    // The help pages' links start at the site's web address.
+    QCOMPARE(siteAddress, web.baseUrl().toString());
+    // Games get the one host; the screen update switched the pages' source.
+    QVERIFY(defaultHost);
+    QVERIFY(lobbyHost);
+    QCOMPARE(imageSource, QStringLiteral("image://zanGameImage/red/9"));
+    // Shut-down released the host, and the lobby let its game go with the
+    // window: nothing is left to call a host that is gone.
+    QVERIFY(!TarrowGame::defaultHost());
+    QVERIFY(!startUp.gameHost());
+    QVERIFY(!game);
 }
 
 void tst_StartUp::friendsLoginFailures_data()

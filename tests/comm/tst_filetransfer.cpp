@@ -10,6 +10,7 @@
 #include "memorytransport.h"
 #include "peerprocess.h"
 #include "recordingclientwindow.h"
+#include "testmark.h"
 #include "zan_clientcomm.h"
 #include "zan_cmd.h"
 #include "zan_conn.h"
@@ -187,16 +188,14 @@ private:
         return false;
     }
 
-    // A few more polls, so that anything more the client would do shows.
-    void settle()
+    // A marker through the server and back: once its answer is shown, the
+    // client has handled everything the server sent before it, so anything
+    // more the client would do about the transfer has shown.
+    void roundTrip()
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 300) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            m_client->PollComm();
-            QThread::msleep(5);
-        }
+        static uint32_t marks = 0;
+        const QString answer = sendTestMark(*m_client, ++marks);
+        QVERIFY2(pollUntil([&] { return windowHas(answer); }), m_peer->errors().constData());
     }
 
     // The client goes (goodbye); the script must have passed.
@@ -277,7 +276,7 @@ private slots:
         const bool ended = pollUntil([&] {
             return windowHas("Msg_FileTransferComplete") || windowHas("Msg_FileTransferError");
         });
-        settle();
+        roundTrip();
         QVERIFY2(ended, m_peer->errors().constData());
         // Nothing lands where the program happens to run.
         QVERIFY(!QFile::exists(before + "/saved.bin"));
@@ -338,7 +337,7 @@ private slots:
         const bool ended = pollUntil([&] {
             return windowHas("Msg_ShowMessageBox(received") || windowHas("Msg_FileTransferError");
         });
-        settle();
+        roundTrip();
         QVERIFY2(ended, m_peer->errors().constData());
         QStringList expected{"Msg_FileTransferComplete(22136,deck.bin)"};
         if (withLocalName)
@@ -392,7 +391,7 @@ private slots:
                      [&] { return windowHas("Msg_ShowMessageBox(received") || windowHas("Msg_FileTransferError"); },
                      60000),
                  m_peer->errors().constData());
-        settle();
+        roundTrip();
         QCOMPARE(fileCalls(m_window->calls), QStringList{"Msg_FileTransferComplete(22136,deck.bin)"});
         QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
         finish();
@@ -440,7 +439,7 @@ private slots:
         // The temporary file exists while the transfer runs.
         QCOMPARE(QDir(recv).entryList(QDir::Files).size(), 2);
         QVERIFY2(pollUntil([&] { return windowHas("Msg_FileTransferError"); }), m_peer->errors().constData());
-        settle();
+        roundTrip();
         QCOMPARE(fileCalls(m_window->calls), QStringList{"Msg_FileTransferError(0,keep.txt)"});
         QVERIFY2(log.contains("Refused a piece of file keep.txt from 0x5678: " + reason)
                      || log.contains("A piece of file keep.txt from 0x5678 " + reason),
@@ -479,7 +478,7 @@ private slots:
         QVERIFY(m_client->RequestFile(kMember, "keep.txt", nullptr, 0, nullptr, 0, m_client->FindUpstreamConn(-1)));
         QVERIFY2(pollUntil([&] { return windowHas("Msg_FileTransferComplete") || windowHas("Msg_FileTransferError"); }),
                  m_peer->errors().constData());
-        settle();
+        roundTrip();
         QCOMPARE(fileCalls(m_window->calls).value(0).section('(', 0, 0),
                  copy ? QStringLiteral("Msg_FileTransferComplete") : QStringLiteral("Msg_FileTransferError"));
         // The copy alone, as it was; or nothing at all.
@@ -503,7 +502,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(pollUntil([&] { return windowHas("Msg_FileTransferError"); }), m_peer->errors().constData());
-        settle();
+        roundTrip();
         QCOMPARE(tree(tmp.path()), QStringList());
         QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
         finish();
@@ -547,7 +546,7 @@ private slots:
         // The delete comes last of the member's commands.
         QVERIFY2(pollUntil([&] { return log.contains("Refused to delete"); }),
                  qPrintable(log.all() + m_peer->errors()));
-        settle();
+        roundTrip();
         QCOMPARE(fileCalls(m_window->calls), QStringList());
         QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
         QCOMPARE(tree(tmp.path()), before);
@@ -568,13 +567,7 @@ private slots:
         m_client->noDirectory = true;
         m_client->Snd_RequestFileFrom(9, kMember, "x.bin", 3);
         m_client->Snd_AskToSendFileTo(9, kMember, "x.bin", "a description", 1, 3);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 2000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            m_client->PollComm();
-            QThread::msleep(5);
-        }
+        QVERIFY2(pollUntil([&] { return windowHas("Msg_ShowMessageBox(answered"); }), m_peer->errors().constData());
         QCOMPARE(fileCalls(m_window->calls), QStringList());
         QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
         QCOMPARE(tree(tmp.path()), QStringList());
@@ -597,7 +590,7 @@ private slots:
             return;
         QVERIFY(m_client->RequestFile(kMember, "keep.txt", nullptr, 0, nullptr, 0, m_client->FindUpstreamConn(-1)));
         QVERIFY2(pollUntil([&] { return windowHas("Msg_FileTransferError"); }), m_peer->errors().constData());
-        settle();
+        roundTrip();
         QCOMPARE(fileCalls(m_window->calls), QStringList{"Msg_FileTransferError(0,keep.txt)"});
         QCOMPARE(QDir(recv).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"keep.txt"});
@@ -621,7 +614,7 @@ private slots:
             return;
         QVERIFY2(pollUntil([&] { return windowHas("Msg_FileTransferError") || windowHas("Msg_FileTransferComplete"); }),
                  m_peer->errors().constData());
-        settle();
+        roundTrip();
         QCOMPARE(fileCalls(m_window->calls), QStringList{"Msg_FileTransferError(2147483648,deck.bin)"});
         QCOMPARE(m_client->m_pFileTransfer->Count(), 0);
         finish();

@@ -6,15 +6,15 @@
 
 #include "buildconfig.h"
 #include "fakeclock.h"
+#include "peerprocess.h"
 #include "recordingfriendswindow.h"
+#include "testmark.h"
 #include "transport.h"
 #include "zan_conn.h"
 #include "zan_friendscomm.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHostAddress>
-#include "peerprocess.h"
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -127,21 +127,23 @@ private slots:
         const quint16 port = startPeer("friends_login.py", {"flags=" + QString::number(flags)});
         QVERIFY2(port, m_peer->errors().constData());
         QCOMPARE(m_role->InitComm("tester", "secret", 0x7FFF0001, "127.0.0.1", port, "00AA11BB22CC", 0x55), 0);
-        QElapsedTimer t;
-        t.start();
-        while (m_window->calls.filter(QRegularExpression("^(?!EverySecondTimerTick)")).size() < calls.size() &&
-               t.elapsed() < kWaitMs) {
-            m_role->PollComm();
-            QTest::qWait(20);
+        const auto reports = [&] { return m_window->calls.filter(QRegularExpression("^(?!EverySecondTimerTick)")); };
+        QTRY_VERIFY_WITH_TIMEOUT((m_role->PollComm(), reports().size() >= calls.size() || !m_peer->running()),
+                                 kWaitMs);
+        if (flags & 0x10) {
+            // A report too many would come before the marker's answer.
+            const QString answer = sendTestMark(*m_role, 1);
+            QTRY_VERIFY_WITH_TIMEOUT((m_role->PollComm(), m_window->calls.filter(answer).size() == 1), kWaitMs);
+            QStringList before = reports();
+            while (!before.isEmpty() && before.last().startsWith(answer))
+                before.removeLast();
+            QCOMPARE(before, calls);
+        } else {
+            // A refused login may not send the marker; what the refusal
+            // causes happens in the turn that reads it, and the role goes
+            // at the end of the test.
+            QCOMPARE(reports(), calls);
         }
-        // A little longer, so that a report too many would show.
-        for (int i = 0; i < 10; ++i) {
-            m_role->PollComm();
-            QTest::qWait(20);
-        }
-        // The window's clock ticks are counted by the seconds the test took.
-        const QStringList reports = m_window->calls.filter(QRegularExpression("^(?!EverySecondTimerTick)"));
-        QCOMPARE(reports, calls);
         ZAN_Conn* slot = m_role->FindUpstreamConn(-1);
         if (flags & 0x10) {
             QVERIFY(slot);
@@ -150,10 +152,9 @@ private slots:
             QCOMPARE(m_role->m_nMyId, kMe);
             // A logged-in friends role may send at once.
             m_role->Snd_RequestStatus(7);
-            for (int i = 0; i < 10; ++i) {
-                m_role->PollComm();
-                QTest::qWait(20);
-            }
+            // The script has read the request once the next marker comes back.
+            const QString answer = sendTestMark(*m_role, 2);
+            QTRY_VERIFY_WITH_TIMEOUT((m_role->PollComm(), m_window->calls.filter(answer).size() == 1), kWaitMs);
         } else {
             QCOMPARE(m_role->m_nCurrentPermissions, 0u);
         }

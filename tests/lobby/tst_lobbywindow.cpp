@@ -8,9 +8,11 @@
 #include "peerprocess.h"
 #include "recordinggame.h"
 
+#include "lobbylinks.h"
 #include "modalboxes.h"
 #include "zan_lobbycomm.h"
 #include "zan_settings.h"
+#include "zangamehost.h"
 #include "zanimageprovider.h"
 #include "zanmobilelobby.h"
 #include "zantableindex.h"
@@ -134,6 +136,8 @@ private:
     AnsweringBoxes* boxes = nullptr;
     ZANMobileLobby* lobby = nullptr;
     ZANTableIndex* model = nullptr;
+    // The program's host, linked to this lobby as start-up links it.
+    ZANGameHost* host = nullptr;
 };
 
 void tst_LobbyWindow::initTestCase()
@@ -156,6 +160,8 @@ void tst_LobbyWindow::init()
     lobby->setQMLInterface(root);
     lobby->setLobbyServerAddress(QStringLiteral("127.0.0.1"));
     provider->lobby = lobby;
+    host = new ZANGameHost(provider, nullptr, lobbyLinks(*lobby));
+    lobby->setGameHost(host);
     root->lobby = lobby;
     boxes->lobby = lobby;
 }
@@ -164,6 +170,8 @@ void tst_LobbyWindow::cleanup()
 {
     delete lobby;
     lobby = nullptr;
+    delete host;
+    host = nullptr;
     delete model;
     setModalBoxes(nullptr);
     delete boxes;
@@ -290,7 +298,7 @@ void tst_LobbyWindow::gamesTimersAndCloseDown()
     lobby->setGamePointer(3, three);
     lobby->setGamePointer(5, five);
     QCOMPARE(three->tableNumber, 3);
-    QCOMPARE(three->host(), &lobby->gameHost());
+    QCOMPARE(three->host(), static_cast<GameHost*>(host));
 
     // Timers: each game's ticks reach that game alone.
     three->StartTimer(103, 5);
@@ -303,7 +311,7 @@ void tst_LobbyWindow::gamesTimersAndCloseDown()
 
     // A detached game (no table) gets no tick, and its timer stops.
     RecordingGame detached(&log, "gd");
-    detached.setHost(&lobby->gameHost());
+    detached.setHost(host);
     detached.StartTimer(109, 1);
     QVERIFY(waitFor([&] { return !detached.timers.value(109)->isActive(); }));
     QVERIFY(!log.join('\n').contains("gd "));

@@ -278,7 +278,6 @@ class FailureTest(PeerTestCase):
         client.send(client.packet(cmd_simple(0x11)), mutate=FailureTest.flip_body_bit)
         client.send(client.packet(cmd_simple(0x12)), mutate=FailureTest.wrong_last_crc)
         client.send(client.packet(cmd_simple(0x13)))
-        time.sleep(0.2)
         client.close()
         self.assertEqual(peer.finish(), 0, peer.stderr)
         incoming = [p for p in peer.record()["packets"] if p["dir"] == "in"]

@@ -168,6 +168,19 @@ public:
     {
         QTest::mouseClick(window, button, Qt::NoModifier, scenePoint.toPoint());
     }
+    // A swipe view still sliding to its current page moves the item under
+    // the pointer: its list has not yet come to rest on the current item.
+    static bool inTransition(QQuickItem* item)
+    {
+        for (QQuickItem* p = item; p; p = p->parentItem()) {
+            if (!p->inherits("QQuickListView") || p->property("orientation").toInt() != Qt::Horizontal)
+                continue;
+            const auto* current = p->property("currentItem").value<QQuickItem*>();
+            if (current && !qFuzzyCompare(1.0 + p->property("contentX").toReal(), 1.0 + current->x()))
+                return true;
+        }
+        return false;
+    }
     // Waits until the item has come into the window (the stack slides to a
     // newly shown page), then clicks its centre.
     void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton) { clickAt(item, -1, button); }
@@ -175,9 +188,8 @@ public:
     void clickAt(QQuickItem* item, qreal x, Qt::MouseButton button = Qt::LeftButton)
     {
         const QRectF inside(0, 0, window->width(), window->height());
-        if (!QTest::qWaitFor([&] { return inside.contains(sceneRect(item).center()); }, 3000))
+        if (!QTest::qWaitFor([&] { return !inTransition(item) && inside.contains(sceneRect(item).center()); }, 3000))
             qWarning("%s stays outside the window", qPrintable(item->objectName()));
-        QTest::qWait(20);
         const QRectF rect = sceneRect(item);
         click(QPointF(x < 0 ? rect.center().x() : rect.left() + x, rect.center().y()), button);
     }
@@ -191,7 +203,6 @@ public:
         QSignalSpy frames(window, &QQuickWindow::frameSwapped);
         window->update();
         frames.wait(1000);
-        QTest::qWait(50);
         QImage image = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
         // The pictures are kept as the test's artefacts: one that cannot be
         // written fails the test.

@@ -84,7 +84,9 @@ private:
     QQuickItem* cell(QQuickItem* picker, int number)
     {
         QQuickItem* found = nullptr;
-        QTest::qWaitFor([&] { return (found = part(picker, qPrintable(QStringLiteral("icon_%1").arg(number)))); }, 3000);
+        // The grid makes its cells as it lays them out; null when it never does.
+        if (!QTest::qWaitFor([&] { return (found = part(picker, qPrintable(QStringLiteral("icon_%1").arg(number)))); }, 3000))
+            return nullptr;
         return found;
     }
 

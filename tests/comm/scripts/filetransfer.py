@@ -28,7 +28,8 @@ denied     the member asks for a file (26), takes the first piece and then
            refuses in turn (7, 27); the file never arrives whole.
 
 Once a file from the client is whole the server says "received" in a
-message (0x102). The client's goodbye ends every mode; no refusal may come after the
+message (0x102). A test marker (server.TEST_MARK) is answered at once with a
+message "mark N", so the test knows when everything before it is handled. The client's goodbye ends every mode; no refusal may come after the
 transfer under test.
 """
 
@@ -48,6 +49,7 @@ def login(peer):
     conn = peer.accept(timeout=10)
     server.handshake(conn)
     server.answer_heartbeats(conn)
+    server.answer_marks(conn)
     _, fields = server.expect_login(conn, timeout=10)
     server.grant_login(conn, fields["nick"], OWN)
     return conn
@@ -170,6 +172,8 @@ def run(peer):
         got, _ = wait_for(conn, 0x11A, dest=MEMBER)
         expect_items(peer, got.get(0x11A, "S3L"), [name, 4, 1002, 1])
         peer.note("answered")
+        # Tells the test that all three answers are in.
+        conn.send(conn.packet(commands=[cmd_from_signature(0x102, "2SL", "server", "answered", 0)]))
         no_refusal_until_closed(conn, mode)
 
     elif mode == "exit":
@@ -201,6 +205,7 @@ def run(peer):
         second = peer.accept(timeout=20)
         server.handshake(second)
         server.answer_heartbeats(second)
+        server.answer_marks(second)
         _, relogin = server.expect_login(second, timeout=10)
         if relogin["number"] != 9:
             peer.fail("logged in again with %r" % relogin)

@@ -2,7 +2,7 @@
 handshake, the client's login (nick "tester", password "secret"), then the
 grant with the flags of --arg flags=N. A granted client is expected to
 send one status request (0x878 for user 7) before it goes; a refused one
-only goes."""
+only goes. Test markers are answered throughout."""
 
 from zanpeer import server
 from zanpeer.friendsevents import SERVER_ID, expect_request, grant_friends_login
@@ -15,6 +15,7 @@ def run(peer):
     conn = peer.accept(timeout=10)
     server.handshake(conn)
     server.answer_heartbeats(conn)
+    server.answer_marks(conn)
     conn.skip(6)
     _, login = server.expect_login(conn, timeout=10)
     if [login["number"], login["nick"], login["password"]] != [8, "tester", "secret"]:

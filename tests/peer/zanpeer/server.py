@@ -112,6 +112,20 @@ def answer_heartbeats(conn, log=None):
     conn.auto(1, answer)
 
 
+# The tests' end marker: a command of this number asks the server to answer
+# at once with a message box "mark <value>". Packets keep their order, so once
+# the answer is shown the client has read and handled everything the server
+# sent before it, and the server everything the client sent before the marker.
+TEST_MARK = 0x7E4D
+
+
+def answer_marks(conn):
+    def answer(c, _received, command):
+        value = command.longs[0] if command.longs else 0
+        c.send(c.packet(commands=[cmd_from_signature(0x102, "2SL", "server", "mark %d" % value, 0)]))
+    conn.auto(TEST_MARK, answer)
+
+
 def last_sent_signature(conn):
     """Signature of the last data packet this side sent on the connection:
     what the client names when it logs in again after losing it."""
