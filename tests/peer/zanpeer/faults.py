@@ -66,7 +66,7 @@ class Fault:
         self.after = float(spec.get("after", 0.0))
         self.seconds = _pair(spec.get("seconds", [0.5, 2.0]), kind + " seconds")
         self.done = 0
-        self.due = {}           # session -> monotonic time the next one fires
+        self.due = {}           # session (cuts) or (server, nick) -> monotonic time the next one fires
 
     def matches(self, session):
         member = session.member
@@ -127,20 +127,27 @@ class FaultPlan:
                 for session in list(service.sessions):
                     if fault.done >= fault.count:
                         break
-                    if session.state != "in" or not fault.matches(session):
-                        fault.due.pop(session, None)
+                    if not fault.matches(session):
+                        continue
+                    # A cut is timed from each return on a new connection;
+                    # the other faults keep their own time across cuts (a
+                    # member cut often would otherwise never meet them) and
+                    # wait while he is away.
+                    key = session if fault.kind == "drops" else (service.name, session.member.nick.lower())
+                    if session.state != "in":
+                        if fault.kind == "drops":
+                            fault.due.pop(key, None)
                         continue
                     if fault.kind == "stall" and session.stalled_until is not None:
                         continue
-                    due = fault.due.get(session)
+                    due = fault.due.get(key)
                     if due is None:
-                        # Measured from the moment he is (again) logged in.
                         first = fault.after if not fault.done else 0.0
-                        fault.due[session] = now + first + self.draw(fault.gap)
+                        fault.due[key] = now + first + self.draw(fault.gap)
                         continue
                     if now < due:
                         continue
-                    del fault.due[session]
+                    del fault.due[key]
                     fault.done += 1
                     self.fire(fault, session, now)
         for flood in self.floods:
