@@ -236,6 +236,12 @@ class Run:
                 best = (width * height, int(line))
         return best[1] if best else None
 
+    def other_windows(self, main):
+        """The program's visible windows besides the main one: its boxes
+        (the connecting box among them) carry no title of their own."""
+        code, out = self.xdotool("search", "--onlyvisible", "--pid", str(self.program.pid))
+        return [int(line) for line in out.split() if line.isdigit() and int(line) != main] if code == 0 else []
+
     def geometry(self, window):
         code, out = self.xdotool("getwindowgeometry", "--shell", str(window))
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
@@ -350,7 +356,7 @@ class Run:
                      running(lambda: self.log.find(kind="event", server=server, event="reconnected",
                                                    nick=ACCOUNT[0])), 90)
         wait_for("the lobby page after the reconnections", running(lobby_drawn), 30, interval=0.3)
-        wait_for("no connecting box", running(lambda: not self.window("Loading Window")), 30, interval=0.3)
+        wait_for("no connecting box", running(lambda: not self.other_windows(main)), 30, interval=0.3)
         self.settled_screenshot("lobby.png")
 
         # 5. Closed as a window manager closes it: goodbye, exit 0.

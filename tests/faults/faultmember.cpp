@@ -36,6 +36,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -221,6 +222,19 @@ class NotingLobby : public ZANMobileLobby
 {
 public:
     std::function<void(const QString&)> onChat;
+    std::function<void(const QString&)> onBox;
+    void ShowConnectingDialog() override
+    {
+        if (onBox)
+            onBox("lobby show");
+        ZANMobileLobby::ShowConnectingDialog();
+    }
+    void RemoveConnectingDialog() override
+    {
+        if (onBox)
+            onBox("lobby remove");
+        ZANMobileLobby::RemoveConnectingDialog();
+    }
     void Rcv_AddNewChat(uint32_t senderId, char* nick, char* text, uint32_t fontWord, uint16_t icon,
                         long date) override
     {
@@ -234,6 +248,19 @@ class NotingFriends : public ZANMobileFriends
 {
 public:
     std::function<void(const QString&)> onChat;
+    std::function<void(const QString&)> onBox;
+    void ShowConnectingDialog() override
+    {
+        if (onBox)
+            onBox("friends show");
+        ZANMobileFriends::ShowConnectingDialog();
+    }
+    void RemoveConnectingDialog() override
+    {
+        if (onBox)
+            onBox("friends remove");
+        ZANMobileFriends::RemoveConnectingDialog();
+    }
     void Rcv_Friend_Chat(uint32_t chatId, char kind, uint32_t senderId, char* nick, char* text, uint32_t fontKey,
                          uint16_t sortOrder, uint16_t icon, long date) override
     {
@@ -294,6 +321,7 @@ public:
     int modelMostRows = 0;
     bool floodEnded = false;
     bool finished = false;
+    QStringList boxTrace; // the windows' connecting box shown and taken down, with the time
 
     QElapsedTimer clock;
     QTimer ticker;
@@ -332,16 +360,43 @@ public:
         // up by a reconnection would tell the member it is still connecting.
         QStringList open;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible())
-                open << w->windowTitle();
+            if (!w->isVisible())
+                continue;
+            // The program's boxes show no title: their text tells them apart.
+            QStringList texts;
+            for (QPlainTextEdit* edit : w->findChildren<QPlainTextEdit*>())
+                texts << edit->toPlainText();
+            open << QStringLiteral("%1 \"%2\" %3")
+                        .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), texts.join('|'));
         }
         report.insert("openWindows", QJsonArray::fromStringList(open));
+        report.insert("connectingBoxes", QJsonArray::fromStringList(boxTrace));
+        report.insert("connectingBoxUp", QJsonArray::fromStringList(
+                                              {friends.connectingDialog ? "friends" : "", lobby.connectingDialog ? "lobby" : ""}));
         report.insert("longestTickGapMs", longestGapMs);
         report.insert("ticks", ticks);
         QJsonObject pages;
-        for (auto it = root.privatePages.cbegin(); it != root.privatePages.cend(); ++it)
+        QJsonObject pageTokens;
+        for (auto it = root.privatePages.cbegin(); it != root.privatePages.cend(); ++it) {
             pages.insert(it.key(), it.value().size());
+            pageTokens.insert(it.key(), QJsonArray::fromStringList(it.value()));
+        }
         report.insert("privatePages", pages);
+        report.insert("privatePageTokens", pageTokens);
+        QJsonObject pageLines;
+        QJsonObject untokened;
+        for (auto it = root.privateLines.cbegin(); it != root.privateLines.cend(); ++it) {
+            pageLines.insert(it.key(), it.value().size());
+            // Lines shown whose text no longer carries the line's mark.
+            QJsonArray odd;
+            for (const QString& line : it.value()) {
+                if (tokensOf(line).isEmpty())
+                    odd.append(line);
+            }
+            untokened.insert(it.key(), odd);
+        }
+        report.insert("privatePageLines", pageLines);
+        report.insert("privatePageLinesWithoutMark", untokened);
         if (!report.contains("ok"))
             report.insert("ok", code == 0);
         QSaveFile out(reportPath);
@@ -390,8 +445,11 @@ public:
             room->Snd_Chat(QStringLiteral("DONE-%1").arg(nick).toLocal8Bit().constData(), 0);
             saidDone = true;
         }
-        // Both have everything; the site says when its faults are over.
-        if (done.contains(nick) && done.contains(peer) && (release.isEmpty() || QFile::exists(release)))
+        // Both have everything; the site says when its faults are over, and
+        // the last reconnection is through once no window shows its
+        // connecting box (a box that stays up runs into the deadline).
+        if (done.contains(nick) && done.contains(peer) && (release.isEmpty() || QFile::exists(release)) &&
+            !friends.connectingDialog && !lobby.connectingDialog)
             finish(0);
     }
 
@@ -423,6 +481,13 @@ public:
         zanImageProvider = &provider;
         provider.lobby = &lobby;
 
+        const auto noteBox = [this](const QString& what) {
+            // Only the changes: the lost connection asks for the box every second.
+            if (boxTrace.isEmpty() || !boxTrace.last().startsWith(what + " "))
+                boxTrace << QStringLiteral("%1 %2").arg(what).arg(clock.elapsed());
+        };
+        friends.onBox = noteBox;
+        lobby.onBox = noteBox;
         // Friends first, as the program does.
         friends.onChat = [this](const QString& text) { privateArrivals.add(text, "P"); };
         if (mode == "chat") {

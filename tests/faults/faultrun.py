@@ -189,8 +189,11 @@ class Run:
                 got = r["privateArrivals"].get(sender, [])
                 self.check(got == expected, "%s: private lines of %s arrived as %s" % (me["nick"], sender,
                                                                                      summary(got, expected)))
-            self.check(r["privatePages"] == {"%d:0" % peer["id"]: 2 * args.lines},
-                       "%s: the private pages show %s lines" % (me["nick"], r["privatePages"]))
+            self.check(r["privatePageLines"] == {"%d:0" % peer["id"]: 2 * args.lines},
+                       "%s: the private pages show %s lines" % (me["nick"], r["privatePageLines"]))
+            odd = [line for lines in r["privatePageLinesWithoutMark"].values() for line in lines]
+            if odd:
+                self.figures.setdefault("privateLinesShownWithoutTheirMark", []).extend(odd[:3])
             self.check(r["lobbyPageMostDuplicates"] == 0, "%s: the lobby page showed a line twice" % me["nick"])
             self.check(r["privatePageMostDuplicates"] == 0, "%s: a private page showed a line twice" % me["nick"])
             # Every connection is back: no box may still say it is connecting.
