@@ -2,14 +2,15 @@
 // the play, the crib, four pegs, the play lists, the option summary and the
 // play-options panel) repainted 1,000 times, and the canvas handed to the
 // game page through the image provider 1,000 times, each beside the 16.7 ms
-// of one 60 Hz frame.
+// of one 60 Hz frame. The table is painted by the program's own host into
+// the provider's canvas, as in the program.
 
-#include "testhost.h"
-#include "zanimageprovider.h"
 #include "zangame.h"
+#include "zangamehost.h"
+#include "zanimageprovider.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
 
-TestHost* host = nullptr;
+ZANImageProvider* provider = nullptr;
 ZANGame* game = nullptr;
 
 void fullTable()
@@ -61,7 +62,6 @@ void BM_FullTableRedraw(benchmark::State& state)
     QElapsedTimer timer;
     qint64 ns = 0;
     long frames = 0;
-    host->drawCalls = 0;
     for (auto _ : state) {
         timer.start();
         game->MainDraw2();
@@ -71,23 +71,19 @@ void BM_FullTableRedraw(benchmark::State& state)
     const double ms = double(ns) / 1e6 / double(frames);
     state.counters["ms_per_frame"] = ms;
     state.counters["share_of_60Hz_frame"] = ms / kFrameMs;
-    state.counters["calls_per_frame"] = double(host->drawCalls) / double(frames);
 }
 
 // What the game page gets after each update: the provider's answer for the
 // table, made ready as an image for the scene.
 void BM_CanvasHandOver(benchmark::State& state)
 {
-    ZANImageProvider provider;
     QElapsedTimer timer;
     qint64 ns = 0;
     long frames = 0;
-    // The program's host paints into the provider's pixmap itself; the
-    // double paints into an image, turned into that pixmap once here.
-    provider.canvases.insert(3, QPixmap::fromImage(host->canvas));
+    game->MainDraw2();
     for (auto _ : state) {
         timer.start();
-        const QImage shown = provider.requestPixmap(QStringLiteral("white/3/3"), nullptr, QSize()).toImage();
+        const QImage shown = provider->requestPixmap(QStringLiteral("white/3/3"), nullptr, QSize()).toImage();
         benchmark::DoNotOptimize(shown.constBits());
         ns += timer.nsecsElapsed();
         ++frames;
@@ -105,12 +101,11 @@ BENCHMARK(BM_CanvasHandOver)->Iterations(1000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    TestHost testHost;
-    testHost.paint = true;
-    host = &testHost;
-    ZANGame theGame(nullptr, &testHost);
-    testHost.game = &theGame;
+    QApplication app(argc, argv);
+    ZANImageProvider theProvider;
+    provider = &theProvider;
+    ZANGameHost host(&theProvider, nullptr, ZANGameHost::LobbyLinks{});
+    ZANGame theGame(nullptr, &host);
     theGame.tableNumber = 3;
     game = &theGame;
     fullTable();

@@ -1,9 +1,12 @@
 #include "lobbylinks.h"
 
 #include "populationlist.h"
+#include "zan_lobbycomm.h"
 #include "zanimageprovider.h"
 #include "zanmobilelobby.h"
 #include "zantableindex.h"
+
+#include <QDateTime>
 
 ZANGameHost::LobbyLinks lobbyLinks(ZANMobileLobby& lobby)
 {
@@ -16,6 +19,13 @@ ZANGameHost::LobbyLinks lobbyLinks(ZANMobileLobby& lobby)
     };
     links.gameForTable = [&lobby](int table) { return lobby.zanGame.value(table, nullptr); };
     links.chatFontWord = [&lobby]() { return lobby.chatTextColor; };
+    // A game's own line: shown here only, as the local member's, with his
+    // chat style and the icon word his sent lines carry.
+    links.addTableChatLine = [&lobby](int table, const QString& sender, const QString& text) {
+        const ZAN_LobbyComm* room = lobby.lobbyComm();
+        lobby.addToTableChat(table, lobby.localUserId(), sender, text, lobby.chatTextColor,
+                             room ? room->m_nMyIconNumber : 0, long(QDateTime::currentSecsSinceEpoch()), false);
+    };
     links.exitGame = [&lobby](int table) { lobby.exitGame(table); };
     return links;
 }

@@ -312,9 +312,12 @@ void ZANMobileLobby::Rcv_RestoreMatch(uint16_t table, int count, uint32_t* ids, 
     QVector<int> idCopy;
     if (ids && count > 0)
         idCopy = QVector<int>(ids, ids + count);
-    QByteArray copy = (data && length > 0) ? QByteArray(data, length) : QByteArray();
+    // c is the block's length as the packet carried it; `length` is the
+    // command's last word, which the game gets as its second value. Copying
+    // by the last word read past the block.
+    QByteArray copy = (data && c > 0) ? QByteArray(data, c) : QByteArray();
     queueGameDelivery(table, [=](TarrowGame& game) mutable {
-        game.OnMatchRestore(count, idCopy.isEmpty() ? nullptr : idCopy.data(), b, copy.size(), c,
+        game.OnMatchRestore(count, idCopy.isEmpty() ? nullptr : idCopy.data(), b, length, copy.size(),
                             copy.isNull() ? nullptr : copy.data());
     });
 }
@@ -467,6 +470,12 @@ bool ZANMobileLobby::event(QEvent* event)
         return true;
     case GameDeliveryEvent:
         deliverToGames();
+        return true;
+    // No file moves between members in a lobby: the transfer reports and the
+    // start notice are taken and dropped.
+    case ZANEvent_FileTransferError:
+    case ZANEvent_FileTransferComplete:
+    case ZANEvent_StartLobby:
         return true;
     default:
         return QT_CallbackWindow::event(event);

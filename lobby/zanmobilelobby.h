@@ -5,6 +5,7 @@
 // and turns them into changes of the table model and calls of the QML root.
 // The window itself is never shown; the QML pages are the member's lobby.
 
+#include "emoticonfinder.h"
 #include "qt_callbackwindow.h"
 #include "zantableindex.h"
 
@@ -217,6 +218,48 @@ public:
     void NewMenu2Item(char* text) override;
     void Msg_RequestFileTransfer(RequestFileTransferStruct* offer) override;
 
+    // ---- chat (zanmobilelobby_chat.cpp)
+    void Rcv_AddNewChat(uint32_t id, char* nick, char* text, uint32_t fontKey, uint16_t icon, long date) override;
+    void Rcv_Add_New_Table_Chat(uint16_t table, uint32_t id, char* nick, char* text, uint32_t fontKey,
+                                uint16_t icon, long date) override;
+    bool IsMyModeratedChatAllowed() override;
+    void Rcv_SetChatOptions(uint32_t fontKey, uint16_t options) override;
+    // Formats, stores and (once the room is initialised) shows one lobby line.
+    void addtoLobbyChatList(unsigned long id, char* nick, QString text, unsigned int fontKey, short icon, long date,
+                            bool notice);
+    // Formats, stores and shows one table line on the table's game page.
+    void addToTableChat(int table, unsigned long id, QString nick, QString text, unsigned int fontKey,
+                        unsigned short icon, long date, bool notice);
+    // The display text of a chat line: the member's text escaped piece by
+    // piece around the emoticon pictures (when the options show them), so
+    // those pictures are the only markup a line can carry.
+    QString chatDisplayText(const QString& text) const;
+    bool isAskingOrModerating(unsigned long userId) const;
+    // The current chat point size times 20, as the options last set it.
+    int chatFontSize() const { return m_chatFontSize; }
+
+    // The chat option words as the options page reads and writes them.
+    int getFontSizeByIndex(int index) const;
+    QString getFontNamebyIndex(int index) const;
+    QString getFontStylebyIndex(int index) const;
+    int getCurrentFontSize() const;
+    int getCurrentFontNameIndex() const;
+    int getCurrentFontStyleIndex() const;
+    bool getCurrentFontBold() const;
+    bool getCurrentFontItalic() const;
+    QString getCurrentFontColor() const;
+    int getTimeStampOption() const;
+    bool getShowEmoticons() const;
+    bool getShockClickableURLS() const;
+    bool getExitEntries() const;
+    bool getTableExitEntries() const;
+    bool getShowPlayerFonts() const;
+    bool getShowPlayerColors() const;
+    void setCurrentFont(int sizeIndex, int nameIndex, int styleIndex, QString colour);
+    void setTimeStamp(int option);
+    void setChatOptions(bool emoticons, bool clickableURLs, bool exitEntries, bool tableExitEntries);
+    void setCustomPlayers(bool colours, bool fonts);
+
     // ---- state
     bool lobbyInitialized = false;
     // Guarded: at program end the table model may go first.
@@ -261,6 +304,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Both chat option words to the server, twice, as the server expects.
+    void sendChatOptionPair();
     // Stops the game's timers, detaches it and deletes it once control is
     // back in the event loop.
     void retireGame(TarrowGame* game);
@@ -291,4 +336,7 @@ private:
     QPointer<QObject> qmlRoot;
     QString macId;
     QString lobbyServerHost;
+    int m_chatFontSize = 180;
+    // The window's emoticon codes, indexed for the chat text pass.
+    mutable EmoticonFinder m_emoticons;
 };

@@ -25,6 +25,7 @@ ZANTableIndex::ZANTableIndex(int playersPerTable)
     resizeTableList(m_maxNumTables);
     for (showMenu& menu : m_menus)
         menu.reset();
+    loadLineCommands();
 }
 
 ZANTableIndex::~ZANTableIndex()
@@ -559,56 +560,4 @@ QString ZANTableIndex::retrieveAllLobbyChatList() const
 bool ZANTableIndex::hasValidRights(int mAction) const
 {
     return menuEntryAllowed(mAction, m_lobbyChat, m_lobby ? m_lobby->getMyPermits() : 0);
-}
-
-// ---- friend requests
-
-void ZANTableIndex::requestFriendAction(QString name, QString group, int requestType, int sourceType)
-{
-    if (requestType > 95)
-        return;
-
-    if (requestType == 92) {
-        if (name.isEmpty() || !m_friends || !m_friends->friendsComm())
-            return;
-        m_friends->friendsComm()->Snd_Ask2Talk2Nick(name.toLocal8Bit().constData());
-        return;
-    }
-
-    const QByteArray nick = name.toUtf8();
-    const QByteArray groupText = group.toUtf8();
-    if (sourceType == 0) {
-        ZAN_LobbyComm* lobby = m_lobby ? m_lobby->lobbyComm() : nullptr;
-        if (!lobby)
-            return;
-        switch (requestType) {
-        case 0: lobby->Snd_Ask2RemoveFriend(nick.constData()); break;
-        case 1: lobby->Snd_Ask2Block(nick.constData()); break;
-        case 2: lobby->Snd_Ask2Ignore(nick.constData()); break;
-        case 3: lobby->Snd_Ask2AddFriend(nick.constData(), groupText.constData()); break;
-        case 4: lobby->Snd_Ask2UnBlock(nick.constData()); break;
-        case 5: lobby->Snd_Ask2UnIgnore(nick.constData()); break;
-        default: break;
-        }
-        return;
-    }
-
-    if (sourceType != 1 || !m_friends || !m_friends->friendsComm())
-        return;
-    ZAN_FriendsComm* friends = m_friends->friendsComm();
-    const uint32_t id = static_cast<uint32_t>(m_friends->friendsModel.getLobbyUseridByPlayerName(name));
-    // A name the roster does not know has no id to send (the lookup's
-    // "none" is all bits set, a real-looking id on the wire).
-    const bool byId = requestType == 0 || requestType == 4 || requestType == 5;
-    if (byId && id == 0xFFFFFFFFu)
-        return;
-    switch (requestType) {
-    case 0: friends->Snd_Ask2RemoveFriendId(id); break;
-    case 1: friends->Snd_Ask2Block(nick.constData()); break;
-    case 2: friends->Snd_Ask2Ignore(nick.constData()); break;
-    case 3: friends->Snd_Ask2AddFriend(nick.constData(), groupText.constData()); break;
-    case 4: friends->Snd_Ask2UnBlockId(id); break;
-    case 5: friends->Snd_Ask2UnIgnoreId(id); break;
-    default: break;
-    }
 }

@@ -8,6 +8,7 @@
 #include "chatlists.h"
 #include "emoticonpicker.h"
 #include "handhistory.h"
+#include "linecommands.h"
 #include "lobbymenus.h"
 #include "populationlist.h"
 #include "table.h"
@@ -138,9 +139,41 @@ public slots:
     QString getMenu2Name() const { return m_menus[1].getMenuName(); }
     QString getRemoveFriendsMenuName() const { return m_menus[2].getMenuName(); }
 
-    // ---- friend requests: source 0 over the lobby connection (the message
-    // box), source 1 over the friends connection (the friends page).
+    // ---- requests by code (zantableindex_chat.cpp): codes 0 to 95. Codes 0
+    // to 6 go over the lobby connection from the lobby (source 0) and over the
+    // friends connection from the friends page (source 1); codes 91 to 95 are
+    // the friends service's. A request whose connection is missing is not made.
     void requestFriendAction(QString name, QString group, int requestType, int sourceType = 0);
+
+    // ---- sending chat and slash commands (zantableindex_chat.cpp)
+    void loadLineCommands();
+    // True when the line stays out of the room: a slash command, carried out
+    // here when it names one.
+    bool preProcessChat(QString pName);
+    void sendEnteredChat(QString chatString);
+    bool sendTableChat(QString chatString, int TableNum);
+    double calcNumberOfLines(int pointSize, QString chatLine, int colWidth);
+
+    // ---- chat options (zantableindex_chat.cpp): the lobby window's words
+    void setChatOptions(int sizeIndex, int nameIndex, int styleIndex, QString fontColor, int timeStampOption,
+                        bool showEmotes, bool showClickURLs, bool showExitEntries, bool showTableExitEntries,
+                        bool showCustomColors, bool showCustomFonts);
+    int getFontSizeByIndex(int index) const;
+    QString getFontNamebyIndex(int index) const;
+    QString getFontStylebyIndex(int index) const;
+    int getCurrentFontSize() const;
+    int getCurrentFontNameIndex() const;
+    int getCurrentFontStyleIndex() const;
+    bool getCurrentFontBold() const;
+    bool getCurrentFontItalic() const;
+    QString getCurrentFontColor() const;
+    int getTimeStampOption() const;
+    bool getShowEmoticons() const;
+    bool getShockClickableURLS() const;
+    bool getExitEntries() const;
+    bool getTableExitEntries() const;
+    bool getShowPlayerFonts() const;
+    bool getShowPlayerColors() const;
 
     // ---- menus: entries by menu id (MenuId, Globals.js in QML)
     bool isMenuVisible(int mAction) const;
@@ -181,4 +214,5 @@ private:
     int m_playersPerTable = 0;
     int m_roomEntryWaitMs = kRoomEntryWaitMs;
     QList<Table*> m_tableList;
+    LineCommandTable m_lineCommands;
 };

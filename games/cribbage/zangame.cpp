@@ -446,7 +446,6 @@ void ZANGame::startMoveTimerIfOnMove()
 }
 
 void ZANGame::OnResize(int, int) {}
-void ZANGame::OnInvokeDebugger() {}
 void ZANGame::KeyPress(int) {}
 
 void ZANGame::PlayGameSound(int soundId, bool)
@@ -473,16 +472,37 @@ const QString kOptOwnPlay = QStringLiteral("OPTIONSVIEWOWNPLAYON");
 const QString kOptOwnShow = QStringLiteral("OPTIONSVIEWOWNSHOWON");
 const QString kOptPlay = QStringLiteral("OPTIONSVIEWPLAYON");
 const QString kOptBackgrounds = QStringLiteral("OPTIONSDRAWBACKGROUNDS");
+
+// Every option is a choice of two. The store is a file the member (or
+// another program) may have edited: a value that is neither a flag nor 0 or
+// 1 reads as the option's default, so nothing beyond the two choices ever
+// reaches the drawing or the toggles.
+int storedChoice(const QVariant& stored, int defaultValue)
+{
+    if (stored.userType() == QMetaType::Bool)
+        return stored.toBool() ? 1 : 0;
+    const QString text = stored.toString().trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return 1;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return 0;
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok && (n == 0 || n == 1) ? n : defaultValue;
+}
 } // namespace
 
 void ZANGame::Options_Read()
 {
-    soundOn = gameSettings->anyValue(kOptSound, 0).toBool();
-    watchersSeeHands = gameSettings->anyValue(kOptWatchers, 1).toBool();
-    staggerOwnPlayed = gameSettings->anyValue(kOptOwnPlay, 1).toInt();
-    staggerOwnCrib = gameSettings->anyValue(kOptOwnShow, 1).toInt();
-    showPlayPoints = gameSettings->anyValue(kOptPlay, 1).toBool();
-    contrastBackgrounds = gameSettings->anyValue(kOptBackgrounds, 0).toBool();
+    auto read = [this](const QString& key, int defaultValue) {
+        return storedChoice(gameSettings->anyValue(key, defaultValue), defaultValue);
+    };
+    soundOn = read(kOptSound, 0) != 0;
+    watchersSeeHands = read(kOptWatchers, 1) != 0;
+    staggerOwnPlayed = read(kOptOwnPlay, 1);
+    staggerOwnCrib = read(kOptOwnShow, 1);
+    showPlayPoints = read(kOptPlay, 1) != 0;
+    contrastBackgrounds = read(kOptBackgrounds, 0) != 0;
 }
 
 void ZANGame::Options_Write()

@@ -199,9 +199,30 @@ public:
     int GetDiceRoll2(int count);
 
     // --- Options and the hand history. ---
+    // Reads the six table options; a stored value outside what the option
+    // can take reads as the option's default.
     void Options_Read();
     void Options_Write();
     void SaveHand();
+
+    // --- The debug dump: the record, the last restored block, the message
+    // ring and the hand history as one block, written to a file. ---
+    static constexpr int kDebugBlockSize = 11356;
+    // The block as it stands (the record part is debugRecordCopy).
+    QByteArray debugBlock() const;
+    // Writes a debug file from `length` bytes of `block` (cut or padded to
+    // the block's size) into debugFolder(); position -1 is the own block,
+    // 0 and 1 the player slot that sent it. Tells the member either way;
+    // true only when every byte reached the disk.
+    bool SaveDebugFile(const char* block, int length, int position);
+    // The folder of the program's data where debug files go.
+    static QString debugFolder();
+    // The file the last successful SaveDebugFile wrote.
+    QString lastDebugFile;
+    // Members asked for their block whose answer has not come: an answer
+    // is taken only from them, once.
+    QSet<int> debugRequestsPending;
+    GameStateRecord debugRecordCopy = {};
 
     void PlayGameSound(int soundId, bool unused = false);
     void AskNumVal2();
@@ -401,6 +422,8 @@ private:
     void receiveAcceptTimeout();
     void receiveResign();
     void receiveNewDeal();
+    void answerDebugRequest(int fromUser);
+    void takeDebugBlock(int fromUser, const char* data, int len);
     void replayOtherCard(int value);
     void postOptionsText();
     bool playerPanelClick(int x, int y);

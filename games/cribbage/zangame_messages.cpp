@@ -131,16 +131,6 @@ void ZANGame::sendRecordToWatchers()
     Do_SendGameMsg(MSG_SENDINGGS, 0, reinterpret_cast<const char*>(&record), kRecordSize);
 }
 
-void ZANGame::SendPlayerState(int, int, int)
-{
-    if (ownSeat >= 0) {
-        Do_SendGameMsg2(playerIds[1], MSG_DEBUGREQUEST, 0, nullptr, 0);
-    } else {
-        Do_SendGameMsg2(playerIds[0], MSG_DEBUGREQUEST, 0, nullptr, 0);
-        Do_SendGameMsg2(playerIds[1], MSG_DEBUGREQUEST, 0, nullptr, 0);
-    }
-}
-
 bool ZANGame::recordIsSound(const GameStateRecord& r)
 {
     // Counts index the record's own arrays: a count beyond its array would
@@ -350,6 +340,12 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
             record.cribCount = 0;
             openDiscardStep();
         }
+        break;
+    case MSG_DEBUGREQUEST:
+        answerDebugRequest(fromUser);
+        break;
+    case MSG_SENDINGDEBUG:
+        takeDebugBlock(fromUser, data, len);
         break;
     default:
         // Ids without a handler are only logged.
@@ -813,6 +809,9 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
     case MSG_DECKCOUNT:
         if (value >= 0 && value <= 52)
             record.deckCount = uint8_t(value);
+        break;
+    case MSG_SENDINGDEBUG:
+        takeDebugBlock(fromUser, data, len);
         break;
     case MSG_UPDATEVIEWCARDS:
         if ((value & 0xFF) == ownChair()) {

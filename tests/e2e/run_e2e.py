@@ -7,7 +7,9 @@ dialog comes first: its name and password are pre-filled from a settings
 file in a settings folder of the test's own, and the dialog is accepted by
 a key press. Then the site's log must show the web and friends logins, the
 room listing and the entry into a room, which is clicked on the rooms page;
-the room's lobby page must then be drawn.
+the room's lobby page must then be drawn, with the room's greeting in its
+chat showing its emoticon as a picture; a slash command typed into the chat
+line must reach the room as its request.
 The window is closed as a window manager closes it; the program must say
 goodbye to its servers and exit with 0, and the site must have logged no
 fault of the client. Screenshots of the login, the rooms, the room and its
@@ -41,6 +43,8 @@ ROOM = "Main Room"
 FAULTS = {"seed": 43, "drops": [
     {"nick": ACCOUNT[0], "server": "friends", "count": 1, "gap": [0.5, 1.5], "after": 6},
     {"nick": ACCOUNT[0], "server": "lobby", "count": 1, "gap": [0.5, 1.5], "after": 2}]}
+# The face of the emoticon ":)" (our picture 10001).
+SMILE = (220, 92, 40)
 
 
 class Failure(Exception):
@@ -266,6 +270,26 @@ class Run:
                 return tuple(int(float(v)) for v in values[:3])
         raise Failure("cannot read a pixel of the display: %s" % done.stderr.strip())
 
+    def has_colour(self, left, top, width, height, rgb, tolerance=12):
+        """Whether some pixel of the display's rectangle is within
+        `tolerance` of the colour in each channel."""
+        env = dict(os.environ, DISPLAY=self.display)
+        shot = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, left, top),
+                               "+repage", "png:-"], env=env, capture_output=True, timeout=30)
+        colours = subprocess.run(["convert", "png:-", "-unique-colors", "-depth", "8", "txt:-"], input=shot.stdout,
+                                 capture_output=True, timeout=30)
+        for line in colours.stdout.decode(errors="replace").splitlines():
+            if "(" not in line or line.startswith("#"):
+                continue
+            values = line.split("(", 1)[1].split(")", 1)[0].split(",")
+            try:
+                r, g, b = (int(float(v)) for v in values[:3])
+            except ValueError:
+                continue
+            if all(abs(a - w) <= tolerance for a, w in zip((r, g, b), rgb)):
+                return True
+        return False
+
     def settled_screenshot(self, name, timeout=30):
         """A screenshot once two in a row are the same: the window has
         finished drawing what it was given."""
@@ -358,6 +382,30 @@ class Run:
         wait_for("the lobby page after the reconnections", running(lobby_drawn), 30, interval=0.3)
         wait_for("no connecting box", running(lambda: not self.other_windows(main)), 30, interval=0.3)
         self.settled_screenshot("lobby.png")
+
+        # 4a. Lobby chat arriving: the room's greeting carries an emoticon
+        # code, which the chat shows as its picture (the orange face) in the
+        # chat's part of the page.
+        wait_for("the room's greeting", running(lambda: self.log.find(kind="greeting", server=room_server,
+                                                                       nick=ACCOUNT[0])), 90)
+        chat_top = y + int(height * 0.55)
+        wait_for("the greeting's emoticon in the lobby chat",
+                 running(lambda: self.has_colour(x, chat_top, width, y + height - chat_top, SMILE)), 90,
+                 interval=0.3)
+        self.settled_screenshot("lobby-chat.png")
+
+        # 4b. A slash command typed into the chat line becomes its request:
+        # the site notes the ratings request with the name in lower case.
+        self.xdotool("mousemove", "--window", str(main), str(width // 3), str(height - 20))
+        self.xdotool("click", "1")
+        self.xdotool("type", "--delay", "20", "/ratings Hilde")
+        self.xdotool("key", "Return")
+        wait_for("the ratings request of the slash command",
+                 running(lambda: [e for e in self.log.find(kind="request", server=room_server, number=0x21B)
+                                  if e.get("items", [None])[0] == "hilde"]), 90)
+        if self.log.find(kind="request", server=room_server, number=0x410) or [
+                e for e in self.log.lines() if e.get("kind") == "unhandled" and e.get("number") == 0x410]:
+            raise Failure("the slash command went out as chat")
 
         # 5. Closed as a window manager closes it: goodbye, exit 0.
         close_window(self.display, main)

@@ -67,9 +67,17 @@ public:
     {
         note(QStringLiteral("OnOptionsChanged(%1,%2,%3)").arg(a).arg(b).arg(c));
     }
-    void OnMatchRestore(int count, int* ids, int a, int b, int len, char*) override
+    void OnMatchRestore(int count, int* ids, int a, int b, int len, char* data) override
     {
-        note(QStringLiteral("OnMatchRestore(%1,%2,%3,%4,%5)").arg(count).arg(ids ? ids[0] : 0).arg(a).arg(b).arg(len));
+        // The block is read as far as the game is told it goes.
+        const QByteArray block = data && len > 0 ? QByteArray(data, len) : QByteArray();
+        note(QStringLiteral("OnMatchRestore(%1,%2,%3,%4,%5,%6)")
+                 .arg(count)
+                 .arg(ids ? ids[0] : 0)
+                 .arg(a)
+                 .arg(b)
+                 .arg(len)
+                 .arg(QString::fromLatin1(block)));
     }
     void OnMatchQuery(int a, int count, int* ids) override
     {

@@ -352,6 +352,11 @@ void tst_LobbyWindow::gamesTimersAndCloseDown()
     QCOMPARE(log.filter("GetGameMsg"), (QStringList{QStringLiteral("g3 GetGameMsg(%1,31,0,data31)").arg(kWitness),
                                                     QStringLiteral("g5b GetGameMsg(%1,51,0,data51)").arg(kWitness),
                                                     QStringLiteral("g3 GetGameMsg(%1,32,0,data32)").arg(kWitness)}));
+    // A saved match reaches its game with the block as long as it came,
+    // the command's last word beside it.
+    QVERIFY(waitFor([&] { return log.filter("OnMatchRestore").size() == 2; }));
+    QCOMPARE(log.filter("OnMatchRestore"), (QStringList{QStringLiteral("g3 OnMatchRestore(2,1,9,700,14,restored-block)"),
+                                                        QStringLiteral("g3 OnMatchRestore(2,1,9,0,5,short)")}));
 
     // Close-down: both tables are left, both games deleted, and no tick
     // reaches anyone afterwards although the timers ran until then.

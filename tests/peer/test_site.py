@@ -364,6 +364,54 @@ class SiteTest(unittest.TestCase):
                           "request sent to the wrong place", "table request addressed to another table"])
         alice.quiet(0x425)
 
+    def test_match_store_answers_queries_and_drops_cancelled_and_finished_matches(self):
+        alice = self.enter("alice", 4097, "a&b=c")
+        alice.pending = []
+
+        def query(value):
+            alice.send(alice.packet(cmd_from_signature(0x445, "LW", value, 5)))
+            return unpack_signature(alice.wait_for(0x446)[1], "LALW")
+
+        def restore(players):
+            alice.send(alice.packet(cmd_from_signature(0x444, "ALW", players, 5)))
+            return unpack_signature(alice.wait_for(0x447)[1], "BAL3W")
+
+        # Nothing kept: no ids, and an empty block for a restore.
+        self.assertEqual(query(4097), [4097, [], 5])
+        self.assertEqual(restore([4097, 4098]), [b"", [4097, 4098], 5, 0, 0])
+        # Two matches kept for alice, one of them on another table's tag.
+        alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"one", [4097, 4098], 5, 1, 0)))
+        alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"two", [4097, 4099, 65531], 5, 1, 0)))
+        alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"one again", [4097, 4098], 5, 1, 0)))
+        self.assertEqual(query(4097), [4097, [4097, 4098, 4097, 4099, 65531], 5])
+        self.assertEqual(query(4098), [4098, [4097, 4098], 5])
+        self.assertEqual(restore([4098, 4097])[0], b"one again")
+        # A cancelled match is gone; a later save keeps it again.
+        alice.send(alice.packet(cmd_from_signature(0x441, "ALW", [4097, 4098], 5)))
+        self.assertEqual(query(4098), [4098, [], 5])
+        self.assertEqual(restore([4097, 4098])[0], b"")
+        alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"three", [4097, 4098], 5, 1, 0)))
+        self.assertEqual(restore([4097, 4098])[0], b"three")
+        # A finished match is gone too.
+        alice.send(alice.packet(cmd_from_signature(0x442, "AL2WAW", [4097, 4099, 65531], 5, 5, [1, 2, 0])))
+        self.assertEqual(query(4097), [4097, [4097, 4098], 5])
+        self.assertEqual(self.log(kind="fault"), [])
+
+    def test_a_restored_match_reaches_both_players_at_the_table(self):
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        for who, seat in ((alice, 0), (bob, 1)):
+            who.send(who.packet(cmd_from_signature(0x425, "L2W", who.id, 5, seat), **ROOM))
+            for hearer in (alice, bob):
+                hearer.wait_for(0x425)
+        bob.send(bob.packet(cmd_from_signature(0x443, "BAL3W", b"bob's view", [4097, 4098], 5, 1, 0)))
+        # Two connections: the save is kept before alice asks.
+        self.wait_log(kind="match")
+        alice.send(alice.packet(cmd_from_signature(0x444, "ALW", [4097, 4098], 5)))
+        for who in (alice, bob):
+            self.assertEqual(unpack_signature(who.wait_for(0x447)[1], "BAL3W")[0], b"bob's view")
+        self.assertEqual(self.log(kind="fault"), [])
+
     def test_every_packet_has_a_line_and_the_hello_comes_first(self):
         client = Member(self.rooms["Main"], "alice", 4097)
         self.addCleanup(client.close)

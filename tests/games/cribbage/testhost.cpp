@@ -32,8 +32,10 @@ QList<SentMessage> TestHost::messagesWithId(int msgId) const
     return list;
 }
 
-void TestHost::setGameSize(TarrowGame&, int width, int height)
+void TestHost::setGameSize(TarrowGame& g, int width, int height)
 {
+    if (painter)
+        painter->setGameSize(g, width, height);
     gameSizes.append(qMakePair(width, height));
     canvas = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::black);
@@ -57,25 +59,33 @@ QColor fromBgr(int colour)
 }
 } // namespace
 
-void TestHost::setBackgroundColor(TarrowGame&, int colour)
+void TestHost::setBackgroundColor(TarrowGame& g, int colour)
 {
+    if (painter)
+        painter->setBackgroundColor(g, colour);
     note("background", {colour});
 }
 
-void TestHost::setForegroundColor(TarrowGame&, int colour)
+void TestHost::setForegroundColor(TarrowGame& g, int colour)
 {
+    if (painter)
+        painter->setForegroundColor(g, colour);
     note("foreground", {colour});
     foreground = fromBgr(colour);
 }
 
-void TestHost::setPenSize(TarrowGame&, int width)
+void TestHost::setPenSize(TarrowGame& g, int width)
 {
+    if (painter)
+        painter->setPenSize(g, width);
     note("pen", {width});
     penWidth = width;
 }
 
-void TestHost::setFont(TarrowGame&, const QString& family, int pixelSize, bool bold, bool italic, bool underline)
+void TestHost::setFont(TarrowGame& g, const QString& family, int pixelSize, bool bold, bool italic, bool underline)
 {
+    if (painter)
+        painter->setFont(g, family, pixelSize, bold, italic, underline);
     note("font", {pixelSize, bold, italic, underline}, family);
     font = QFont(family);
     font.setPixelSize(pixelSize);
@@ -84,13 +94,17 @@ void TestHost::setFont(TarrowGame&, const QString& family, int pixelSize, bool b
     font.setUnderline(underline);
 }
 
-void TestHost::drawLine(TarrowGame&, int x1, int y1, int x2, int y2)
+void TestHost::drawLine(TarrowGame& g, int x1, int y1, int x2, int y2)
 {
+    if (painter)
+        painter->drawLine(g, x1, y1, x2, y2);
     note("line", {x1, y1, x2, y2});
 }
 
-void TestHost::drawRectangle(TarrowGame&, int x, int y, int width, int height)
+void TestHost::drawRectangle(TarrowGame& g, int x, int y, int width, int height)
 {
+    if (painter)
+        painter->drawRectangle(g, x, y, width, height);
     note("rect", {x, y, width, height});
     if (!paint || canvas.isNull())
         return;
@@ -99,8 +113,10 @@ void TestHost::drawRectangle(TarrowGame&, int x, int y, int width, int height)
     p.drawRect(QRect(QPoint(x, y), QPoint(x + width - 1, y + height - 1)));
 }
 
-void TestHost::fillRectangle(TarrowGame&, int x, int y, int width, int height)
+void TestHost::fillRectangle(TarrowGame& g, int x, int y, int width, int height)
 {
+    if (painter)
+        painter->fillRectangle(g, x, y, width, height);
     note("fill", {x, y, width, height});
     if (!paint || canvas.isNull())
         return;
@@ -110,8 +126,10 @@ void TestHost::fillRectangle(TarrowGame&, int x, int y, int width, int height)
     p.drawRect(QRect(QPoint(x, y), QPoint(x + width - 1, y + height - 1)));
 }
 
-void TestHost::drawString(TarrowGame&, const QString& text, int x, int y, int width)
+void TestHost::drawString(TarrowGame& g, const QString& text, int x, int y, int width)
 {
+    if (painter)
+        painter->drawString(g, text, x, y, width);
     note("text", {x, y, width}, text);
     if (!paint || canvas.isNull())
         return;
@@ -121,8 +139,10 @@ void TestHost::drawString(TarrowGame&, const QString& text, int x, int y, int wi
     p.drawText(x, y + 10, text);
 }
 
-void TestHost::drawStringCentered(TarrowGame&, const QString& text, int x, int y, int width)
+void TestHost::drawStringCentered(TarrowGame& g, const QString& text, int x, int y, int width)
 {
+    if (painter)
+        painter->drawStringCentered(g, text, x, y, width);
     note("centred", {x, y, width}, text);
     if (!paint || canvas.isNull())
         return;
@@ -132,8 +152,10 @@ void TestHost::drawStringCentered(TarrowGame&, const QString& text, int x, int y
     p.drawText(QRect(QPoint(x, y - 32), QPoint(x + width - 1, y + 17)), Qt::AlignCenter, text);
 }
 
-void TestHost::drawPic(TarrowGame&, const QPixmap& picture, int x, int y)
+void TestHost::drawPic(TarrowGame& g, const QPixmap& picture, int x, int y)
 {
+    if (painter)
+        painter->drawPic(g, picture, x, y);
     note("pic", {x, y}, QString(), picture.cacheKey());
     if (!paint || canvas.isNull() || picture.isNull())
         return;

@@ -72,6 +72,9 @@ public:
     // With paint set, the calls are painted as the program's host paints
     // them, onto canvas (made by setGameSize, opaque black).
     bool paint = false;
+    // When set, every drawing call (and the screen update) also goes to this
+    // host: the program's own, painting into its image provider.
+    GameHost* painter = nullptr;
     QImage canvas;
     QColor foreground = Qt::red;
     int penWidth = 3;
@@ -111,7 +114,12 @@ public:
     void clearScreen(TarrowGame&) override { ++drawCalls; }
     void drawPic(TarrowGame&, const QPixmap& picture, int x, int y) override;
     void drawPic2(TarrowGame&, const QPixmap&, int, int, int, int) override { ++drawCalls; }
-    void updateScreen(TarrowGame&) override { ++updates; }
+    void updateScreen(TarrowGame& g) override
+    {
+        ++updates;
+        if (painter)
+            painter->updateScreen(g);
+    }
     void startTimer(TarrowGame& game, unsigned int timerId, unsigned int interval) override;
     void soundStart(TarrowGame&, int soundId) override { sounds.append(soundId); }
     void systemSoundStart(TarrowGame&, int soundId) override { sounds.append(-soundId); }

@@ -1,11 +1,14 @@
 // The table drawing: the calls a repaint makes, in their stacking order and
-// at their places, and pixels read back from a canvas painted the way the
-// program's host paints (plates by chair, the hand fan, the raised card, the
+// at their places, and pixels read back from what the game page gets: the
+// program's own host paints the table's canvas and the image provider hands
+// it out (plates by chair, the hand fan, the raised card, the
 // overlay on cards that would pass 31, score texts, peg holes, the crib box,
 // the option board's marks), plus the record writes a repaint settles first.
 
 #include "testhost.h"
 #include "zangame.h"
+#include "zangamehost.h"
+#include "zanimageprovider.h"
 
 #include <QGuiApplication>
 #include <QtTest>
@@ -57,10 +60,17 @@ private slots:
     void matchOver_data();
     void matchOver();
     void handHistory();
+    void pageIdentifiers_data();
+    void pageIdentifiers();
 
 private:
     std::unique_ptr<TestHost> host;
     std::unique_ptr<ZANGame> game;
+    // The program's host and the provider the game page asks.
+    std::unique_ptr<ZANImageProvider> provider;
+    std::unique_ptr<ZANGameHost> painter;
+    // The table's canvas as the game page gets it, as an image to read.
+    QImage shown() const;
     ZANGame& table(int seat, const QByteArray& own = "Alice", const QByteArray& other = "Bob");
     void redraw();
     int picId(qint64 key) const;
@@ -77,7 +87,9 @@ ZANGame& tst_Drawing::table(int seat, const QByteArray& own, const QByteArray& o
 {
     game.reset();
     host = std::make_unique<TestHost>();
-    host->paint = true;
+    provider = std::make_unique<ZANImageProvider>();
+    painter = std::make_unique<ZANGameHost>(provider.get(), nullptr, ZANGameHost::LobbyLinks{});
+    host->painter = painter.get();
     game = std::make_unique<ZANGame>(nullptr, host.get());
     host->game = game.get();
     game->tableNumber = 3;
@@ -101,6 +113,12 @@ ZANGame& tst_Drawing::table(int seat, const QByteArray& own, const QByteArray& o
     r.turnPending = 0;
     host->messages.clear();
     return *game;
+}
+
+QImage tst_Drawing::shown() const
+{
+    // The page's first identifier, before any update of its table.
+    return provider->requestPixmap(QStringLiteral("red/3"), nullptr, QSize()).toImage();
 }
 
 void tst_Drawing::redraw()
@@ -171,10 +189,11 @@ bool tst_Drawing::samePixels(int id, int x, int y, bool leftStrip) const
     const QPoint probes[3] = {{leftStrip ? 9 : picture.width() / 2, picture.height() / 2},
                               {right, picture.height() / 2},
                               {leftStrip ? 5 : 3 + picture.width() / 4, picture.height() - 3}};
+    const QImage canvas = shown();
     for (const QPoint& p : probes) {
-        if (host->canvas.pixel(x + p.x(), y + p.y()) != picture.pixel(p)) {
+        if (canvas.pixel(x + p.x(), y + p.y()) != picture.pixel(p)) {
             qWarning("picture %d at %d,%d: canvas %08x, picture %08x at %d,%d", id, x, y,
-                     host->canvas.pixel(x + p.x(), y + p.y()), picture.pixel(p), p.x(), p.y());
+                     canvas.pixel(x + p.x(), y + p.y()), picture.pixel(p), p.x(), p.y());
             return false;
         }
     }
@@ -275,7 +294,7 @@ void tst_Drawing::platesByChair()
     // The plates read back from the canvas, with a red and a green one.
     QVERIFY(samePixels(bottomPlate, 173, 437));
     QVERIFY(samePixels(topPlate, 173, 0));
-    const QColor bottom = host->canvas.pixelColor(173 + 330, 437 + 16);
+    const QColor bottom = shown().pixelColor(173 + 330, 437 + 16);
     if (bottomPlate == 900)
         QVERIFY(bottom.red() > bottom.green());
     else
@@ -423,9 +442,10 @@ void tst_Drawing::scoreText()
     // Read back: the own score's ink (white on the red side) is on the canvas
     // right of x 415 on the bottom plate.
     bool inked = false;
+    const QImage canvas = shown();
     for (int x = 415; x < 470 && !inked; ++x) {
         for (int y = 444; y < 456 && !inked; ++y)
-            inked = host->canvas.pixelColor(x, y).lightness() > 200;
+            inked = canvas.pixelColor(x, y).lightness() > 200;
     }
     QVERIFY(inked);
 }
@@ -514,7 +534,7 @@ void tst_Drawing::pegsOnTheCanvas()
     QCOMPARE(placesOf(530), (QList<QPoint>{{616, 411}, {570, 258}}));
     QVERIFY(indexOf(520) < indexOf(531));
     for (const QPoint& p : placesOf(531) + placesOf(530)) {
-        const QColor c = host->canvas.pixelColor(p.x() + 4, p.y() + 4);
+        const QColor c = shown().pixelColor(p.x() + 4, p.y() + 4);
         const bool isGreen = placesOf(531).contains(p);
         QVERIFY2(isGreen ? c.green() > c.red() : c.red() > c.green(), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
     }
@@ -550,8 +570,8 @@ void tst_Drawing::cribBox()
     QCOMPARE(placesOf(998), (QList<QPoint>{{59, top + 11}, {59, top + 17}}));
     QVERIFY(samePixels(998, 59, top + 17));
     // The box is white where no card covers it, with a red outline.
-    QCOMPARE(host->canvas.pixelColor(75, top + 5), QColor(Qt::white));
-    QCOMPARE(host->canvas.pixelColor(75, top), QColor(Qt::red));
+    QCOMPARE(shown().pixelColor(75, top + 5), QColor(Qt::white));
+    QCOMPARE(shown().pixelColor(75, top), QColor(Qt::red));
 }
 
 void tst_Drawing::optionBoardMarks_data()
@@ -843,7 +863,7 @@ void tst_Drawing::notices()
     QVERIFY(table >= 0 && table < shadow && shadow < box);
     QVERIFY(indexOfOp(QStringLiteral("centred"), {265, 293, 280}) > box);
     QCOMPARE(g.noticeLines, QStringList{QStringLiteral("You timed out, waiting for opponent")});
-    QCOMPARE(host->canvas.pixelColor(270, 280), QColor(0xFF, 0xFF, 0xE2));
+    QCOMPARE(shown().pixelColor(270, 280), QColor(0xFF, 0xFF, 0xE2));
 
     host->draws.clear();
     g.CenterBox2("Opponent Resigned", nullptr);
@@ -905,7 +925,7 @@ void tst_Drawing::matchOver()
     QCOMPARE(host->draws[at].text, winner);
     QCOMPARE(host->draws[indexOfOp(QStringLiteral("centred"), {505, 390, 200})].text,
              QStringLiteral("has won the Match!"));
-    QCOMPARE(host->canvas.pixelColor(498, 400), QColor(0xDB, 0xC8, 0x7C));
+    QCOMPARE(shown().pixelColor(498, 400), QColor(0xDB, 0xC8, 0x7C));
 }
 
 void tst_Drawing::handHistory()
@@ -924,6 +944,52 @@ void tst_Drawing::handHistory()
     g.savedHandCount = -1;
     g.WriteHands();
     QCOMPARE(host->boxes[1].informative, QString());
+}
+
+void tst_Drawing::pageIdentifiers_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("table"); // whose canvas comes back; 0 the white fallback
+
+    QTest::newRow("the page's first source") << "red/3" << 3;
+    QTest::newRow("after another table's update, white") << "white/9/3" << 3;
+    QTest::newRow("after another table's update, red") << "red/9/3" << 3;
+    QTest::newRow("after its own update") << "red/3/3" << 3;
+    QTest::newRow("the other table's page") << "red/3/9" << 9;
+    QTest::newRow("one part") << "red" << 0;
+    QTest::newRow("not a number") << "red/x" << 0;
+    QTest::newRow("a table without a canvas") << "red/12" << 0;
+    QTest::newRow("empty last part") << "red/3/" << 0;
+}
+
+void tst_Drawing::pageIdentifiers()
+{
+    QFETCH(QString, id);
+    QFETCH(int, table);
+
+    // Two tables painted by one host into one provider, each its own way.
+    ZANGame& three = this->table(1);
+    three.record.myPhase = PHS_OPTIONS;
+    redraw();
+    ZANGame nine(nullptr, host.get());
+    nine.tableNumber = 9;
+    QByteArray nick("Nina");
+    nine.InitializeGame(44, nick.data(), 2, 2, 9);
+    nine.MainDraw2();
+
+    const QImage got = provider->requestPixmap(id, nullptr, QSize(10, 10)).toImage();
+    if (table == 0) {
+        QCOMPARE(got.size(), QSize(100, 100));
+        QCOMPARE(got.pixelColor(50, 50), QColor(Qt::white));
+        return;
+    }
+    QCOMPARE(got.size(), QSize(733, 472));
+    QCOMPARE(got, provider->canvases.value(table).toImage());
+    // Table 3 shows its chair-1 player's red plate and its option board;
+    // table 9 its chair-2 player's green plate and no board.
+    const QColor plate = got.pixelColor(173 + 330, 437 + 16);
+    QVERIFY(table == 3 ? plate.red() > plate.green() : plate.green() > plate.red());
+    QCOMPARE(got.pixelColor(148, 200) == QColor(Qt::white), table == 3);
 }
 
 QTEST_MAIN(tst_Drawing)

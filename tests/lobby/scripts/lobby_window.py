@@ -4,8 +4,9 @@ enter     grants the login with the permission word --arg perms=N in a room
           of 12 tables of type --arg type=N and game parameter --arg parm=TEXT;
           expects the room entry (0x00B visible, 0x00C invisible) and notes it
           with its command number; reports the member entering and the room
-          initialised; then sends game messages (0x430) to tables 3 and 5 when
-          --arg games=1 once the client asks (a chat line "games"); then notes
+          initialised; then sends game messages (0x430) to tables 3 and 5 and
+          two saved matches (0x447) to table 3 once the client asks (a chat
+          line "games"); then notes
           every request (the leaves 0x426 among them) and the goodbye until
           the client closes.
 silent    grants the login and initialises the room, notes the entry, and
@@ -85,4 +86,9 @@ def run(peer):
                     conn.send(conn.packet(commands=[
                         cmd_from_signature(0x430, "B2LW", b"data%d" % msg_id, msg_id, 0, table)],
                         sender=WITNESS))
+                # Saved matches for table 3: the block's length is the
+                # packet's, whatever the command's last word says.
+                for block, last_word in ((b"restored-block", 700), (b"short", 0)):
+                    conn.send(conn.packet(commands=[
+                        cmd_from_signature(0x447, "BAL3W", block, [1, 2], 3, 9, last_word)]))
                 conn.send(conn.packet(commands=[member("marker", 0x778)]))

@@ -26,7 +26,7 @@ from urllib.parse import parse_qs, urlsplit
 
 from . import codec
 from .clientevents import REQUEST_SIGNATURES as CLIENT_REQUESTS
-from .clientevents import login_grant, room_information
+from .clientevents import chat_options, login_grant, room_information
 from .codec import HELLO, NACK, cmd_from_signature, cmd_simple, negot_reply, unpack_signature
 from .friendsevents import FRIENDS_GRANT
 from .friendsevents import REQUESTS as FRIENDS_REQUESTS
@@ -66,6 +66,12 @@ LOBBY_DESTINATIONS = {
     0x411: (TABLE,), 0x413: (TABLE,), 0x414: (TABLE,), 0x470: (TABLE,), 0x11D: (TABLE,), 0x430: (TABLE, USER),
     0x841: (FRIENDS,), 0x843: (FRIENDS,), 0x845: (FRIENDS,), 0x851: (FRIENDS,), 0x853: (FRIENDS,),
     0x861: (FRIENDS,), 0x863: (FRIENDS,), 0x114: (USER, SERVER), 0x10A: (USER,), 0x108: (SERVER, OWN_OPTIONS),
+}
+# Requests about other members and the room that slash commands and menus
+# make (ratings, where-is, gags, boots, promotions, flags, messages).
+MEMBER_REQUESTS = {
+    0x21B, 0x215, 0x452, 0x454, 0x459, 0x206, 0x207, 0x213, 0x205, 0x10A, 0x111, 0x11C, 0x457, 0x458,
+    0x469, 0x455, 0x456, 0x451, 0x020, 0x106, 0x015,
 }
 # Where the table number sits in each request that may go to a table.
 TABLE_FIELD = {0x411: -1, 0x413: -1, 0x414: 0, 0x430: 3, 0x470: 1, 0x11D: 0, 0x467: 1}
@@ -752,6 +758,9 @@ class Room(Service):
         self.tables = int(spec.get("tables", TABLES))
         self.lobby_type = int(spec.get("lobbyType", 0))
         self.game_parm = spec.get("gameParm", "-fast")
+        # A line one of the room's members says to each newcomer once he is
+        # in the lobby: {"from": nick, "text": text}.
+        self.greeting = spec.get("greeting")
         # The members the world puts here, with their seats.
         self.extras = []
         for number, other in enumerate(spec.get("members", [])):
@@ -790,6 +799,9 @@ class Room(Service):
                                  me.sort_order, me.icon, 100))
         session.send(room_information("ROOM%d" % self.port, self.game_parm, "127.0.0.1", [], [], [],
                                       self.tables, 1, self.site.friends.port, 0, 1))
+        # The member's chat look as the site keeps it (emoticons shown as
+        # pictures unless his account says otherwise).
+        session.send(chat_options(me.id, account.get("fontKey", 0), account.get("chatOptions", 0x12)))
         session.entered = False
 
     def on_request(self, session, received, number, items):
@@ -824,6 +836,7 @@ class Room(Service):
             if own != me.id:
                 session.fault("in-lobby report with another id", id=own)
             self.site.log.write("in-lobby", server=self.name, conn=session.conn.id, nick=me.nick)
+            self.greet(session)
             return
         if not getattr(session, "entered", False) and number != 0x020:
             session.fault("room request before entering the room", number=number)
@@ -885,6 +898,18 @@ class Room(Service):
         if number in (0x440, 0x441, 0x442, 0x443, 0x444, 0x445, 0x448, 0x491, 0x492):
             self.match_request(session, number, items)
             return
+        if number == 0x104:
+            own, font, options = items
+            self.site.log.write("chat-options", server=self.name, conn=session.conn.id, nick=me.nick,
+                                font=font, options=options)
+            return
+        if number in MEMBER_REQUESTS:
+            # What slash commands and menus ask about other members: noted
+            # with its fields, answered by nothing here.
+            self.site.log.write("request", server=self.name, conn=session.conn.id, nick=me.nick, number=number,
+                                items=[item.decode("latin-1") if isinstance(item, bytes) else item
+                                       for item in items])
+            return
         self.site.log.write("unhandled", server=self.name, conn=session.conn.id, number=number)
 
     def on_reconnected(self, session):
@@ -918,6 +943,18 @@ class Room(Service):
         k = flood.exits_sent
         flood.exits_sent += 1
         self.broadcast(cmd_from_signature(0x11, "SL", "Flood%05d" % k, FLOOD_FIRST_ID + k))
+
+    def greet(self, session):
+        if not self.greeting:
+            return
+        speaker = next((m for m in self.extras if m.nick == self.greeting.get("from")), None)
+        if speaker is None:
+            return
+        text = self.greeting.get("text", "")
+        session.send(cmd_from_signature(0x410, "2SX2LW", speaker.nick, text, int(time.time()), speaker.id, 0,
+                                        speaker.icon), sender=speaker.id, addr_type=1)
+        self.site.log.write("greeting", server=self.name, conn=session.conn.id, nick=session.member.nick,
+                            text=text)
 
     def valid_table(self, session, table):
         if not 1 <= table <= self.tables:
@@ -972,13 +1009,29 @@ class Room(Service):
             user_ids, table = items
             found = records.latest_saved(self.title, user_ids)
             if found is not None:
-                session.send(cmd_from_signature(0x447, "BAL3W", bytes.fromhex(found["data"]), found["players"],
-                                                table, found["value1"], found["value2"]))
+                answer = cmd_from_signature(0x447, "BAL3W", bytes.fromhex(found["data"]), found["players"],
+                                            table, found["value1"], found["value2"])
+            else:
+                # Nothing kept (cancelled, finished or never saved): an empty
+                # block, so the client opens a fresh match.
+                answer = cmd_from_signature(0x447, "BAL3W", b"", user_ids, table, 0, 0)
+            # Both players take the match up again: the block goes to every
+            # player seated at the table (and to the asker if not seated).
+            players = [m for m in self.at_table(table) if m.seat is not None and m.seat >= 0]
+            if me not in players:
+                players.append(me)
+            for member in players:
+                member.session.send(answer)
             return
         if number == 0x445:
+            # The participants of every match kept for the member, one list
+            # after the other, as the client reads them (pairs, or triples
+            # with the table's tag).
             value, table = items
-            players = [m.id for m in self.at_table(table) if m.seat is not None and m.seat >= 0]
-            session.send(cmd_from_signature(0x446, "LALW", value, players, table))
+            ids = []
+            for players in records.kept_for(self.title, value):
+                ids.extend(players)
+            session.send(cmd_from_signature(0x446, "LALW", value, ids, table))
             return
         if number == 0x492:
             return
@@ -1022,12 +1075,38 @@ class MatchRecords:
                 out.write(json.dumps(record) + "\n")
         self.log.write("match", record=record)
 
+    @staticmethod
+    def participants(record):
+        """The ids a record names: a save's players, or the id list that
+        leads a cancel, a finish or a completion."""
+        if record.get("kind") == "saved":
+            return list(record.get("players", []))
+        items = record.get("items") or [[]]
+        return list(items[0]) if isinstance(items[0], list) else []
+
     def latest_saved(self, room, players):
+        """The newest save of these participants, unless a cancel, a finish
+        or a completion came after it."""
         for record in reversed(self.records):
-            if record.get("room") == room and record.get("kind") == "saved" \
-                    and sorted(record.get("players", [])) == sorted(players):
+            if record.get("room") != room or sorted(self.participants(record)) != sorted(players):
+                continue
+            if record.get("kind") == "saved":
                 return record
+            if record.get("kind") in ("cancelled", "finished", "complete"):
+                return None
         return None
+
+    def kept_for(self, room, user_id):
+        """The participant lists of every match kept for a member, oldest
+        first."""
+        seen = []
+        for record in self.records:
+            if record.get("room") != room or record.get("kind") != "saved":
+                continue
+            players = list(record.get("players", []))
+            if user_id in players and players not in seen:
+                seen.append(players)
+        return [p for p in seen if self.latest_saved(room, p) is not None]
 
 
 # ----------------------------------------------------------------------- web

@@ -1,0 +1,137 @@
+#include "linecommands.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QStringList>
+
+namespace {
+
+// Keyword tables of the commands whose second argument picks the request.
+// A keyword comes before any shorter keyword it contains: the first found
+// decides.
+struct Keyword
+{
+    const char* word;
+    int code;
+};
+
+constexpr Keyword kWinnerKeywords[] = {
+    {"crewvplayer", 43}, {"bluetoc", 45}, {"zantoc", 48}, {"toc", 44},
+    {"1stplace", 46},    {"tarrowlights", 47}, {"trivia", 49},
+};
+
+constexpr Keyword kPromoteKeywords[] = {
+    {"player", 51},      {"premium", 52},         {"trivia", 53},     {"greeter1", 54},   {"greeter2", 55},
+    {"trainee", 56},     {"host", 57},            {"director", 58},   {"tourdir", 59},    {"ladderadmin", 60},
+    {"ladderheadadmin", 61}, {"liasion", 62},     {"jrgamelead", 63}, {"srgamelead", 65}, {"gamelead", 64},
+    {"helper2", 67},     {"helper", 66},          {"engineer2", 69},  {"engineer", 68},
+};
+
+constexpr int kFriendCode = 3;
+constexpr int kWinnerCode = 43;
+constexpr int kPromoteCode = 50;
+constexpr int kPremiumCode = 52;
+
+template <size_t N>
+int firstKeyword(const QString& text, const Keyword (&keywords)[N])
+{
+    for (const Keyword& k : keywords) {
+        if (text.contains(QLatin1String(k.word)))
+            return k.code;
+    }
+    return -1;
+}
+
+} // namespace
+
+LineCommandTable readLineCommands(QIODevice& text)
+{
+    LineCommandTable table;
+    while (!text.atEnd()) {
+        QString line = QString::fromLatin1(text.readLine());
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QStringList fields = line.split(QLatin1Char(','), Qt::KeepEmptyParts);
+        if (fields.size() < 3 || fields.at(0).isEmpty())
+            continue;
+        bool codeRead = false;
+        const int code = fields.at(2).trimmed().toInt(&codeRead, 10);
+        if (!codeRead)
+            continue;
+        lineCommandInfo info;
+        info.code = code;
+        // An argument count that does not read is 0: the command takes none.
+        info.argCount = fields.at(1).trimmed().toInt(nullptr, 10);
+        table.insert(fields.at(0), info);
+    }
+    return table;
+}
+
+LineCommandTable loadLineCommandResource()
+{
+    QFile file(QStringLiteral(":/text/lineCommands.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return readLineCommands(file);
+}
+
+LineCommandRequest parseLineCommand(const LineCommandTable& table, const QString& line)
+{
+    LineCommandRequest out;
+    int start = 0;
+    while (start < line.size() && line.at(start).isSpace())
+        ++start;
+    // Only a line that begins with the slash is a command: a web address or
+    // "3/4" later in a line is chat, and so is a command word in mid-line.
+    if (start >= line.size() || line.at(start) != QLatin1Char('/'))
+        return out;
+    out.isCommand = true;
+
+    // Names, reasons and messages all go in lower case.
+    const QString lowered = line.toLower();
+    int wordEnd = lowered.indexOf(QLatin1Char(' '), start);
+    if (wordEnd < 0)
+        wordEnd = lowered.size();
+    const auto found = table.constFind(lowered.mid(start, wordEnd - start));
+    if (found == table.constEnd())
+        return out;
+    int code = found->code;
+    if (found->argCount <= 0) {
+        out.hasRequest = true;
+        out.code = code;
+        return out;
+    }
+    // The arguments follow the one blank after the word.
+    if (wordEnd + 1 >= lowered.size())
+        return out;
+    const QString rest = lowered.mid(wordEnd + 1);
+
+    QString name;
+    QString group;
+    const int blank = rest.indexOf(QLatin1Char(' '));
+    const bool split = blank >= 0 && found->argCount != 1;
+    if (!split) {
+        name = rest;
+    } else {
+        name = rest.left(blank);
+        group = rest.mid(blank + 1);
+        if (code == kFriendCode) {
+            group.remove(QStringLiteral("group:"));
+        } else if (code == kWinnerCode) {
+            code = firstKeyword(group, kWinnerKeywords);
+            if (code < 0)
+                return out;
+        } else if (code == kPromoteCode) {
+            code = firstKeyword(group, kPromoteKeywords);
+            if (code < 0)
+                return out;
+            if (code == kPremiumCode)
+                group.remove(QStringLiteral("premium "));
+        }
+    }
+    out.hasRequest = true;
+    out.code = code;
+    out.name = name.trimmed();
+    out.group = group.trimmed();
+    return out;
+}

@@ -1,0 +1,324 @@
+// The lobby window's chat: room and table lines from the server turned into
+// display text and handed to the chat models and the QML pages, the
+// moderated-room question, and the member's chat option words.
+
+#include "zanmobilelobby.h"
+
+#include "tarrowgame.h"
+#include "zan_lobbycomm.h"
+#include "zantableindex.h"
+
+#include <QTextCodec>
+#include <QVariant>
+
+namespace {
+
+constexpr uint16_t kShowEmoticons = 0x10;
+constexpr uint16_t kExitEntries = 0x20;
+constexpr uint16_t kClickableUrls = 0x40;
+constexpr uint16_t kTableExitEntries = 0x80;
+constexpr uint16_t kDateAndTime = 0x100;
+constexpr uint16_t kTimeOnly = 0x200;
+constexpr uint16_t kPlayerColours = 0x400;
+constexpr uint16_t kPlayerFonts = 0x800;
+constexpr uint16_t kSizeBits = 0x0F;
+constexpr uint32_t kItalic = 0x40000000u;
+constexpr uint32_t kBold = 0x80000000u;
+constexpr uint32_t kModeratedRoom = 0x200;
+// The size a size index past the table stands for.
+constexpr int kDefaultPointSize = 9;
+// Watchers' chat ignored by one of the seated players' options.
+constexpr uint32_t kIgnoreWatchersChat = 0x0004;
+
+QString latin1(const char* text)
+{
+    return text ? QString::fromLatin1(text) : QString();
+}
+
+int pointSizeAt(int index)
+{
+    return index >= 0 && index < global_FontSizes.size() ? global_FontSizes.at(index) : kDefaultPointSize;
+}
+
+bool watcherChatIgnored(const Table& table)
+{
+    const int seats = qMin(table.numSeats, table.seats.size());
+    for (int s = 0; s < seats; ++s) {
+        if (table.seats.at(s).options & kIgnoreWatchersChat)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- the chat text pass
+
+QString ZANMobileLobby::chatDisplayText(const QString& text) const
+{
+    // The sender's text is escaped piece by piece around the pictures the
+    // walk finds: those pictures are the only markup of a line, so a tag the
+    // sender typed shows as typed and nothing in a line makes the page load
+    // anything.
+    QString result;
+    int pos = 0;
+    if (chatOptions & kShowEmoticons) {
+        m_emoticons.setCodes(iconMacroList);
+        for (;;) {
+            int position = 0;
+            int length = 0;
+            const int icon = m_emoticons.find(text, pos, &position, &length);
+            // Never go back and never stand still, whatever the table holds.
+            if (icon < 0 || length <= 0 || position < pos || position + length > text.size())
+                break;
+            if (position > pos)
+                result += text.mid(pos, position - pos).toHtmlEscaped();
+            pos = position + length;
+            if (icon > 0)
+                result += QStringLiteral("<img src=\"qrc:/%1.png\" width=\"24\" />").arg(icon);
+            else
+                result += QStringLiteral("<img src=\"qrc:/empty.png\" width=\"24\" />");
+        }
+    }
+    if (pos < text.size())
+        result += text.mid(pos).toHtmlEscaped();
+    return result;
+}
+
+// ---- room chat
+
+void ZANMobileLobby::Rcv_AddNewChat(uint32_t id, char* nick, char* text, uint32_t fontKey, uint16_t icon,
+                                    long date)
+{
+    QString line = latin1(text);
+    // The sender's 8-bit bullet.
+    line.replace(QChar(0x95), QChar(0x2022));
+    if (lobbyTables && lobbyTables->population().inIgnoreList(id))
+        return;
+    if (line.trimmed().isEmpty())
+        return;
+    addtoLobbyChatList(id, nick, chatDisplayText(line), fontKey, static_cast<short>(icon), date, false);
+}
+
+void ZANMobileLobby::addtoLobbyChatList(unsigned long id, char* nick, QString text, unsigned int fontKey,
+                                        short icon, long date, bool notice)
+{
+    if (!lobbyTables)
+        return;
+    const QString line = lobbyTables->lobbyChat().addtoLobbyChatList(uint32_t(id), nick, text, fontKey, icon,
+                                                                     qint64(date), notice);
+    // Before the room is initialised the line is only kept: it reaches the
+    // page with all the others then.
+    if (lobbyInitialized)
+        callRoot("addTextToLobby", {line});
+}
+
+bool ZANMobileLobby::isAskingOrModerating(unsigned long userId) const
+{
+    return lobbyTables && lobbyTables->population().isAskingOrModerating(userId);
+}
+
+bool ZANMobileLobby::IsMyModeratedChatAllowed()
+{
+    const unsigned int type = GetLobbyType();
+    if (type != 0 && !(type & kModeratedRoom))
+        return true;
+    return isAskingOrModerating(localUserId());
+}
+
+// ---- table chat and sounds
+
+void ZANMobileLobby::Rcv_Add_New_Table_Chat(uint16_t table, uint32_t id, char* nick, char* text, uint32_t fontKey,
+                                            uint16_t icon, long date)
+{
+    TarrowGame* game = zanGame.value(table, nullptr);
+    if (!game || !lobbyTables)
+        return;
+    if (lobbyTables->population().inIgnoreList(id))
+        return;
+    const QByteArray raw(text ? text : "");
+    if (QString::fromUtf8(raw).trimmed().isEmpty())
+        return;
+    if (const Table* t = lobbyTables->table(table)) {
+        if (t->isKibberIDAtTable(id) && watcherChatIgnored(*t))
+            return;
+    }
+    // The game sees the line as it came.
+    QByteArray forGame = raw;
+    game->NewChat(forGame.data());
+    // The game may have left its table while it looked at the line.
+    const QString line = QTextCodec::codecForLocale()->toUnicode(raw);
+    if (line.trimmed().isEmpty())
+        return;
+    addToTableChat(table, id, QString::fromUtf8(nick ? nick : ""), chatDisplayText(line), fontKey, icon, date,
+                   false);
+}
+
+void ZANMobileLobby::addToTableChat(int table, unsigned long id, QString nick, QString text, unsigned int fontKey,
+                                   unsigned short icon, long date, bool notice)
+{
+    if (!lobbyTables)
+        return;
+    const QString line = lobbyTables->tableChat().addtoTableChatList(table, uint32_t(id), nick, text, fontKey, icon,
+                                                                     qint64(date), notice);
+    callRoot("addTextToTable", {table, line});
+}
+
+// ---- chat options
+
+void ZANMobileLobby::Rcv_SetChatOptions(uint32_t fontKey, uint16_t options)
+{
+    QT_CallbackWindow::Rcv_SetChatOptions(fontKey, options);
+    // A size index past the table reads as the default size, never past it.
+    m_chatFontSize = 20 * pointSizeAt(options & kSizeBits);
+}
+
+int ZANMobileLobby::getFontSizeByIndex(int index) const
+{
+    return pointSizeAt(index);
+}
+
+QString ZANMobileLobby::getFontNamebyIndex(int index) const
+{
+    return index >= 0 && index < global_FontNames.size() ? global_FontNames.at(index) : QStringLiteral("Helvetica");
+}
+
+QString ZANMobileLobby::getFontStylebyIndex(int index) const
+{
+    return index >= 0 && index < global_FontStyles.size() ? global_FontStyles.at(index) : QStringLiteral("Regular");
+}
+
+int ZANMobileLobby::getCurrentFontSize() const
+{
+    return pointSizeAt(chatOptions & kSizeBits);
+}
+
+int ZANMobileLobby::getCurrentFontNameIndex() const
+{
+    return int((chatTextColor >> 24) & 63);
+}
+
+int ZANMobileLobby::getCurrentFontStyleIndex() const
+{
+    return (getCurrentFontBold() ? 2 : 0) + (getCurrentFontItalic() ? 1 : 0);
+}
+
+bool ZANMobileLobby::getCurrentFontBold() const
+{
+    return (chatTextColor & kBold) != 0;
+}
+
+bool ZANMobileLobby::getCurrentFontItalic() const
+{
+    return (chatTextColor & kItalic) != 0;
+}
+
+QString ZANMobileLobby::getCurrentFontColor() const
+{
+    return QStringLiteral("#%1%2%3")
+        .arg(chatTextColor & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((chatTextColor >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((chatTextColor >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
+}
+
+int ZANMobileLobby::getTimeStampOption() const
+{
+    if (chatOptions & kDateAndTime)
+        return 2;
+    return (chatOptions & kTimeOnly) ? 1 : 0;
+}
+
+bool ZANMobileLobby::getShowEmoticons() const
+{
+    return chatOptions & kShowEmoticons;
+}
+
+bool ZANMobileLobby::getShockClickableURLS() const
+{
+    return chatOptions & kClickableUrls;
+}
+
+bool ZANMobileLobby::getExitEntries() const
+{
+    return chatOptions & kExitEntries;
+}
+
+bool ZANMobileLobby::getTableExitEntries() const
+{
+    return chatOptions & kTableExitEntries;
+}
+
+bool ZANMobileLobby::getShowPlayerFonts() const
+{
+    return chatOptions & kPlayerFonts;
+}
+
+bool ZANMobileLobby::getShowPlayerColors() const
+{
+    return chatOptions & kPlayerColours;
+}
+
+void ZANMobileLobby::setCurrentFont(int sizeIndex, int nameIndex, int styleIndex, QString colour)
+{
+    chatOptions = uint16_t((chatOptions & ~kSizeBits) | (uint16_t(sizeIndex) & kSizeBits));
+    uint32_t key = chatTextColor & 0x00FFFFFFu;
+    key |= (uint32_t(nameIndex) & 63u) << 24;
+    if (styleIndex & 1)
+        key |= kItalic;
+    if (styleIndex & 2)
+        key |= kBold;
+    bool read = false;
+    const uint32_t rgb = colour.remove(QLatin1Char('#')).toUInt(&read, 16);
+    const uint32_t value = read ? (rgb & 0xFFFFFFu) : 0u;
+    const uint32_t red = (value >> 16) & 0xFF;
+    const uint32_t green = (value >> 8) & 0xFF;
+    const uint32_t blue = value & 0xFF;
+    key = (key & 0xFF000000u) | red | (green << 8) | (blue << 16);
+    chatTextColor = key;
+    sendChatOptionPair();
+}
+
+void ZANMobileLobby::setTimeStamp(int option)
+{
+    chatOptions &= uint16_t(~(kDateAndTime | kTimeOnly));
+    if (option == 2)
+        chatOptions |= kDateAndTime;
+    else if (option == 1)
+        chatOptions |= kTimeOnly;
+    sendChatOptionPair();
+}
+
+void ZANMobileLobby::setChatOptions(bool emoticons, bool clickableURLs, bool exitEntries, bool tableExitEntries)
+{
+    chatOptions &= uint16_t(~(kShowEmoticons | kExitEntries | kClickableUrls | kTableExitEntries));
+    if (emoticons)
+        chatOptions |= kShowEmoticons;
+    if (clickableURLs)
+        chatOptions |= kClickableUrls;
+    if (exitEntries)
+        chatOptions |= kExitEntries;
+    if (tableExitEntries)
+        chatOptions |= kTableExitEntries;
+    sendChatOptionPair();
+}
+
+void ZANMobileLobby::setCustomPlayers(bool colours, bool fonts)
+{
+    chatOptions &= uint16_t(~(kPlayerColours | kPlayerFonts));
+    if (colours)
+        chatOptions |= kPlayerColours;
+    if (fonts)
+        chatOptions |= kPlayerFonts;
+    sendChatOptionPair();
+}
+
+void ZANMobileLobby::sendChatOptionPair()
+{
+    // Without a room connection the words change here only; the server sends
+    // its own at the next login.
+    ZAN_LobbyComm* room = lobbyComm();
+    if (!room)
+        return;
+    room->Snd_SetChatOptions(chatTextColor, chatOptions);
+    room->Snd_SetChatOptions(chatTextColor, chatOptions);
+}

@@ -1,0 +1,378 @@
+// The table model's chat side: lobby and table lines the member sends, the
+// slash commands of the lobby line, every request by code (from the line,
+// the request prompt and the friends page), the line estimate, and the chat
+// option words through the lobby window.
+
+#include "zantableindex.h"
+
+#include "gamemodule.h"
+#include "tarrowgame.h"
+#include "zan_friendscomm.h"
+#include "zan_lobbycomm.h"
+#include "zanmobilefriends.h"
+#include "zanmobilelobby.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kStaffChat = 0x400;  // chats where tables are silenced or gagged
+constexpr uint32_t kNoTableChat = 0x0002; // a seated player turned table chat off
+constexpr int kDeleteGroupCode = 91;
+
+// Seconds of the gag, friends-service gag and boot requests by their order
+// in each group of codes (boots have one more: the plain boot, 0).
+constexpr uint32_t kGagSeconds[] = {300, 3600, 86400, 259200, 604800, 2592000, 0xFFFFFFFEu, 0xFFFFFFFFu};
+constexpr uint32_t kBootSeconds[] = {0, 300, 3600, 86400, 259200, 604800, 2592000, 0xFFFFFFFEu, 0xFFFFFFFFu};
+
+const char* const kWinnerTypes[] = {"CrewVPlayer", "TOC", "BlueTOC", "1stPlace", "TarrowLights", "ZANTOC", "Trivia"};
+// Levels of codes 51 to 69; 52 is built from the icon number instead.
+const char* const kLevels[] = {"Player",      "Premium %1", "Triva",     "Greeter1",   "Greeter2",
+                               "Trainee",     "Host",       "Director",  "TourDir",    "LadderAdmin",
+                               "LadderHeadAdmin", "Liasion", "JrGameLead", "GameLead", "SrGameLead",
+                               "Helper",      "Helper2",    "Engineer",  "Engineer2"};
+
+// A 16-bit signed decimal, sign-extended; 0 when the text is not one.
+uint32_t shortNumber(const QString& text)
+{
+    return uint32_t(int32_t(text.toShort(nullptr, 10)));
+}
+
+uint32_t seatOptionsOf(const Table& table)
+{
+    uint32_t options = 0;
+    const int seats = qMin(table.numSeats, table.seats.size());
+    for (int s = 0; s < seats; ++s)
+        options |= table.seats.at(s).options & 0xFFFF;
+    return options;
+}
+
+} // namespace
+
+// ---- slash commands
+
+void ZANTableIndex::loadLineCommands()
+{
+    m_lineCommands = loadLineCommandResource();
+}
+
+bool ZANTableIndex::preProcessChat(QString pName)
+{
+    const LineCommandRequest request = parseLineCommand(m_lineCommands, pName);
+    if (request.hasRequest)
+        requestFriendAction(request.name, request.group, request.code, 0);
+    return request.isCommand;
+}
+
+// ---- sending chat
+
+void ZANTableIndex::sendEnteredChat(QString chatString)
+{
+    if (!chatString.isEmpty() && !preProcessChat(chatString)) {
+        ZAN_LobbyComm* room = m_lobby ? m_lobby->lobbyComm() : nullptr;
+        if (!room)
+            return;
+        room->Snd_Chat(chatString.toUtf8().constData(), m_lobby->chatTextColor);
+        return;
+    }
+    if (!m_lobby || !chatString.startsWith(QLatin1String("/setmyicon")))
+        return;
+    QString code = chatString;
+    code.remove(QStringLiteral("/setmyicon "));
+    for (auto it = m_lobby->iconMacroList.constBegin(); it != m_lobby->iconMacroList.constEnd(); ++it) {
+        if (!it.key().isEmpty() && it.key().compare(code, Qt::CaseInsensitive) == 0)
+            return;
+    }
+    externMsgBox(QStringLiteral("            Invalid Icon          "),
+                 QStringLiteral("                 Set My Icon Error                       "), 0);
+}
+
+bool ZANTableIndex::sendTableChat(QString chatString, int TableNum)
+{
+    const Table* t = table(TableNum);
+    ZAN_LobbyComm* room = m_lobby ? m_lobby->lobbyComm() : nullptr;
+    // No room, or no such table: nothing to send to.
+    if (!t || !room)
+        return false;
+    const uint32_t permits = room->m_nCurrentPermissions;
+    const bool staff = permits & kStaffChat;
+    if (!staff && (seatOptionsOf(*t) & kNoTableChat)) {
+        showAlertMessage(QStringLiteral("Chat at Table"), QStringLiteral("Sorry, this table has been silenced."));
+        return false;
+    }
+    if (!chatString.isEmpty() && (staff || !t->gagged)) {
+        if (TarrowGame* game = m_lobby->zanGame.value(TableNum, nullptr))
+            game->SendChat(chatString);
+    }
+    return true;
+}
+
+double ZANTableIndex::calcNumberOfLines(int pointSize, QString chatLine, int colWidth)
+{
+    QFont font = QGuiApplication::font();
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    font.setFamily(QStringLiteral("Helvetica"));
+    const QFontMetrics metrics(font);
+
+    QString s = chatLine;
+    int pictures = 0;
+    for (int at = s.indexOf(QLatin1String("<img src")); at >= 0; at = s.indexOf(QLatin1String("<img src"))) {
+        const int close = s.indexOf(QLatin1Char('>'), at);
+        s.remove(at, close < 0 ? s.size() - at : close - at + 1);
+        ++pictures;
+    }
+    s += QStringLiteral("XXXXXXXXXXXXX");
+    s = QString::fromUtf8(s.toLocal8Bit());
+    const int total = metrics.boundingRect(s).width() + 24 * pictures;
+    if (colWidth == 0)
+        return 0.0;
+    if (total < colWidth)
+        return 1.3;
+    return double(qMax(2.0, std::floor(double(total) / colWidth + 0.5)));
+}
+
+// ---- requests by code
+
+void ZANTableIndex::requestFriendAction(QString name, QString group, int requestType, int sourceType)
+{
+    if (requestType < 0 || requestType > 95)
+        return;
+    const QByteArray nick = name.toUtf8();
+    const QByteArray second = group.toUtf8();
+    ZAN_FriendsComm* friends = m_friends ? m_friends->friendsComm() : nullptr;
+
+    // The friends page's own codes, and codes 0 to 6 from it, go over the
+    // friends connection.
+    if ((requestType <= 6 && sourceType == 1) || requestType >= kDeleteGroupCode) {
+        if (!friends)
+            return;
+        // A name the roster does not know has no id to send: the lookup's
+        // "none" is all bits set, a real-looking id on the wire.
+        auto rosterId = [&](uint32_t* id) {
+            const unsigned long found = m_friends->friendsModel.getLobbyUseridByPlayerName(name);
+            *id = uint32_t(found);
+            return found != populationList::kNoUser && uint32_t(found) != 0xFFFFFFFFu;
+        };
+        uint32_t id = 0;
+        switch (requestType) {
+        case 0: if (rosterId(&id)) friends->Snd_Ask2RemoveFriendId(id); break;
+        case 1: friends->Snd_Ask2Block(nick.constData()); break;
+        case 2: friends->Snd_Ask2Ignore(nick.constData()); break;
+        case 3: friends->Snd_Ask2AddFriend(nick.constData(), second.constData()); break;
+        case 4: if (rosterId(&id)) friends->Snd_Ask2UnBlockId(id); break;
+        case 5: if (rosterId(&id)) friends->Snd_Ask2UnIgnoreId(id); break;
+        case 6: friends->Snd_AskWhereIs(nick.constData()); break;
+        case 91: {
+            const QList<unsigned long> members = m_friends->friendsModel.getGroupList(name);
+            QVector<uint32_t> ids;
+            ids.reserve(members.size() + 1);
+            for (unsigned long member : members) {
+                // A 0 would end the list early: it is the end mark.
+                if (uint32_t(member) != 0)
+                    ids.append(uint32_t(member));
+            }
+            ids.append(0);
+            friends->Snd_Ask2DeleteList(ids.data());
+            break;
+        }
+        case 92:
+            if (!name.isEmpty())
+                friends->Snd_Ask2Talk2Nick(name.toLocal8Bit().constData());
+            break;
+        case 93: m_friends->requestBroadcastToAllFriends(); break;
+        case 94: m_friends->requestBroadcastToAGroup(name); break;
+        case 95: m_friends->requestBroadcastToEveryone(); break;
+        default: break;
+        }
+        return;
+    }
+
+    ZAN_LobbyComm* room = m_lobby ? m_lobby->lobbyComm() : nullptr;
+    if (!room)
+        return;
+    const char* n = nick.constData();
+    const char* g = second.constData();
+    // A name not in the room gives the all-ones id, which goes as it is: the
+    // server answers that nobody has it.
+    auto populationId = [&] { return uint32_t(m_population.getLobbyUseridByPlayerName(name)); };
+    auto iconOf = [&](const QString& text) { return m_lobby->chatTracker.returnEmotIndex(text); };
+
+    if (requestType >= 15 && requestType <= 22) {
+        room->GagUser(n, g, kGagSeconds[requestType - 15]);
+        return;
+    }
+    if (requestType >= 23 && requestType <= 30) {
+        room->FriendsGagUser(n, g, kGagSeconds[requestType - 23]);
+        return;
+    }
+    if (requestType >= 31 && requestType <= 39) {
+        room->BootUser(n, g, kBootSeconds[requestType - 31]);
+        return;
+    }
+    if (requestType >= 43 && requestType <= 49) {
+        room->Snd_Ask2SetWinnerType(n, kWinnerTypes[requestType - 43]);
+        return;
+    }
+    if (requestType >= 51 && requestType <= 69) {
+        QString level = QString::fromLatin1(kLevels[requestType - 51]);
+        if (requestType == 52)
+            level = level.arg(iconOf(group));
+        room->Snd_Ask2Promote(n, level.toUtf8().constData());
+        return;
+    }
+
+    switch (requestType) {
+    case 0: room->Snd_Ask2RemoveFriend(n); break;
+    case 1: room->Snd_Ask2Block(n); break;
+    case 2: room->Snd_Ask2Ignore(n); break;
+    case 3: room->Snd_Ask2AddFriend(n, g); break;
+    case 4: room->Snd_Ask2UnBlock(n); break;
+    case 5: room->Snd_Ask2UnIgnore(n); break;
+    case 6: room->Snd_AskWhereIs(n); break;
+    case 7: room->Snd_AskRatings(n); break;
+    case 8: room->Snd_FlagMessage(populationId(), g); break;
+    case 9: room->Snd_RoomMessage(n); break;
+    case 10: room->Snd_PlayerMessage(n, 1); break;
+    case 11: room->Snd_PlayerMessage(n, 0); break;
+    case 12: room->SetGreet(n); break;
+    case 14: room->DovraneSpeak(n, 0); break;
+    case 40: room->Snd_Ask2BanNick(n, g); break;
+    case 41: room->Snd_GetIpAddy(populationId()); break;
+    case 42: room->Snd_GetPing(populationId()); break;
+    case 50: room->Snd_Ask2Promote(n, g); break;
+    case 70: {
+        const int icon = iconOf(group);
+        if (icon >= 1)
+            room->Snd_Ask2SetPlayerLevel(n, int(0xFFFFFFFFu), 0xFFFF, uint16_t(icon), 0xFFFF);
+        break;
+    }
+    case 71: room->Snd_Ask2SetEventFlag(n, uint16_t(shortNumber(group))); break;
+    case 72: room->Snd_Ask2SetEventIcon(n, uint16_t(shortNumber(group))); break;
+    case 73: room->Snd_Ask2RestoreAllIcons(int(shortNumber(name))); break;
+    case 74: room->Snd_Ask2RestoreBefore(n); break;
+    case 75: room->Snd_Ask2RestoreSince(n); break;
+    case 76: room->Snd_Ask2SetPlayerLevel(n, int(shortNumber(group)), 20, 0, 0); break;
+    case 77: room->Snd_GetPlayerLevel(n); break;
+    case 78: room->Snd_SetMaxFriends(n, shortNumber(group)); break;
+    case 79: room->Snd_GetMaxFriends(n); break;
+    case 80: {
+        const int icon = iconOf(name);
+        if (icon >= 1)
+            room->Snd_Ask2SetPlayerLevel(room->Get_MyNick(), int(0xFFFFFFFFu), 0xFFFF, uint16_t(icon), 0xFFFF);
+        break;
+    }
+    case 81: room->ClearChat(); break;
+    case 82:
+        room->Snd_ReInitializeLobby();
+        reenterWithOtherVisibility();
+        break;
+    case 83: room->Snd_Ask2RestoreFlags(); break;
+    case 84: room->Snd_RequestResults(); break;
+    case 85: handleMenu(88); break;
+    case 86: room->SilenceRoom(); break;
+    case 87: room->Snd_TimeStamp(); break;
+    case 88: room->UnSetGreet(); break;
+    case 89: room->UnSilenceRoom(); break;
+    case 90: reenterWithOtherVisibility(); break;
+    default: break; // 13: no request
+    }
+}
+
+// ---- chat options
+
+void ZANTableIndex::setChatOptions(int sizeIndex, int nameIndex, int styleIndex, QString fontColor,
+                                   int timeStampOption, bool showEmotes, bool showClickURLs, bool showExitEntries,
+                                   bool showTableExitEntries, bool showCustomColors, bool showCustomFonts)
+{
+    if (!m_lobby)
+        return;
+    m_lobby->setCurrentFont(sizeIndex, nameIndex, styleIndex, fontColor);
+    m_lobby->setTimeStamp(timeStampOption);
+    m_lobby->setChatOptions(showEmotes, showClickURLs, showExitEntries, showTableExitEntries);
+    m_lobby->setCustomPlayers(showCustomColors, showCustomFonts);
+}
+
+// Without a lobby window the words read as 0.
+int ZANTableIndex::getFontSizeByIndex(int index) const
+{
+    return m_lobby ? m_lobby->getFontSizeByIndex(index) : 9;
+}
+
+QString ZANTableIndex::getFontNamebyIndex(int index) const
+{
+    return m_lobby ? m_lobby->getFontNamebyIndex(index) : QString();
+}
+
+QString ZANTableIndex::getFontStylebyIndex(int index) const
+{
+    return m_lobby ? m_lobby->getFontStylebyIndex(index) : QString();
+}
+
+int ZANTableIndex::getCurrentFontSize() const
+{
+    return m_lobby ? m_lobby->getCurrentFontSize() : 8;
+}
+
+int ZANTableIndex::getCurrentFontNameIndex() const
+{
+    return m_lobby ? m_lobby->getCurrentFontNameIndex() : 0;
+}
+
+int ZANTableIndex::getCurrentFontStyleIndex() const
+{
+    return m_lobby ? m_lobby->getCurrentFontStyleIndex() : 0;
+}
+
+bool ZANTableIndex::getCurrentFontBold() const
+{
+    return m_lobby ? m_lobby->getCurrentFontBold() : false;
+}
+
+bool ZANTableIndex::getCurrentFontItalic() const
+{
+    return m_lobby ? m_lobby->getCurrentFontItalic() : false;
+}
+
+QString ZANTableIndex::getCurrentFontColor() const
+{
+    return m_lobby ? m_lobby->getCurrentFontColor() : QStringLiteral("#000000");
+}
+
+int ZANTableIndex::getTimeStampOption() const
+{
+    return m_lobby ? m_lobby->getTimeStampOption() : 0;
+}
+
+bool ZANTableIndex::getShowEmoticons() const
+{
+    return m_lobby ? m_lobby->getShowEmoticons() : false;
+}
+
+bool ZANTableIndex::getShockClickableURLS() const
+{
+    return m_lobby ? m_lobby->getShockClickableURLS() : false;
+}
+
+bool ZANTableIndex::getExitEntries() const
+{
+    return m_lobby ? m_lobby->getExitEntries() : false;
+}
+
+bool ZANTableIndex::getTableExitEntries() const
+{
+    return m_lobby ? m_lobby->getTableExitEntries() : false;
+}
+
+bool ZANTableIndex::getShowPlayerFonts() const
+{
+    return m_lobby ? m_lobby->getShowPlayerFonts() : false;
+}
+
+bool ZANTableIndex::getShowPlayerColors() const
+{
+    return m_lobby ? m_lobby->getShowPlayerColors() : false;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// What one side's view of a match holds, line by line, for comparing a
+// view before a save with the view its restore gives.
+
+#include "zangame.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+inline QByteArray bytes(const void* p, int n)
+{
+    return QByteArray(static_cast<const char*>(p), n);
+}
+
+// What one side's view holds of a deal, for comparing a view with its
+// restore.
+// The show hands and the own crib pair belong to the play and the show;
+// before the play they hold a former deal's.
+inline QStringList view(const ZANGame& g)
+{
+    const GameStateRecord& r = g.record;
+    const bool played = r.myPhase >= PHS_PLAY;
+    QStringList v;
+    v << QStringLiteral("phases %1 %2").arg(r.myPhase).arg(r.opponentPhase);
+    for (int slot = 0; slot <= 6; ++slot)
+        v << QStringLiteral("score %1 = %2").arg(slot).arg(g.getrealscore(slot));
+    v << QStringLiteral("hand ") + bytes(r.myHand, r.myCardCount).toHex();
+    v << QStringLiteral("other hand ") + bytes(r.opponentHand, r.opponentCardCount).toHex();
+    if (played)
+        v << QStringLiteral("show hands ") + bytes(r.myShowHand, r.myShowCount).toHex() + ' '
+                 + bytes(r.opponentShowHand, r.opponentShowCount).toHex();
+    v << QStringLiteral("pile ") + bytes(r.peggingPile, 8).toHex() + ' ' + bytes(r.pileByOwn, 8).toHex() + ' '
+             + bytes(r.pileByOpponent, 8).toHex();
+    // The start card turned or to be turned: a side whose hand is down to
+    // four turns it in its view (and in what it saves) at its next repaint,
+    // so a save from that side carries it before the other side's view does.
+    int start = r.starterCard;
+    if (start == 0 && r.deckPosition >= 1 && r.deckPosition <= 52)
+        start = r.deck[r.deckPosition - 1];
+    v << QStringLiteral("count %1 start %2 run %3").arg(r.peggingCount).arg(start).arg(r.peggingStart);
+    v << QStringLiteral("crib ") + bytes(r.crib, 4).toHex() + QStringLiteral(" %1").arg(r.cribCount);
+    if (played)
+        v << QStringLiteral("own crib pair ") + bytes(r.myCribPair, 2).toHex();
+    v << QStringLiteral("deck ") + bytes(r.deck, 52).toHex() + QStringLiteral(" %1 %2").arg(r.deckCount).arg(r.deckPosition);
+    // The last card's seat is by chair and kept as the saver had it.
+    v << QStringLiteral("dealer %1").arg(r.opponentIsDealer);
+    v << QStringLiteral("goes %1 %2 next %3 %4").arg(r.myGo).arg(r.opponentGo).arg(r.myNextDealReady).arg(r.opponentNextDealReady);
+    v << QStringLiteral("cut %1 %2").arg(r.myCutCard).arg(r.opponentCutCard);
+    v << QStringLiteral("over %1 %2").arg(r.gameOver).arg(r.matchOver);
+    v << QStringLiteral("options %1 %2 %3").arg(r.optionFlags).arg(r.pointsToWin).arg(r.moveTimerMinutes);
+    auto lines = [](const char (*l)[kLineSize], int n) {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << QString::fromLatin1(l[i]);
+        return out.join(QLatin1Char('|'));
+    };
+    v << QStringLiteral("pegs ") + lines(r.myPegLines, r.myPegLineCount) + QStringLiteral(" / ")
+             + lines(r.opponentPegLines, r.opponentPegLineCount);
+    v << QStringLiteral("show A ") + lines(r.showLinesA, r.showLineCountA);
+    v << QStringLiteral("show B ") + lines(r.showLinesB, r.showLineCountB);
+    v << QStringLiteral("show C ") + lines(r.showLinesC, r.showLineCountC);
+    return v;
+}
+

@@ -1,0 +1,567 @@
+// Matches kept in the scripted site's match store: two members log into a
+// room of the site over real TCP, sit at one table and play with the
+// program's own game host, which sends every game message, save, query and
+// restore through the room connection. At a stage of a deal (the discard,
+// the play, the show) one chair saves last; both leave; they meet again,
+// chair 1 finds the match in the store, the member answers the question,
+// and both views come back as they were and the match goes on. A No drops
+// the match from the store. The site must log no fault of either client.
+
+#include "matchview.h"
+#include "robot.h"
+
+#include "qt_callbackwindow.h"
+#include "zan_lobbycomm.h"
+#include "zangame.h"
+#include "zangamehost.h"
+#include "zanimageprovider.h"
+
+#include "buildconfig.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQueue>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kTable = 5;
+constexpr int kWaitMs = 30000;
+const char* const kRoom = "Saved Games";
+
+struct Account
+{
+    const char* nick;
+    const char* password;
+    int id;
+};
+const Account kAlice{"alice", "alice-pw", 4097};
+const Account kBob{"bob", "bob-pw", 4098};
+
+// The site as a child process, with a world of its own: two members and a
+// room whose tables keep their matches.
+class Site
+{
+public:
+    ~Site() { stop(); }
+
+    bool start()
+    {
+        if (!m_dir.isValid())
+            return false;
+        QJsonObject world{
+            {"siteGroup", "7"},
+            {"accounts",
+             QJsonArray{QJsonObject{{"nick", kAlice.nick}, {"password", kAlice.password}, {"id", kAlice.id}},
+                        QJsonObject{{"nick", kBob.nick}, {"password", kBob.password}, {"id", kBob.id}}}},
+            {"rooms", QJsonArray{QJsonObject{{"name", kRoom}, {"roomType", 1}, {"tables", 20}, {"gameParm", "rst"}}}},
+        };
+        QFile file(path("world.json"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(world).toJson()) <= 0)
+            return false;
+        file.close();
+        const QString peer = qEnvironmentVariable("ZAN_PEER_DIR");
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(qEnvironmentVariable("ZAN_PYTHON", "python3"),
+                        {peer + "/zansite_main.py", "--world", path("world.json"), "--log", path("site.log"),
+                         "--matches", path("matches.jsonl"), "--salt", ZAN_PACKET_SALT, "--friends-port", "0",
+                         "--deadline", "600"});
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_process.canReadLine() && clock.elapsed() < kWaitMs && m_process.state() != QProcess::NotRunning)
+            m_process.waitForReadyRead(100);
+        if (!m_process.readLine().startsWith("READY"))
+            return false;
+        for (const QJsonObject& e : log()) {
+            if (e.value("kind").toString() == QLatin1String("listening"))
+                m_port = quint16(e.value("rooms").toObject().value(kRoom).toInt());
+        }
+        return m_port != 0;
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(kWaitMs))
+            m_process.kill();
+        m_process.waitForFinished(kWaitMs);
+    }
+
+    quint16 port() const { return m_port; }
+
+    QList<QJsonObject> log() const
+    {
+        QList<QJsonObject> out;
+        QFile file(path("site.log"));
+        if (!file.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QJsonDocument doc = QJsonDocument::fromJson(line);
+            if (doc.isObject())
+                out.append(doc.object());
+        }
+        return out;
+    }
+
+    QStringList faults() const
+    {
+        QStringList out;
+        for (const QJsonObject& e : log()) {
+            const QString kind = e.value("kind").toString();
+            if (kind == QLatin1String("fault") || kind == QLatin1String("site-error"))
+                out << QString::fromUtf8(QJsonDocument(e).toJson(QJsonDocument::Compact));
+        }
+        return out;
+    }
+
+    // The match records the store keeps, in order.
+    QList<QJsonObject> matches() const
+    {
+        QList<QJsonObject> out;
+        QFile file(path("matches.jsonl"));
+        if (!file.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QJsonDocument doc = QJsonDocument::fromJson(line);
+            if (doc.isObject())
+                out.append(doc.object());
+        }
+        return out;
+    }
+
+private:
+    QString path(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// The program's host, counting the game messages it sends so the test can
+// tell when everything sent has arrived.
+class CountingHost : public ZANGameHost
+{
+public:
+    using ZANGameHost::ZANGameHost;
+    int sent = 0;
+    void sendGameMsg(TarrowGame& game, int msgId, int value, const QByteArray& data) override
+    {
+        ++sent;
+        ZANGameHost::sendGameMsg(game, msgId, value, data);
+    }
+    void sendGameMsg2(TarrowGame& game, int toUser, int msgId, int value, const QByteArray& data) override
+    {
+        ++sent;
+        ZANGameHost::sendGameMsg2(game, toUser, msgId, value, data);
+    }
+    int saves = 0;
+    void matchSave(TarrowGame& game, const QVector<int>& ids, short value, const QByteArray& data) override
+    {
+        ++saves;
+        ZANGameHost::matchSave(game, ids, value, data);
+    }
+};
+
+// One member at the table: the room connection, the program's game host on
+// it, and the game. What the room reports for the game is handed to it
+// outside the connection's poll, in arrival order, as the lobby does.
+class Member : public QT_CallbackWindow<ZAN_LobbyCallback>
+{
+public:
+    explicit Member(const Account& account)
+        : m_account(account)
+    {
+        ZANGameHost::LobbyLinks links;
+        links.connection = [this]() { return static_cast<ZAN_LobbyComm*>(clientComm()); };
+        links.gameForTable = [this](int table) -> TarrowGame* { return table == kTable ? game.get() : nullptr; };
+        links.addTableChatLine = [this](int, const QString& sender, const QString& text) {
+            chat << sender + QStringLiteral(": ") + text;
+        };
+        links.messageBox = [this](const QString& informative, const QString& text, int kind) {
+            boxes << text + QStringLiteral(" | ") + informative;
+            return kind == 3 && !answers.isEmpty() && answers.takeFirst();
+        };
+        host = std::make_unique<CountingHost>(&provider, nullptr, links);
+    }
+
+    ~Member() override
+    {
+        game.reset();
+        StopZANCommunications();
+    }
+
+    bool connectTo(quint16 port)
+    {
+        setClientComm(std::make_unique<ZAN_LobbyComm>(this));
+        if (!InitializeZANCommunications(m_account.nick, m_account.password, 2, "127.0.0.1", port, "000111",
+                                         "1234"))
+            return false;
+        // The test polls the connection itself, as often as it likes.
+        killTimer(pollTimerId);
+        pollTimerId = 0;
+        return true;
+    }
+
+    ZAN_LobbyComm* comm() const { return static_cast<ZAN_LobbyComm*>(clientComm()); }
+
+    // One turn: the connection's poll, then what it brought for the game.
+    void pump()
+    {
+        if (ZAN_LobbyComm* c = comm())
+            c->PollComm();
+        while (!deliveries.isEmpty())
+            deliveries.dequeue()();
+    }
+
+    // The game, as the lobby makes it when its member sits in `chair`.
+    void makeGame(int chair)
+    {
+        game = std::make_unique<ZANGame>("rst", host.get());
+        game->tableNumber = kTable;
+        QByteArray nick(m_account.nick);
+        game->InitializeGame(m_account.id, nick.data(), chair, 2, kTable);
+    }
+
+    void InitializeLobby() override
+    {
+        deliveries.enqueue([this]() {
+            if (ZAN_LobbyComm* c = comm())
+                c->Snd_Ask2EnterRoom(0);
+        });
+    }
+    void Msg_LobbyInitialized() override { inRoom = true; }
+    void Rcv_SitAtTable(uint32_t userId, uint16_t table, uint16_t seat) override
+    {
+        if (table == kTable)
+            seats.insert(int(userId), int(int16_t(seat)));
+    }
+    void Rcv_UnsitAtTable(uint32_t userId, uint16_t table) override
+    {
+        if (table == kTable)
+            seats.remove(int(userId));
+    }
+    void Rcv_GameMsg(uint16_t table, int from, int msgId, int value, char* data, int length) override
+    {
+        ++received;
+        const QByteArray copy = data && length > 0 ? QByteArray(data, length) : QByteArray();
+        deliveries.enqueue([=]() {
+            QByteArray d = copy;
+            if (game && table == kTable)
+                game->GetGameMsg(from, msgId, value, d.isEmpty() ? nullptr : d.data(), d.size());
+        });
+    }
+    void Rcv_RestoreMatch(uint16_t table, int count, uint32_t* ids, int value1, int length, char* data,
+                          int value2) override
+    {
+        ++restores;
+        const QVector<int> idCopy = ids && count > 0 ? QVector<int>(ids, ids + count) : QVector<int>();
+        const QByteArray copy = data && length > 0 ? QByteArray(data, length) : QByteArray();
+        deliveries.enqueue([=]() {
+            QVector<int> i = idCopy;
+            QByteArray d = copy;
+            if (game && table == kTable)
+                game->OnMatchRestore(i.size(), i.isEmpty() ? nullptr : i.data(), value1, value2, d.size(),
+                                     d.isEmpty() ? nullptr : d.data());
+        });
+    }
+    void Rcv_MatchQuery(uint16_t table, uint32_t value, int count, uint32_t* ids) override
+    {
+        ++queries;
+        const QVector<int> idCopy = ids && count > 0 ? QVector<int>(ids, ids + count) : QVector<int>();
+        deliveries.enqueue([=]() {
+            QVector<int> i = idCopy;
+            if (game && table == kTable)
+                game->OnMatchQuery(int(value), i.size(), i.isEmpty() ? nullptr : i.data());
+        });
+    }
+
+    const Account& account() const { return m_account; }
+
+    ZANImageProvider provider;
+    std::unique_ptr<CountingHost> host;
+    std::unique_ptr<ZANGame> game;
+    QQueue<std::function<void()>> deliveries;
+    QHash<int, int> seats;
+    QStringList chat;
+    QStringList boxes;
+    QList<bool> answers;
+    bool inRoom = false;
+    int received = 0;
+    int restores = 0;
+    int queries = 0;
+
+private:
+    Account m_account;
+};
+
+// Turns both members until `done` holds, within the bound.
+bool turnUntil(const QList<Member*>& members, const std::function<bool()>& done, int ms = kWaitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        for (Member* m : members)
+            m->pump();
+        if (done())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return done();
+}
+
+// Everything each member's game has sent has reached the other, and
+// nothing waits to be handed to a game.
+bool settled(Member& a, Member& b)
+{
+    return a.host->sent == b.received && b.host->sent == a.received && a.deliveries.isEmpty()
+           && b.deliveries.isEmpty();
+}
+
+// Both members log in, enter the room and sit: alice in chair 1, bob in 2;
+// then the lobby makes their games (chair 1 first, as it sat first).
+bool seatBoth(Site& site, Member& one, Member& two)
+{
+    const QList<Member*> both{&one, &two};
+    if (!one.connectTo(site.port()) || !two.connectTo(site.port()))
+        return false;
+    if (!turnUntil(both, [&] { return one.inRoom && two.inRoom; }))
+        return false;
+    one.comm()->Snd_SitAtTable(kTable, 0);
+    two.comm()->Snd_SitAtTable(kTable, 1);
+    if (!turnUntil(both, [&] { return one.seats.size() == 2 && two.seats.size() == 2; }))
+        return false;
+    one.makeGame(1);
+    QByteArray a(kAlice.nick), b(kBob.nick);
+    one.game->UserEnter(kAlice.id, a.data(), 1);
+    two.makeGame(2);
+    two.game->UserEnter(kAlice.id, a.data(), 1);
+    two.game->UserEnter(kBob.id, b.data(), 2);
+    one.game->UserEnter(kBob.id, b.data(), 2);
+    return true;
+}
+
+bool reached(const QString& stage, const ZANGame& a, const ZANGame& b)
+{
+    const GameStateRecord& r = a.record;
+    const GameStateRecord& s = b.record;
+    if (stage == QLatin1String("discard"))
+        return r.myPhase == PHS_DISCARD && s.myPhase == PHS_DISCARD && r.deckPosition > 13;
+    if (stage == QLatin1String("discard, one given"))
+        return (r.myPhase == PHS_DISCARDED) != (s.myPhase == PHS_DISCARDED) && r.cribCount == 2;
+    if (stage == QLatin1String("play"))
+        return (r.myPhase == PHS_PLAY || r.myPhase == PHS_PLAYWAIT) && r.peggingPile[2] != kNoCard && !r.gameOver;
+    return r.myPhase == PHS_SHOW && s.myPhase == PHS_SHOW && !r.gameOver;
+}
+
+} // namespace
+
+class tst_SiteMatches : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void roundTrip_data();
+    void roundTrip();
+    void declinedRestoreDropsTheMatch();
+    void debugDumpThroughTheSite();
+};
+
+void tst_SiteMatches::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariableIsSet("ZAN_PEER_DIR"), "CTest names the scripted site's folder");
+}
+
+void tst_SiteMatches::roundTrip_data()
+{
+    QTest::addColumn<int>("saver");
+    QTest::addColumn<QString>("stage");
+    for (int saver : {1, 2}) {
+        for (const char* stage : {"discard", "discard, one given", "play", "show"})
+            QTest::addRow("chair %d saves last, %s", saver, stage) << saver << QString::fromLatin1(stage);
+    }
+}
+
+void tst_SiteMatches::roundTrip()
+{
+    QFETCH(int, saver);
+    QFETCH(QString, stage);
+
+    Site site;
+    QVERIFY(site.start());
+    QStringList before[2];
+    QByteArray saved;
+    {
+        Member one(kAlice), two(kBob);
+        const QList<Member*> both{&one, &two};
+        QVERIFY(seatBoth(site, one, two));
+        // Chair 1 asks the store; nothing is kept, so the option board opens.
+        QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
+        QCOMPARE(one.queries, 1);
+        QVERIFY(one.boxes.isEmpty());
+
+        std::mt19937 rng(7 + saver);
+        bool found = false;
+        for (int i = 0; i < 2000 && !found; ++i) {
+            ZANGame& g = (rng() & 1) ? *one.game : *two.game;
+            if (!robot::clickMove(g, rng))
+                robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng);
+            QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+            QVERIFY(!one.game->record.matchOver);
+            found = reached(stage, *one.game, *two.game);
+        }
+        QVERIFY2(found, "the stage was never reached");
+
+        // The match was announced and saved as it went, by both sides.
+        QSet<int> savers;
+        int announced = 0;
+        for (const QJsonObject& m : site.matches()) {
+            if (m.value("kind").toString() == QLatin1String("saved"))
+                savers.insert(m.value("by").toInt());
+            announced += m.value("kind").toString() == QLatin1String("started");
+        }
+        QVERIFY(savers.contains(kAlice.id));
+        QCOMPARE(announced, 1);
+
+        // Every save asked for so far is in the store, so the next one is
+        // the last whichever connection the site reads first.
+        auto savedBy = [&site](int id) {
+            int n = 0;
+            for (const QJsonObject& m : site.matches())
+                n += m.value("kind").toString() == QLatin1String("saved") && m.value("by").toInt() == id;
+            return n;
+        };
+        QVERIFY(turnUntil(both, [&] {
+            return savedBy(kAlice.id) == one.host->saves && savedBy(kBob.id) == two.host->saves;
+        }));
+        Member& last = saver == 1 ? one : two;
+        last.game->Do_MatchSave();
+        saved = bytes(&last.game->record, kRecordSize);
+        const QString hex = QString::fromLatin1(saved.toHex());
+        QVERIFY(turnUntil(both, [&] {
+            const QList<QJsonObject> m = site.matches();
+            return !m.isEmpty() && m.last().value("data").toString() == hex
+                   && m.last().value("by").toInt() == last.account().id;
+        }));
+        before[0] = view(*one.game);
+        before[1] = view(*two.game);
+        // Both leave: their connections end, the games go.
+    }
+
+    Member one(kAlice), two(kBob);
+    const QList<Member*> both{&one, &two};
+    one.answers << true;
+    QVERIFY(seatBoth(site, one, two));
+    QVERIFY(turnUntil(both, [&] { return one.restores == 1 && two.restores == 1 && settled(one, two); }));
+    QCOMPARE(one.boxes, QStringList{QStringLiteral("Previous Game Found with bob | Do you want to restore it?")});
+    QVERIFY(two.boxes.isEmpty());
+    QCOMPARE(view(*one.game), before[0]);
+    QCOMPARE(view(*two.game), before[1]);
+    for (Member* m : both) {
+        QVERIFY(m->chat.contains(QStringLiteral("Server*Cribbage: Your match has automatically been restored.")));
+        QVERIFY(m->game->record.matchSaveStarted);
+        QCOMPARE(QByteArray(m->game->record.saverNick), QByteArray(m->account().nick));
+    }
+
+    // The match goes on from there, both sides in step.
+    std::mt19937 rng(5);
+    for (int i = 0; i < 60 && !one.game->record.gameOver; ++i) {
+        ZANGame& g = (rng() & 1) ? *one.game : *two.game;
+        if (!robot::clickMove(g, rng))
+            QVERIFY(robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng));
+        QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+        QCOMPARE(one.game->getrealscore(SCORE_OWN), two.game->getrealscore(SCORE_OPPONENT));
+        QCOMPARE(one.game->getrealscore(SCORE_OPPONENT), two.game->getrealscore(SCORE_OWN));
+        QCOMPARE(bytes(one.game->record.peggingPile, 8), bytes(two.game->record.peggingPile, 8));
+    }
+    QCOMPARE(site.faults(), QStringList());
+}
+
+void tst_SiteMatches::declinedRestoreDropsTheMatch()
+{
+    Site site;
+    QVERIFY(site.start());
+    {
+        Member one(kAlice), two(kBob);
+        const QList<Member*> both{&one, &two};
+        QVERIFY(seatBoth(site, one, two));
+        QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
+        std::mt19937 rng(11);
+        for (int i = 0; i < 2000 && one.game->record.myPhase < PHS_DISCARD; ++i) {
+            ZANGame& g = (rng() & 1) ? *one.game : *two.game;
+            if (!robot::clickMove(g, rng))
+                robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng);
+            QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+        }
+        QVERIFY(one.game->record.myPhase >= PHS_DISCARD);
+    }
+
+    // They meet again, and alice does not want the old match.
+    {
+        Member one(kAlice), two(kBob);
+        const QList<Member*> both{&one, &two};
+        one.answers << false;
+        QVERIFY(seatBoth(site, one, two));
+        QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
+        QCOMPARE(one.boxes.size(), 1);
+        QCOMPARE(one.restores, 0);
+        // Bob hears of it from alice's client.
+        QVERIFY(turnUntil(both, [&] { return two.boxes.join('\n').contains(QLatin1String("Your opponent cancelled the saved match")); }));
+        const QList<QJsonObject> m = site.matches();
+        QCOMPARE(m.last().value("kind").toString(), QStringLiteral("cancelled"));
+    }
+
+    // And the next time nothing is found: no question, a fresh match.
+    Member one(kAlice), two(kBob);
+    const QList<Member*> both{&one, &two};
+    QVERIFY(seatBoth(site, one, two));
+    QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
+    QCOMPARE(one.queries, 1);
+    QVERIFY(one.boxes.isEmpty());
+    QCOMPARE(site.faults(), QStringList());
+}
+
+void tst_SiteMatches::debugDumpThroughTheSite()
+{
+    QDir(ZANGame::debugFolder()).removeRecursively();
+    Site site;
+    QVERIFY(site.start());
+    Member one(kAlice), two(kBob);
+    const QList<Member*> both{&one, &two};
+    QVERIFY(seatBoth(site, one, two));
+    QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
+    std::mt19937 rng(3);
+    for (int i = 0; i < 30; ++i) {
+        ZANGame& g = (rng() & 1) ? *one.game : *two.game;
+        if (!robot::clickMove(g, rng))
+            robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng);
+        QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+    }
+    // Alice's own block at once, Bob's block of 11,356 bytes through the room.
+    one.game->OnInvokeDebugger();
+    QVERIFY(turnUntil(both, [&] { return one.game->debugRequestsPending.isEmpty() && settled(one, two); }));
+    const QStringList files = QDir(ZANGame::debugFolder()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 2);
+    QFile bobs(ZANGame::debugFolder() + '/' + files.filter(QStringLiteral("-chair2")).value(0));
+    QVERIFY(bobs.open(QIODevice::ReadOnly));
+    const QByteArray written = bobs.readAll();
+    QVERIFY(written.endsWith(QByteArray(reinterpret_cast<const char*>(two.game->savedHands), 300)));
+    QCOMPARE(written.mid(written.size() - 11356, kRecordSize), bytes(&two.game->record, kRecordSize));
+    QCOMPARE(one.boxes.filter(QStringLiteral("Debug File Saved |")).size(), 2);
+    QCOMPARE(site.faults(), QStringList());
+}
+
+QTEST_MAIN(tst_SiteMatches)
+#include "tst_sitematches.moc"
