@@ -28,6 +28,7 @@ namespace {
 enum : uint16_t {
     CmdIdInUse = ZAN_EngineCmd::IdInUse,
     CmdLoginGrant = ZAN_EngineCmd::LoginGranted,
+    CmdReconnectGrant = ZAN_EngineCmd::ReconnectGranted,
     CmdStartLobby = 15,
     CmdDisconnect = ZAN_EngineCmd::Disconnect,
     CmdPingAnswer = 0x016,
@@ -501,6 +502,16 @@ int ZAN_ClientComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn
         if (!handleLoginGrant(command, connection))
             return 0;
         break;
+    case CmdReconnectGrant: {
+        // The engine hands the lost slot over; once this slot is logged in
+        // the connection is back, and the box saying it is being made must
+        // not stay up over the pages (nothing else takes it down on a
+        // friends connection).
+        const int result = ZAN_Comm_Api::HandleCommand(packet, command, connection);
+        if (connection && State::isLoggedIn(connection->m_nState))
+            cb->RemoveConnectingDialog();
+        return result;
+    }
     case CmdStartLobby:
         if (command->GetCommand_LW(CmdStartLobby, &l1, &w1) && isOwnId(l1)) {
             // The value becomes the slot's state; only a logged-in state may,

@@ -561,7 +561,10 @@ int ZAN_Comm_Api::SendPacket(ZAN_Packet* packet)
             continue;
         if (socketValid(c)) {
             destination = true;
-        } else if (State::isLost(c.m_nState)) {
+        } else if (State::isLost(c.m_nState) || State::isLoggedIn(c.m_nState)) {
+            // Lost, or logged in with a socket the toolkit has already taken
+            // down before a poll marked the slot lost: it waits for the
+            // reconnection either way instead of vanishing.
             ZAN_Comm_Error("Connection close, saving pending packet.", 4);
             c.SavePacket(packet);
         }

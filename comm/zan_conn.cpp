@@ -346,7 +346,10 @@ int ZAN_Conn::SendPacketHere(ZAN_Packet* packet)
 
     // A lost slot has no socket until the reconnection hands its queues to
     // the new one: what is sent meanwhile waits there instead of vanishing.
-    if (isLost() && !socketValid()) {
+    // So does a logged-in slot whose socket the toolkit has already taken
+    // down when the peer closed, before the next poll has marked the slot
+    // lost: nothing could be written, and the write would not say so.
+    if (!socketValid() && (isLost() || State::isLoggedIn(m_nState))) {
         SavePacket(packet);
         return 0;
     }

@@ -170,6 +170,55 @@ private slots:
         QCOMPARE(window.calls, QStringList{"Msg_LobbyInitialized()"});
     }
 
+    // The server grants the reconnection on the new slot: the connection is
+    // back, so the box saying it is being made goes; a grant that finds no
+    // lost slot to take over, or one the engine cannot read, leaves it.
+    void reconnectionGrantTakesTheConnectingBoxDown_data()
+    {
+        QTest::addColumn<bool>("lostSlot");
+        QTest::addColumn<uint32_t>("grantedState");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<int>("stateAfter");
+        QTest::newRow("taken over, online") << true << 16u << true << QStringList{"RemoveConnectingDialog()"} << 16;
+        QTest::newRow("taken over, logged in") << true << 9u << true << QStringList{"RemoveConnectingDialog()"} << 9;
+        QTest::newRow("no lost slot: a grant of its own") << false << 17u << true
+                                                          << QStringList{"RemoveConnectingDialog()"} << 17;
+        QTest::newRow("unreadable grant") << true << 16u << false << QStringList() << 8;
+    }
+
+    void reconnectionGrantTakesTheConnectingBoxDown()
+    {
+        QFETCH(bool, lostSlot);
+        QFETCH(uint32_t, grantedState);
+        QFETCH(bool, readable);
+        QFETCH(QStringList, calls);
+        QFETCH(int, stateAfter);
+        RecordingClientWindow window;
+        ZAN_ClientComm role(&window);
+        QCOMPARE(role.Initialize(0x77, 2), 0);
+        if (lostSlot) {
+            ZAN_Conn& lost = role.m_pConnections[0];
+            lost.m_nState = -2;
+            lost.m_bUpstream = true;
+            lost.m_nPeerId = 0x90000000;
+        }
+        ZAN_Conn& fresh = role.m_pConnections[1];
+        fresh.m_nState = 8;
+        fresh.m_bUpstream = true;
+        fresh.m_nPeerId = 0x90000000;
+        ZAN_Packet packet;
+        packet.InitThisPacketTo(0x77, 0, nullptr, 0x90000000, 0, 0);
+        ZAN_Cmd* cmd = packet.NewCommand();
+        if (readable)
+            cmd->SetCommand_2L(14, grantedState, 0);
+        else
+            cmd->SetCommand_S(14, "not a grant");
+        role.HandleCommand(&packet, cmd, &fresh);
+        QCOMPARE(window.calls, calls);
+        QCOMPARE(fresh.m_nState, stateAfter);
+    }
+
     void lostUpstreamAndAutoBootAreReported()
     {
         RecordingClientWindow window;

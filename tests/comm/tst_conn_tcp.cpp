@@ -199,6 +199,43 @@ private slots:
         closeAndCheckPeer();
     }
 
+    // The server has closed the line and the toolkit has already taken the
+    // socket down, but no poll has yet seen it: a packet sent now waits in
+    // the slot for the reconnection instead of vanishing unnoticed.
+    void packetSentAfterThePeerClosedWaitsForTheReconnection_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("logged in") << int(ZAN_ConnState::LoggedIn);
+        QTest::newRow("online") << int(ZAN_ConnState::Online);
+        QTest::newRow("appearing offline, flag bit") << int(ZAN_ConnState::AppearOffline | 0x40);
+    }
+
+    void packetSentAfterThePeerClosedWaitsForTheReconnection()
+    {
+        QFETCH(int, state);
+        m_conn->m_nState = state;
+        connectToPeer("conn_peer_closes.py");
+        QVERIFY(m_peer->finished(kWaitMs));
+        QVERIFY2(m_peer->passed(), m_peer->errors().constData());
+        // The toolkit sees the close and takes the socket down between two
+        // polls of the engine: nothing can be written to it any more.
+        auto* socket = static_cast<TcpTransport*>(m_conn->m_pSocket)->socket();
+        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, kWaitMs);
+        socket->close();
+        QVERIFY(!m_conn->m_pSocket->isValid());
+
+        QCOMPARE(send(0x410, 1, "first line"), 0);
+        QCOMPARE(send(0x410, 2, "second line"), 0);
+        QCOMPARE(m_conn->PendingPacketQueueSize(), 2);
+        QCOMPARE(m_conn->GetAckQueueSize(), 0);
+
+        // The next poll finds the socket gone: the slot is lost, upstream,
+        // and still holds both for the new connection.
+        m_conn->CloseConnection(false);
+        QCOMPARE(m_conn->m_nState, int(ZAN_ConnState::UpstreamLost));
+        QCOMPARE(m_conn->PendingPacketQueueSize(), 2);
+    }
+
     void resendKeepsTheChainForTheNextPacket()
     {
         connectToPeer("conn_client_resend.py");

@@ -252,6 +252,40 @@ private slots:
         }
     }
 
+    // The toolkit has taken the socket down (the server closed the line)
+    // before a poll marked the slot lost: whatever the address type, what is
+    // sent now waits in the slot for the reconnection.
+    void sendAfterTheSocketWentDownIsKept_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("addressType");
+        QTest::addRow("logged in, one recipient") << 9 << 0;
+        // Room and table packets go out from a presence state on.
+        for (int state : {16, 19 | 0x40}) {
+            QTest::addRow("state %d, one recipient", state) << state << 0;
+            QTest::addRow("state %d, the room", state) << state << 1;
+            QTest::addRow("state %d, a table", state) << state << 2;
+        }
+        QTest::addRow("lost upstream, the room") << -2 << 1;
+    }
+
+    void sendAfterTheSocketWentDownIsKept()
+    {
+        QFETCH(int, state);
+        QFETCH(int, addressType);
+        liveUpstream();
+        conn().m_nState = state;
+        m_wire->valid = false;
+        for (uint32_t line = 1; line <= 2; ++line) {
+            ZAN_Packet* p = m_engine->m_pSendPacket;
+            m_engine->InitPacketTo(p, addressType ? 0 : kServer, uint8_t(addressType), nullptr, 0);
+            QVERIFY(p->NewCommand()->SetCommand_SL(0x410, "a line", line));
+            QCOMPARE(m_engine->SendPacket(p), 0);
+        }
+        QCOMPARE(m_wire->written.size(), 0);
+        QCOMPARE(conn().PendingPacketQueueSize(), 2);
+    }
+
     void ownPacketsAreStampedRelayedOnesKeepTheirs()
     {
         liveUpstream();

@@ -26,6 +26,10 @@ fault of the client. Screenshots of the login, the rooms, the room and its
 lobby page, the chat page at each step and the friends page are left in the
 artefacts folder.
 
+On the way the site cuts the program's friends and lobby connections once
+each (a fault plan of the test's own): the program must come back on its
+own, take over where it was, and leave no connecting box on the screen.
+
 Every wait is for a state (a window, a log line, a process end, a picture
 that has stopped changing) and every wait is bounded.
 """
@@ -46,6 +50,11 @@ import urllib.request
 HERE = os.path.dirname(os.path.abspath(__file__))
 ACCOUNT = ("alice", "alice-pw")
 ROOM = "Main Room"
+# One cut of each connection, a few seconds after each login; the program may
+# be anywhere on its way into the room by then.
+FAULTS = {"seed": 43, "drops": [
+    {"nick": ACCOUNT[0], "server": "friends", "count": 1, "gap": [0.5, 1.5], "after": 6},
+    {"nick": ACCOUNT[0], "server": "lobby", "count": 1, "gap": [0.5, 1.5], "after": 2}]}
 # The face of the emoticon ":)" (our picture 10001).
 SMILE = (220, 92, 40)
 # Members of the world file the site plays itself, and their ids.
@@ -174,7 +183,10 @@ class Run:
 
     def start_site(self):
         ready = self.path("site.ready")
+        with open(self.path("faults.json"), "w") as out:
+            json.dump(FAULTS, out)
         site = subprocess.Popen([sys.executable, self.args.site, "--log", self.path("site.log"),
+                                 "--faults", self.path("faults.json"),
                                  "--salt", self.args.salt, "--web-port", str(self.args.web_port),
                                  "--matches", self.path("matches.jsonl"), "--ready-file", ready,
                                  "--deadline", "280"] + [a for nick in SCRIPTED for a in ("--scripted", nick)],
@@ -249,6 +261,12 @@ class Run:
             if width >= 300 and height >= 300 and (best is None or width * height > best[0]):
                 best = (width * height, int(line))
         return best[1] if best else None
+
+    def other_windows(self, main):
+        """The program's visible windows besides the main one: its boxes
+        (the connecting box among them) carry no title of their own."""
+        code, out = self.xdotool("search", "--onlyvisible", "--pid", str(self.program.pid))
+        return [int(line) for line in out.split() if line.isdigit() and int(line) != main] if code == 0 else []
 
     def geometry(self, window):
         code, out = self.xdotool("getwindowgeometry", "--shell", str(window))
@@ -514,6 +532,15 @@ class Run:
         except Failure:
             self.screenshot("lobby-layout-failed.png")
             raise Failure("the lobby page's layout: " + "; ".join(last[0]))
+
+        # The site cut both connections on the way: the program came back on
+        # each, is still in the room with its page, and shows no connecting box.
+        for server in ("friends", room_server):
+            wait_for("the %s connection to be cut and taken over again" % server,
+                     running(lambda: self.log.find(kind="event", server=server, event="reconnected",
+                                                   nick=ACCOUNT[0])), 90)
+        wait_for("the lobby page after the reconnections", running(lobby_drawn), 30, interval=0.3)
+        wait_for("no connecting box", running(lambda: not self.other_windows(main)), 30, interval=0.3)
         self.settled_screenshot("lobby.png")
 
         # 4a. Lobby chat arriving: the room's greeting carries an emoticon

@@ -240,6 +240,8 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(echo, line)
         self.assertEqual(packet.addr_type, 0)
         self.wait_log(kind="relay", number=0x811, text="hi bob", delivered=2)
+        alice.quiet(0x811)
+        bob.quiet(0x811)
 
         # Friends added and removed by name; a name nobody has is answered.
         alice.send(alice.packet(cmd_from_signature(0x843, "S", "nobody"), cmd_from_signature(0x843, "S", "bob")))

@@ -3,7 +3,7 @@
 
     python3 zansite_main.py [--world F] [--log F] [--salt S] [--matches F]
         [--web-port N] [--friends-port N] [--ready-file F] [--deadline SECONDS]
-        [--scripted NICK ...]
+        [--scripted NICK ...] [--faults PLAN.json]
 
 Prints "READY <web port>" on stdout once every server listens (and writes
 the same line to --ready-file), then serves until SIGTERM, SIGINT or the
@@ -37,6 +37,7 @@ def main(argv=None):
     ap.add_argument("--deadline", type=float, default=3600.0)
     ap.add_argument("--scripted", action="append", default=[],
                     help="an account the site plays itself on the friends server (the whole-program test's)")
+    ap.add_argument("--faults", help="misbehave on request: a fault plan (zanpeer/faults.py)")
     args = ap.parse_args(argv)
     try:
         codec.salt_bytes(args.salt)
@@ -46,9 +47,10 @@ def main(argv=None):
     try:
         site = Site(args.world, log_path=args.log, salt=args.salt, deadline=args.deadline,
                     friends_port=args.friends_port, web_port=args.web_port, matches_path=args.matches,
-                    pictures=os.path.abspath(args.pictures), scripted=args.scripted)
-    except ValueError as problem:
-        ap.error(str(problem))
+                    pictures=os.path.abspath(args.pictures), scripted=args.scripted, faults=args.faults)
+    except (ValueError, KeyError) as problem:
+        sys.stderr.write("zansite: %s\n" % problem)
+        return 2
     except OSError as problem:
         sys.stderr.write("zansite: cannot listen: %s\n" % problem)
         return 2

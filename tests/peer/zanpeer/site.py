@@ -33,6 +33,7 @@ from .friendsevents import FRIENDS_GRANT
 from .friendsevents import REQUESTS as FRIENDS_REQUESTS
 from .lobbyevents import LOBBY_GRANT, MEMBER_GRANT
 from .lobbyevents import REQUESTS as LOBBY_REQUESTS
+from .faults import FaultPlan
 from .peer import Conn, ScriptFailure
 from .server import DEFAULT_KEY, ZONE_NAME, ZONE_OFFSET
 
@@ -47,6 +48,12 @@ ADDR_USER = 0
 # Seats 1 to 4 play; minus a seat is a watcher's place at the table (seat
 # numbers count from 1 on the wire; 0 is nobody's seat).
 SEATS = 4
+# A member whose connection the site cut is kept this long for his return,
+# as a server keeps a lost slot for five heartbeat intervals.
+LOST_SECONDS = 5 * HEARTBEAT_SECONDS
+# Ids of the members a flood brings in; the flood's chat comes from them.
+FLOOD_FIRST_ID = 0x30000
+FLOOD_PRESENT = 5
 
 
 # Where each request must be addressed: the room (destination 0, address
@@ -155,6 +162,8 @@ class ServiceRecorder:
                        sender=(entry.get("header") or {}).get("sender"),
                        dest=(entry.get("header") or {}).get("dest"),
                        addrType=(entry.get("header") or {}).get("addrType"),
+                       # The chain fields, to follow resends and reconnections.
+                       chain=[(entry.get("header") or {}).get(k) for k in ("checksum", "pacNum", "lastCrc", "sigAck")],
                        strings=[c.get("strings") for c in commands] if commands is not None else None)
         return entry
 
@@ -212,6 +221,12 @@ class Session:
         self.goodbye = False
         self.seen_breaks = 0
         self.seen_bad = 0
+        # Faults on request: what waits while the member is cut off or
+        # stalled, as (commands, sender, address type), in sending order.
+        self.held = []
+        self.stalled = []
+        self.stalled_until = None
+        self.lost_at = None
 
     @property
     def name(self):
@@ -221,6 +236,12 @@ class Session:
         self.log.fault(self.name, self.conn.id, text, **fields)
 
     def send(self, *commands, sender=SERVER_ID, addr_type=0):
+        if self.state == "lost":
+            self.held.append((commands, sender, addr_type))
+            return True
+        if self.stalled_until is not None:
+            self.stalled.append((commands, sender, addr_type))
+            return True
         if self.conn.closed or self.conn.client_closed:
             return False
         try:
@@ -231,6 +252,84 @@ class Session:
                            text=str(problem))
             self.conn.close()
             return False
+
+    # -- faults on request ---------------------------------------------------
+
+    def event(self, name, **fields):
+        self.log.write("event", server=self.name, conn=self.conn.id, event=name,
+                       nick=self.member.nick if self.member else None, **fields)
+
+    def drop(self, number=0):
+        """The site cuts the TCP connection; the member stays where he was
+        and what is meant for him is held until he logs in again."""
+        self.event("fault-drop", number=number, unacked=len(self.conn.chain.unacked))
+        self.state = "lost"
+        self.lost_at = time.monotonic()
+        self.service.site.unwatch(self.conn.sock)
+        self.conn.close()
+
+    def corrupt_next(self, byte, xor, number=0):
+        self.event("fault-corrupt", number=number, byte=byte, xor=xor)
+        self.conn.corrupt_next(byte=byte, xor=xor)
+
+    def stall(self, seconds, now, number=0):
+        self.event("fault-stall", number=number, seconds=round(seconds, 3))
+        self.stalled_until = now + seconds
+
+    def tick(self, now):
+        if self.stalled_until is not None and now >= self.stalled_until and self.state != "lost":
+            waiting, self.stalled, self.stalled_until = self.stalled, [], None
+            self.event("stall-end", sent=len(waiting))
+            for commands, sender, addr_type in waiting:
+                self.send(*commands, sender=sender, addr_type=addr_type)
+        if self.state == "lost" and now - self.lost_at > LOST_SECONDS:
+            # He did not come back: he leaves as any member does.
+            self.event("lost-for-good")
+            self.state = "in"
+            self.closed()
+            self.state = "gone"
+
+    def take_over(self, old, named):
+        """The member's new connection takes over the one the site cut: the
+        grant names the last packet the site had from him, what he had not
+        received goes again, then what was held, in order."""
+        chain = old.conn.chain
+        kept = [blob for _, blob in chain.unacked]
+        signatures = [sig for sig, _ in chain.unacked]
+        if named in signatures:
+            kept = kept[signatures.index(named) + 1:]
+        elif named not in (0, chain.last_acked):
+            self.fault("reconnection names a packet the site did not keep", named=named,
+                       kept=signatures, lastAcked=chain.last_acked)
+        self.member = old.member
+        self.member.session = self
+        self.entered = getattr(old, "entered", False)
+        self.invisible = getattr(old, "invisible", False)
+        if hasattr(old, "conversation_opening"):
+            self.conversation_opening = old.conversation_opening
+        old.state = "gone"
+        if old in self.service.sessions:
+            self.service.sessions.remove(old)
+        self.send(cmd_from_signature(14, "2L", self.member.status, chain.recv_sig))
+        resent = 0
+        for blob in kept:
+            buf = bytearray(blob)
+            # Numbered afresh on the new connection's chain.
+            codec.set_pac_num(buf, 0)
+            codec.set_sig_ack(buf, 0)
+            try:
+                self.conn._send_prepared([self.conn._prepare(bytes(buf), resend=True)], None, 0, False)
+            except ScriptFailure as problem:
+                self.event("write-failed", text=str(problem))
+                self.conn.close()
+                return
+            resent += 1
+        waiting = old.stalled + old.held
+        for commands, sender, addr_type in waiting:
+            self.send(*commands, sender=sender, addr_type=addr_type)
+        self.event("reconnected", named=named, grantedAck=chain.recv_sig, resent=resent, held=len(waiting),
+                   lostSeconds=round(time.monotonic() - old.lost_at, 3))
+        self.service.on_reconnected(self)
 
     def check_conn_faults(self):
         """Chain breaks and packets that did not open, as the Conn saw them."""
@@ -301,7 +400,7 @@ class Session:
             except codec.SignatureMismatch as problem:
                 self.fault("login of a wrong shape", detail=str(problem))
                 return
-            self.on_login(nick or "", password or "", machine, number)
+            self.on_login(nick or "", password or "", machine, number, last)
             return
         if self.state != "in":
             self.fault("request before the login was granted", number=number)
@@ -335,7 +434,7 @@ class Session:
             return
         self.service.on_request(self, received, number, items)
 
-    def on_login(self, nick, password, machine, number):
+    def on_login(self, nick, password, machine, number, last=0):
         account = self.service.site.world["accountsByNick"].get(nick.lower())
         if account is None or account.get("password") != password:
             self.log.write("login", server=self.name, conn=self.conn.id, nick=nick, granted=False,
@@ -344,6 +443,14 @@ class Session:
             self.state = "refused"
             return
         self.state = "in"
+        if number == 9:
+            for old in self.service.sessions:
+                if old.state == "lost" and old.member and old.member.nick.lower() == nick.lower():
+                    self.log.write("login", server=self.name, conn=self.conn.id, nick=account["nick"],
+                                   id=account["id"], granted=True, machineId=machine, reconnect=True,
+                                   resumes=old.conn.id)
+                    self.take_over(old, last)
+                    return
         self.member = Member(account["nick"], account["id"], account["icon"], account["sortOrder"],
                              session=self)
         self.log.write("login", server=self.name, conn=self.conn.id, nick=account["nick"], id=account["id"],
@@ -412,8 +519,9 @@ class Service:
         return session
 
     def members(self):
-        return [s.member for s in self.sessions if s.state == "in" and s.member and not s.conn.closed
-                and not s.conn.client_closed]
+        # A member the site cut off is still there: he is coming back.
+        return [s.member for s in self.sessions if s.member and (
+            s.state == "lost" or (s.state == "in" and not s.conn.closed and not s.conn.client_closed))]
 
     def session_of(self, user_id):
         for member in self.members():
@@ -428,6 +536,9 @@ class Service:
         raise NotImplementedError
 
     def on_leave(self, session):
+        pass
+
+    def on_reconnected(self, session):
         pass
 
     def close(self):
@@ -480,7 +591,8 @@ class FriendsServer(Service):
             session.send(cmd_from_signature(0x842, "2S3L3W", friend["nick"], "Friends", me.id, friend["id"],
                                             FRIENDS_GRANT, self.status_of(friend["id"]), friend["sortOrder"],
                                             friend["icon"]))
-        # The member's own presence, as the server keeps it.
+        # His own presence, as the server has it: the window takes private
+        # lines only while it knows itself online or busy.
         session.send(cmd_from_signature(0x201, "LW", me.id, me.status))
         self.tell_friends(me, ONLINE)
 
@@ -950,6 +1062,38 @@ class Room(Service):
             if member.table and member.seat is not None and member.seat < 0:
                 session.send(cmd_from_signature(0x425, "L2W", member.id, member.table, member.seat & 0xFFFF))
 
+    def on_reconnected(self, session):
+        # The room hears that he is back, he too (his window takes down its
+        # connecting box on it).
+        if getattr(session, "entered", False):
+            self.broadcast(cmd_from_signature(0x19, "L", session.member.id))
+
+    def flood_step(self, flood, chat_target, entries_target, final):
+        """Brings the flood up to the given counts: members coming in (at most
+        a few present at once), members leaving, then chat lines from them."""
+        while flood.entries_sent < entries_target:
+            k = flood.entries_sent
+            member = Member("Flood%05d" % k, FLOOD_FIRST_ID + k, 3 + k % 7)
+            flood.entries_sent += 1
+            self.broadcast(self.enter_command(member))
+            while flood.exits_sent < flood.entries_sent - FLOOD_PRESENT:
+                self.flood_exit(flood)
+        if final:
+            while flood.exits_sent < flood.entries_sent:
+                self.flood_exit(flood)
+        while flood.chat_sent < chat_target:
+            k = flood.chat_sent
+            flood.chat_sent += 1
+            text = "FLOOD-END" if flood.chat_sent == flood.chat else "flood line %d" % k
+            self.broadcast(cmd_from_signature(0x410, "2SX2LW", "Flooder", text, int(time.time()),
+                                              FLOOD_FIRST_ID - 1, 0, 3),
+                           sender=FLOOD_FIRST_ID - 1, addr_type=1)
+
+    def flood_exit(self, flood):
+        k = flood.exits_sent
+        flood.exits_sent += 1
+        self.broadcast(cmd_from_signature(0x11, "SL", "Flood%05d" % k, FLOOD_FIRST_ID + k))
+
     def greet(self, session):
         if not self.greeting:
             return
@@ -1279,8 +1423,10 @@ class WebServer(ThreadingHTTPServer):
 
 class Site:
     def __init__(self, world_path, log_path=None, salt=codec.DEFAULT_SALT, deadline=3600.0,
-                 friends_port=FRIENDS_PORT, web_port=0, matches_path=None, pictures=None, scripted=()):
+                 friends_port=FRIENDS_PORT, web_port=0, matches_path=None, pictures=None, scripted=(),
+                 faults=None):
         codec.salt_bytes(salt)
+        self.faults = FaultPlan(faults) if faults else None
         self.world = load_world(world_path)
         self.log = Log(log_path)
         self.salt = salt
@@ -1322,7 +1468,10 @@ class Site:
                 if left <= 0:
                     self.log.write("deadline", seconds=self.deadline)
                     break
-                for key, _ in self.selector.select(timeout=min(left, 0.2)):
+                # Faults on request fire on time; without them the loop
+                # waits for the sockets alone.
+                step = 0.02 if self.faults else 0.2
+                for key, _ in self.selector.select(timeout=min(left, step)):
                     target = key.data
                     if isinstance(target, Service):
                         session = target.accept()
@@ -1332,6 +1481,7 @@ class Site:
                     self.on_readable(target)
                 while not self.cues.empty():
                     self.friends.on_cue(self.cues.get())
+                self.tick()
         finally:
             self.web.shutdown()
             self.web.server_close()
@@ -1340,6 +1490,25 @@ class Site:
             self.selector.close()
             self.log.write("stopped", faults=self.log.faults)
             self.log.close()
+
+    def settled(self):
+        """No fault of the plan is still to come and every member the site
+        cut off is back (or gone for good)."""
+        if self.faults and self.faults.pending():
+            return False
+        return not any(session.state == "lost" for service in [self.friends] + self.rooms
+                       for session in list(service.sessions))
+
+    def tick(self):
+        now = time.monotonic()
+        if self.faults:
+            self.faults.tick(self, now)
+        for service in [self.friends] + self.rooms:
+            for session in list(service.sessions):
+                if session.state == "gone" and session.conn.closed:
+                    service.sessions.remove(session)
+                elif session.stalled_until is not None or session.state == "lost":
+                    session.tick(now)
 
     def on_readable(self, session):
         conn = session.conn

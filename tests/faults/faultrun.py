@@ -1,0 +1,323 @@
+#!/usr/bin/env python3
+"""Runs members of the scripted site while the site misbehaves, and checks
+that nothing was lost.
+
+    faultrun.py --member EXE --salt S --work DIR chat  [--lines N] [--drops N] [--corrupt N] [--stall N] [--seed S]
+    faultrun.py --member EXE --salt S --work DIR flood [--chat N] [--entries N] [--seconds S] [--seed S]
+
+The site runs in this process (tests/peer/zanpeer/site.py) with a fault
+plan drawn from the seed; each member is the faultmember program, a process
+of its own. The figures go to stdout and to DIR/figures.json; exit 0 when
+every check held.
+
+chat: alice and bob each send N lobby lines and N private lines to the other
+while the site cuts each one's lobby and friends connections N times (drops),
+corrupts packets to them and stalls them. Every line must reach every
+receiver exactly once and in order, and no page may show one twice.
+
+flood: alice sits in the room while it carries the flood; the longest gap
+between two ticks of her 200 ms timer stays under 1 s, the lobby chat model
+and page stay at their cap, the room's population is back where it was, and
+her resident memory after the flood is within 20 MB of before.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "peer"))
+sys.dont_write_bytecode = True
+
+from zanpeer.site import Site  # noqa: E402
+
+ACCOUNTS = [
+    {"nick": "alice", "password": "alice-pw", "id": 4097, "icon": 3, "friends": ["bob"]},
+    {"nick": "bob", "password": "bob-pw", "id": 4098, "icon": 5, "friends": ["alice"]},
+]
+ROOM = "Main Room"
+TICK_GAP_LIMIT_MS = 1000
+RSS_LIMIT_KB = 20 * 1024
+
+
+def world():
+    return {"siteGroup": "7", "accounts": ACCOUNTS,
+            "rooms": [{"name": ROOM, "roomType": 1, "tables": 300, "gameParm": "-fast",
+                       "members": [{"nick": "Dora", "id": 8193, "icon": 4, "table": 1, "seat": 0},
+                                   {"nick": "Hilde", "id": 8197, "icon": 9}]}]}
+
+
+def chat_plan(args):
+    faults = {"seed": args.seed, "drops": [], "corrupt": [], "stall": []}
+    for account in ACCOUNTS:
+        for server in ("lobby", "friends"):
+            # The first cut once both are talking; then one every gap after
+            # each return.
+            if server in args.servers:
+                faults["drops"].append({"nick": account["nick"], "server": server, "count": args.drops,
+                                        "gap": [0.2, 1.2], "after": 3.0})
+            faults["corrupt"].append({"nick": account["nick"], "server": server, "count": args.corrupt,
+                                      "gap": [1.0, 4.0], "after": 3.0})
+        faults["stall"].append({"nick": account["nick"], "server": "lobby", "count": args.stall,
+                                "gap": [2.0, 6.0], "after": 3.0, "seconds": [0.3, 2.0]})
+    return faults
+
+
+def flood_plan(args):
+    return {"seed": args.seed, "flood": [{"room": ROOM, "chat": args.chat, "entries": args.entries,
+                                          "seconds": args.seconds, "when": "alice", "after": 2.0}]}
+
+
+class Run:
+    def __init__(self, args):
+        self.args = args
+        self.work = os.path.abspath(args.work)
+        shutil.rmtree(self.work, ignore_errors=True)
+        os.makedirs(self.work)
+        self.problems = []
+        self.figures = {"mode": args.mode, "seed": args.seed}
+
+    def check(self, ok, text):
+        if not ok:
+            self.problems.append(text)
+        return ok
+
+    def start_site(self, plan):
+        world_path = os.path.join(self.work, "world.json")
+        with open(world_path, "w") as out:
+            json.dump(world(), out)
+        with open(os.path.join(self.work, "plan.json"), "w") as out:
+            json.dump(plan, out, indent=1)
+        self.log_path = os.path.join(self.work, "site.log")
+        self.site = Site(world_path, log_path=self.log_path, salt=self.args.salt, deadline=self.args.deadline,
+                         friends_port=0, faults=plan)
+        self.thread = threading.Thread(target=self.site.serve, daemon=True)
+        self.thread.start()
+        self.room_port = self.site.rooms[0].port
+
+    def stop_site(self):
+        self.site.stop()
+        self.thread.join(15)
+
+    def member(self, account, peer, mode, extra):
+        home = os.path.join(self.work, account["nick"])
+        os.makedirs(home, exist_ok=True)
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_DATA_HOME=os.path.join(home, "data"), QT_QPA_PLATFORM="offscreen")
+        # What the offscreen platform leaves at exit is not ours.
+        env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(HERE, "..", "app", "lsan-offscreen.supp"))
+        env.setdefault("ASAN_OPTIONS", "quarantine_size_mb=1:thread_local_quarantine_size_kb=64")
+        report = os.path.join(home, "report.json")
+        command = [self.args.member, "--mode", mode, "--nick", account["nick"], "--password", account["password"],
+                   "--web", "http://127.0.0.1:%d/" % self.site.web_port,
+                   "--friends-port", str(self.site.friends.port), "--room-port", str(self.room_port),
+                   "--deadline", str(int(self.args.deadline - 10)), "--report", report] + extra
+        if peer:
+            command += ["--peer", peer["nick"], "--peer-id", str(peer["id"])]
+        out = open(os.path.join(home, "output.txt"), "w")
+        process = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT)
+        return {"nick": account["nick"], "process": process, "report": report, "out": out}
+
+    def wait(self, members, release=None):
+        end = time.monotonic() + self.args.deadline
+        while any(m["process"].poll() is None for m in members):
+            if time.monotonic() > end:
+                for m in members:
+                    if m["process"].poll() is None:
+                        m["process"].kill()
+                self.check(False, "the members did not end within %.0f s" % self.args.deadline)
+                break
+            if release and not os.path.exists(release) and self.site.settled():
+                with open(release, "w") as out:
+                    out.write("the site's faults are over\n")
+            time.sleep(0.1)
+        reports = {}
+        for m in members:
+            m["process"].wait()
+            m["out"].close()
+            self.check(m["process"].returncode == 0, "%s ended with %s" % (m["nick"], m["process"].returncode))
+            try:
+                with open(m["report"]) as source:
+                    reports[m["nick"]] = json.load(source)
+            except (OSError, ValueError) as problem:
+                self.check(False, "%s wrote no report: %s" % (m["nick"], problem))
+                reports[m["nick"]] = {}
+        return reports
+
+    def site_log(self):
+        with open(self.log_path) as source:
+            return [json.loads(line) for line in source]
+
+    # -- chat under drops -------------------------------------------------------
+
+    def chat(self):
+        args = self.args
+        self.start_site(chat_plan(args))
+        release = os.path.join(self.work, "release")
+        started = time.monotonic()
+        alice, bob = ACCOUNTS
+        extra = ["--lines", str(args.lines), "--interval", str(args.interval), "--release", release]
+        members = [self.member(alice, bob, "chat", extra), self.member(bob, alice, "chat", extra)]
+        reports = self.wait(members, release)
+        self.figures["seconds"] = round(time.monotonic() - started, 1)
+        self.stop_site()
+        expected = list(range(args.lines))
+        for me, peer in ((alice, bob), (bob, alice)):
+            r = reports.get(me["nick"], {})
+            if not self.check(r.get("ok"), "%s: %s" % (me["nick"], r.get("error", "no report"))):
+                continue
+            # The lobby window's own handling of room chat (model and page)
+            # is checked where the build has it; the protocol's report of
+            # each line is checked always.
+            shown = bool(r["lobbyModelRows"]) or r["lobbyPageUpdates"] > 1
+            self.figures.setdefault("lobbyPageChecked", {})[me["nick"]] = shown
+            for sender in (me["nick"], peer["nick"]):
+                got = r["lobbyArrivals"].get(sender, [])
+                self.check(got == expected, "%s: lobby lines of %s arrived as %s" % (me["nick"], sender,
+                                                                                   summary(got, expected)))
+                rows = r["lobbyModelRows"].get(sender, [])
+                self.check(not shown or rows == expected, "%s: the lobby chat model took %s's lines as %s"
+                           % (me["nick"], sender, summary(rows, expected)))
+            # A private line comes to the receiver and back to its sender,
+            # both on the page of the other member.
+            for sender in (me["nick"], peer["nick"]):
+                got = r["privateArrivals"].get(sender, [])
+                self.check(got == expected, "%s: private lines of %s arrived as %s" % (me["nick"], sender,
+                                                                                     summary(got, expected)))
+            self.check(r["privatePageLines"] == {"%d:0" % peer["id"]: 2 * args.lines},
+                       "%s: the private pages show %s lines" % (me["nick"], r["privatePageLines"]))
+            odd = [line for lines in r["privatePageLinesWithoutMark"].values() for line in lines]
+            if odd:
+                self.figures.setdefault("privateLinesShownWithoutTheirMark", []).extend(odd[:3])
+            self.check(r["lobbyPageMostDuplicates"] == 0, "%s: the lobby page showed a line twice" % me["nick"])
+            self.check(r["privatePageMostDuplicates"] == 0, "%s: a private page showed a line twice" % me["nick"])
+            # Every connection is back: no box may still say it is connecting.
+            self.check(not r.get("openWindows"), "%s: still on the screen at the end: %s"
+                       % (me["nick"], r.get("openWindows")))
+            self.check(r["lobbyModelMostRows"] <= r["lobbyModelCap"], "%s: the lobby chat model passed its cap"
+                       % me["nick"])
+        log = self.site_log()
+        events = [e for e in log if e.get("kind") == "event"]
+
+        def count(name, **where):
+            return sum(1 for e in events if e.get("event") == name and all(e.get(k) == v for k, v in where.items()))
+
+        per_member = {}
+        for account in ACCOUNTS:
+            nick = account["nick"]
+            per_member[nick] = {
+                "drops": {s: count("fault-drop", nick=nick, server=s) for s in ("lobby:" + ROOM, "friends")},
+                "reconnections": {s: count("reconnected", nick=nick, server=s) for s in ("lobby:" + ROOM, "friends")},
+                "corrupted": count("fault-corrupt", nick=nick),
+                "stalls": count("fault-stall", nick=nick),
+            }
+        reconnected = [e for e in events if e.get("event") == "reconnected"]
+        self.figures.update({
+            "lines": args.lines,
+            "members": per_member,
+            "drops": count("fault-drop"),
+            "reconnections": len(reconnected),
+            "resentByTheSiteAfterReconnection": sum(e["resent"] for e in reconnected),
+            "heldWhileAway": sum(e["held"] for e in reconnected),
+            "nacksFromClients": count("nack-from-client"),
+            "longestAwaySeconds": max([e["lostSeconds"] for e in reconnected] or [0]),
+            "clientFaults": sum(1 for e in log if e.get("kind") == "fault"),
+        })
+        for nick, figures in per_member.items():
+            for server, drops in figures["drops"].items():
+                if server.split(":")[0] not in args.servers:
+                    continue
+                self.check(drops == args.drops, "%s: %d drops on %s, %d planned" % (nick, drops, server, args.drops))
+                self.check(figures["reconnections"][server] == drops,
+                           "%s: %d reconnections on %s after %d drops"
+                           % (nick, figures["reconnections"][server], server, drops))
+        self.check(count("lost-for-good") == 0, "a member the site cut did not come back")
+        faults = [e for e in log if e.get("kind") in ("fault", "site-error")]
+        self.check(not faults, "the site logged faults of the clients: %s" % faults[:3])
+
+    # -- flood ------------------------------------------------------------------
+
+    def flood(self):
+        args = self.args
+        self.start_site(flood_plan(args))
+        alice = ACCOUNTS[0]
+        started = time.monotonic()
+        reports = self.wait([self.member(alice, None, "flood", [])])
+        self.figures["seconds"] = round(time.monotonic() - started, 1)
+        self.stop_site()
+        r = reports.get("alice", {})
+        if not self.check(r.get("ok"), "alice: %s" % r.get("error", "no report")):
+            return
+        rss = r["rssAfterKb"] - r["rssBeforeKb"]
+        self.figures.update({
+            "chatLines": args.chat, "entries": args.entries, "exits": args.entries, "floodSeconds": args.seconds,
+            "longestTickGapMs": r["longestTickGapMs"], "ticks": r["ticks"],
+            "rssBeforeKb": r["rssBeforeKb"], "rssAfterKb": r["rssAfterKb"], "rssGrowthKb": rss,
+            "lobbyModelMostRows": r["lobbyModelMostRows"], "lobbyModelCap": r["lobbyModelCap"],
+            "lobbyPageMostFloodLines": r["floodLinesShownMost"],
+            "populationRows": [r["populationRowsAtStart"], r["populationRowsAtEnd"]],
+        })
+        self.check(r["longestTickGapMs"] < TICK_GAP_LIMIT_MS, "a tick waited %d ms" % r["longestTickGapMs"])
+        self.check(rss < RSS_LIMIT_KB, "resident memory grew by %d kB" % rss)
+        self.check(r["lobbyModelMostRows"] <= r["lobbyModelCap"], "the lobby chat model passed its cap")
+        self.figures["lobbyPageChecked"] = r["lobbyPageUpdates"] > 1
+        self.check(r["floodLinesShownMost"] <= r["lobbyModelCap"], "the lobby page showed more than the cap")
+        self.check(r["populationRowsAtEnd"] == r["populationRowsAtStart"],
+                   "the population has %d rows after the flood, %d before"
+                   % (r["populationRowsAtEnd"], r["populationRowsAtStart"]))
+        faults = [e for e in self.site_log() if e.get("kind") in ("fault", "site-error")]
+        self.check(not faults, "the site logged faults of the client: %s" % faults[:3])
+
+
+def summary(got, expected):
+    if got == expected:
+        return "expected"
+    missing = sorted(set(expected) - set(got))
+    twice = sorted({n for n in got if got.count(n) > 1})
+    out_of_order = got != sorted(got)
+    return "%d lines (missing %s, twice %s%s)" % (len(got), missing[:10], twice[:10],
+                                                  ", out of order" if out_of_order else "")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--member", required=True)
+    ap.add_argument("--salt", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--seed", type=int, default=44)
+    ap.add_argument("--deadline", type=float, default=0)
+    sub = ap.add_subparsers(dest="mode", required=True)
+    chat = sub.add_parser("chat")
+    chat.add_argument("--lines", type=int, default=60)
+    chat.add_argument("--drops", type=int, default=6)
+    chat.add_argument("--corrupt", type=int, default=2)
+    chat.add_argument("--stall", type=int, default=1)
+    chat.add_argument("--interval", type=int, default=120)
+    chat.add_argument("--servers", nargs="+", default=["lobby", "friends"], choices=["lobby", "friends"],
+                      help="whose connections are cut")
+    flood = sub.add_parser("flood")
+    flood.add_argument("--chat", type=int, default=10000)
+    flood.add_argument("--entries", type=int, default=2000)
+    flood.add_argument("--seconds", type=float, default=60)
+    args = ap.parse_args()
+    if not args.deadline:
+        args.deadline = 1700 if args.mode == "chat" and args.lines > 200 else (560 if args.mode == "flood" else 280)
+    run = Run(args)
+    getattr(run, args.mode)()
+    run.figures["problems"] = run.problems
+    text = json.dumps(run.figures, indent=1)
+    with open(os.path.join(run.work, "figures.json"), "w") as out:
+        out.write(text + "\n")
+    print(text)
+    for problem in run.problems:
+        print("FAILED: " + problem)
+    return 1 if run.problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

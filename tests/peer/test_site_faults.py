@@ -1,0 +1,216 @@
+"""Tests of the scripted site's faults on request: a cut connection whose
+member comes back and gets what he missed exactly once and in order, a
+corrupted packet sent again on the member's NACK, a stall, a flood, and one
+seed giving one sequence of draws."""
+
+import json
+import os
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from test_peer import SALT  # noqa: E402
+from test_site import WORLD, Member  # noqa: E402
+from zanpeer import codec  # noqa: E402
+from zanpeer.codec import NACK, cmd_from_signature, negot_nack, unpack_signature  # noqa: E402
+from zanpeer.faults import FaultPlan, PlanError  # noqa: E402
+from zanpeer.site import Site  # noqa: E402
+
+ROOM = {"dest": 0, "addr_type": 1}
+
+
+class FaultSiteTest(unittest.TestCase):
+    plan = None
+
+    def start(self, plan):
+        self.tmp = tempfile.TemporaryDirectory(prefix="zansite-faults-")
+        self.addCleanup(self.tmp.cleanup)
+        world = os.path.join(self.tmp.name, "world.json")
+        with open(world, "w") as out:
+            json.dump(WORLD, out)
+        self.log_path = os.path.join(self.tmp.name, "site.log")
+        self.site = Site(world, log_path=self.log_path, salt=SALT, deadline=60, friends_port=0, faults=plan)
+        self.thread = threading.Thread(target=self.site.serve, daemon=True)
+        self.thread.start()
+        self.addCleanup(self.stop)
+        self.rooms = {room.title: room.port for room in self.site.rooms}
+
+    def stop(self):
+        self.site.stop()
+        self.thread.join(10)
+        self.assertFalse(self.thread.is_alive(), "the site did not stop")
+        self.assertEqual(self.log(kind="site-error"), [])
+
+    def log(self, **wanted):
+        with open(self.log_path) as source:
+            lines = [json.loads(line) for line in source]
+        return [e for e in lines if all(e.get(k) == v for k, v in wanted.items())]
+
+    def wait_log(self, timeout=10, **wanted):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            found = self.log(**wanted)
+            if found:
+                return found
+            time.sleep(0.02)
+        self.fail("no log line %r within %.0f s" % (wanted, timeout))
+
+    def enter(self, nick, user_id, password):
+        client = Member(self.rooms["Main"], nick, user_id)
+        self.addCleanup(client.close)
+        client.login(password)
+        client.wait_for(10)
+        client.wait_for(0x101)
+        client.send(client.packet(cmd_from_signature(0x00B, "L", user_id)))
+        client.wait_for(15)
+        client.wait_for(0x109)
+        client.pending = []
+        return client
+
+    def chat(self, member, text):
+        member.send(member.packet(cmd_from_signature(0x410, "2SX2LW", member.nick, text, 0, member.id, 0, 3),
+                                  **ROOM))
+
+    def lines(self, member, count, timeout=10):
+        got = []
+        for _ in range(count):
+            _, cmd = member.wait_for(0x410, timeout)
+            got.append(unpack_signature(cmd, "2SX2LW")[1])
+        return got
+
+
+class DropTest(FaultSiteTest):
+    def test_a_cut_member_comes_back_and_gets_what_he_missed_once_and_in_order(self):
+        # Alice is cut 1.5 s after her login; nothing else happens to anyone.
+        self.start({"seed": 1, "drops": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0,
+                                          "after": 1.5}]})
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        # Lines she may or may not have read before the cut: she reads none
+        # of them on this connection, so the site must send them again.
+        self.chat(bob, "before 1")
+        self.chat(bob, "before 2")
+        self.wait_log(event="fault-drop", nick="alice")
+        # Lines while she is away: held for her; bob hears nothing of it.
+        self.chat(bob, "while away 1")
+        self.chat(bob, "while away 2")
+        self.assertEqual(self.lines(bob, 4), ["before 1", "before 2", "while away 1", "while away 2"])
+        bob.quiet(0x11, 0.3)
+
+        # She comes back on a new connection naming the last packet she took.
+        named = alice.chain.recv_sig
+        sent_before = alice.chain.recv_sig
+        self.assertNotEqual(named, 0)
+        again = Member(self.rooms["Main"], "alice", 4097)
+        self.addCleanup(again.close)
+        again.pending = []
+        again.send(again.packet(codec.cmd_simple(1), negots=[codec.negot_hello(0x1234)], key=0))
+        reply = again.next()
+        again.key = reply.negots[0].reply2
+        again.send(again.packet(cmd_from_signature(9, "3S2L", "alice", "a&b=c", "02:00:00:00:00:01", 0, named)))
+        _, grant = again.wait_for(14)
+        state, acked = unpack_signature(grant, "2L")
+        self.assertEqual(state, 16)
+        # The grant names the last packet of hers the site accepted.
+        self.assertEqual(acked, alice.chain.unacked[-1][0])
+        self.assertEqual(self.lines(again, 4), ["before 1", "before 2", "while away 1", "while away 2"])
+        again.quiet(0x410, 0.3)
+        # The room, she too, hears that she is back.
+        for member in (again, bob):
+            _, back = member.wait_for(0x19)
+            self.assertEqual(unpack_signature(back, "L"), [4097])
+        entry = self.wait_log(event="reconnected", nick="alice")[0]
+        self.assertEqual(entry["named"], sent_before)
+        # Bob's two first lines went before the cut (then sent again) or
+        # after it (then held): either way all four reach her once.
+        self.assertGreaterEqual(entry["resent"] + entry["held"], 4)
+        self.assertGreaterEqual(entry["held"], 2)
+        # She is still in the room: her chat reaches bob, nobody saw her leave.
+        self.chat(again, "back")
+        self.assertEqual(self.lines(bob, 1), ["back"])
+        self.assertEqual(self.log(kind="fault"), [])
+        self.assertEqual(self.log(event="lost-for-good"), [])
+
+
+class CorruptStallFloodTest(FaultSiteTest):
+    def test_a_corrupted_packet_goes_again_on_the_members_nack(self):
+        self.start({"seed": 5, "corrupt": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0,
+                                            "after": 1.0}]})
+        alice = self.enter("alice", 4097, "a&b=c")
+        self.wait_log(event="fault-corrupt", nick="alice")
+        bob = self.enter("bob", 4098, "bob-pw")
+        self.chat(bob, "through noise")
+        # The first packet after the fault does not open: she asks again.
+        raw, decoded = alice.recv()
+        self.assertEqual(decoded.open_result, codec.OPEN_BAD_CHECKSUM, decoded.error)
+        alice.send(alice.packet(negots=[negot_nack()]))
+        self.wait_log(event="nack-from-client")
+        got = []
+        while "through noise" not in got:
+            packet = alice.next()
+            for cmd in packet.commands:
+                if cmd.number == 0x410:
+                    got.append(unpack_signature(cmd, "2SX2LW")[1])
+        self.assertEqual(got, ["through noise"])
+        self.assertEqual(self.log(kind="fault"), [])
+
+    def test_a_stall_delays_and_keeps_the_order(self):
+        self.start({"seed": 9, "stall": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0,
+                                          "after": 0.3, "seconds": 0.8}]})
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        self.wait_log(event="fault-stall", nick="alice")
+        for i in range(5):
+            self.chat(bob, "line %d" % i)
+        self.assertEqual(self.lines(alice, 5), ["line %d" % i for i in range(5)])
+        self.assertEqual(len(self.log(event="stall-end", nick="alice")), 1)
+
+    def test_a_flood_brings_members_in_and_out_and_ends_with_its_marker(self):
+        self.start({"seed": 3, "flood": [{"room": "Main", "chat": 40, "entries": 12, "seconds": 0.5,
+                                          "when": "alice"}]})
+        alice = self.enter("alice", 4097, "a&b=c")
+        came, left, chat = [], [], []
+        while not chat or chat[-1] != "FLOOD-END":
+            packet = alice.next()
+            for cmd in packet.commands:
+                if cmd.number == 0x403:
+                    came.append(unpack_signature(cmd, "BS3L4W")[1])
+                elif cmd.number == 0x11:
+                    left.append(unpack_signature(cmd, "SL")[0])
+                elif cmd.number == 0x410:
+                    chat.append(unpack_signature(cmd, "2SX2LW")[1])
+        names = ["Flood%05d" % k for k in range(12)]
+        self.assertEqual(came, names)
+        self.assertEqual(left, names)
+        self.assertEqual(chat, ["flood line %d" % k for k in range(39)] + ["FLOOD-END"])
+        self.wait_log(event="flood-end")
+
+
+class PlanTest(unittest.TestCase):
+    def test_one_seed_gives_one_sequence_of_draws(self):
+        spec = {"seed": 44, "drops": [{"nick": "a", "count": 3, "gap": [0.1, 5]}]}
+        first, second, other = FaultPlan(spec), FaultPlan(spec), FaultPlan(dict(spec, seed=45))
+        a = [first.draw((0.1, 5)) for _ in range(20)]
+        self.assertEqual(a, [second.draw((0.1, 5)) for _ in range(20)])
+        self.assertNotEqual(a, [other.draw((0.1, 5)) for _ in range(20)])
+        self.assertTrue(all(0.1 <= x <= 5 for x in a))
+
+    def test_plans_that_cannot_be_followed_are_refused(self):
+        for spec in ({"drops": [{"count": 1}]},
+                     {"drops": [{"nick": "a", "server": "web"}]},
+                     {"stall": [{"nick": "a", "gap": [3, 1]}]},
+                     {"corrupt": [{"nick": "a", "count": -1}]},
+                     {"flood": [{"chat": 5}]},
+                     [1, 2]):
+            with self.subTest(spec=spec):
+                with self.assertRaises(PlanError):
+                    FaultPlan(spec)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,192 @@
+"""Misbehaviour of the scripted site on request, reproducible from a seed.
+
+A fault plan (JSON, or the same as a dict) says what the site does to whom:
+
+    {"seed": 44,
+     "drops":   [{"nick": "alice", "server": "lobby", "count": 100, "gap": [0.3, 1.2], "after": 1.0}],
+     "corrupt": [{"nick": "bob", "server": "friends", "count": 5, "gap": [1, 3]}],
+     "stall":   [{"nick": "alice", "server": "lobby", "count": 3, "gap": [2, 4], "seconds": [0.5, 2]}],
+     "flood":   [{"room": "Main Room", "chat": 10000, "entries": 2000, "seconds": 60,
+                  "when": "alice", "after": 2.0}]}
+
+- drops: the member's TCP connection is cut by the site at a random moment
+  (the next gap drawn after he is logged in again). The site keeps him where
+  he was, holds what it would have sent him, and when he comes back with the
+  re-login (command 9) it grants the reconnection (command 14), sends again
+  what he had not received and then what it held, in order, as a server
+  does.
+- corrupt: one byte of the body of the next packet to the member is flipped
+  after sealing, as line noise would; he must ask for it again (NACK).
+- stall: everything to the member waits for the drawn number of seconds,
+  then goes in order.
+- flood: once the member named by `when` has entered the room (and `after`
+  seconds more), the room carries `chat` chat lines and `entries` members
+  coming in and leaving again, spread evenly over `seconds`. The last chat
+  line of a flood reads "FLOOD-END".
+
+`server` is "lobby" (any room), "friends" or omitted (both). Every draw
+comes from one random generator seeded with `seed`, in the order the
+faults fire, so one seed gives one sequence of gaps, bytes and lengths.
+"""
+
+import json
+import random
+
+SERVERS = ("lobby", "friends", None)
+
+
+class PlanError(ValueError):
+    """A fault plan that cannot be followed."""
+
+
+def _pair(value, name):
+    if isinstance(value, (int, float)):
+        return float(value), float(value)
+    if not (isinstance(value, list) and len(value) == 2 and all(isinstance(v, (int, float)) for v in value)
+            and 0 <= value[0] <= value[1]):
+        raise PlanError("%s must be a number or [low, high] with 0 <= low <= high" % name)
+    return float(value[0]), float(value[1])
+
+
+class Fault:
+    """One kind of fault against one member on one server."""
+
+    def __init__(self, kind, spec):
+        self.kind = kind
+        self.nick = str(spec.get("nick", "")).lower()
+        if not self.nick:
+            raise PlanError("%s: a nick is needed" % kind)
+        self.server = spec.get("server")
+        if self.server not in SERVERS:
+            raise PlanError("%s: server must be lobby or friends" % kind)
+        self.count = int(spec.get("count", 1))
+        if self.count < 0:
+            raise PlanError("%s: count below 0" % kind)
+        self.gap = _pair(spec.get("gap", [0.5, 2.0]), kind + " gap")
+        self.after = float(spec.get("after", 0.0))
+        self.seconds = _pair(spec.get("seconds", [0.5, 2.0]), kind + " seconds")
+        self.done = 0
+        self.due = {}           # session (cuts) or (server, nick) -> monotonic time the next one fires
+
+    def matches(self, session):
+        member = session.member
+        if member is None or member.nick.lower() != self.nick:
+            return False
+        if self.server == "lobby":
+            return session.service.name.startswith("lobby:")
+        if self.server == "friends":
+            return session.service.name == "friends"
+        return True
+
+
+class Flood:
+    def __init__(self, spec):
+        self.room = spec.get("room")
+        self.chat = int(spec.get("chat", 0))
+        self.entries = int(spec.get("entries", 0))
+        self.seconds = float(spec.get("seconds", 60))
+        self.when = str(spec.get("when", "")).lower()
+        self.after = float(spec.get("after", 0.0))
+        if self.chat < 0 or self.entries < 0 or self.seconds <= 0 or not self.room:
+            raise PlanError("flood: a room, counts of at least 0 and seconds above 0")
+        self.started = None
+        self.chat_sent = 0
+        self.entries_sent = 0
+        self.exits_sent = 0
+        self.finished = False
+
+
+class FaultPlan:
+    def __init__(self, spec):
+        if isinstance(spec, str):
+            with open(spec, encoding="utf-8") as source:
+                spec = json.load(source)
+        if not isinstance(spec, dict):
+            raise PlanError("a fault plan is a JSON object")
+        self.seed = spec.get("seed", 0)
+        self.random = random.Random(self.seed)
+        self.faults = []
+        for kind in ("drops", "corrupt", "stall"):
+            for item in spec.get(kind, []):
+                self.faults.append(Fault(kind, item))
+        self.floods = [Flood(item) for item in spec.get("flood", [])]
+
+    def draw(self, low_high):
+        low, high = low_high
+        return low if low == high else self.random.uniform(low, high)
+
+    def counts(self):
+        return {"%s:%s:%s" % (f.kind, f.nick, f.server or "any"): f.done for f in self.faults}
+
+    def tick(self, site, now):
+        """Fires what is due. Called by the site's loop at least every 50 ms."""
+        for fault in self.faults:
+            if fault.done >= fault.count:
+                continue
+            for service in [site.friends] + site.rooms:
+                for session in list(service.sessions):
+                    if fault.done >= fault.count:
+                        break
+                    if not fault.matches(session):
+                        continue
+                    # A cut is timed from each return on a new connection;
+                    # the other faults keep their own time across cuts (a
+                    # member cut often would otherwise never meet them) and
+                    # wait while he is away.
+                    key = session if fault.kind == "drops" else (service.name, session.member.nick.lower())
+                    if session.state != "in":
+                        if fault.kind == "drops":
+                            fault.due.pop(key, None)
+                        continue
+                    if fault.kind == "stall" and session.stalled_until is not None:
+                        continue
+                    due = fault.due.get(key)
+                    if due is None:
+                        first = fault.after if not fault.done else 0.0
+                        fault.due[key] = now + first + self.draw(fault.gap)
+                        continue
+                    if now < due:
+                        continue
+                    del fault.due[key]
+                    fault.done += 1
+                    self.fire(fault, session, now)
+        for flood in self.floods:
+            self.flood_tick(site, flood, now)
+
+    def pending(self):
+        """Whether any fault or flood has yet to run its course."""
+        return any(f.done < f.count for f in self.faults) or any(not f.finished for f in self.floods)
+
+    def fire(self, fault, session, now):
+        if fault.kind == "drops":
+            session.drop(number=fault.done)
+        elif fault.kind == "corrupt":
+            # A byte of the last few of the body: inside the checksummed
+            # range of every packet, header and trailer untouched.
+            session.corrupt_next(-5 - self.random.randrange(4), 1 << self.random.randrange(8),
+                                 number=fault.done)
+        elif fault.kind == "stall":
+            session.stall(self.draw(fault.seconds), now, number=fault.done)
+
+    def flood_tick(self, site, flood, now):
+        if flood.finished:
+            return
+        room = next((r for r in site.rooms if r.title == flood.room), None)
+        if room is None:
+            return
+        if flood.started is None:
+            entered = [m for m in room.members() if m.nick.lower() == flood.when
+                       and getattr(m.session, "entered", False)] if flood.when else [True]
+            if not entered:
+                return
+            flood.started = now + flood.after
+            site.log.write("event", server=room.name, event="flood-start", chat=flood.chat,
+                           entries=flood.entries, seconds=flood.seconds)
+        if now < flood.started:
+            return
+        share = min(1.0, (now - flood.started) / flood.seconds)
+        room.flood_step(flood, int(flood.chat * share), int(flood.entries * share), share >= 1.0)
+        if share >= 1.0 and flood.chat_sent >= flood.chat and flood.exits_sent >= flood.entries:
+            flood.finished = True
+            site.log.write("event", server=room.name, event="flood-end", chat=flood.chat_sent,
+                           entries=flood.entries_sent, exits=flood.exits_sent)
