@@ -84,12 +84,6 @@ public:
     // The lobby's side of somebody leaving a table; true when the member's
     // page of the table closed.
     bool removeUserFromTable(int table, int userId);
-    // Formats, stores and shows one line of a table's chat.
-    void addToTableChat(int table, unsigned long id, QString nick, QString text, unsigned int fontKey,
-                        unsigned short icon, long date, bool notice);
-    // Formats and stores one lobby line; shown once the room is initialised.
-    void addtoLobbyChatList(unsigned long id, const char* nick, QString text, unsigned int fontKey, short icon,
-                            long date, bool notice);
 
     // ---- set-up by start-up
     QRect getScreenGeometry() const;
@@ -262,7 +256,7 @@ public:
     bool IsMyModeratedChatAllowed() override;
     void Rcv_SetChatOptions(uint32_t fontKey, uint16_t options) override;
     // Formats, stores and (once the room is initialised) shows one lobby line.
-    void addtoLobbyChatList(unsigned long id, char* nick, QString text, unsigned int fontKey, short icon, long date,
+    void addtoLobbyChatList(unsigned long id, const char* nick, QString text, unsigned int fontKey, short icon, long date,
                             bool notice);
     // Formats, stores and shows one table line on the table's game page.
     void addToTableChat(int table, unsigned long id, QString nick, QString text, unsigned int fontKey,

@@ -100,7 +100,7 @@ void ZANMobileLobby::Rcv_AddNewChat(uint32_t id, char* nick, char* text, uint32_
     addtoLobbyChatList(id, nick, chatDisplayText(line), fontKey, static_cast<short>(icon), date, false);
 }
 
-void ZANMobileLobby::addtoLobbyChatList(unsigned long id, char* nick, QString text, unsigned int fontKey,
+void ZANMobileLobby::addtoLobbyChatList(unsigned long id, const char* nick, QString text, unsigned int fontKey,
                                         short icon, long date, bool notice)
 {
     if (!lobbyTables)

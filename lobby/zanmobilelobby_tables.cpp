@@ -273,26 +273,3 @@ void ZANMobileLobby::CheckForTableTimeouts()
         lobbyTables->checkTableTimeouts();
 }
 
-// ---- chat lines of the lobby and the tables
-
-void ZANMobileLobby::addToTableChat(int table, unsigned long id, QString nick, QString text, unsigned int fontKey,
-                                    unsigned short icon, long date, bool notice)
-{
-    if (!lobbyTables)
-        return;
-    const QString line =
-        lobbyTables->tableChat().addtoTableChatList(table, uint32_t(id), nick, text, fontKey, icon, date, notice);
-    callRoot("addTextToTable", {table, line});
-}
-
-void ZANMobileLobby::addtoLobbyChatList(unsigned long id, const char* nick, QString text, unsigned int fontKey,
-                                        short icon, long date, bool notice)
-{
-    if (!lobbyTables)
-        return;
-    const QString line = lobbyTables->lobbyChat().addtoLobbyChatList(uint32_t(id), nick, text, fontKey, int16_t(icon),
-                                                                      date, notice);
-    // Before the room is initialised the line waits with the others.
-    if (lobbyInitialized)
-        callRoot("addTextToLobby", {line});
-}
