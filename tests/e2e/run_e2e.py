@@ -310,7 +310,8 @@ class Run:
     def lobby_layout(self, x, y, width, height):
         """What is wrong with the lobby page's layout on screen (nothing once
         it is right): the tables view on the left, the population view on
-        the right, the chat below them taking about a third of the height."""
+        the right, the chat below them taking about a third of the height,
+        the running table's row in green."""
         shot = self.grab(x, y, width, height)
         lilac, white, smoke = (0xCC, 0xCC, 0xFF), (0xFF, 0xFF, 0xFF), (0xF5, 0xF5, 0xF5)
         right, mid = width - 6, int(height * 0.45)
@@ -339,6 +340,16 @@ class Run:
         if white not in column or smoke not in column:
             problems.append("no rows of tables left of the population")
             return problems
+        # The running table (the first) writes its row in green: its players
+        # are ready and its game has started.
+        green = 0
+        for row in range(pop_top, min(pop_bottom, pop_top + 120)):
+            for col in range(0, pop_left - 2, 2):
+                r, g, b = shot.at(col, row)
+                if g >= 90 and r <= 80 and b <= 80 and g - max(r, b) >= 40:
+                    green += 1
+        if green <= 20:
+            problems.append("the running table's row shows no green marks (%d green pixels)" % green)
         return problems
 
     def has_colour(self, left, top, width, height, rgb, tolerance=12):
