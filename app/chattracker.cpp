@@ -12,6 +12,28 @@
 
 #include <algorithm>
 
+QString chatTextWithEmoticons(const QString& text, const EmoticonSearch& find)
+{
+    QString result;
+    int pos = 0;
+    for (;;) {
+        int position = 0;
+        int length = 0;
+        const int icon = find(text, pos, &position, &length);
+        // Never go back and never stand still, whatever the table holds.
+        if (icon < 0 || length <= 0 || position < pos || position + length > text.size())
+            break;
+        if (position > pos)
+            result += text.mid(pos, position - pos).toHtmlEscaped();
+        pos = position + length;
+        result += icon > 0 ? QStringLiteral("<img src=\"qrc:/%1.png\" width=\"24\" />").arg(icon)
+                           : QStringLiteral("<img src=\"qrc:/empty.png\" width=\"24\" />");
+    }
+    if (pos < text.size())
+        result += text.mid(pos).toHtmlEscaped();
+    return result;
+}
+
 namespace {
 
 const char kZone[] = "America/Los_Angeles";

@@ -17,9 +17,21 @@
 #include <QTextCursor>
 
 #include <cstdint>
+#include <functional>
 
 class QT_ClientWindow;
 class QTTreeWidgetItem;
+
+// Finds the next emoticon code in a text from `from` on: its picture
+// number (0 for the empty picture), or below 0 when there is none; where it
+// stands and how long it is go to `position` and `length`.
+using EmoticonSearch = std::function<int(const QString& text, int from, int* position, int* length)>;
+
+// A chat line's text as markup: escaped piece by piece around the emoticon
+// pictures the search finds, so those pictures are the only markup a line
+// can carry: a tag the sender typed shows as typed and nothing in a line
+// makes a page load anything.
+QString chatTextWithEmoticons(const QString& text, const EmoticonSearch& find);
 
 // Key of one private chat: kind 0 is a chat with the member whose user id is
 // the id; any other kind a conversation with that id. (0, 0) means none or

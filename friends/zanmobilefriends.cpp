@@ -581,30 +581,10 @@ QString ZANMobileFriends::chatDisplayText(const QString& text) const
 {
     if (!(chatOptions & kChatEmoticons))
         return text.toHtmlEscaped();
-    // The sender's text is escaped piece by piece around the pictures the
-    // walk finds, so the pictures are the only markup: a picture tag typed
-    // by the sender arrives as text and nobody's page loads it.
-    QString result;
-    int pos = 0;
-    for (;;) {
-        int position = 0;
-        int length = 0;
-        const int icon = chatTracker.FindNextEmot(text, pos, &position, &length,
-                                                  const_cast<ZANMobileFriends*>(this));
-        // Never go back and never stand still, whatever the table holds.
-        if (icon < 0 || length <= 0 || position < pos || position + length > text.size())
-            break;
-        if (position > pos)
-            result += text.mid(pos, position - pos).toHtmlEscaped();
-        pos = position + length;
-        if (icon > 0)
-            result += QStringLiteral("<img src=\"qrc:/%1.png\" width=\"24\" />").arg(icon);
-        else
-            result += QStringLiteral("<img src=\"qrc:/empty.png\" width=\"24\" />");
-    }
-    if (pos < text.size())
-        result += text.mid(pos).toHtmlEscaped();
-    return result;
+    auto* self = const_cast<ZANMobileFriends*>(this);
+    return chatTextWithEmoticons(text, [self](const QString& line, int from, int* position, int* length) {
+        return self->chatTracker.FindNextEmot(line, from, position, length, self);
+    });
 }
 
 void ZANMobileFriends::Rcv_Friend_Chat(uint32_t chatId, char kind, uint32_t senderId, char* nick, char* text,

@@ -56,33 +56,12 @@ bool watcherChatIgnored(const Table& table)
 
 QString ZANMobileLobby::chatDisplayText(const QString& text) const
 {
-    // The sender's text is escaped piece by piece around the pictures the
-    // walk finds: those pictures are the only markup of a line, so a tag the
-    // sender typed shows as typed and nothing in a line makes the page load
-    // anything.
-    QString result;
-    int pos = 0;
-    if (chatOptions & kShowEmoticons) {
-        m_emoticons.setCodes(iconMacroList);
-        for (;;) {
-            int position = 0;
-            int length = 0;
-            const int icon = m_emoticons.find(text, pos, &position, &length);
-            // Never go back and never stand still, whatever the table holds.
-            if (icon < 0 || length <= 0 || position < pos || position + length > text.size())
-                break;
-            if (position > pos)
-                result += text.mid(pos, position - pos).toHtmlEscaped();
-            pos = position + length;
-            if (icon > 0)
-                result += QStringLiteral("<img src=\"qrc:/%1.png\" width=\"24\" />").arg(icon);
-            else
-                result += QStringLiteral("<img src=\"qrc:/empty.png\" width=\"24\" />");
-        }
-    }
-    if (pos < text.size())
-        result += text.mid(pos).toHtmlEscaped();
-    return result;
+    if (!(chatOptions & kShowEmoticons))
+        return text.toHtmlEscaped();
+    m_emoticons.setCodes(iconMacroList);
+    return chatTextWithEmoticons(text, [this](const QString& line, int from, int* position, int* length) {
+        return m_emoticons.find(line, from, position, length);
+    });
 }
 
 // ---- room chat
