@@ -9,8 +9,10 @@
 
 #include "buildconfig.h"
 #include "logcapture.h"
+#include "peerprocess.h"
 #include "recordingclientwindow.h"
 #include "socketapi.h"
+#include "testmark.h"
 #include "transport.h"
 #include "zan_buffer.h"
 #include "zan_clientcomm.h"
@@ -23,11 +25,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "peerprocess.h"
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 
@@ -98,19 +100,33 @@ private:
         }
     }
 
-    // Turns until the window has at least `count` calls, then a little
-    // longer so that a call too many would show.
+    // Turns until the window has at least `count` calls, then until the
+    // answer to a marker sent behind them, so that a call too many shows.
     void handleUntil(int count)
     {
         if (QTest::currentTestFailed())
             return;
         QTRY_VERIFY_WITH_TIMEOUT((turn(), m_window->calls.size() >= count), kWaitMs);
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 300) {
-            turn();
-            QTest::qWait(20);
-        }
+        // A slot the server closed or held takes no marker, and nothing more
+        // comes on it.
+        if (!m_conn->m_pSocket || m_conn->m_bHold)
+            return;
+        static uint32_t marks = 0;
+        const QString answer = QStringLiteral("Msg_ShowMessageBox(mark %1").arg(++marks);
+        ZAN_Packet packet;
+        packet.InitThisPacketTo(kServer, 0, nullptr, m_role->m_nMyId, 0, 0);
+        packet.NewCommand()->SetCommand_L(kTestMark, marks);
+        if (m_conn->SendPacketHere(&packet) <= 0)
+            return;
+        m_conn->DrainOutputQueue(0.25);
+        const auto answered = [&] {
+            return std::any_of(m_window->calls.cbegin(), m_window->calls.cend(),
+                               [&](const QString& call) { return call.startsWith(answer); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((turn(), answered()), kWaitMs);
+        m_window->calls.erase(std::remove_if(m_window->calls.begin(), m_window->calls.end(),
+                                             [&](const QString& call) { return call.startsWith(answer); }),
+                              m_window->calls.end());
     }
 
     // The end marker, sent on the slot itself so it does not depend on any

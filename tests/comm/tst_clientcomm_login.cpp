@@ -5,10 +5,11 @@
 // the fold, which is also the hello word).
 
 #include "buildconfig.h"
+#include "peerprocess.h"
 #include "recordingclientwindow.h"
+#include "testmark.h"
 #include "zan_clientcomm.h"
 
-#include "peerprocess.h"
 #include <QtTest>
 
 #include <memory>
@@ -86,17 +87,17 @@ private slots:
         QCOMPARE(role->InitComm("tester", "secret", kEngineId, "127.0.0.1", port, "00AA11BB22CC", kFold), 0);
         QCOMPARE(window.calls, QStringList{"ShowConnectingDialog()"});
 
-        QElapsedTimer t;
-        t.start();
-        while (window.calls.size() < calls.size() && t.elapsed() < kWaitMs) {
-            role->PollComm();
-            QTest::qWait(20);
+        QTRY_VERIFY_WITH_TIMEOUT((role->PollComm(), window.calls.size() >= calls.size() || !m_peer->running()),
+                                 kWaitMs);
+        if (permissions) {
+            // A call too many would come before the marker's answer.
+            const QString answer = sendTestMark(*role, 1);
+            QTRY_VERIFY_WITH_TIMEOUT((role->PollComm(), window.calls.filter(answer).size() == 1), kWaitMs);
+            while (!window.calls.isEmpty() && window.calls.last().startsWith(answer))
+                window.calls.removeLast();
         }
-        // A little longer, so that a call too many would show.
-        for (int i = 0; i < 10; ++i) {
-            role->PollComm();
-            QTest::qWait(20);
-        }
+        // A refused login may not send the marker; what the refusal causes
+        // happens in the turn that reads it.
         QCOMPARE(window.calls, calls);
         QCOMPARE(role->m_nCurrentPermissions, permissions);
         role.reset();

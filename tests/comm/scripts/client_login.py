@@ -16,6 +16,7 @@ def run(peer):
     if hello != fold:
         peer.fail("hello word 0x%x, expected the machine id fold 0x%x" % (hello, fold))
     server.answer_heartbeats(conn)
+    server.answer_marks(conn)
     conn.skip(6)
     for flags in grants:
         _, login = server.expect_login(conn, timeout=10)

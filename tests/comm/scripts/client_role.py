@@ -1,9 +1,10 @@
 """The server's side of one client-role test: it sends the events of a
 scenario (--arg scenario=NAME, optional), then reads the client's packets
 and notes every request in them the way the server reads it, until the
-test's end marker arrives or the client goes (a refused login closes)."""
+test's end marker arrives or the client goes (a refused login closes).
+Test markers are answered at once."""
 
-from zanpeer import ScriptFailure
+from zanpeer import ScriptFailure, server
 from zanpeer.clientevents import END_OF_TEST, decode_request, send_scenario
 
 
@@ -11,6 +12,7 @@ def run(peer):
     conn = peer.accept(timeout=5)
     # Heartbeats and their answers are the engine's business, not the test's.
     conn.skip(1, 6)
+    server.answer_marks(conn)
     scenario = peer.args.get("scenario")
     if scenario:
         send_scenario(conn, scenario)

@@ -19,7 +19,7 @@ ONLINE = 16
 
 
 def run(peer):
-    conn = peer.accept(timeout=5)
+    conn = peer.accept(timeout=30)
     date = int(peer.args["date"])
     handshake(conn, date=date)
     # Heartbeats and their answers are the engine's business, not the test's.

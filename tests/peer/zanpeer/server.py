@@ -47,7 +47,7 @@ def expect_after_hellos(conn, commands=None, negots=None, timeout=5.0):
     return received
 
 
-def handshake(conn, key=DEFAULT_KEY, version=codec.CLIENT_VERSION, interval=10, timeout=5.0, date=None):
+def handshake(conn, key=DEFAULT_KEY, version=codec.CLIENT_VERSION, interval=10, timeout=30.0, date=None):
     """Wait for the client's hello and answer it as the server does: command 6,
     the time (13, SXLW), the REPLY record (0, key) and the heartbeat interval
     (2), in one packet sealed with key 0. From then on the connection uses
