@@ -373,14 +373,15 @@ class Run:
         return False
 
     def settled_screenshot(self, name, timeout=30):
-        """A screenshot once two in a row are the same: the window has
-        finished drawing what it was given."""
-        previous = [None]
+        """A screenshot once it repeats one of the two before it: the window
+        has finished drawing what it was given. (A text cursor blinks, so
+        on a slow machine two pictures in a row may alternate for ever.)"""
+        previous = []
 
         def same():
             picture = self.screenshot(name)
-            stable = picture == previous[0]
-            previous[0] = picture
+            stable = picture in previous
+            previous[:] = (previous + [picture])[-2:]
             return stable
         wait_for("the display to settle for %s" % name, same, timeout, interval=0.3)
         if self.args.shots:
