@@ -224,6 +224,29 @@ inline void addLobbyRequestRows()
 }
 
 // The test's own traffic with the loopback script.
+// One turn of a loopback room connection: what waits goes out, what came
+// in is handled.
+inline void pumpLoopback(ZAN_Comm_Api& role)
+{
+    role.SendAllPendingPackets();
+    role.ProcessIncomingPackets();
+}
+
+// Turns the connection until `done` holds; false after `ms`.
+template <class Done>
+bool turnLoopbackUntil(ZAN_Comm_Api& role, Done done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        pumpLoopback(role);
+        if (done())
+            return true;
+        QTest::qWait(1);
+    }
+    return false;
+}
+
 constexpr uint16_t kLoopbackRowEnd = 0x7FE1;   // L row: answer with what was read since the last
 constexpr uint16_t kLoopbackSendEvent = 0x7FE2; // S: JSON of an event to send
 constexpr uint16_t kLoopbackReply = 0x7FE3;    // SL: JSON list of the packets read, row

@@ -56,25 +56,13 @@ private:
     PeerProcess* m_peer = nullptr;
     uint32_t m_row = 0;
 
-    void pump()
-    {
-        m_role->SendAllPendingPackets();
-        m_role->ProcessIncomingPackets();
-    }
+    void pump() { pumpLoopback(*m_role); }
 
     // Turns until `done` holds; false after kWaitMs.
     template <class Done>
     bool turnUntil(Done done)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < kWaitMs) {
-            pump();
-            if (done())
-                return true;
-            QTest::qWait(1);
-        }
-        return false;
+        return turnLoopbackUntil(*m_role, done, kWaitMs);
     }
 
     void mark(uint16_t number, uint32_t value, const QByteArray& text = QByteArray())

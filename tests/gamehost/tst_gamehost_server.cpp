@@ -69,24 +69,13 @@ private:
     bool m_connected = true;
     uint32_t m_row = 0;
 
-    void pump()
-    {
-        m_role->SendAllPendingPackets();
-        m_role->ProcessIncomingPackets();
-    }
+    void pump() { pumpLoopback(*m_role); }
 
+    // Turns until `done` holds; false after kWaitMs.
     template <class Done>
     bool turnUntil(Done done)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < kWaitMs) {
-            pump();
-            if (done())
-                return true;
-            QTest::qWait(1);
-        }
-        return false;
+        return turnLoopbackUntil(*m_role, done, kWaitMs);
     }
 
     void mark(uint16_t number, uint32_t value)
