@@ -9,6 +9,7 @@
 #include "fakeclock.h"
 #include "lobbylinks.h"
 #include "modalboxes.h"
+#include "observedroom.h"
 #include "recordinggame.h"
 #include "zan_cmd.h"
 #include "zan_lobbycomm.h"
@@ -30,37 +31,22 @@ namespace {
 constexpr uint32_t kOwnId = 4660;
 constexpr uint32_t kAllRights = 0x3FFFFFFF;
 
-// The room's protocol object with its way out observed: each command that
-// would go, as "0xNUM[text,text](long,long)".
-class ObservedRoom : public ZAN_LobbyComm
+// Each command that would go, as "0xNUM[text,text](long,long)".
+QString describeSent(const ZAN_Cmd& back)
 {
-public:
-    using ZAN_LobbyComm::ZAN_LobbyComm;
-    QStringList sent;
-
-protected:
-    void SendRequestPacket() override
-    {
-        for (ZAN_Cmd* c = m_pSendPacket->m_pFirstCommand; c; c = c->m_pNext) {
-            QByteArray wire(int(c->CalculateBufferSize()), '\0');
-            c->Pack(wire.data());
-            ZAN_Cmd back;
-            back.Unpack(wire.constData(), 0, uint32_t(wire.size()));
-            QStringList texts;
-            for (int i = 0; i < back.GetNumBuffers(); ++i) {
-                QByteArray b(back.GetBufferData(uint16_t(i)), int(back.GetBufferSize(uint16_t(i))));
-                if (b.endsWith('\0'))
-                    b.chop(1);
-                texts << QString::fromUtf8(b);
-            }
-            QStringList longs;
-            for (int i = 0; i < back.GetNumLongs(); ++i)
-                longs << QStringLiteral("0x%1").arg(back.GetLong(uint16_t(i)), 0, 16);
-            sent << QStringLiteral("0x%1[%2](%3)").arg(back.m_nCommand, 0, 16).arg(texts.join(','), longs.join(','));
-        }
-        m_pSendPacket->Reset();
+    QStringList texts;
+    for (int i = 0; i < back.GetNumBuffers(); ++i) {
+        QByteArray b(back.GetBufferData(uint16_t(i)), int(back.GetBufferSize(uint16_t(i))));
+        if (b.endsWith('\0'))
+            b.chop(1);
+        texts << QString::fromUtf8(b);
     }
-};
+    QStringList longs;
+    for (int i = 0; i < back.GetNumLongs(); ++i)
+        longs << QStringLiteral("0x%1").arg(back.GetLong(uint16_t(i)), 0, 16);
+    return QStringLiteral("0x%1[%2](%3)").arg(back.m_nCommand, 0, 16).arg(texts.join(','), longs.join(','));
+}
+using ObservedRoom = ObservedRoomOf<describeSent>;
 
 // The QML window as the lobby sees it.
 class ChatRoot : public QObject

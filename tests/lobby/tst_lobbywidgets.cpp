@@ -6,6 +6,7 @@
 // with them, and after communications stopped.
 
 #include "fakeclock.h"
+#include "observedroom.h"
 #include "zan_cmd.h"
 #include "zan_lobbycomm.h"
 #include "zan_packet.h"
@@ -35,32 +36,17 @@ namespace {
 
 constexpr uint32_t kOwnId = 4660;
 
-// The lobby protocol object with its way out observed: each command that
-// would go is written down as "0xNUM(long, long, ...)" (then the words).
-class ObservedRoom : public ZAN_LobbyComm
+// Each command that would go, as "0xNUM(long, long, ...)" (then the words).
+QString describeSent(const ZAN_Cmd& back)
 {
-public:
-    using ZAN_LobbyComm::ZAN_LobbyComm;
-    QStringList sent;
-
-protected:
-    void SendRequestPacket() override
-    {
-        for (ZAN_Cmd* c = m_pSendPacket->m_pFirstCommand; c; c = c->m_pNext) {
-            QByteArray wire(int(c->CalculateBufferSize()), '\0');
-            c->Pack(wire.data());
-            ZAN_Cmd back;
-            back.Unpack(wire.constData(), 0, uint32_t(wire.size()));
-            QStringList fields;
-            for (int i = 0; i < back.GetNumLongs(); ++i)
-                fields << QStringLiteral("0x%1").arg(back.GetLong(uint16_t(i)), 0, 16);
-            for (int i = 0; i < back.GetNumShorts(); ++i)
-                fields << QStringLiteral("w0x%1").arg(back.GetShort(uint16_t(i)), 0, 16);
-            sent << QStringLiteral("0x%1(%2)").arg(back.m_nCommand, 0, 16).arg(fields.join(", "));
-        }
-        m_pSendPacket->Reset();
-    }
-};
+    QStringList fields;
+    for (int i = 0; i < back.GetNumLongs(); ++i)
+        fields << QStringLiteral("0x%1").arg(back.GetLong(uint16_t(i)), 0, 16);
+    for (int i = 0; i < back.GetNumShorts(); ++i)
+        fields << QStringLiteral("w0x%1").arg(back.GetShort(uint16_t(i)), 0, 16);
+    return QStringLiteral("0x%1(%2)").arg(back.m_nCommand, 0, 16).arg(fields.join(", "));
+}
+using ObservedRoom = ObservedRoomOf<describeSent>;
 
 // Answers every dialog at once: accepted or rejected as told, after letting
 // the test fill it in.

@@ -6,6 +6,7 @@
 
 #include "fakeclock.h"
 #include "menuids.h"
+#include "observedroom.h"
 #include "zan_cmd.h"
 #include "zan_lobbycomm.h"
 #include "zan_packet.h"
@@ -21,30 +22,15 @@ namespace {
 constexpr uint32_t kOwnId = 4660;
 constexpr uint32_t kAllRights = 0x7FFFFFFF;
 
-// The lobby protocol object with its way out observed: each command that
-// would go is written down as "0xNUM(long, long, ...)".
-class ObservedRoom : public ZAN_LobbyComm
+// Each command that would go, as "0xNUM(long, long, ...)".
+QString describeSent(const ZAN_Cmd& back)
 {
-public:
-    using ZAN_LobbyComm::ZAN_LobbyComm;
-    QStringList sent;
-
-protected:
-    void SendRequestPacket() override
-    {
-        for (ZAN_Cmd* c = m_pSendPacket->m_pFirstCommand; c; c = c->m_pNext) {
-            QByteArray wire(int(c->CalculateBufferSize()), '\0');
-            c->Pack(wire.data());
-            ZAN_Cmd back;
-            back.Unpack(wire.constData(), 0, uint32_t(wire.size()));
-            QStringList longs;
-            for (int i = 0; i < back.GetNumLongs(); ++i)
-                longs << QStringLiteral("0x%1").arg(back.GetLong(uint16_t(i)), 0, 16);
-            sent << QStringLiteral("0x%1(%2)").arg(back.m_nCommand, 0, 16).arg(longs.join(", "));
-        }
-        m_pSendPacket->Reset();
-    }
-};
+    QStringList longs;
+    for (int i = 0; i < back.GetNumLongs(); ++i)
+        longs << QStringLiteral("0x%1").arg(back.GetLong(uint16_t(i)), 0, 16);
+    return QStringLiteral("0x%1(%2)").arg(back.m_nCommand, 0, 16).arg(longs.join(", "));
+}
+using ObservedRoom = ObservedRoomOf<describeSent>;
 
 QString hex(uint32_t v)
 {
