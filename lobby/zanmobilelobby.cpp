@@ -325,10 +325,11 @@ void ZANMobileLobby::Rcv_RestoreMatch(uint16_t table, int count, uint32_t* ids, 
 
 void ZANMobileLobby::Rcv_MatchQuery(uint16_t table, uint32_t value, int count, uint32_t* ids)
 {
-    if (!ids)
-        return;
+    // An empty answer carries no list at all, and it is the one that tells
+    // the first chair nothing is kept: it must reach the game, or a first
+    // match never opens.
     QVector<int> idCopy;
-    if (count > 0)
+    if (ids && count > 0)
         idCopy = QVector<int>(ids, ids + count);
     queueGameDelivery(table, [=](TarrowGame& game) mutable {
         game.OnMatchQuery(int(value), idCopy.size(), idCopy.isEmpty() ? nullptr : idCopy.data());
