@@ -1021,7 +1021,7 @@ class Room(Service):
                     if member is not me and member.session.send(cmd, sender=me.id, addr_type=packet.addr_type):
                         delivered += 1
             self.site.log.write("relay", server=self.name, conn=session.conn.id, number=0x430, table=table,
-                                messageId=message_id, delivered=delivered)
+                                messageId=message_id, delivered=delivered, nick=me.nick, value=value)
             return
         if number in (0x467, 0x490, 0x495):
             cmd = cmd_from_signature(number, LOBBY_REQUESTS[number], *items)
@@ -1395,6 +1395,9 @@ def make_web_handler(site):
                         data = source.read()
                     return 200, self.reply(200, data, "image/png")
                 return 404, self.reply(404, "")
+            if path == "/faults/cue" and site.faults is not None:
+                site.fault_cues.put(query.get("name", ""))
+                return 200, self.reply(200, "OK")
             if path == "/scripted/cue" and site.friends.scripted:
                 site.cues.put(query.get("step", ""))
                 return 200, self.reply(200, "OK")
@@ -1439,6 +1442,8 @@ class Site:
         # Cues for the scripted members, from the web server's threads to
         # the servers' one.
         self.cues = queue.SimpleQueue()
+        # Cues for the fault plan, likewise.
+        self.fault_cues = queue.SimpleQueue()
         self.friends = FriendsServer(self, friends_port, scripted)
         self.rooms = [Room(self, spec) for spec in self.world.get("rooms", [])]
         self.web_state = WebState(self)
@@ -1481,6 +1486,12 @@ class Site:
                     self.on_readable(target)
                 while not self.cues.empty():
                     self.friends.on_cue(self.cues.get())
+                while not self.fault_cues.empty():
+                    name = self.fault_cues.get()
+                    if self.faults.give_cue(name):
+                        self.log.write("event", server="faults", event="cue", name=name)
+                    else:
+                        self.log.fault("web", None, "a cue no fault of the plan waits for", cue=name)
                 self.tick()
         finally:
             self.web.shutdown()
