@@ -15,6 +15,7 @@ of a script.
 import json
 import os
 import queue
+import random
 import selectors
 import socket
 import threading
@@ -1135,11 +1136,14 @@ class Room(Service):
                                             why="seat taken", table=table, seat=seat)
                         return
             me.table, me.seat = table, seat
+            me.ready = False
         elif number == 0x426:
             if me.table != table:
                 session.fault("leaving a table the member is not at", table=table)
                 return
             me.table, me.seat = 0, None
+            me.ready = False
+            self.forget_start(table)
         elif number == 0x427 and (me.table != table or me.seat is None or me.seat < 0):
             session.fault("thumbs-up from a member not seated there", number=number, table=table)
             return
@@ -1147,6 +1151,12 @@ class Room(Service):
             # Watchers announce themselves with a start too.
             session.fault("start from a member not at the table", number=number, table=table)
             return
+        # What a newcomer to the room is told of the table: whose seat is
+        # ready, and that its game runs once a player announced the start.
+        if number == 0x427:
+            me.ready = True
+        elif number == 0x428 and me.seat > 0 and table not in self.started:
+            self.started.append(table)
         # Echo to the whole room: every member's table list shows it.
         cmd = cmd_from_signature(number, LOBBY_REQUESTS[number], *items)
         self.broadcast(cmd, sender=me.id)
@@ -1194,12 +1204,21 @@ class Room(Service):
                   "items": [list(i) if isinstance(i, list) else i for i in items]}
         records.save(record)
 
+    def forget_start(self, table):
+        """A table nobody sits at any more runs no game."""
+        if table in self.started and not [m for m in self.population()
+                                          if m.table == table and m.seat is not None and m.seat > 0]:
+            self.started.remove(table)
+
     def on_leave(self, session):
         me = session.member
         if not getattr(session, "entered", False):
             return
         if me.table:
-            self.broadcast(cmd_from_signature(0x426, "LW", me.id, me.table), sender=me.id, but=me)
+            table = me.table
+            self.broadcast(cmd_from_signature(0x426, "LW", me.id, table), sender=me.id, but=me)
+            me.table, me.seat, me.ready = 0, None, False
+            self.forget_start(table)
         if not session.invisible:
             self.broadcast(cmd_from_signature(0x11, "SL", me.nick, me.id), but=me)
 
@@ -1401,6 +1420,9 @@ def make_web_handler(site):
             if path == "/scripted/cue" and site.friends.scripted:
                 site.cues.put(query.get("step", ""))
                 return 200, self.reply(200, "OK")
+            if path == "/sitepolicies/mtrand123.php":
+                # The games' seed page: twelve digits, fresh each time.
+                return 200, self.reply(200, "%012d" % random.randrange(10 ** 11, 10 ** 12))
             if path.startswith("/policy/"):
                 page = ("<html><body><h1>Orvane Games (local site)</h1>"
                         "<p>This is the local scripted site: nothing here is kept but match records.</p>"
