@@ -25,6 +25,7 @@ PHS_PLAY, PHS_PLAYWAIT = 28, 29
 PHS_SHOW, PHS_SHOWDONE = 30, 31
 
 # Game message numbers the driver reads from the relays.
+MSG_ENDMOVE = 15
 MSG_STARTCARD = 37
 MSG_OPTIONS = 49
 MSG_CARDDRAWNCONTINUE = 55
@@ -188,10 +189,11 @@ def choose(match, player, opponent):
     own = match.latest(player.member.id)
     newest = match.newest()
     phase = phase_of(match, player, opponent)
-    if phase is None and (match.relayed(player.member.nick, MSG_OPTIONS)
-                          or match.relayed(opponent.member.nick, MSG_OPTIONS)):
-        # The options are out: both cut, and nothing is saved before that.
-        if match.relayed(player.member.nick, MSG_CARDDRAWNCONTINUE):
+    options = [r[0] for r in match.relays if r[2] == MSG_OPTIONS]
+    if options and (newest is None or options[-1] > newest.seq):
+        # The options went out after the last save: both cut, and nothing
+        # is saved before that.
+        if [r for r in match.relayed(player.member.nick, MSG_CARDDRAWNCONTINUE) if r[0] > options[-1]]:
             return None
         phase = PHS_CUT
     if phase in (None, PHS_OPTIONS, PHS_OPTIONSWAIT, PHS_MATCHSTART):

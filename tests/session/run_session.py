@@ -82,6 +82,8 @@ class Member:
                     "XDG_CONFIG_HOME": self.path("config"), "XDG_DATA_HOME": self.path("data"),
                     "XDG_RUNTIME_DIR": self.path("runtime"), "HOME": self.path("home")})
         self.starts += 1
+        # What the site logs of this start of the program.
+        self.since = len(self.run.log.lines())
         self.output = self.path("program-%d.out" % self.starts)
         self.proc = subprocess.Popen([os.path.abspath(self.run.args.program)], env=env, cwd=self.path("home"),
                                      stdout=open(self.output, "w"), stderr=subprocess.STDOUT)
@@ -114,7 +116,7 @@ class Member:
         self.run.xdotool("windowmove", "--sync", str(found), str(self.x), "0")
 
         def logged_in():
-            return self.run.log.find(kind="login", server="friends", nick=self.nick, granted=True)
+            return self.run.find(self.since, kind="login", server="friends", nick=self.nick, granted=True)
         # A key pressed while the dialog is still being shown may be lost:
         # Return again while the dialog is there and no login came.
         for attempt in range(6):
@@ -127,8 +129,8 @@ class Member:
                          interval=0.3)
             except Failure:
                 continue
-        self.run.wait_log("%s's friends login" % self.nick, 90, kind="login", server="friends", nick=self.nick,
-                          granted=True)
+        self.run.wait_log("%s's friends login" % self.nick, 90, since=self.since, kind="login", server="friends",
+                          nick=self.nick, granted=True)
 
         def main():
             for window in self.windows():
@@ -174,8 +176,10 @@ class Member:
         self.run.shot("%s-rooms.png" % self.nick)
         self.click(self.width // 2, (top + bottom) // 2)
         server = "lobby:" + ROOM
-        self.run.wait_log("%s's room entry" % self.nick, 90, kind="entered", server=server, nick=self.nick)
-        self.run.wait_log("%s in the lobby" % self.nick, 90, kind="in-lobby", server=server, nick=self.nick)
+        self.run.wait_log("%s's room entry" % self.nick, 90, since=self.since, kind="entered", server=server,
+                          nick=self.nick)
+        self.run.wait_log("%s in the lobby" % self.nick, 90, since=self.since, kind="in-lobby", server=server,
+                          nick=self.nick)
 
         def lobby_drawn():
             return self.pixel(self.width - 6, int(self.height * 0.45)) == (0xCC, 0xCC, 0xFF)
@@ -322,8 +326,12 @@ class Run:
                     proc.kill()
                     proc.wait(5)
 
-    def wait_log(self, what, timeout, **wanted):
-        return wait_for(what, lambda: self.log.find(**wanted), timeout, interval=0.2)
+    def wait_log(self, what, timeout, since=0, **wanted):
+        return wait_for(what, lambda: self.find(since, **wanted), timeout, interval=0.2)
+
+    def find(self, since=0, **wanted):
+        """The site's log lines from line `since` on with these values."""
+        return [e for e in self.log.lines()[since:] if all(e.get(k) == v for k, v in wanted.items())]
 
     # -- the display ------------------------------------------------------
 
@@ -378,12 +386,16 @@ class Run:
 
     # -- the table --------------------------------------------------------
 
-    def sit_and_start(self, players):
+    def sit_and_start(self, players, restore=False):
         for member, chair in players:
             # The seat menu offers what the member's own page knows: the
             # second sits once his page shows the first seated (the table's
             # row grows a line for its seats).
             if chair > 1:
+                first = players[0][0]
+                wait_for("the site to tell %s of %s's seat" % (member.nick, first.nick), member.alive(
+                    lambda: [e for e in self.find(first.since, kind="packet", dir="out", dest=member.id,
+                                                  numbers=[SIT]) if e.get("sender") == first.id]), 60)
                 wait_for("%s's page to show the first chair taken" % member.nick,
                          member.alive(lambda: member.pixel(300, 140) not in (SMOKE, WHITE_SMOKE)), 60, interval=0.2)
             member.table_menu(SIT, chair, "sit")
@@ -395,7 +407,7 @@ class Run:
     def match(self, start):
         return crib.Match(self.log.lines(), start, (self.alice.id, self.bob.id))
 
-    def play(self, start, until, on_step=None, timeout=600):
+    def play(self, start, until, on_step=None, timeout=600, hold=None):
         """Moves for both players until `until(match)` holds. A move for a
         player waits for his next save or message before the next one."""
         players = [crib.Player(self.alice, 1), crib.Player(self.bob, 2)]
@@ -422,6 +434,8 @@ class Run:
                 if not move:
                     continue
                 points, probe = move
+                if hold and hold(match, player, points):
+                    continue
                 if player.acted_at == progress:
                     # Moved already; only a move to try again goes once more,
                     # after a second (each try is a state read anew).
@@ -445,6 +459,81 @@ class Run:
                               % (newest, match.latest(self.alice.id), match.latest(self.bob.id)))
             if not moved:
                 time.sleep(0.2)
+
+    def sent_after(self, start, dest, number):
+        return [e for e in self.log.lines()[start:] if e.get("kind") == "packet" and e.get("dir") == "out"
+                and e.get("dest") == dest and e.get("numbers") == [number]]
+
+    def answer_restore(self):
+        """The question "Do you want to restore it?" is a box of alice's
+        program besides its main window, with Yes as its default button."""
+        def box():
+            return [w for w in self.alice.windows() if w != self.alice.window]
+        found = wait_for("alice's restore question", self.alice.alive(box), 90, interval=0.3)[0]
+        self.xdotool("windowmove", "--sync", str(found), str(self.alice.x + 100), "200")
+
+        def asked():
+            return self.log.find(kind="packet", dir="in", sender=self.alice.id, numbers=[0x444])
+        for attempt in range(6):
+            if asked() or not box():
+                break
+            self.xdotool("windowfocus", "--sync", str(found))
+            self.xdotool("key", "Return")
+            try:
+                wait_for("alice's answer", self.alice.alive(lambda: asked() or not box()), 15, interval=0.3)
+            except Failure:
+                continue
+
+    def check_match(self, match, label, since=0):
+        """The match ended, and each card laid was saved by its player
+        before his next one."""
+        if not [r for r in match.finished() if r["seq"] > since]:
+            raise Failure("%s did not finish" % label)
+        for member in (self.alice, self.bob):
+            moves = [r[0] for r in match.relayed(member.nick, crib.MSG_ENDMOVE) if r[0] > since]
+            saves = [v.seq for v in match.saves if v.by == member.id]
+            for here, after in zip(moves, moves[1:] + [None]):
+                if not [q for q in saves if q > here and (after is None or q < after)]:
+                    raise Failure("%s: %s's card laid at log line %d was not saved" % (label, member.nick, here))
+            if len(moves) < 4:
+                raise Failure("%s: %s laid only %d cards" % (label, member.nick, len(moves)))
+
+    def check_watcher(self, match):
+        """Every card laid after carol's watch reached her too, and her page
+        shows the game."""
+        lines = self.log.lines()
+        watched = [i for i, e in enumerate(lines) if e.get("kind") == "packet" and e.get("dir") == "in"
+                   and e.get("sender") == self.carol.id and e.get("numbers") == [SIT]]
+        # The cards laid: each goes to the table, the opponent and carol.
+        relays = [e for e in lines[watched[0]:] if e.get("kind") == "relay" and e.get("number") == 0x430
+                  and e.get("messageId") == crib.MSG_ENDMOVE]
+        short = [e for e in relays if e.get("delivered") != 2]
+        if len(relays) < 8 or short:
+            raise Failure("cards laid did not reach both the opponent and the watcher: %d of %d"
+                          % (len(short), len(relays)))
+        if not self.carol.canvas():
+            raise Failure("carol's page does not show the game")
+
+    def check_restore(self, match, restart, saved):
+        """The restored match went on from the save: no new options and no
+        cut, and the first saves after the restore hold the saved hands."""
+        if [r for r in match.relays if r[0] > restart and r[2] in (crib.MSG_OPTIONS, crib.MSG_CARDDRAWNCONTINUE)]:
+            raise Failure("the restored match was set up anew (options or a cut after the restore)")
+        alice = [v for v in match.saves if v.seq > restart and v.by == self.alice.id]
+        bob = [v for v in match.saves if v.seq > restart and v.by == self.bob.id]
+        if not alice or not bob:
+            raise Failure("no saves after the restore")
+        a, b = alice[0], bob[0]
+        saved_bob_hand = [c for c in saved.data[85:91] if c != 0xFF]
+        if not set(a.hand) <= set(saved.hand) or not set(b.hand) <= set(saved_bob_hand):
+            raise Failure("the restored hands differ from the saved ones: alice %s of %s, bob %s of %s"
+                          % (a.hand, saved.hand, b.hand, saved_bob_hand))
+        if (a.options, a.points_to_win, a.opponent_is_dealer) != (saved.options, saved.points_to_win,
+                                                                   saved.opponent_is_dealer):
+            raise Failure("alice's restored options or deal differ: %r after %r" % (a, saved))
+        if (b.options, b.points_to_win, b.opponent_is_dealer) != (saved.options, saved.points_to_win,
+                                                                   1 - saved.opponent_is_dealer):
+            raise Failure("bob's restored options or deal differ: %r after %r" % (b, saved))
 
     # -- the test ---------------------------------------------------------
 
@@ -494,7 +583,63 @@ class Run:
         self.wait_log("bob's room connection to be cut", 60, kind="event", event="fault-drop", nick="bob")
         self.wait_log("bob to come back", 90, kind="event", event="reconnected", nick="bob")
         self.shot("match-over.png")
-        print("first match: %d saves, %d messages" % (len(first.saves), len(first.relays)))
+        self.check_match(first, "the first match")
+        self.check_watcher(first)
+        self.carol.close()
+
+        # 5. A second match at the same table, left by both players in the
+        # middle of its first deal: alice has given her two cards to the
+        # crib, bob has not.
+        ended = first.finished()[-1]["seq"]
+
+        def alice_discarded(match):
+            view = match.latest(self.alice.id)
+            return view is not None and view.seq > ended and view.phase == crib.PHS_DISCARDED
+
+        def bob_keeps_his_cards(match, player, points):
+            return player.member is self.bob and points[-1] == crib.TO_CRIB
+        second = self.play(0, alice_discarded, hold=bob_keeps_his_cards)
+        self.shot("second-match.png")
+        saved = second.saves[-1]
+        if saved.by != self.alice.id:
+            raise Failure("the newest save of the second match is not alice's discard: %r" % saved)
+        for member in (self.alice, self.bob):
+            member.close()
+        self.shot("both-left.png")
+
+        # 6. They meet again: the match is found, alice answers Yes on her
+        # page, and both views come back as last saved.
+        restart = len(self.log.lines())
+        for member in (self.alice, self.bob):
+            member.start()
+            member.login()
+            member.enter_room()
+        self.sit_and_start([(self.alice, 1), (self.bob, 2)], restore=True)
+        self.shot("restore-question.png")
+        self.answer_restore()
+        self.wait_log("the restore request", 60, kind="packet", dir="in", sender=self.alice.id, numbers=[0x444])
+        for member in (self.alice, self.bob):
+            wait_for("the saved match to reach %s" % member.nick,
+                     member.alive(lambda: self.sent_after(restart, member.id, 0x447)), 60)
+        self.shot("restored.png")
+
+        # 7. Play on to the end of the restored match.
+        def restored_over(match):
+            return [r for r in match.finished() if r["seq"] > restart]
+        third = self.play(0, restored_over)
+        self.check_restore(third, restart, saved)
+        self.check_match(third, "the restored match", since=restart)
+        self.shot("restored-over.png")
+
+        # 8. Everybody closes the window: exit 0, goodbyes, no fault.
+        for member in (self.alice, self.bob):
+            member.close()
+        self.site.send_signal(signal.SIGTERM)
+        self.site.wait(30)
+        faults = [e for e in self.log.lines() if e.get("kind") in ("fault", "site-error")]
+        if faults or self.site.returncode != 0:
+            raise Failure("the site logged %d faults (exit %s):\n%s"
+                          % (len(faults), self.site.returncode, "\n".join(json.dumps(f) for f in faults[:20])))
 
 
 def main():
