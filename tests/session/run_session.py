@@ -243,6 +243,10 @@ class Member:
         y = int(top + (point[1] + 0.5) * scale)
         self.click(x, y)
 
+    def canvas_pixel(self, point):
+        left, top, scale = self.place
+        return self.pixel(int(left + (point[0] + 0.5) * scale), int(top + (point[1] + 0.5) * scale))
+
     def shows(self, point, colour):
         """Whether the canvas shows the colour at the point (within a few
         steps: the page scales the canvas smoothly)."""
@@ -621,6 +625,12 @@ class Run:
         for member in (self.alice, self.bob):
             wait_for("the saved match to reach %s" % member.nick,
                      member.alive(lambda: self.sent_after(restart, member.id, 0x447)), 60)
+        # Both pages show the restored hands: alice the four she kept, bob
+        # his six.
+        for member, count in ((self.alice, 4), (self.bob, 6)):
+            point = crib.hand_slot(count, 0)
+            wait_for("%s's restored hand on the page" % member.nick,
+                     member.alive(lambda: min(member.canvas_pixel(point)) >= 0xF0), 60, interval=0.3)
         self.shot("restored.png")
 
         # 7. Play on to the end of the restored match.
