@@ -44,6 +44,8 @@ TABLE = 1
 CHAT = 0x410
 SIT = 0x425
 THUMBS_UP = 0x427
+# The grey of the seat menu's entry under the pointer.
+MENU_ENTRY = 0xDA
 # The lobby's table rows alternate white and these.
 SMOKE, WHITE_SMOKE = (0xF4, 0xF4, 0xF4), (0xF5, 0xF5, 0xF5)
 # The page's colour around the canvas.
@@ -210,10 +212,10 @@ class Member:
         def done_or_menu():
             if len(sent()) > before:
                 return "sent"
-            # The menu's light grey under the first entry.
+            # The grey of the menu's first entry, under the pointer: no
+            # table row has it.
             colour = self.pixel(row[0] + 60, row[1] + 30)
-            return "menu" if min(colour) >= 0xD0 and max(colour) - min(colour) < 8 and colour != (0xFF,) * 3 \
-                and colour != (0x87, 0xCE, 0xEB) else None
+            return "menu" if all(abs(c - MENU_ENTRY) <= 6 for c in colour) else None
         state = wait_for("%s's %s" % (self.nick, what), self.alive(done_or_menu), 60, interval=0.2)
         if state == "menu" and len(sent()) == before:
             self.run.shot("%s-menu-%s.png" % (self.nick, what.replace(" ", "-")))
