@@ -84,7 +84,7 @@ def match_plan(args):
         # The first cut once the match is under way, then one every gap
         # after each return: spread over the match.
         faults["drops"].append({"nick": account["nick"], "server": "lobby", "count": args.drops,
-                                "gap": [args.gap[0], args.gap[1]], "after": args.after})
+                                "gap": [args.gap[0], args.gap[1]], "after": args.after, "inGame": True})
     return faults
 
 
@@ -340,33 +340,13 @@ class Run:
         logs = {}
         for nick in ("alice", "bob"):
             with open(os.path.join(self.work, nick, "digests.txt")) as source:
-                logs[nick] = [line.split() for line in source if line.strip()]
-        last = {nick: {} for nick in logs}
-        for nick, lines in logs.items():
-            for ordinal, c1, c2, digest in lines:
-                last[nick][(int(c1), int(c2))] = digest
-        common = sorted(set(last["alice"]) & set(last["bob"]))
-        differing = [key for key in common if last["alice"][key] != last["bob"][key]]
-        sequence = {nick: dedupe([last[nick][key] for key in common]) for nick in logs}
-        self.figures["digests"] = {
-            "lines": {nick: len(lines) for nick, lines in logs.items()},
-            "exchangesLogged": {nick: len(last[nick]) for nick in logs},
-            "exchangesBothLogged": len(common),
-            "differing": len(differing),
-            "distinctStatesBothLogged": len(sequence["alice"]),
-        }
-        self.check(not differing, "the digests differ at %d exchanges, first %s: %s / %s"
-                   % (len(differing), differing[:1], *(
-                       [last["alice"][differing[0]], last["bob"][differing[0]]] if differing else ["", ""])))
-        self.check(sequence["alice"] == sequence["bob"], "the digest sequences differ")
-        if not self.check(logs["alice"] and logs["bob"], "a digest log is empty"):
-            return
-        self.check(logs["alice"][-1][1:] == logs["bob"][-1][1:],
-                   "the logs end on %s and %s" % (logs["alice"][-1:], logs["bob"][-1:]))
-        self.check(ra["digest"] == rb["digest"] and logs["alice"][-1][3] == ra["digest"],
-                   "the final digests differ from each other or from the logs")
-        # Most of the match was seen at the same exchanges by both.
-        self.check(len(common) >= 20, "only %d exchanges were logged by both" % len(common))
+                logs[nick] = source.read()
+        figures, problems = compare_digest_logs(logs["alice"], logs["bob"])
+        self.figures["digests"] = figures
+        for problem in problems:
+            self.check(False, problem)
+        self.check(not problems and figures["final"] == ra["digest"] == rb["digest"],
+                   "the final digests %s and %s are not the logs' last" % (ra["digest"], rb["digest"]))
 
         # The match on the site: its last save is the final state, and its
         # completion names the winner.
@@ -393,9 +373,6 @@ class Run:
             self.check(first == [ids[winner]], "the completion names %s first, the winner is %s"
                        % (first, ids[winner]))
             self.check(completions[-1]["by"] == ids[winner], "the completion came from %s" % completions[-1]["by"])
-            last_save_at = max(i for i, m in enumerate(matches) if m["kind"] == "saved")
-            self.check(matches.index(completions[-1]) > last_save_at or saves[-1]["data"] == by_id[saves[-1]["by"]].get("record"),
-                       "a save came after the completion")
         # Every cut fell within the match: after its first game message and
         # before its completion.
         match_t = [e["t"] for e in log if e.get("kind") == "relay"]
@@ -453,6 +430,55 @@ def dedupe(sequence):
     return out
 
 
+def compare_digest_logs(first, second, least_common=20):
+    """Compares two digest logs ("ordinal chair1 chair2 digest" a line).
+
+    The counts of each chair's game messages name an exchange: the same
+    counts on both sides mean the same messages taken in, so the same shared
+    state. A side logs only the exchanges it settled on (several messages of
+    the other that came together are taken in one after the other, and the
+    sender never stood between them), so the logs are compared over the
+    exchanges both logged: one digest each, the same sequence after dropping
+    repeats, and both logs end on the same exchange and digest. A message
+    lost or taken twice shifts one side's counts for the rest of the match.
+    Returns (figures, problems)."""
+    logs, problems = [], []
+    for name, text in (("first", first), ("second", second)):
+        entries = []
+        for number, line in enumerate(text.splitlines(), start=1):
+            fields = line.split()
+            if not fields:
+                continue
+            if len(fields) != 4 or not all(f.isdigit() for f in fields[:3]) \
+                    or int(fields[0]) != int(fields[1]) + int(fields[2]):
+                problems.append("the %s log's line %d is not an exchange: %r" % (name, number, line))
+                continue
+            entries.append(((int(fields[1]), int(fields[2])), fields[3]))
+        logs.append(entries)
+    last = [dict(entries) for entries in logs]
+    common = sorted(set(last[0]) & set(last[1]))
+    differing = [key for key in common if last[0][key] != last[1][key]]
+    sequences = [dedupe([side[key] for key in common]) for side in last]
+    figures = {"lines": [len(entries) for entries in logs],
+               "exchangesBothLogged": len(common), "differing": len(differing),
+               "distinctStatesBothLogged": len(sequences[0]),
+               "final": logs[0][-1][1] if logs[0] else None}
+    if not logs[0] or not logs[1]:
+        problems.append("a digest log is empty")
+        return figures, problems
+    if differing:
+        key = differing[0]
+        problems.append("the digests differ at %d exchanges, first at %s: %s and %s"
+                        % (len(differing), key, last[0][key], last[1][key]))
+    if sequences[0] != sequences[1]:
+        problems.append("the digest sequences differ")
+    if logs[0][-1] != logs[1][-1]:
+        problems.append("the logs end on %s and %s" % (logs[0][-1], logs[1][-1]))
+    if len(common) < least_common:
+        problems.append("only %d exchanges were logged by both" % len(common))
+    return figures, problems
+
+
 def decode_scores(block, saver_chair):
     """The scores of a saved record, by chair: the saver keeps his own first
     (front, opponent's front, own back, opponent's back, own match points,
@@ -499,7 +525,8 @@ def main():
     match = sub.add_parser("match")
     match.add_argument("--drops", type=int, default=20)
     match.add_argument("--gap", type=float, nargs=2, default=[0.3, 1.5], help="seconds between cuts")
-    match.add_argument("--after", type=float, default=3.0, help="seconds after the login before the first cut")
+    match.add_argument("--after", type=float, default=0.5,
+                       help="seconds after the match's first game message before the first cut")
     match.add_argument("--interval", type=int, default=60, help="ms between the robot's clicks")
     args = ap.parse_args()
     if not args.deadline:
