@@ -241,16 +241,29 @@ public:
     using ZANGameHost::ZANGameHost;
     int sent = 0;
     int saves = 0;
+    // Whether the room's connection is being made again.
+    std::function<bool()> reconnecting;
+    int sentWhileReconnecting = 0;
     void sendGameMsg(TarrowGame& game, int msgId, int value, const QByteArray& data) override
     {
-        ++sent;
+        count();
         ZANGameHost::sendGameMsg(game, msgId, value, data);
     }
     void sendGameMsg2(TarrowGame& game, int toUser, int msgId, int value, const QByteArray& data) override
     {
-        ++sent;
+        count();
         ZANGameHost::sendGameMsg2(game, toUser, msgId, value, data);
     }
+
+private:
+    void count()
+    {
+        ++sent;
+        if (reconnecting && reconnecting())
+            ++sentWhileReconnecting;
+    }
+
+public:
     void matchSave(TarrowGame& game, const QVector<int>& ids, short value, const QByteArray& data) override
     {
         ++saves;
@@ -650,6 +663,7 @@ public:
         report.insert("gameMessagesTaken", game ? game->received : 0);
         report.insert("gameMessagesWithoutGame", lobby.gameMessagesWithoutGame);
         report.insert("saves", host ? host->saves : 0);
+        report.insert("gameMessagesSentWhileReconnecting", host ? host->sentWhileReconnecting : 0);
         report.insert("exchange", QJsonArray{counts.first, counts.second});
         report.insert("tableLines", QJsonArray::fromStringList(root.tableLines));
         if (!game)
@@ -758,6 +772,11 @@ public:
             lobby.setMinPlayersToStart(2);
             lobby.setMinPlayersToContinue(2);
             host = std::make_unique<CountingHost>(&provider, nullptr, lobbyLinks(lobby));
+            // A lost connection is no live slot to the server.
+            host->reconnecting = [this] {
+                ZAN_LobbyComm* room = lobby.lobbyComm();
+                return room && !room->FindConn(ZAN_Comm_Api::kDefaultServerId);
+            };
             TarrowGame::setDefaultHost(host.get());
             lobby.setGameHost(host.get());
             GameModule cribbage;

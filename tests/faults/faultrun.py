@@ -297,6 +297,7 @@ class Run:
                 "longestAwaySeconds": max([e["lostSeconds"] for e in reconnected] or [0]),
                 "clicks": r.get("clicks"), "gameMessagesSent": r.get("gameMessagesSent"),
                 "gameMessagesTaken": r.get("gameMessagesTaken"), "saves": r.get("saves"),
+                "gameMessagesSentWhileReconnecting": r.get("gameMessagesSentWhileReconnecting"),
                 "digestLines": r.get("digestLines"),
             }
         reconnected = [e for e in events if e.get("event") == "reconnected"]
