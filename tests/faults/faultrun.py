@@ -4,7 +4,7 @@ that nothing was lost.
 
     faultrun.py --member EXE --salt S --work DIR chat  [--lines N] [--drops N] [--corrupt N] [--stall N] [--seed S]
     faultrun.py --member EXE --salt S --work DIR flood [--chat N] [--entries N] [--seconds S] [--seed S]
-    faultrun.py --member EXE --salt S --work DIR match [--drops N] [--interval MS] [--seed S]
+    faultrun.py --member EXE --salt S --work DIR match [--drops N] [--corrupt N] [--stall N] [--interval MS] [--seed S]
 
 The site runs in this process (tests/peer/zanpeer/site.py) with a fault
 plan drawn from the seed; each member is the faultmember program, a process
@@ -23,7 +23,8 @@ her resident memory after the flood is within 20 MB of before.
 
 match: alice (chair 1) and bob (chair 2) play a cribbage match at one table
 of a room that keeps its matches, a robot clicking each one's moves, while
-the site cuts each one's lobby connection N times during the match. Both
+the site cuts each one's lobby connection N times during the match (and, on
+request, corrupts and stalls what it sends them). Both
 must finish the match with the same scores, their digest logs must agree
 (every exchange both logged has the same digest, and both end on the same
 one), the site's last save of the match must be the final state and its
@@ -79,12 +80,19 @@ def chat_plan(args):
 
 
 def match_plan(args):
-    faults = {"seed": args.seed, "drops": []}
+    faults = {"seed": args.seed, "drops": [], "corrupt": [], "stall": []}
     for account in ACCOUNTS:
         # The first cut once the match is under way, then one every gap
         # after each return: spread over the match.
         faults["drops"].append({"nick": account["nick"], "server": "lobby", "count": args.drops,
                                 "gap": [args.gap[0], args.gap[1]], "after": args.after, "inGame": True})
+        if args.corrupt:
+            faults["corrupt"].append({"nick": account["nick"], "server": "lobby", "count": args.corrupt,
+                                      "gap": [1.0, 4.0], "after": args.after, "inGame": True})
+        if args.stall:
+            faults["stall"].append({"nick": account["nick"], "server": "lobby", "count": args.stall,
+                                    "gap": [2.0, 6.0], "after": args.after, "inGame": True,
+                                    "seconds": [0.3, 2.0]})
     return faults
 
 
@@ -309,6 +317,9 @@ class Run:
             "reconnections": len(reconnected),
             "resentByTheSiteAfterReconnection": sum(e["resent"] for e in reconnected),
             "heldWhileAway": sum(e["held"] for e in reconnected),
+            "corrupted": count("fault-corrupt"),
+            "stalls": count("fault-stall"),
+            "nacksFromClients": count("nack-from-client"),
             "gameMessagesRelayed": len(relays),
             "matchRecords": {kind: sum(1 for m in matches if m["kind"] == kind)
                              for kind in sorted({m["kind"] for m in matches})},
@@ -318,6 +329,9 @@ class Run:
             self.check(figures["drops"] == args.drops, "%s: %d drops, %d planned" % (nick, figures["drops"], args.drops))
             self.check(figures["reconnections"] == figures["drops"], "%s: %d reconnections after %d drops"
                        % (nick, figures["reconnections"], figures["drops"]))
+        self.check(count("fault-corrupt") == 2 * args.corrupt, "%d packets corrupted, %d planned"
+                   % (count("fault-corrupt"), 2 * args.corrupt))
+        self.check(count("fault-stall") == 2 * args.stall, "%d stalls, %d planned" % (count("fault-stall"), 2 * args.stall))
         self.check(count("lost-for-good") == 0, "a member the site cut did not come back")
         faults = [e for e in log if e.get("kind") in ("fault", "site-error")]
         self.check(not faults, "the site logged faults of the clients: %s" % faults[:3])
@@ -529,6 +543,8 @@ def main():
     match.add_argument("--after", type=float, default=0.5,
                        help="seconds after the match's first game message before the first cut")
     match.add_argument("--interval", type=int, default=60, help="ms between the robot's clicks")
+    match.add_argument("--corrupt", type=int, default=0, help="packets corrupted to each member")
+    match.add_argument("--stall", type=int, default=0, help="stalls of what goes to each member")
     args = ap.parse_args()
     if not args.deadline:
         args.deadline = 1700 if args.mode == "chat" and args.lines > 200 else (560 if args.mode == "flood" else 280)
