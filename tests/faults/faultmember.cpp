@@ -18,7 +18,8 @@
 //          table and presses "Start"; the lobby makes the table's cribbage
 //          game on the program's own game host, and the robot clicks a
 //          random legal move whenever the game has one. After every game
-//          event that changed what both chairs must agree on, it appends
+//          event that settled an exchange (a message taken in or sent) or
+//          changed what both chairs must agree on, it appends
 //          "ordinal chair1 chair2 digest" to its digest log: chair1 and
 //          chair2 count the game messages of each chair its record has taken
 //          in (its own as it sent them, the other's as they arrived), so the
@@ -254,6 +255,11 @@ public:
         count();
         ZANGameHost::sendGameMsg2(game, toUser, msgId, value, data);
     }
+    void matchSave(TarrowGame& game, const QVector<int>& ids, short value, const QByteArray& data) override
+    {
+        ++saves;
+        ZANGameHost::matchSave(game, ids, value, data);
+    }
 
 private:
     void count()
@@ -261,13 +267,6 @@ private:
         ++sent;
         if (reconnecting && reconnecting())
             ++sentWhileReconnecting;
-    }
-
-public:
-    void matchSave(TarrowGame& game, const QVector<int>& ids, short value, const QByteArray& data) override
-    {
-        ++saves;
-        ZANGameHost::matchSave(game, ids, value, data);
     }
 };
 
