@@ -325,7 +325,11 @@ void ZANMobileLobby::Rcv_RestoreMatch(uint16_t table, int count, uint32_t* ids, 
 
 void ZANMobileLobby::Rcv_MatchQuery(uint16_t table, uint32_t value, int count, uint32_t* ids)
 {
-    if (!ids)
+    // The answer that nothing is kept for the players comes with an empty
+    // list, handed over as no list at all: the game must still hear it, or
+    // the chair that asked never opens the option board of a fresh match.
+    // Only a count without its list is ignored.
+    if (!ids && count > 0)
         return;
     QVector<int> idCopy;
     if (count > 0)

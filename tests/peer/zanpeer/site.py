@@ -902,6 +902,8 @@ class Room(Service):
             self.extras.append(member)
         # Tables whose game runs: their ready players announced the start.
         self.started = [int(t) for t in spec.get("started", [])]
+        # When the room carried its first game message (faults may wait for it).
+        self.first_game_message_at = None
 
     def population(self):
         return self.extras + [m for m in self.members() if getattr(m.session, "entered", False)]
@@ -1020,6 +1022,8 @@ class Room(Service):
                 for member in self.at_table(table):
                     if member is not me and member.session.send(cmd, sender=me.id, addr_type=packet.addr_type):
                         delivered += 1
+            if self.first_game_message_at is None:
+                self.first_game_message_at = time.monotonic()
             self.site.log.write("relay", server=self.name, conn=session.conn.id, number=0x430, table=table,
                                 messageId=message_id, delivered=delivered)
             return
