@@ -24,26 +24,37 @@ bool near(QColor a, QColor b, int tolerance)
            && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
-// The colour the view should show for canvas point p, when every canvas
-// point blended into its pixel is known.
-bool expectedAt(const TableView& view, const QImage& known, QPoint p, TableView::Sample* s, QColor* c)
+// The colour the view should show for canvas point p, from the known
+// canvas points blended into its pixel. Unknown points may weigh up to
+// maxUnknown in the blend; *slack is what they can move a channel by.
+bool expectedAt(const TableView& view, const QImage& known, QPoint p, qreal maxUnknown, TableView::Sample* s,
+                QColor* c, int* slack)
 {
     *s = view.sample(p);
-    qreal r = 0, g = 0, b = 0;
+    qreal r = 0, g = 0, b = 0, w = 0;
     for (int i = 0; i < s->count; ++i) {
         const QPoint q = s->from[i];
-        if (!known.rect().contains(q))
-            return false;
-        const QRgb v = known.pixel(q);
+        const QRgb v = known.rect().contains(q) ? known.pixel(q) : 0;
         if (qAlpha(v) != 255)
-            return false;
+            continue;
         r += s->weight[i] * qRed(v);
         g += s->weight[i] * qGreen(v);
         b += s->weight[i] * qBlue(v);
+        w += s->weight[i];
     }
-    *c = QColor(qBound(0, qRound(r), 255), qBound(0, qRound(g), 255), qBound(0, qRound(b), 255));
-    return s->count > 0;
+    if (w <= 0 || 1 - w > maxUnknown + 1e-9)
+        return false;
+    *c = QColor(qBound(0, qRound(r / w), 255), qBound(0, qRound(g / w), 255), qBound(0, qRound(b / w), 255));
+    *slack = int(std::ceil(255 * (1 - w)));
+    return true;
 }
+
+// A stroke of a text is two pixels thin, and on the screen blends with what
+// lies beside it: a point is read where the known points weigh at least two
+// thirds, and shows them when it is as near as the rest allows. Where a
+// point shows something else, it differs by at least two thirds of the
+// contrast, which is more than that.
+constexpr qreal kMaxUnknown = 1.0 / 3;
 
 // The known points of an expectation, in rows.
 template <class Visit>
@@ -230,11 +241,12 @@ QString shown(const TableView& view, const Expected& expected, int minPoints)
     forKnown(expected.image(), [&](QPoint p) {
         TableView::Sample s;
         QColor want;
-        if (!expectedAt(view, expected.image(), p, &s, &want))
+        int slack = 0;
+        if (!expectedAt(view, expected.image(), p, kMaxUnknown, &s, &want, &slack))
             return;
         ++checked;
         const QColor got = view.colour(s.view);
-        if (near(got, want, view.tolerance()))
+        if (near(got, want, view.tolerance() + slack))
             return;
         if (differ++ == 0) {
             first = QStringLiteral("at %1 it looked for %2 and found %3")
@@ -258,10 +270,11 @@ QString absent(const TableView& view, const Expected& expected, int minPoints)
     forKnown(expected.image(), [&](QPoint p) {
         TableView::Sample s;
         QColor want;
-        if (!expectedAt(view, expected.image(), p, &s, &want))
+        int slack = 0;
+        if (!expectedAt(view, expected.image(), p, kMaxUnknown, &s, &want, &slack))
             return;
         ++checked;
-        if (!near(view.colour(s.view), want, view.tolerance()))
+        if (!near(view.colour(s.view), want, view.tolerance() + slack))
             return;
         if (same++ == 0)
             first = QStringLiteral("as at %1 (%2)").arg(view.where(p), colourName(want));
