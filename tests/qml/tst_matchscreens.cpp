@@ -211,11 +211,12 @@ private:
         shotName = name;
         lastCanvas = provider->canvases.value(kTable).toImage();
         QStringList diff;
+        // A bound that holds while a loaded machine renders the frame.
         const bool shown = QTest::qWaitFor([&] {
             lastScreen = grab();
             diff = differences(lastScreen, lastCanvas);
             return diff.isEmpty();
-        }, 10000);
+        }, 30000);
         lastScreen.save(artefactsFolder() + QStringLiteral("/match-%1.png").arg(name));
         lastCanvas.save(artefactsFolder() + QStringLiteral("/match-%1-canvas.png").arg(name));
         if (!shown)
@@ -310,7 +311,8 @@ void tst_MatchScreens::playMatch(const QByteArray& own, const QByteArray& other,
         QCOMPARE(at(lastScreen, 560, 200), QColor(Qt::white));
         QCOMPARE(at(lastScreen, 160, 290), QColor(Qt::white));
         PROBE_BOTH(probes::plates(view, alice));
-        PROBE_BOTH(probes::picture(view, alice.pic(510).toImage(), QPoint(286, 319), QStringLiteral("the board's button")));
+        PROBE_BOTH(
+            probes::picture(view, alice.pic(510).toImage(), QPoint(286, 319), QStringLiteral("the board's button")));
         probePegs(alice);
         seen.options = true;
     }

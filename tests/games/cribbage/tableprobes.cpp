@@ -250,7 +250,8 @@ QString shown(const TableView& view, const Expected& expected, int minPoints)
             return;
         if (differ++ == 0) {
             first = QStringLiteral("at %1 it looked for %2 and found %3")
-                        .arg(view.where(p), colourName(want), got.isValid() ? colourName(got) : QStringLiteral("nothing"));
+                        .arg(view.where(p), colourName(want),
+                             got.isValid() ? colourName(got) : QStringLiteral("nothing"));
         }
     });
     if (checked < minPoints) {
@@ -258,7 +259,11 @@ QString shown(const TableView& view, const Expected& expected, int minPoints)
             minPoints);
     }
     if (differ > 0)
-        return QStringLiteral("%1: %2 of %3 points differ; %4").arg(expected.what()).arg(differ).arg(checked).arg(first);
+        return QStringLiteral("%1: %2 of %3 points differ; %4")
+            .arg(expected.what())
+            .arg(differ)
+            .arg(checked)
+            .arg(first);
     return QString();
 }
 
@@ -336,7 +341,9 @@ QString hand(const TableView& view, const ZANGame& game)
         if (!faces) {
             what = QStringLiteral("the back in the hand's slot %1").arg(h.slot);
         } else if (h.overlaid) {
-            what = QStringLiteral("the overlay on card %1 of the hand's slot %2, which would pass 31").arg(h.card).arg(h.slot);
+            what = QStringLiteral("the overlay on card %1 of the hand's slot %2, which would pass 31")
+                       .arg(h.card)
+                       .arg(h.slot);
             pic = game.pic(991).toImage();
         }
         if (h.raised)
@@ -441,13 +448,14 @@ QString textInsteadOf(const TableView& view, const TextSpec& right, const TextSp
                       const QString& what, const QList<TextSpec>& besides)
 {
     const QImage rightInk = textCoverage(right, view.canvasSize());
-    Expected shows(view.canvasSize(), QStringLiteral("%1: \"%2\" at %3,%4").arg(what, right.text).arg(right.x).arg(right.y));
+    const QString at = QStringLiteral("%1: \"%2\" at %3,%4");
+    Expected shows(view.canvasSize(), at.arg(what, right.text).arg(right.x).arg(right.y));
     shows.ink(rightInk, ink);
     QString failed = shown(view, shows, 6);
     if (!failed.isEmpty())
         return failed;
     // Where only the other text would have ink, away from this one's.
-    Expected not_(view.canvasSize(), QStringLiteral("%1: \"%2\" at %3,%4").arg(what, wrong.text).arg(wrong.x).arg(wrong.y));
+    Expected not_(view.canvasSize(), at.arg(what, wrong.text).arg(wrong.x).arg(wrong.y));
     not_.ink(textCoverage(wrong, view.canvasSize()), ink);
     // Where this text or another one covers a quarter of a point or more,
     // nothing is known (a screen pixel blending such a point is not read);
@@ -528,7 +536,8 @@ QString scoresPast121(const TableView& view, const ZANGame& game)
             continue;
         ++past;
         TextSpec uncapped = scoreText(game, own);
-        uncapped.text = QStringLiteral("%1 - %2").arg(front).arg(game.getrealscore(own ? SCORE_OWN_BACK : SCORE_OPPONENT_BACK));
+        const int back = game.getrealscore(own ? SCORE_OWN_BACK : SCORE_OPPONENT_BACK);
+        uncapped.text = QStringLiteral("%1 - %2").arg(front).arg(back);
         const QString failed = textInsteadOf(view, scoreText(game, own), uncapped, plateInk(game.redAtBottom() == own),
                                              QStringLiteral("the score past 121"), {nameText(game, own)});
         if (!failed.isEmpty())
@@ -613,7 +622,8 @@ QString namesCut(const TableView& view, const ZANGame& game, int* lines)
                 d.spec.pixelSize = 10;
                 d.spec.x = 288;
                 d.spec.y = y;
-                const bool marked = d.spec.text.contains(QLatin1String(" won")) || d.spec.text.contains(QLatin1String("AND "));
+                const bool marked =
+                    d.spec.text.contains(QLatin1String(" won")) || d.spec.text.contains(QLatin1String("AND "));
                 d.spec.underline = marked;
                 d.ink = marked && contrast ? QColor(Qt::red) : plain;
                 d.uncut = uncutLine(game, d.spec.text,
