@@ -53,7 +53,7 @@ bool expectedAt(const TableView& view, const QImage& known, QPoint p, qreal maxU
 // lies beside it: a point is read where the known points weigh at least two
 // thirds, and shows them when it is as near as the rest allows. Where a
 // point shows something else, it differs by at least two thirds of the
-// contrast, which is more than that.
+// contrast, which for the table's inks on their grounds is more than that.
 constexpr qreal kMaxUnknown = 1.0 / 3;
 
 // The known points of an expectation, in rows.

@@ -8,8 +8,8 @@
 // when the view differs it says what it looked for, where, and what it found.
 // One probe serves both views: on the screenshot each canvas point is read at
 // the screen pixel whose centre lies nearest to the canvas point's centre,
-// and only where every canvas point the scaling blends into that pixel is
-// known, so the blend can be computed.
+// and only where the canvas points the scaling blends into that pixel are
+// known, or nearly all of them, so the blend can be computed.
 
 #include <QColor>
 #include <QImage>
@@ -46,7 +46,7 @@ public:
     QColor colour(QPoint viewPoint) const;
     // How far a colour channel may be off: nothing on the canvas; a few
     // levels of rounding in the scaling.
-    int tolerance() const { return m_scale == 1.0 && m_origin.isNull() ? 0 : 12; }
+    int tolerance() const { return m_screen ? 12 : 0; }
     QSize canvasSize() const { return m_canvasSize; }
     // "canvas x,y" and, on a screenshot, "(screen X,Y)".
     QString where(QPoint p) const;
