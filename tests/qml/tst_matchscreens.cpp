@@ -313,6 +313,13 @@ void tst_MatchScreens::playMatch(const QByteArray& own, const QByteArray& other,
         PROBE_BOTH(probes::plates(view, alice));
         PROBE_BOTH(
             probes::picture(view, alice.pic(510).toImage(), QPoint(286, 319), QStringLiteral("the board's button")));
+        // Read two canvas pixels off, the probes fail: they look where they say.
+        for (const QPointF off : {QPointF(0, 2), QPointF(2, 0)}) {
+            const probes::TableView shifted = probes::TableView::screen(
+                lastScreen, canvasOrigin() + off * scaler(), scaler(), lastCanvas.size());
+            QVERIFY(!probes::plates(shifted, alice).isEmpty());
+            QVERIFY(!probes::picture(shifted, alice.pic(510).toImage(), QPoint(286, 319), QString()).isEmpty());
+        }
         probePegs(alice);
         seen.options = true;
     }
