@@ -623,6 +623,19 @@ class Run:
                 problems.append("%s at canvas (%d, %d) is %s, not %s" % (name, cx, cy, got, colour))
         return problems
 
+    def key_pixels(self, left, top, width, height):
+        """How many pixels of a rectangle of the display show our pictures'
+        key colour (magenta), which a picture shown with its key made
+        transparent never leaves."""
+        shot = self.grab(left, top, width, height)
+        count = 0
+        for yy in range(height):
+            for xx in range(width):
+                r, g, b = shot.at(xx, yy)
+                if r > 200 and g < 80 and b > 200:
+                    count += 1
+        return count
+
     def game_page(self, x, y, width, height, chair, running, what):
         """Waits for the game page showing the cribbage table from a chair;
         its canvas's place."""
@@ -708,6 +721,11 @@ class Run:
         canvas = self.game_page(x, y, width, height, 2, running, "the game page of the waiting table")
         self.settled_screenshot("table.png")
         problems = self.canvas_problems(self.game_canvas(x, y, width, height) or canvas, 2)
+        # Neither the pictures on the canvas nor those in the table chat's
+        # lines show their key colour.
+        magenta = self.key_pixels(x, y, width, height)
+        if magenta:
+            problems.append("%d pixels of the key colour on the page" % magenta)
         if problems:
             raise Failure("the game page once settled: " + "; ".join(problems))
         no_fault("at the table")
@@ -737,6 +755,11 @@ class Run:
         canvas = self.game_page(x, y, width, height, 1, running, "the game page of the watched table")
         self.settled_screenshot("watch.png")
         problems = self.canvas_problems(self.game_canvas(x, y, width, height) or canvas, 1)
+        # Neither the pictures on the canvas nor those in the table chat's
+        # lines show their key colour.
+        magenta = self.key_pixels(x, y, width, height)
+        if magenta:
+            problems.append("%d pixels of the key colour on the page" % magenta)
         if problems:
             raise Failure("the watched game's page once settled: " + "; ".join(problems))
         no_fault("while watching")
