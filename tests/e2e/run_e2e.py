@@ -563,18 +563,20 @@ class Run:
             return None
         return inside + k
 
-    def open_menu(self, main, at, column, inside, running, what):
+    def open_menu(self, main, at, where, running, what):
         """Clicks at `at` (window pixels) and waits until the menu it opens
-        is drawn whole: the y (on screen) of its lower frame, the same in
-        two looks in a row (a menu fades in)."""
+        is drawn: where() gives a point inside it (column and row on screen)
+        once it shows; the y (on screen) of its lower frame, the same in two
+        looks in a row, once its entries are laid out."""
         self.click(main, *at)
         last = [None]
 
         def drawn():
-            bottom = self.menu_bottom(column, inside)
+            point = where()
+            bottom = self.menu_bottom(*point) if point else None
             stable = bottom is not None and bottom == last[0]
             last[0] = bottom
-            return bottom if stable else None
+            return (point[0], bottom) if stable else None
         return wait_for(what, running(drawn), 30, interval=0.2)
 
     def seat_menu(self, main, x, y, row, running, what):
@@ -582,7 +584,7 @@ class Run:
         at the mouse. Its (left, top, right, bottom) on screen."""
         at = (self.args.row_click_x, (row[0] + row[1]) // 2)
         left, top = x + at[0], y + at[1]
-        bottom = self.open_menu(main, at, left + 4, top + 6, running, what)
+        _, bottom = self.open_menu(main, at, lambda: (left + 4, top + 6), running, what)
         line = self.grab(left + 4, top + 6, SCREEN[0] - left - 4, 1)
         right = left + 4
         while right < SCREEN[0] - 1 and line.at(right - left - 4, 0) in MENU_BODY:
@@ -651,6 +653,19 @@ class Run:
             self.screenshot("game-page-failed.png")
             raise Failure("%s: %s" % (what, "; ".join(last[0])))
 
+    def settled_game_page(self, x, y, width, height, canvas, chair, shot):
+        """The game page's screenshot once the display has settled; the
+        cribbage table must still be on its canvas, and neither the pictures
+        on the canvas nor those in the table chat's lines show their key
+        colour."""
+        self.settled_screenshot(shot)
+        problems = self.canvas_problems(self.game_canvas(x, y, width, height) or canvas, chair)
+        magenta = self.key_pixels(x, y, width, height)
+        if magenta:
+            problems.append("%d pixels of the key colour on the page" % magenta)
+        if problems:
+            raise Failure("the game page of %s once settled: %s" % (shot, "; ".join(problems)))
+
     def leave_game(self, main, x, y, width, canvas, running, shot):
         """"Leave Table", the last entry of the game page's Table menu, which
         opens below the header's first word; the screenshot shows the menu."""
@@ -660,10 +675,15 @@ class Run:
         word = next((i for i in range(width // 2) if min(line.at(i, 0)) > 0xC0), None)
         if word is None:
             raise Failure("no Table word in the game page's header")
-        bottom = self.open_menu(main, (word + 8, middle - y), x + word + 2, top + 4, running,
-                                "the game page's Table menu")
+
+        def menu():
+            # Its left edge, on a line of the canvas that it covers.
+            line = self.grab(x, top + 4, width // 2, 1)
+            left = next((i for i in range(width // 2) if line.at(i, 0) in MENU_BODY), None)
+            return (x + left + 2, top + 4) if left is not None else None
+        column, bottom = self.open_menu(main, (word + 8, middle - y), menu, running, "the game page's Table menu")
         self.settled_screenshot(shot)
-        self.click(main, word + 60, bottom - y - 14)
+        self.click(main, column - x + 60, bottom - y - 14)
 
     def tables(self, main, x, y, width, height, running, room_server, lobby_drawn):
         """Sits at the waiting table and starts, plays nothing and leaves;
@@ -719,15 +739,7 @@ class Run:
             if asked[0]["seat"] != 2:
                 raise Failure("request 0x%x named seat %s, not the member's 2" % (number, asked[0]["seat"]))
         canvas = self.game_page(x, y, width, height, 2, running, "the game page of the waiting table")
-        self.settled_screenshot("table.png")
-        problems = self.canvas_problems(self.game_canvas(x, y, width, height) or canvas, 2)
-        # Neither the pictures on the canvas nor those in the table chat's
-        # lines show their key colour.
-        magenta = self.key_pixels(x, y, width, height)
-        if magenta:
-            problems.append("%d pixels of the key colour on the page" % magenta)
-        if problems:
-            raise Failure("the game page once settled: " + "; ".join(problems))
+        self.settled_game_page(x, y, width, height, canvas, 2, "table.png")
         no_fault("at the table")
 
         # "Leave Table": the leave reaches the room, the lobby page shows
@@ -753,15 +765,7 @@ class Run:
             raise Failure("the watch asked for seat %s of table %d, not -1 (watching chair 1)"
                           % (watched[0]["seat"], RUNNING_TABLE))
         canvas = self.game_page(x, y, width, height, 1, running, "the game page of the watched table")
-        self.settled_screenshot("watch.png")
-        problems = self.canvas_problems(self.game_canvas(x, y, width, height) or canvas, 1)
-        # Neither the pictures on the canvas nor those in the table chat's
-        # lines show their key colour.
-        magenta = self.key_pixels(x, y, width, height)
-        if magenta:
-            problems.append("%d pixels of the key colour on the page" % magenta)
-        if problems:
-            raise Failure("the watched game's page once settled: " + "; ".join(problems))
+        self.settled_game_page(x, y, width, height, canvas, 1, "watch.png")
         no_fault("while watching")
         self.leave_game(main, x, y, width, canvas, running, "watch-menu.png")
         wait_for("the watcher's leave request", running(lambda: requests(LEAVE, RUNNING_TABLE)), 30)
