@@ -85,7 +85,6 @@ SCREEN = (1280, 1024)
 # Gustav watching).
 SIT, LEAVE, READY, START = 0x425, 0x426, 0x427, 0x428
 WAITING_TABLE, RUNNING_TABLE = 2, 1
-SEATS = 2
 # The tables view's rows: white and whitesmoke in turn, the one clicked last
 # in sky blue.
 ROW_COLOURS = ((0xFF, 0xFF, 0xFF), (0xF5, 0xF5, 0xF5), (0x87, 0xCE, 0xEB))
