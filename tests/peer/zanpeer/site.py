@@ -1151,7 +1151,11 @@ class Room(Service):
             # Watchers announce themselves with a start too.
             session.fault("start from a member not at the table", number=number, table=table)
             return
-        # Echo to the whole room: every member's table list shows it.
+        # Accepted: noted with the table and the place as the member asked
+        # (the seat signed, a watch below zero), then echoed to the whole
+        # room: every member's table list shows it.
+        self.site.log.write("seat", server=self.name, conn=session.conn.id, nick=me.nick, number=number,
+                            table=table, seat=seat)
         cmd = cmd_from_signature(number, LOBBY_REQUESTS[number], *items)
         self.broadcast(cmd, sender=me.id)
 
