@@ -3,6 +3,7 @@
 #include "filedownloader.h"
 #include "gamemodule.h"
 #include "populationlist.h"
+#include "qt_clientwindow.h"
 #include "soundsink.h"
 #include "tarrowgame.h"
 #include "urlfetch.h"
@@ -476,7 +477,12 @@ QPixmap ZANGameHost::playerIcon(TarrowGame& game, int userId)
 {
     const int icon = playerIconNumber(game, userId);
     // Numbers 0 and 1 mean no picture of the member's own.
-    return icon < 2 ? QPixmap() : QPixmap(QStringLiteral(":/%1.png").arg(icon));
+    if (icon < 2)
+        return QPixmap();
+    // Keyed as every page keys our pictures: a game paints the figure over
+    // its own ground, never the key colour around it.
+    const QImage picture(QStringLiteral(":/%1.png").arg(icon));
+    return picture.isNull() ? QPixmap() : QPixmap::fromImage(keyOutMagenta(picture));
 }
 
 int ZANGameHost::playerPermits(TarrowGame&, int userId)

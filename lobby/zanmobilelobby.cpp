@@ -325,11 +325,14 @@ void ZANMobileLobby::Rcv_RestoreMatch(uint16_t table, int count, uint32_t* ids, 
 
 void ZANMobileLobby::Rcv_MatchQuery(uint16_t table, uint32_t value, int count, uint32_t* ids)
 {
-    // An empty answer carries no list at all, and it is the one that tells
-    // the first chair nothing is kept: it must reach the game, or a first
-    // match never opens.
+    // The answer that nothing is kept for the players comes with an empty
+    // list, handed over as no list at all: the game must still hear it, or
+    // the chair that asked never opens the option board of a fresh match.
+    // Only a count without its list is ignored.
+    if (!ids && count > 0)
+        return;
     QVector<int> idCopy;
-    if (ids && count > 0)
+    if (count > 0)
         idCopy = QVector<int>(ids, ids + count);
     queueGameDelivery(table, [=](TarrowGame& game) mutable {
         game.OnMatchQuery(int(value), idCopy.size(), idCopy.isEmpty() ? nullptr : idCopy.data());

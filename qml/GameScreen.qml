@@ -210,7 +210,9 @@ Item {
                 objectName: "chatText"
                 width: chatView.width - 8
                 x: 4
-                text: gamePage.bodyTextText
+                // The lines name our pictures in the resource; shown through
+                // the keying provider, their key colour is transparent.
+                text: gamePage.bodyTextText.replace(/src="qrc:\//g, 'src="image://zanPicture/')
                 textFormat: Text.RichText
                 wrapMode: Text.Wrap
                 font.pointSize: gamePage.guiPopPointSize

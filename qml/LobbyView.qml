@@ -410,46 +410,60 @@ Item {
     Menu {
         id: seatMenu
         objectName: "seatMenu"
+
+        // The entries' instantiators finish in no order of their own (the
+        // last declared came first), so each entry goes in by its place:
+        // the sits, the watches, the leaves, then the starts, by seat.
+        function place(entry) {
+            var at = 0
+            while (at < count && itemAt(at).place < entry.place)
+                ++at
+            insertItem(at, entry)
+        }
         Instantiator {
             model: 4
             delegate: MenuItem {
                 readonly property int seat: index + 1
+                readonly property int place: 0 + seat
                 objectName: "sit" + seat
                 visible: lobbyPage["vis" + seat]
                 height: visible ? implicitHeight : 0
                 text: (lobbyPage["botsit" + seat] ? "Take over Bot at Seat " : "Sit at Seat ") + seat
                 onTriggered: appWindow.qmlSignal(appWindow.tableNumber, seat, false)
             }
-            onObjectAdded: seatMenu.addItem(object)
+            onObjectAdded: seatMenu.place(object)
         }
         Instantiator {
             model: 4
             delegate: MenuItem {
                 readonly property int seat: index + 1
+                readonly property int place: 4 + seat
                 objectName: "kibbitz" + seat
                 visible: lobbyPage["kibbitz" + seat]
                 height: visible ? implicitHeight : 0
                 text: "Kibbitz Seat " + seat
                 onTriggered: appWindow.qmlSignal(appWindow.tableNumber, -seat, false)
             }
-            onObjectAdded: seatMenu.addItem(object)
+            onObjectAdded: seatMenu.place(object)
         }
         Instantiator {
             model: 4
             delegate: MenuItem {
                 readonly property int seat: index + 1
+                readonly property int place: 8 + seat
                 objectName: "leave" + seat
                 visible: lobbyPage["isSitting" + seat]
                 height: visible ? implicitHeight : 0
                 text: "Leave Table"
                 onTriggered: appWindow.qmlSignal(appWindow.tableNumber, seat, false)
             }
-            onObjectAdded: seatMenu.addItem(object)
+            onObjectAdded: seatMenu.place(object)
         }
         Instantiator {
             model: 4
             delegate: MenuItem {
                 readonly property int seat: index + 1
+                readonly property int place: 12 + seat
                 objectName: "start" + seat
                 visible: lobbyPage["isNotStarted" + seat]
                 height: visible ? implicitHeight : 0
@@ -457,7 +471,7 @@ Item {
                 // The table model takes the member's own seat for a start.
                 onTriggered: appWindow.qmlSignal(appWindow.tableNumber, 1, true)
             }
-            onObjectAdded: seatMenu.addItem(object)
+            onObjectAdded: seatMenu.place(object)
         }
     }
 

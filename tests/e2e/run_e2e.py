@@ -11,6 +11,16 @@ the room's lobby page must then be drawn, laid out as the member sees it
 (tables left, population right, chat in the lower third), with the room's
 greeting in its chat showing its emoticon as a picture; a slash command
 typed into the chat line must reach the room as its request.
+At the tables, through the seat menu a click on a table's row opens: the
+member sits in the empty chair of the waiting table (Fenna in chair 1) and
+presses Start, and the site's log must show the sit, the thumbs-up and the
+start for that table and chair 2; the game page opens with the cribbage
+table drawn on its canvas (the felt, the black edge, the member's green
+plate at the bottom), and "Leave Table" in its Table menu leaves: the leave
+reaches the site, the lobby page shows again and the row no longer names
+the member. Then the member watches chair 1 of the running table: the watch
+(a sit with seat -1) reaches the site, the game page shows chair 1's view
+(its red plate at the bottom), and the member leaves again.
 Then private chat with the members the site plays itself (bob and carol):
 on the test's cue bob says hello, with markup, to the program, whose chat
 page opens; the test types an answer there, bob brings carol in and the
@@ -23,8 +33,9 @@ picture loaded from the markup of bob's line.
 The window is closed as a window manager closes it; the program must say
 goodbye to its servers and exit with 0, and the site must have logged no
 fault of the client. Screenshots of the login, the rooms, the room and its
-lobby page, the chat page at each step and the friends page are left in the
-artefacts folder.
+lobby page, the seat menu, the game pages and their Table menus, the lobby
+after leaving a table, the chat page at each step and the friends page are
+left in the artefacts folder.
 
 On the way the site cuts the program's friends and lobby connections once
 each (a fault plan of the test's own): the program must come back on its
@@ -67,6 +78,25 @@ CHAT_PEOPLE = (0xB8, 0xCD, 0xE8)
 FRIENDS_BODY = (0xD1, 0xE3, 0xFB)
 SELECTED_ROW = (0x44, 0x44, 0xFF)
 TALK_REQUEST = 0x874
+LILAC = (0xCC, 0xCC, 0xFF)
+SCREEN = (1280, 1024)
+# Seat requests of the lobby, and the tables of the world file's room: one
+# waits with Fenna seated and ready in chair 1, one runs (Dora and Emil,
+# Gustav watching).
+SIT, LEAVE, READY, START = 0x425, 0x426, 0x427, 0x428
+WAITING_TABLE, RUNNING_TABLE = 2, 1
+# The tables view's rows: white and whitesmoke in turn, the one clicked last
+# in sky blue.
+ROW_COLOURS = ((0xFF, 0xFF, 0xFF), (0xF5, 0xF5, 0xF5), (0x87, 0xCE, 0xEB))
+# An open menu's body, and its entry under the mouse.
+MENU_BODY = ((0xF7, 0xF7, 0xF7), (0xDA, 0xDA, 0xDA))
+# The game page's own green around the canvas, and what the cribbage table
+# draws at its start on its 733 x 472 canvas: the felt, and the name plates,
+# red for chair 1 and green for chair 2, the member's own at the bottom.
+GAME_PAGE = (0x1B, 0x4D, 0x2B)
+CANVAS = (733, 472)
+FELT = (28, 110, 60)
+PLATES = {1: (170, 30, 30), 2: (60, 170, 70)}
 
 
 class Failure(Exception):
@@ -149,6 +179,26 @@ def close_window(display_name, window):
         x.XCloseDisplay(display)
 
 
+def population_box(shot, width, height):
+    """(left, top, bottom) of the lobby page's population view in a
+    picture of the window, or None when there is none: the lilac at the
+    right, between the menu bar and the chat."""
+    right, mid = width - 6, int(height * 0.45)
+    if shot.at(right, mid) != LILAC:
+        return None
+    top = mid
+    while top > 0 and shot.at(right, top - 1) == LILAC:
+        top -= 1
+    bottom = mid
+    while bottom < height - 1 and shot.at(right, bottom + 1) == LILAC:
+        bottom += 1
+    # Its left edge on its last line, below every name.
+    left = right
+    while left > 0 and shot.at(left - 1, bottom - 2) == LILAC:
+        left -= 1
+    return left, top, bottom
+
+
 class Run:
     def __init__(self, args):
         self.args = args
@@ -164,7 +214,7 @@ class Run:
 
     def start_display(self):
         read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
                                  "-nolisten", "tcp", "-noreset"],
                                 pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                                 stderr=open(self.path("xvfb.log"), "w"))
@@ -313,20 +363,11 @@ class Run:
         the right, the chat below them taking about a third of the height,
         the running table's row in green."""
         shot = self.grab(x, y, width, height)
-        lilac, white, smoke = (0xCC, 0xCC, 0xFF), (0xFF, 0xFF, 0xFF), (0xF5, 0xF5, 0xF5)
-        right, mid = width - 6, int(height * 0.45)
-        if shot.at(right, mid) != lilac:
+        white, smoke = (0xFF, 0xFF, 0xFF), (0xF5, 0xF5, 0xF5)
+        box = population_box(shot, width, height)
+        if box is None:
             return ["no population view at the right"]
-        pop_top = mid
-        while pop_top > 0 and shot.at(right, pop_top - 1) == lilac:
-            pop_top -= 1
-        pop_bottom = mid
-        while pop_bottom < height - 1 and shot.at(right, pop_bottom + 1) == lilac:
-            pop_bottom += 1
-        # Its left edge on its last line, below every name.
-        pop_left = right
-        while pop_left > 0 and shot.at(pop_left - 1, pop_bottom - 2) == lilac:
-            pop_left -= 1
+        pop_left, pop_top, pop_bottom = box
         problems = []
         if not width * 0.1 < width - pop_left < width * 0.5:
             problems.append("the population view is %d of %d pixels wide" % (width - pop_left, width))
@@ -466,6 +507,270 @@ class Run:
                  interval=0.3)
         self.settled_screenshot("talk.png")
 
+    # -- tables -----------------------------------------------------------
+
+    def click(self, main, wx, wy):
+        """A left click at a point of the main window (window pixels)."""
+        self.xdotool("mousemove", "--window", str(main), str(int(wx)), str(int(wy)))
+        self.xdotool("click", "1")
+
+    def table_rows(self, x, y, width, height):
+        """The lobby page's tables view on screen: the x (in the window)
+        where the population view begins, and its rows from the top as
+        (top, bottom) in window pixels; (None, []) while the page is not
+        shown."""
+        shot = self.grab(x, y, width, height)
+        box = population_box(shot, width, height)
+        if box is None:
+            return None, []
+        left, top, bottom = box
+        probe = left - 30
+        rows, start = [], top
+        for row in range(top + 1, bottom + 1):
+            if row == bottom or shot.at(probe, row) != shot.at(probe, start):
+                if shot.at(probe, start) in ROW_COLOURS:
+                    rows.append((start, row - 1))
+                start = row
+        return left, rows
+
+    def row_text_end(self, x, y, row, left, right):
+        """The x (in the window) of a table row's rightmost text between
+        `left` and `right`, or 0 where it shows none."""
+        top, bottom = row
+        shot = self.grab(x + left, y + top, right - left, bottom - top + 1)
+        background = shot.at(right - left - 1, (bottom - top) // 2)
+        end = 0
+        for yy in range(bottom - top + 1):
+            for xx in range(right - left - 1, max(end - left, -1), -1):
+                if max(abs(a - b) for a, b in zip(shot.at(xx, yy), background)) > 60:
+                    end = left + xx
+                    break
+        return end
+
+    def menu_bottom(self, column, inside):
+        """The y (on screen) of an open menu's lower frame, walking down a
+        column from a point inside it; None while it is not drawn whole."""
+        height = SCREEN[1] - inside
+        shot = self.grab(column, inside, 1, height)
+        k = 0
+        while k < height and shot.at(0, k) in MENU_BODY:
+            k += 1
+        if k < 20 or k >= height:
+            return None
+        frame = shot.at(0, k)
+        if not (frame[0] == frame[1] == frame[2] and 0xB0 <= frame[0] <= 0xE8):
+            return None
+        return inside + k
+
+    def open_menu(self, main, at, where, running, what):
+        """Clicks at `at` (window pixels) and waits until the menu it opens
+        is drawn: where() gives a point inside it (column and row on screen)
+        once it shows; the y (on screen) of its lower frame, the same in two
+        looks in a row, once its entries are laid out."""
+        self.click(main, *at)
+        last = [None]
+
+        def drawn():
+            point = where()
+            bottom = self.menu_bottom(*point) if point else None
+            stable = bottom is not None and bottom == last[0]
+            last[0] = bottom
+            return (point[0], bottom) if stable else None
+        return wait_for(what, running(drawn), 30, interval=0.2)
+
+    def seat_menu(self, main, x, y, row, running, what):
+        """Opens a table's seat menu with a click on its row; the menu opens
+        at the mouse. Its (left, top, right, bottom) on screen."""
+        at = (self.args.row_click_x, (row[0] + row[1]) // 2)
+        left, top = x + at[0], y + at[1]
+        _, bottom = self.open_menu(main, at, lambda: (left + 4, top + 6), running, what)
+        line = self.grab(left + 4, top + 6, SCREEN[0] - left - 4, 1)
+        right = left + 4
+        while right < SCREEN[0] - 1 and line.at(right - left - 4, 0) in MENU_BODY:
+            right += 1
+        return left, top, right, bottom
+
+    def game_canvas(self, x, y, width, height):
+        """Where the game page shows its table's canvas: (left, top, scale)
+        on screen, or None while no game page is shown. The page's own
+        green is right of the header's words and around the canvas."""
+        if self.pixel(x + width - 8, y + 8) != GAME_PAGE:
+            return None
+        shot = self.grab(x + width // 2, y, 1, height)
+        k = 0
+        while k < height and shot.at(0, k) == GAME_PAGE:
+            k += 1
+        top = k
+        while k < height and shot.at(0, k) != GAME_PAGE:
+            k += 1
+        if k >= height or top < 10 or k - top < 100:
+            return None
+        scale = (k - top) / float(CANVAS[1])
+        return x + (width - CANVAS[0] * scale) / 2.0, y + top, scale
+
+    def canvas_problems(self, canvas, chair):
+        """What the canvas does not show of the cribbage table at its start,
+        seen from a chair (nothing once it shows it): the felt, the black
+        edge left of it, and the name plates, the chair's own at the bottom."""
+        left, top, scale = canvas
+        shot = self.grab(int(left), int(top), int(CANVAS[0] * scale), int(CANVAS[1] * scale))
+        wanted = [("the felt", (300, 250), FELT), ("the canvas's black edge", (1, 236), (0, 0, 0)),
+                  ("the chair's own plate at the bottom", (490, 460), PLATES[chair]),
+                  ("the other chair's plate at the top", (490, 20), PLATES[3 - chair])]
+        problems = []
+        for name, (cx, cy), colour in wanted:
+            got = shot.at(int((cx + 0.5) * scale + left - int(left)), int((cy + 0.5) * scale + top - int(top)))
+            if max(abs(a - b) for a, b in zip(got, colour)) > 12:
+                problems.append("%s at canvas (%d, %d) is %s, not %s" % (name, cx, cy, got, colour))
+        return problems
+
+    def key_pixels(self, left, top, width, height):
+        """How many pixels of a rectangle of the display show our pictures'
+        key colour (magenta), which a picture shown with its key made
+        transparent never leaves."""
+        shot = self.grab(left, top, width, height)
+        count = 0
+        for yy in range(height):
+            for xx in range(width):
+                r, g, b = shot.at(xx, yy)
+                if r > 200 and g < 80 and b > 200:
+                    count += 1
+        return count
+
+    def game_page(self, x, y, width, height, chair, running, what):
+        """Waits for the game page showing the cribbage table from a chair;
+        its canvas's place."""
+        last = [["no game page"]]
+
+        def shown():
+            canvas = self.game_canvas(x, y, width, height)
+            last[0] = self.canvas_problems(canvas, chair) if canvas else ["no game page"]
+            return canvas if not last[0] else None
+        try:
+            return wait_for(what, running(shown), 90, interval=0.3)
+        except Failure:
+            self.screenshot("game-page-failed.png")
+            raise Failure("%s: %s" % (what, "; ".join(last[0])))
+
+    def settled_game_page(self, x, y, width, height, canvas, chair, shot):
+        """The game page's screenshot once the display has settled; the
+        cribbage table must still be on its canvas, and neither the pictures
+        on the canvas nor those in the table chat's lines show their key
+        colour."""
+        self.settled_screenshot(shot)
+        problems = self.canvas_problems(self.game_canvas(x, y, width, height) or canvas, chair)
+        magenta = self.key_pixels(x, y, width, height)
+        if magenta:
+            problems.append("%d pixels of the key colour on the page" % magenta)
+        if problems:
+            raise Failure("the game page of %s once settled: %s" % (shot, "; ".join(problems)))
+
+    def leave_game(self, main, x, y, width, canvas, running, shot):
+        """"Leave Table", the last entry of the game page's Table menu, which
+        opens below the header's first word; the screenshot shows the menu."""
+        top = int(canvas[1])
+        middle = (y + top) // 2
+        line = self.grab(x, middle, width // 2, 1)
+        word = next((i for i in range(width // 2) if min(line.at(i, 0)) > 0xC0), None)
+        if word is None:
+            raise Failure("no Table word in the game page's header")
+
+        def menu():
+            # Its left edge, on a line of the canvas that it covers.
+            line = self.grab(x, top + 4, width // 2, 1)
+            left = next((i for i in range(width // 2) if line.at(i, 0) in MENU_BODY), None)
+            return (x + left + 2, top + 4) if left is not None else None
+        column, bottom = self.open_menu(main, (word + 8, middle - y), menu, running, "the game page's Table menu")
+        self.settled_screenshot(shot)
+        self.click(main, column - x + 60, bottom - y - 14)
+
+    def tables(self, main, x, y, width, height, running, room_server, lobby_drawn):
+        """Sits at the waiting table and starts, plays nothing and leaves;
+        then watches the running table and leaves: each through the menus a
+        member uses, each request as the site logs it, each game page with
+        the cribbage table on its canvas."""
+        def requests(number, table):
+            return [e for e in self.log.find(kind="seat", server=room_server, nick=ACCOUNT[0], number=number)
+                    if e.get("table") == table]
+
+        def no_fault(when):
+            faults = [e for e in self.log.lines() if e.get("kind") in ("fault", "site-error")]
+            if faults:
+                raise Failure("the site logged a fault %s: %s" % (when, json.dumps(faults[0])))
+
+        def rows():
+            found = self.table_rows(x, y, width, height)
+            return found if len(found[1]) > max(WAITING_TABLE, RUNNING_TABLE) else None
+
+        # The waiting table: its seat menu offers the empty chair only.
+        pop_left, table_rows = wait_for("the tables view's rows", running(rows), 30, interval=0.3)
+        waiting = table_rows[WAITING_TABLE - 1]
+        left, top, right, bottom = self.seat_menu(main, x, y, waiting, running,
+                                                  "the seat menu of the waiting table")
+        entry = bottom - top
+        # Right of the menu the row shows no text yet: Fenna's is shorter.
+        band = (right - x + 4, pop_left - 30)
+        if self.row_text_end(x, y, waiting, *band):
+            raise Failure("the waiting table's row shows text right of its seat menu before the member sits")
+        self.settled_screenshot("seat-menu.png")
+        self.click(main, left - x + 60, top - y + entry // 2)
+        sat = wait_for("the sit request", running(lambda: requests(SIT, WAITING_TABLE)), 30)
+        if sat[0]["seat"] != 2:
+            raise Failure("the sit asked for seat %s of table %d, not its empty chair 2"
+                          % (sat[0]["seat"], WAITING_TABLE))
+        no_fault("after the sit")
+        # The room's echo: the row names the member too.
+        wait_for("the member in the waiting table's row",
+                 running(lambda: self.row_text_end(x, y, waiting, *band)), 30, interval=0.3)
+
+        # Seated: the menu offers Leave Table and Start; Start, the last,
+        # sends the thumbs-up, and with both chairs ready the program
+        # announces the start, whose echo opens the game page.
+        left, top, right, bottom = self.seat_menu(main, x, y, waiting, running,
+                                                  "the seat menu of the member's table")
+        if abs(bottom - top - 2 * entry) > 4:
+            raise Failure("the seat menu of the member's table is %d pixels high, not two entries of %d"
+                          % (bottom - top, entry))
+        self.click(main, left - x + 60, bottom - y - entry // 2)
+        for number in (READY, START):
+            asked = wait_for("the %s request" % ("thumbs-up" if number == READY else "start"),
+                             running(lambda: requests(number, WAITING_TABLE)), 30)
+            if asked[0]["seat"] != 2:
+                raise Failure("request 0x%x named seat %s, not the member's 2" % (number, asked[0]["seat"]))
+        canvas = self.game_page(x, y, width, height, 2, running, "the game page of the waiting table")
+        self.settled_game_page(x, y, width, height, canvas, 2, "table.png")
+        no_fault("at the table")
+
+        # "Leave Table": the leave reaches the room, the lobby page shows
+        # again and the row no longer names the member.
+        self.leave_game(main, x, y, width, canvas, running, "table-menu.png")
+        wait_for("the leave request", running(lambda: requests(LEAVE, WAITING_TABLE)), 30)
+        wait_for("the lobby page after leaving the table", running(lobby_drawn), 60, interval=0.3)
+        wait_for("the member gone from the waiting table's row",
+                 running(lambda: not self.row_text_end(x, y, waiting, *band)), 30, interval=0.3)
+        self.settled_screenshot("left-table.png")
+
+        # The running table: its menu offers to watch either chair; the first
+        # watches chair 1, whose player's view the game page shows.
+        _, table_rows = wait_for("the tables view's rows", running(rows), 30, interval=0.3)
+        left, top, right, bottom = self.seat_menu(main, x, y, table_rows[RUNNING_TABLE - 1], running,
+                                                  "the seat menu of the running table")
+        if abs(bottom - top - 2 * entry) > 4:
+            raise Failure("the seat menu of the running table is %d pixels high, not two entries of %d"
+                          % (bottom - top, entry))
+        self.click(main, left - x + 60, top - y + entry // 2)
+        watched = wait_for("the watch request", running(lambda: requests(SIT, RUNNING_TABLE)), 30)
+        if watched[0]["seat"] != -1:
+            raise Failure("the watch asked for seat %s of table %d, not -1 (watching chair 1)"
+                          % (watched[0]["seat"], RUNNING_TABLE))
+        canvas = self.game_page(x, y, width, height, 1, running, "the game page of the watched table")
+        self.settled_game_page(x, y, width, height, canvas, 1, "watch.png")
+        no_fault("while watching")
+        self.leave_game(main, x, y, width, canvas, running, "watch-menu.png")
+        wait_for("the watcher's leave request", running(lambda: requests(LEAVE, RUNNING_TABLE)), 30)
+        wait_for("the lobby page after watching", running(lobby_drawn), 60, interval=0.3)
+        no_fault("after leaving the tables")
+
     # -- the test ---------------------------------------------------------
 
     def check(self):
@@ -583,6 +888,10 @@ class Run:
                 e for e in self.log.lines() if e.get("kind") == "unhandled" and e.get("number") == 0x410]:
             raise Failure("the slash command went out as chat")
 
+        # 4c. Sitting at the waiting table and starting, and watching the
+        # running one: each opens the game page with the cribbage table.
+        self.tables(main, x, y, width, height, running, room_server, running(lobby_drawn))
+
         # 5. Private chat and a conference with the scripted members.
         self.chat(main, x, y, width, height, running)
 
@@ -627,6 +936,8 @@ def main():
     ap.add_argument("--options-y", type=int, default=35, help="y of the chat page's Options title")
     ap.add_argument("--bob-row-y", type=int, default=340, help="y of bob's row on the friends page")
     ap.add_argument("--exit-offset", type=int, default=122, help="how far below the click the menu's Exit is")
+    ap.add_argument("--row-click-x", type=int, default=8,
+                    help="x of a click on a table's row (its seat menu opens there)")
     args = ap.parse_args()
     if os.path.isdir(args.artefacts):
         shutil.rmtree(args.artefacts)

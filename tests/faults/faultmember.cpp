@@ -14,8 +14,25 @@
 //   flood: enters the room, notes its resident memory, times the gaps
 //          between the ticks of a 200 ms timer until the flood's last line
 //          ("FLOOD-END") has arrived, and notes its memory again.
+//   match: enters the room, waits for its peer, sits in its chair at one
+//          table and presses "Start"; the lobby makes the table's cribbage
+//          game on the program's own game host, and the robot clicks a
+//          random legal move whenever the game has one. After every game
+//          event that settled an exchange (a message taken in or sent) or
+//          changed what both chairs must agree on, it appends
+//          "ordinal chair1 chair2 digest" to its digest log: chair1 and
+//          chair2 count the game messages of each chair its record has taken
+//          in (its own as it sent them, the other's as they arrived), so the
+//          same counts on both sides mean the same exchange. Once the match
+//          is over it says "DONE" in the room and ends when both have.
 
+#include "gamemodule.h"
+#include "lobbylinks.h"
+#include "matchdigest.h"
 #include "modalboxes.h"
+#include "robot.h"
+#include "zangame.h"
+#include "zangamehost.h"
 #include "zan_friendscomm.h"
 #include "zan_lobbycomm.h"
 #include "zan_log.h"
@@ -37,6 +54,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -46,6 +64,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <random>
 
 namespace {
 
@@ -202,6 +222,102 @@ public:
         showLine(key(id1, id2), line.toString());
     }
     Q_INVOKABLE void updatePlayerStatus(QVariant, QVariant) {}
+
+    // The table pages: one per table, numbered by the table.
+    QStringList tableLines;
+    Q_INVOKABLE QVariant createTableObject(QVariant, QVariant, QVariant table) { return table.toInt(); }
+    Q_INVOKABLE QVariant moveToGame(QVariant) { return QVariant(); }
+    Q_INVOKABLE QVariant removeTableObject(QVariant) { return QVariant(); }
+    Q_INVOKABLE QVariant addTextToTable(QVariant, QVariant line)
+    {
+        tableLines << line.toString();
+        return QVariant();
+    }
+};
+
+// The program's game host, counting the game messages and saves it sends.
+class CountingHost : public ZANGameHost
+{
+public:
+    using ZANGameHost::ZANGameHost;
+    int sent = 0;
+    int saves = 0;
+    // Whether the room's connection is being made again.
+    std::function<bool()> reconnecting;
+    int sentWhileReconnecting = 0;
+    void sendGameMsg(TarrowGame& game, int msgId, int value, const QByteArray& data) override
+    {
+        count();
+        ZANGameHost::sendGameMsg(game, msgId, value, data);
+    }
+    void sendGameMsg2(TarrowGame& game, int toUser, int msgId, int value, const QByteArray& data) override
+    {
+        count();
+        ZANGameHost::sendGameMsg2(game, toUser, msgId, value, data);
+    }
+    void matchSave(TarrowGame& game, const QVector<int>& ids, short value, const QByteArray& data) override
+    {
+        ++saves;
+        ZANGameHost::matchSave(game, ids, value, data);
+    }
+
+private:
+    void count()
+    {
+        ++sent;
+        if (reconnecting && reconnecting())
+            ++sentWhileReconnecting;
+    }
+};
+
+// The table's cribbage game as the lobby makes it, telling after each event
+// it handled (a game message, a click, a timer, the match store's answers)
+// so that its record can be looked at once the event is through.
+class WatchedGame : public ZANGame
+{
+public:
+    using ZANGame::ZANGame;
+    int received = 0;
+    std::function<void()> onEvent;
+
+    void GetGameMsg(int fromUser, int msgId, int value, char* data, int len) override
+    {
+        ++received;
+        ZANGame::GetGameMsg(fromUser, msgId, value, data, len);
+        told();
+    }
+    void MouseDown(int x, int y, int button) override
+    {
+        ZANGame::MouseDown(x, y, button);
+        told();
+    }
+    void OnTimerFired(unsigned int timerId) override
+    {
+        ZANGame::OnTimerFired(timerId);
+        told();
+    }
+    void OnMatchQuery(int a, int count, int* ids) override
+    {
+        ZANGame::OnMatchQuery(a, count, ids);
+        told();
+    }
+    void OnMatchRestore(int count, int* ids, int a, int b, int len, char* data) override
+    {
+        ZANGame::OnMatchRestore(count, ids, a, b, len, data);
+        told();
+    }
+    void UserEnter(int userId, char* nick, int seat) override
+    {
+        ZANGame::UserEnter(userId, nick, seat);
+        told();
+    }
+
+private:
+    void told()
+    {
+        if (onEvent)
+            onEvent();
+    }
 };
 
 // Every box is answered at once with its default and noted.
@@ -221,6 +337,14 @@ public:
 class NotingLobby : public ZANMobileLobby
 {
 public:
+    // Game messages for a table whose game did not exist when they came.
+    int gameMessagesWithoutGame = 0;
+    void Rcv_GameMsg(uint16_t table, int from, int msgId, int value, char* data, int length) override
+    {
+        if (!zanGame.value(table, nullptr))
+            ++gameMessagesWithoutGame;
+        ZANMobileLobby::Rcv_GameMsg(table, from, msgId, value, data, length);
+    }
     std::function<void(const QString&)> onChat;
     std::function<void(const QString&)> onBox;
     void ShowConnectingDialog() override
@@ -307,6 +431,8 @@ public:
     PageRoot root;
     NotingBoxes boxes;
     ZANImageProvider provider;
+    // The games' host outlives the lobby window and its games.
+    std::unique_ptr<CountingHost> host;
     // The lobby goes before the table model it reports to.
     ZANTableIndex model{2};
     NotingFriends friends;
@@ -322,6 +448,19 @@ public:
     bool floodEnded = false;
     bool finished = false;
     QStringList boxTrace; // the windows' connecting box shown and taken down, with the time
+
+    // The match.
+    int table = 5;
+    int chair = 1;
+    QString digestPath;
+    QFile digestLog;
+    std::mt19937 rng{1};
+    QPointer<WatchedGame> game;
+    int matchStep = 0; // 0 waiting for the peer, 1 sitting, 2 seated and ready, 3 playing
+    int digestLines = 0;
+    QByteArray lastLogged;
+    int clicks = 0;
+    qint64 matchStartedMs = -1, matchOverMs = -1;
 
     QElapsedTimer clock;
     QTimer ticker;
@@ -397,6 +536,8 @@ public:
         }
         report.insert("privatePageLines", pageLines);
         report.insert("privatePageLinesWithoutMark", untokened);
+        if (mode == "match")
+            matchReport();
         if (!report.contains("ok"))
             report.insert("ok", code == 0);
         QSaveFile out(reportPath);
@@ -420,6 +561,123 @@ public:
         modelMostRows = qMax(modelMostRows, model.lobbyChat().rowCount());
         if (mode == "chat")
             chatStep();
+        else if (mode == "match")
+            playStep();
+    }
+
+    // ---- the match
+
+    // The counts of game messages of chair 1 and chair 2 the record has
+    // taken in: its own as sent, the other's as they came (those that came
+    // before the table's game existed included, as the other sent them).
+    QPair<int, int> exchangeCounts() const
+    {
+        const int own = host ? host->sent : 0;
+        const int other = (game ? game->received : 0) + lobby.gameMessagesWithoutGame;
+        return chair == 1 ? qMakePair(own, other) : qMakePair(other, own);
+    }
+
+    void noteState()
+    {
+        if (!game || !digestLog.isOpen())
+            return;
+        const QPair<int, int> counts = exchangeCounts();
+        const QByteArray line = QByteArray::number(counts.first + counts.second) + ' ' +
+                                QByteArray::number(counts.first) + ' ' + QByteArray::number(counts.second) + ' ' +
+                                matchdigest::digest(*game);
+        if (line == lastLogged)
+            return;
+        lastLogged = line;
+        digestLog.write(line + '\n');
+        digestLog.flush();
+        ++digestLines;
+    }
+
+    void playStep()
+    {
+        ZAN_LobbyComm* room = lobby.lobbyComm();
+        const unsigned long own = room ? lobby.localUserId() : 0;
+        const Table* t = model.table(table);
+        if (!room || !t || own == 0)
+            return;
+        switch (matchStep) {
+        case 0:
+            // Both in the room: sit in the own chair (a click on the seat).
+            if (!model.inLobby(peerId) || !model.inLobby(own))
+                return;
+            model.cppSlot(table, chair, false);
+            matchStep = 1;
+            return;
+        case 1:
+            // Seated: press "Start".
+            if (t->getSeatNumber(own) != chair)
+                return;
+            model.cppSlot(table, chair, true);
+            matchStep = 2;
+            return;
+        case 2:
+            if (!game)
+                return;
+            matchStep = 3;
+            matchStartedMs = clock.elapsed();
+            report.insert("matchStartedAtMs", matchStartedMs);
+            break;
+        default:
+            break;
+        }
+        noteState();
+        if (!game)
+            return fail("the table's game went away during the match");
+        if (!game->record.matchOver) {
+            if (robot::clickMove(*game, rng))
+                ++clicks;
+            return;
+        }
+        if (matchOverMs < 0) {
+            matchOverMs = clock.elapsed();
+            report.insert("matchOverAtMs", matchOverMs);
+        }
+        if (!saidDone) {
+            room->Snd_Chat(QStringLiteral("DONE-%1").arg(nick).toLocal8Bit().constData(), 0);
+            saidDone = true;
+        }
+        // Both are through: the other's last game message came before his
+        // "DONE" on the same room connection. The site says when its faults
+        // are over, and the last reconnection is through once no window
+        // shows its connecting box.
+        if (done.contains(nick) && done.contains(peer) && (release.isEmpty() || QFile::exists(release)) &&
+            !lobby.connectingDialog)
+            finish(0);
+    }
+
+    void matchReport()
+    {
+        noteState();
+        const QPair<int, int> counts = exchangeCounts();
+        report.insert("chair", chair);
+        report.insert("table", table);
+        report.insert("clicks", clicks);
+        report.insert("digestLines", digestLines);
+        report.insert("gameMessagesSent", host ? host->sent : 0);
+        report.insert("gameMessagesTaken", game ? game->received : 0);
+        report.insert("gameMessagesWithoutGame", lobby.gameMessagesWithoutGame);
+        report.insert("saves", host ? host->saves : 0);
+        report.insert("gameMessagesSentWhileReconnecting", host ? host->sentWhileReconnecting : 0);
+        report.insert("exchange", QJsonArray{counts.first, counts.second});
+        report.insert("tableLines", QJsonArray::fromStringList(root.tableLines));
+        if (!game)
+            return;
+        const GameStateRecord& r = game->record;
+        const matchdigest::ChairScores s = matchdigest::scoresByChair(*game);
+        report.insert("matchOver", int(r.matchOver));
+        report.insert("gameOver", int(r.gameOver));
+        report.insert("scores", QJsonObject{{"front", QJsonArray{s.front[0], s.front[1]}},
+                                            {"back", QJsonArray{s.back[0], s.back[1]}},
+                                            {"match", QJsonArray{s.match[0], s.match[1]}},
+                                            {"target", game->getrealscore(SCORE_MATCH_TARGET)},
+                                            {"pointsToWin", int(r.pointsToWin)}});
+        report.insert("digest", QString::fromLatin1(matchdigest::digest(*game)));
+        report.insert("record", QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(&r), kRecordSize).toHex()));
     }
 
     bool haveEverything() const
@@ -503,6 +761,36 @@ public:
                 return fail("friends login: " + result);
         }
 
+        if (mode == "match") {
+            digestLog.setFileName(digestPath);
+            if (!digestLog.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return fail("cannot write the digest log " + digestPath);
+            // As start-up wires it: two members start and continue a game,
+            // one host serves the table's game on the lobby's links.
+            lobby.setBotsAvailable(false);
+            lobby.setMinPlayersToStart(2);
+            lobby.setMinPlayersToContinue(2);
+            host = std::make_unique<CountingHost>(&provider, nullptr, lobbyLinks(lobby));
+            // A lost connection is no live slot to the server.
+            host->reconnecting = [this] {
+                ZAN_LobbyComm* room = lobby.lobbyComm();
+                return room && !room->FindConn(ZAN_Comm_Api::kDefaultServerId);
+            };
+            TarrowGame::setDefaultHost(host.get());
+            lobby.setGameHost(host.get());
+            GameModule cribbage;
+            cribbage.newGame = [](char* parameters) -> TarrowGame* { return CreateNewGame(parameters); };
+            cribbage.newLobby = &CreateNewLobby;
+            setGameModule(cribbage);
+            // The module's game, watched: the record is looked at after
+            // every event the game handled.
+            lobby.setGameFactory([this](const char* parameters) -> TarrowGame* {
+                auto* made = new WatchedGame(parameters, host.get());
+                made->onEvent = [this] { noteState(); };
+                game = made;
+                return made;
+            });
+        }
         model.connectMobileLobby(&lobby);
         lobby.setLobbyTables(&model);
         lobby.setQMLInterface(&root);
@@ -526,7 +814,7 @@ public:
         report.insert("populationRowsAtStart", model.population().rowCount());
 
         QObject::connect(&ticker, &QTimer::timeout, this, [this] { onTick(); });
-        ticker.start(mode == "chat" ? intervalMs : 200);
+        ticker.start(mode == "flood" ? 200 : intervalMs);
         if (mode != "chat")
             return;
 
@@ -576,10 +864,14 @@ int main(int argc, char** argv)
                        {"room-port", "room port", "port"},
                        {"lines", "lines of each kind", "n", "10"},
                        {"interval", "ms between lines", "ms", "50"},
-                       {"mode", "chat or flood", "mode", "chat"},
+                       {"mode", "chat, flood or match", "mode", "chat"},
                        {"deadline", "seconds", "s", "600"},
                        {"release", "file whose presence lets a finished member end", "file"},
-                       {"report", "report file", "file"}});
+                       {"report", "report file", "file"},
+                       {"table", "match: the table", "n", "5"},
+                       {"chair", "match: the chair, 1 or 2", "n", "1"},
+                       {"seed", "match: the robot's seed", "n", "1"},
+                       {"digests", "match: the digest log", "file"}});
     parser.process(app);
     // A run being looked into may ask for the protocol library's traces.
     if (qEnvironmentVariableIsSet("FAULTMEMBER_TRACE"))
@@ -598,6 +890,10 @@ int main(int argc, char** argv)
     m.deadlineMs = parser.value("deadline").toInt() * 1000;
     m.reportPath = parser.value("report");
     m.release = parser.value("release");
+    m.table = parser.value("table").toInt();
+    m.chair = parser.value("chair").toInt();
+    m.rng.seed(parser.value("seed").toUInt());
+    m.digestPath = parser.value("digests");
     if (m.reportPath.isEmpty() || !m.roomPort) {
         std::fprintf(stderr, "faultmember: --report and --room-port are needed\n");
         return 2;
@@ -606,6 +902,7 @@ int main(int argc, char** argv)
     const int code = app.exec();
     setModalBoxes(nullptr);
     zanImageProvider = nullptr;
+    TarrowGame::setDefaultHost(nullptr);
     return code;
 }
 

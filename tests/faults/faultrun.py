@@ -4,6 +4,7 @@ that nothing was lost.
 
     faultrun.py --member EXE --salt S --work DIR chat  [--lines N] [--drops N] [--corrupt N] [--stall N] [--seed S]
     faultrun.py --member EXE --salt S --work DIR flood [--chat N] [--entries N] [--seconds S] [--seed S]
+    faultrun.py --member EXE --salt S --work DIR match [--drops N] [--corrupt N] [--stall N] [--interval MS] [--seed S]
 
 The site runs in this process (tests/peer/zanpeer/site.py) with a fault
 plan drawn from the seed; each member is the faultmember program, a process
@@ -19,6 +20,15 @@ flood: alice sits in the room while it carries the flood; the longest gap
 between two ticks of her 200 ms timer stays under 1 s, the lobby chat model
 and page stay at their cap, the room's population is back where it was, and
 her resident memory after the flood is within 20 MB of before.
+
+match: alice (chair 1) and bob (chair 2) play a cribbage match at one table
+of a room that keeps its matches, a robot clicking each one's moves, while
+the site cuts each one's lobby connection N times during the match (and, on
+request, corrupts and stalls what it sends them). Both
+must finish the match with the same scores, their digest logs must agree
+(every exchange both logged has the same digest, and both end on the same
+one), the site's last save of the match must be the final state and its
+completion must name the winner, and the site must log no fault of either.
 """
 
 import argparse
@@ -45,9 +55,10 @@ TICK_GAP_LIMIT_MS = 1000
 RSS_LIMIT_KB = 20 * 1024
 
 
-def world():
+def world(mode=None):
+    # The match room keeps its matches on the server.
     return {"siteGroup": "7", "accounts": ACCOUNTS,
-            "rooms": [{"name": ROOM, "roomType": 1, "tables": 300, "gameParm": "-fast",
+            "rooms": [{"name": ROOM, "roomType": 1, "tables": 300, "gameParm": "rst" if mode == "match" else "-fast",
                        "members": [{"nick": "Dora", "id": 8193, "icon": 4, "table": 1, "seat": 0},
                                    {"nick": "Hilde", "id": 8197, "icon": 9}]}]}
 
@@ -65,6 +76,23 @@ def chat_plan(args):
                                       "gap": [1.0, 4.0], "after": 3.0})
         faults["stall"].append({"nick": account["nick"], "server": "lobby", "count": args.stall,
                                 "gap": [2.0, 6.0], "after": 3.0, "seconds": [0.3, 2.0]})
+    return faults
+
+
+def match_plan(args):
+    faults = {"seed": args.seed, "drops": [], "corrupt": [], "stall": []}
+    for account in ACCOUNTS:
+        # The first cut once the match is under way, then one every gap
+        # after each return: spread over the match.
+        faults["drops"].append({"nick": account["nick"], "server": "lobby", "count": args.drops,
+                                "gap": [args.gap[0], args.gap[1]], "after": args.after, "inGame": True})
+        if args.corrupt:
+            faults["corrupt"].append({"nick": account["nick"], "server": "lobby", "count": args.corrupt,
+                                      "gap": [1.0, 4.0], "after": args.after, "inGame": True})
+        if args.stall:
+            faults["stall"].append({"nick": account["nick"], "server": "lobby", "count": args.stall,
+                                    "gap": [2.0, 6.0], "after": args.after, "inGame": True,
+                                    "seconds": [0.3, 2.0]})
     return faults
 
 
@@ -90,7 +118,7 @@ class Run:
     def start_site(self, plan):
         world_path = os.path.join(self.work, "world.json")
         with open(world_path, "w") as out:
-            json.dump(world(), out)
+            json.dump(world(self.args.mode), out)
         with open(os.path.join(self.work, "plan.json"), "w") as out:
             json.dump(plan, out, indent=1)
         self.log_path = os.path.join(self.work, "site.log")
@@ -240,6 +268,138 @@ class Run:
         faults = [e for e in log if e.get("kind") in ("fault", "site-error")]
         self.check(not faults, "the site logged faults of the clients: %s" % faults[:3])
 
+    # -- a match under drops ----------------------------------------------------
+
+    def match(self):
+        args = self.args
+        self.start_site(match_plan(args))
+        release = os.path.join(self.work, "release")
+        started = time.monotonic()
+        alice, bob = ACCOUNTS
+        members = []
+        for chair, (me, peer) in enumerate(((alice, bob), (bob, alice)), start=1):
+            digests = os.path.join(self.work, me["nick"], "digests.txt")
+            os.makedirs(os.path.dirname(digests), exist_ok=True)
+            extra = ["--table", str(MATCH_TABLE), "--chair", str(chair), "--seed", str(args.seed * 10 + chair),
+                     "--interval", str(args.interval), "--digests", digests, "--release", release]
+            members.append(self.member(me, peer, "match", extra))
+        reports = self.wait(members, release)
+        self.figures["seconds"] = round(time.monotonic() - started, 1)
+        self.stop_site()
+        log = self.site_log()
+        events = [e for e in log if e.get("kind") == "event"]
+
+        def count(name, **where):
+            return sum(1 for e in events if e.get("event") == name and all(e.get(k) == v for k, v in where.items()))
+
+        per_member = {}
+        for account in ACCOUNTS:
+            nick = account["nick"]
+            reconnected = [e for e in events if e.get("event") == "reconnected" and e.get("nick") == nick]
+            r = reports.get(nick, {})
+            per_member[nick] = {
+                "drops": count("fault-drop", nick=nick, server="lobby:" + ROOM),
+                "reconnections": len(reconnected),
+                "resentByTheSite": sum(e["resent"] for e in reconnected),
+                "heldWhileAway": sum(e["held"] for e in reconnected),
+                "longestAwaySeconds": max([e["lostSeconds"] for e in reconnected] or [0]),
+                "clicks": r.get("clicks"), "gameMessagesSent": r.get("gameMessagesSent"),
+                "gameMessagesTaken": r.get("gameMessagesTaken"), "saves": r.get("saves"),
+                "gameMessagesSentWhileReconnecting": r.get("gameMessagesSentWhileReconnecting"),
+                "digestLines": r.get("digestLines"),
+            }
+        reconnected = [e for e in events if e.get("event") == "reconnected"]
+        matches = [e["record"] for e in log if e.get("kind") == "match"]
+        relays = [e for e in log if e.get("kind") == "relay"]
+        self.figures.update({
+            "members": per_member,
+            "drops": count("fault-drop"),
+            "reconnections": len(reconnected),
+            "resentByTheSiteAfterReconnection": sum(e["resent"] for e in reconnected),
+            "heldWhileAway": sum(e["held"] for e in reconnected),
+            "corrupted": count("fault-corrupt"),
+            "stalls": count("fault-stall"),
+            "nacksFromClients": count("nack-from-client"),
+            "gameMessagesRelayed": len(relays),
+            "matchRecords": {kind: sum(1 for m in matches if m["kind"] == kind)
+                             for kind in sorted({m["kind"] for m in matches})},
+            "clientFaults": sum(1 for e in log if e.get("kind") == "fault"),
+        })
+        for nick, figures in per_member.items():
+            self.check(figures["drops"] == args.drops, "%s: %d drops, %d planned" % (nick, figures["drops"], args.drops))
+            self.check(figures["reconnections"] == figures["drops"], "%s: %d reconnections after %d drops"
+                       % (nick, figures["reconnections"], figures["drops"]))
+        self.check(count("fault-corrupt") == 2 * args.corrupt, "%d packets corrupted, %d planned"
+                   % (count("fault-corrupt"), 2 * args.corrupt))
+        self.check(count("fault-stall") == 2 * args.stall, "%d stalls, %d planned" % (count("fault-stall"), 2 * args.stall))
+        self.check(count("lost-for-good") == 0, "a member the site cut did not come back")
+        faults = [e for e in log if e.get("kind") in ("fault", "site-error")]
+        self.check(not faults, "the site logged faults of the clients: %s" % faults[:3])
+
+        ra, rb = reports.get("alice", {}), reports.get("bob", {})
+        for nick, r in (("alice", ra), ("bob", rb)):
+            self.check(r.get("ok"), "%s: %s" % (nick, r.get("error", "no report")))
+            self.check(r.get("matchOver") == 1, "%s: the match is not over" % nick)
+        if not (ra.get("ok") and rb.get("ok")):
+            return
+        self.check(ra["scores"] == rb["scores"], "the scores differ: %s and %s" % (ra["scores"], rb["scores"]))
+        match_points = ra["scores"]["match"]
+        winner = 1 if match_points[0] > match_points[1] else 2
+        self.figures["scores"] = ra["scores"]
+        self.figures["winnerChair"] = winner
+        self.check(max(match_points) >= ra["scores"]["target"], "nobody reached the match's target: %s"
+                   % ra["scores"])
+
+        # The digest logs: every exchange both sides logged has one digest,
+        # and both end on the same exchange and digest.
+        logs = {}
+        for nick in ("alice", "bob"):
+            with open(os.path.join(self.work, nick, "digests.txt")) as source:
+                logs[nick] = source.read()
+        figures, problems = compare_digest_logs(logs["alice"], logs["bob"])
+        self.figures["digests"] = figures
+        for problem in problems:
+            self.check(False, problem)
+        self.check(not problems and figures["final"] == ra["digest"] == rb["digest"],
+                   "the final digests %s and %s are not the logs' last" % (ra["digest"], rb["digest"]))
+
+        # The match on the site: its last save is the final state, and its
+        # completion names the winner.
+        ids = {1: ACCOUNTS[0]["id"], 2: ACCOUNTS[1]["id"]}
+        by_id = {ACCOUNTS[0]["id"]: ra, ACCOUNTS[1]["id"]: rb}
+        saves = [m for m in matches if m["kind"] == "saved"]
+        if self.check(saves, "the site holds no save of the match"):
+            final = saves[-1]
+            saver = by_id.get(final["by"], {})
+            self.figures["lastSaveBy"] = final["by"]
+            self.check(final["data"] == saver.get("record"),
+                       "the site's last save is not the saver's final record")
+            decoded = decode_scores(bytes.fromhex(final["data"]), 1 if final["by"] == ids[1] else 2)
+            self.check(decoded == {k: ra["scores"][k] for k in decoded},
+                       "the last save holds %s, the match ended %s" % (decoded, ra["scores"]))
+        completions = [m for m in matches if m["kind"] == "complete"]
+        finished = [m for m in matches if m["kind"] == "finished"]
+        self.check(len(completions) == 1 and len(finished) == 1,
+                   "%d completions and %d finishes" % (len(completions), len(finished)))
+        if completions:
+            # The ids, the table, a value, then the places in the ids' order.
+            players, places = completions[-1]["items"][0], completions[-1]["items"][-1]
+            first = [p for p, place in zip(players, places) if place == 1]
+            self.check(first == [ids[winner]], "the completion names %s first, the winner is %s"
+                       % (first, ids[winner]))
+            self.check(completions[-1]["by"] == ids[winner], "the completion came from %s" % completions[-1]["by"])
+        # Every cut fell within the match: after its first game message and
+        # before its completion.
+        match_t = [e["t"] for e in log if e.get("kind") == "relay"]
+        end_t = [e["t"] for e in log if e.get("kind") == "match" and e["record"]["kind"] == "complete"]
+        drops_t = [e["t"] for e in events if e.get("event") == "fault-drop"]
+        if match_t and end_t and drops_t:
+            outside = [t for t in drops_t if not match_t[0] <= t <= end_t[0]]
+            self.figures["matchSeconds"] = round(end_t[0] - match_t[0], 1)
+            self.figures["dropsOutsideTheMatch"] = len(outside)
+            self.check(not outside, "%d cuts fell outside the match (%.1f..%.1f s): %s"
+                       % (len(outside), match_t[0], end_t[0], outside[:5]))
+
     # -- flood ------------------------------------------------------------------
 
     def flood(self):
@@ -274,6 +434,79 @@ class Run:
         self.check(not faults, "the site logged faults of the client: %s" % faults[:3])
 
 
+MATCH_TABLE = 5
+
+
+def dedupe(sequence):
+    out = []
+    for item in sequence:
+        if not out or out[-1] != item:
+            out.append(item)
+    return out
+
+
+def compare_digest_logs(first, second, least_common=20):
+    """Compares two digest logs ("ordinal chair1 chair2 digest" a line).
+
+    The counts of each chair's game messages name an exchange: the same
+    counts on both sides mean the same messages taken in, so the same shared
+    state. A side logs only the exchanges it settled on (several messages of
+    the other that came together are taken in one after the other, and the
+    sender never stood between them), so the logs are compared over the
+    exchanges both logged: one digest each, the same sequence after dropping
+    repeats, and both logs end on the same exchange and digest. A message
+    lost or taken twice shifts one side's counts for the rest of the match.
+    Returns (figures, problems)."""
+    logs, problems = [], []
+    for name, text in (("first", first), ("second", second)):
+        entries = []
+        for number, line in enumerate(text.splitlines(), start=1):
+            fields = line.split()
+            if not fields:
+                continue
+            if len(fields) != 4 or not all(f.isdigit() for f in fields[:3]) \
+                    or int(fields[0]) != int(fields[1]) + int(fields[2]):
+                problems.append("the %s log's line %d is not an exchange: %r" % (name, number, line))
+                continue
+            entries.append(((int(fields[1]), int(fields[2])), fields[3]))
+        logs.append(entries)
+    last = [dict(entries) for entries in logs]
+    common = sorted(set(last[0]) & set(last[1]))
+    differing = [key for key in common if last[0][key] != last[1][key]]
+    sequences = [dedupe([side[key] for key in common]) for side in last]
+    figures = {"lines": [len(entries) for entries in logs],
+               "exchangesBothLogged": len(common), "differing": len(differing),
+               "distinctStatesBothLogged": len(sequences[0]),
+               "final": logs[0][-1][1] if logs[0] else None}
+    if not logs[0] or not logs[1]:
+        problems.append("a digest log is empty")
+        return figures, problems
+    if differing:
+        key = differing[0]
+        problems.append("the digests differ at %d exchanges, first at %s: %s and %s"
+                        % (len(differing), key, last[0][key], last[1][key]))
+    if sequences[0] != sequences[1]:
+        problems.append("the digest sequences differ")
+    if logs[0][-1] != logs[1][-1]:
+        problems.append("the logs end on %s and %s" % (logs[0][-1], logs[1][-1]))
+    if len(common) < least_common:
+        problems.append("only %d exchanges were logged by both" % len(common))
+    return figures, problems
+
+
+def decode_scores(block, saver_chair):
+    """The scores of a saved record, by chair: the saver keeps his own first
+    (front, opponent's front, own back, opponent's back, own match points,
+    opponent's), then the match's target."""
+    own, other, own_back, other_back, own_match, other_match = block[170:176]
+    a, b = (0, 1) if saver_chair == 1 else (1, 0)
+    front, back, match = [0, 0], [0, 0], [0, 0]
+    front[a], front[b] = own, other
+    back[a], back[b] = own_back, other_back
+    match[a], match[b] = own_match, other_match
+    return {"front": front, "back": back, "match": match, "target": block[167]}
+
+
 def summary(got, expected):
     if got == expected:
         return "expected"
@@ -304,6 +537,14 @@ def main():
     flood.add_argument("--chat", type=int, default=10000)
     flood.add_argument("--entries", type=int, default=2000)
     flood.add_argument("--seconds", type=float, default=60)
+    match = sub.add_parser("match")
+    match.add_argument("--drops", type=int, default=20)
+    match.add_argument("--gap", type=float, nargs=2, default=[0.3, 1.5], help="seconds between cuts")
+    match.add_argument("--after", type=float, default=0.5,
+                       help="seconds after the match's first game message before the first cut")
+    match.add_argument("--interval", type=int, default=60, help="ms between the robot's clicks")
+    match.add_argument("--corrupt", type=int, default=0, help="packets corrupted to each member")
+    match.add_argument("--stall", type=int, default=0, help="stalls of what goes to each member")
     args = ap.parse_args()
     if not args.deadline:
         args.deadline = 1700 if args.mode == "chat" and args.lines > 200 else (560 if args.mode == "flood" else 280)

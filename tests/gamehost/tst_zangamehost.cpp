@@ -8,6 +8,7 @@
 #include "gamemodule.h"
 #include "hostfixture.h"
 #include "populationlist.h"
+#include "qt_clientwindow.h"
 #include "tarrowgame.h"
 #include "webfixture.h"
 #include "zangamehost.h"
@@ -520,7 +521,37 @@ private slots:
         QVERIFY(!icon.isNull() || !QFile::exists(":/57.png"));
         population.updateLobbyList(22, QStringLiteral("Bob"), 0, 0, 5);
         QVERIFY(!game->GetPlayerIcon(22).isNull());
-        QCOMPARE(game->GetPlayerIcon(22).toImage(), QPixmap(":/5.png").toImage());
+        // Picture 5 with its key colour transparent, the figure as it is.
+        const QImage source(":/5.png");
+        const QImage got = game->GetPlayerIcon(22).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(got.size(), source.size());
+        int keyed = 0;
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const QRgb was = source.pixel(x, y);
+                if (was == ZAN_KEY_COLOUR) {
+                    QCOMPARE(qAlpha(got.pixel(x, y)), 0);
+                    ++keyed;
+                } else {
+                    QCOMPARE(got.pixel(x, y), was);
+                }
+            }
+        QVERIFY(keyed > 0);
+        QVERIFY(keyed < source.width() * source.height());
+
+        // Drawn on a white ground, as the table draws it: no key colour shows.
+        game->SetGameSize(40, 40);
+        game->SetForegroundColor(0xFFFFFF);
+        game->FillRectangle(0, 0, 40, 40);
+        game->DrawPic(game->GetPlayerIcon(22), 5, 5);
+        const QImage canvas = canvasOf(*provider, kTable);
+        int white = 0;
+        for (int y = 5; y < 5 + source.height(); ++y)
+            for (int x = 5; x < 5 + source.width(); ++x) {
+                QVERIFY(canvas.pixel(x, y) != ZAN_KEY_COLOUR);
+                white += canvas.pixel(x, y) == 0xFFFFFFFFu ? 1 : 0;
+            }
+        QCOMPARE(white, keyed);
     }
 
     void withoutConnectionNothingIsSent()

@@ -357,11 +357,12 @@ void tst_LobbyWindow::gamesTimersAndCloseDown()
     QVERIFY(waitFor([&] { return log.filter("OnMatchRestore").size() == 2; }));
     QCOMPARE(log.filter("OnMatchRestore"), (QStringList{QStringLiteral("g3 OnMatchRestore(2,1,9,700,14,restored-block)"),
                                                         QStringLiteral("g3 OnMatchRestore(2,1,9,0,5,short)")}));
-    // Match query answers reach the game too, the empty one as well: it is
-    // what tells the first chair that nothing is kept, so a new match opens.
+    // The store's answers to a match query reach the game, the answer that
+    // nothing is kept included: without it the asking chair would wait for
+    // ever to open a fresh match.
     QVERIFY(waitFor([&] { return log.filter("OnMatchQuery").size() == 2; }));
-    QCOMPARE(log.filter("OnMatchQuery"), (QStringList{QStringLiteral("g3 OnMatchQuery(4097,2,4097)"),
-                                                      QStringLiteral("g3 OnMatchQuery(4097,0,0)")}));
+    QCOMPARE(log.filter("OnMatchQuery"), (QStringList{QStringLiteral("g3 OnMatchQuery(9,2,4097)"),
+                                                      QStringLiteral("g3 OnMatchQuery(9,0,0)")}));
 
     // Close-down: both tables are left, both games deleted, and no tick
     // reaches anyone afterwards although the timers ran until then.

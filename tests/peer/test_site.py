@@ -408,6 +408,10 @@ class SiteTest(unittest.TestCase):
         bob.send(bob.packet(cmd_from_signature(0x426, "LW", 4098, 5), **ROOM))
         self.assertEqual(unpack_signature(alice.wait_for(0x426)[1], "LW"), [4098, 5])
         self.assertEqual(self.log(kind="fault"), [])
+        # The taken seat requests, in order; the one refused is not among them.
+        self.assertEqual([[e["nick"], e["number"], e["table"], e["seat"]] for e in self.log(kind="seat")],
+                         [["alice", 0x425, 5, 1], ["bob", 0x425, 5, 2], ["alice", 0x427, 5, 1],
+                          ["alice", 0x428, 5, 1], ["bob", 0x426, 5, None]])
 
         # A table the room does not have, and a seat request in another's name.
         alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4097, 301, 0), **ROOM))
@@ -464,6 +468,9 @@ class SiteTest(unittest.TestCase):
         for number in (0x425, 0x428):
             self.assertEqual(unpack_signature(bob.wait_for(number)[1], "L2W"), [4097, 6, 0xFFFF])
         self.assertEqual(self.log(kind="fault"), [])
+        # Each taken, with its table and the place signed.
+        self.assertEqual([[e["nick"], e["number"], e["table"], e["seat"]] for e in self.log(kind="seat")],
+                         [["alice", 0x425, 6, -1], ["alice", 0x428, 6, -1]])
         # A watcher has no thumbs-up; seats 0 and 5 are no seats of a table.
         alice.send(alice.packet(cmd_from_signature(0x427, "L2W", 4097, 6, 0xFFFF), **ROOM))
         self.wait_log(kind="fault", text="thumbs-up from a member not seated there")
@@ -476,6 +483,8 @@ class SiteTest(unittest.TestCase):
         self.assertEqual([f["text"] for f in self.log(kind="fault")],
                          ["thumbs-up from a member not seated there"] + ["seat outside the table"] * 3)
         bob.quiet(0x425)
+        # What was refused is no seat taken.
+        self.assertEqual(len(self.log(kind="seat")), 2)
 
     def test_match_store_answers_queries_and_drops_cancelled_and_finished_matches(self):
         alice = self.enter("alice", 4097, "a&b=c")

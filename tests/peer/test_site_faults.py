@@ -136,6 +136,26 @@ class DropTest(FaultSiteTest):
         self.assertEqual(self.log(kind="fault"), [])
         self.assertEqual(self.log(event="lost-for-good"), [])
 
+    def test_a_cut_in_game_waits_for_the_rooms_first_game_message(self):
+        # Due at once, but only once the room carries a game.
+        self.start({"seed": 2, "drops": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0,
+                                          "after": 0, "inGame": True}]})
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        for who, seat in ((alice, 1), (bob, 2)):
+            who.send(who.packet(cmd_from_signature(0x425, "L2W", who.id, 5, seat), **ROOM))
+            for hearer in (alice, bob):
+                hearer.wait_for(0x425)
+        # Seated and talking, nobody cut yet.
+        self.chat(bob, "before the game")
+        self.assertEqual(self.lines(alice, 1), ["before the game"])
+        self.assertEqual(self.log(event="fault-drop"), [])
+        move = cmd_from_signature(0x430, "B2LW", b"move", 77, 3, 5)
+        bob.send(bob.packet(move, addr_type=2, dest=5))
+        drop = self.wait_log(event="fault-drop", nick="alice")[0]
+        self.assertGreaterEqual(drop["t"], self.log(kind="relay")[0]["t"])
+        self.assertEqual(self.log(kind="fault"), [])
+
 
 class CueTest(FaultSiteTest):
     def cue(self, name):

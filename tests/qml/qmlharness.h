@@ -189,6 +189,10 @@ public:
     // x: where across the item to click; -1 for its centre.
     void clickAt(QQuickItem* item, qreal x, Qt::MouseButton button = Qt::LeftButton)
     {
+        // A menu that has just opened has not laid out its entries until the
+        // next frame polishes its list: measured before that, an entry's
+        // place is stale and the click lands on another entry.
+        nextFrame();
         const QRectF inside(0, 0, window->width(), window->height());
         if (!QTest::qWaitFor([&] { return !inTransition(item) && inside.contains(sceneRect(item).center()); }, 3000))
             qWarning("%s stays outside the window", qPrintable(item->objectName()));
@@ -200,11 +204,18 @@ public:
     // read back from the screen: the software renderer draws into the
     // window's backing store, which the offscreen screen can grab (the
     // window's own grab gives nothing on that platform).
-    QImage grab(const QString& artefactName)
+    // Waits until the window has drawn a frame, which polishes every item
+    // first (bounded: a window that draws nothing is not waited for).
+    void nextFrame()
     {
         QSignalSpy frames(window, &QQuickWindow::frameSwapped);
         window->update();
         frames.wait(1000);
+    }
+
+    QImage grab(const QString& artefactName)
+    {
+        nextFrame();
         QImage image = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
         // The pictures are kept as the test's artefacts: one that cannot be
         // written fails the test.

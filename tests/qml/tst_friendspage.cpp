@@ -152,6 +152,9 @@ private:
 
     void clickRow(int i, Qt::MouseButton button = Qt::LeftButton)
     {
+        // The list takes in a roster change when the next frame polishes
+        // it; until then its rows are the old ones, in their old places.
+        shell->nextFrame();
         QVERIFY2(QTest::qWaitFor([&] { return row(i) != nullptr && rowsSettled(); }, 5000),
                  qPrintable(QStringLiteral("row %1").arg(i)));
         shell->click(rect(row(i)).center(), button);

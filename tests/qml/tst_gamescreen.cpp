@@ -413,6 +413,35 @@ private slots:
         QCOMPARE(page->property("bodyTextText").toString(), QStringLiteral("<b>Alice:</b> hi"));
     }
 
+    // A table chat line names our pictures as the lobby chat does: the page
+    // shows them through the keying provider, so their key colour (magenta)
+    // never shows around the emoticon, which does show.
+    void tableChatShowsOurPicturesKeyed()
+    {
+        shell->call("addTextToTable",
+                    {kTable, "<b>Alice</b>: hi <img src=\"qrc:/10001.png\" width=\"24\" height=\"24\"><br />"});
+        QQuickItem* text = QmlShell::findItem(page, "chatText");
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString(),
+                 QStringLiteral("<b>Alice</b>: hi <img src=\"image://zanPicture/10001.png\" width=\"24\" "
+                                "height=\"24\"><br />"));
+        const QRect area = shell->sceneRect(text).toRect().intersected(QRect(0, 0, shell->window->width(),
+                                                                              shell->window->height()));
+        QVERIFY(!area.isEmpty());
+        const auto count = [&](const QImage& shot, bool (*wanted)(const QColor&)) {
+            int n = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    n += wanted(QColor(shot.pixel(x, y))) ? 1 : 0;
+            return n;
+        };
+        const auto face = [](const QColor& c) { return c.hsvSaturation() > 100; };
+        const auto key = [](const QColor& c) { return c.red() > 200 && c.green() < 80 && c.blue() > 200; };
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT(count(shot = shell->grab(QString()), face) > 20, 10000);
+        QCOMPARE(count(shot, key), 0);
+    }
+
     void menusReachTheTableModel()
     {
         tables.checked.insert(99, true);

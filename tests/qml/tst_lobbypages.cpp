@@ -180,6 +180,18 @@ private slots:
                     shown << e->objectName() + "=" + e->property("text").toString();
             }
         QCOMPARE(shown, entries);
+        // The menu lists them in that order too: sits, watches, leaves, starts.
+        QObject* menu = object("seatMenu");
+        QStringList listed;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem* e = nullptr;
+            QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, e), Q_ARG(int, i)));
+            QVERIFY(e);
+            if (e->property("visible").toBool())
+                listed << e->objectName() + "=" + e->property("text").toString();
+        }
+        QCOMPARE(menu->property("count").toInt(), 16);
+        QCOMPARE(listed, entries);
         for (int i = 0; i < entries.size(); ++i) {
             clearCalls();
             trigger(entries.at(i).section('=', 0, 0));

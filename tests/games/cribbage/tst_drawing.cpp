@@ -5,6 +5,7 @@
 // overlay on cards that would pass 31, score texts, peg holes, the crib box,
 // the option board's marks), plus the record writes a repaint settles first.
 
+#include "tableprobes.h"
 #include "testhost.h"
 #include "zangame.h"
 #include "zangamehost.h"
@@ -15,6 +16,14 @@
 
 #include <cstring>
 #include <memory>
+
+// A probe's verdict: empty when the canvas shows it, else what it looked for
+// and where.
+#define PROBE(verdict)                                                                                                 \
+    do {                                                                                                               \
+        const QString failed_ = (verdict);                                                                             \
+        QVERIFY2(failed_.isEmpty(), qPrintable(failed_));                                                              \
+    } while (false)
 
 namespace {
 // Card bytes: rank r (1..13) of suit s (0 clubs .. 3 spades).
@@ -42,6 +51,8 @@ private slots:
     void pegHoles_data();
     void pegHoles();
     void pegsOnTheCanvas();
+    void pegTable_data();
+    void pegTable();
     void cribBox_data();
     void cribBox();
     void optionBoardMarks_data();
@@ -71,6 +82,7 @@ private:
     std::unique_ptr<ZANGameHost> painter;
     // The table's canvas as the game page gets it, as an image to read.
     QImage shown() const;
+    probes::TableView view() const { return probes::TableView::canvas(shown()); }
     ZANGame& table(int seat, const QByteArray& own = "Alice", const QByteArray& other = "Bob");
     void redraw();
     int picId(qint64 key) const;
@@ -79,7 +91,7 @@ private:
     int indexOf(int id, int from = 0) const;
     int indexOfOp(const QString& op, const QVector<int>& args) const;
     QStringList texts() const;
-    // leftStrip: only the 20 pixels a fanned card shows of itself.
+    // leftStrip: only the 22 pixels a fanned card shows of itself.
     bool samePixels(int id, int x, int y, bool leftStrip = false) const;
 };
 
@@ -179,25 +191,17 @@ QStringList tst_Drawing::texts() const
     return out;
 }
 
-// Whether the canvas shows picture id at (x, y) at three inner points.
+// Whether the canvas shows picture id at (x, y), by the table's probe.
 bool tst_Drawing::samePixels(int id, int x, int y, bool leftStrip) const
 {
     const QImage picture = (id >= 1000 && id < 1054 ? game->cardPics[id - 1000] : game->pic(id)).toImage();
     if (picture.isNull())
         return false;
-    const int right = leftStrip ? 18 : picture.width() - 4;
-    const QPoint probes[3] = {{leftStrip ? 9 : picture.width() / 2, picture.height() / 2},
-                              {right, picture.height() / 2},
-                              {leftStrip ? 5 : 3 + picture.width() / 4, picture.height() - 3}};
-    const QImage canvas = shown();
-    for (const QPoint& p : probes) {
-        if (canvas.pixel(x + p.x(), y + p.y()) != picture.pixel(p)) {
-            qWarning("picture %d at %d,%d: canvas %08x, picture %08x at %d,%d", id, x, y,
-                     canvas.pixel(x + p.x(), y + p.y()), picture.pixel(p), p.x(), p.y());
-            return false;
-        }
-    }
-    return true;
+    const QString failed =
+        probes::picture(view(), picture, QPoint(x, y), QStringLiteral("picture %1").arg(id), leftStrip);
+    if (!failed.isEmpty())
+        qWarning("%s", qPrintable(failed));
+    return failed.isEmpty();
 }
 
 void tst_Drawing::stackingOrder()
@@ -291,9 +295,9 @@ void tst_Drawing::platesByChair()
             QCOMPARE(ink, bottomInk);
         }
     }
-    // The plates read back from the canvas, with a red and a green one.
-    QVERIFY(samePixels(bottomPlate, 173, 437));
-    QVERIFY(samePixels(topPlate, 173, 0));
+    // The plates read back from the canvas, with a red and a green one,
+    // each with its name and score in its ink.
+    PROBE(probes::plates(view(), *game));
     const QColor bottom = shown().pixelColor(173 + 330, 437 + 16);
     if (bottomPlate == 900)
         QVERIFY(bottom.red() > bottom.green());
@@ -359,6 +363,12 @@ void tst_Drawing::handFan()
     QVERIFY(samePixels(seeHands ? 1000 + card(count, 2) : 999, last.x(), last.y()));
     if (seat > 0 && raised >= 0)
         QVERIFY(samePixels(1000 + card(raised + 1, 2), places[raised].x(), 313, true));
+    // The table's probe of the whole fan finds each card at its place.
+    QList<QPoint> probed;
+    for (const probes::HandCard& h : probes::handPlaces(g))
+        probed.append(h.at);
+    QCOMPARE(probed, places);
+    PROBE(probes::hand(view(), g));
 }
 
 void tst_Drawing::overlayBeyond31_data()
@@ -394,7 +404,9 @@ void tst_Drawing::overlayBeyond31()
     const QPoint at(346 - 70 / 2, 323);
     QCOMPARE(placesOf(1000 + card(rank, 0)), QList<QPoint>{at});
     QCOMPARE(placesOf(991), overlay ? QList<QPoint>{at} : QList<QPoint>{});
-    QCOMPARE(samePixels(991, at.x(), at.y()), overlay);
+    QCOMPARE(probes::picture(view(), game->pic(991).toImage(), at, QStringLiteral("the overlay")).isEmpty(), overlay);
+    QCOMPARE(probes::handPlaces(g).value(0).overlaid, overlay);
+    PROBE(probes::hand(view(), g));
 }
 
 void tst_Drawing::opponentHand()
@@ -415,6 +427,7 @@ void tst_Drawing::scoreText_data()
     QTest::newRow("in play") << 60 << 55 << "60 - 55";
     QTest::newRow("121") << 121 << 117 << "121 - 117";
     QTest::newRow("beyond") << 125 << 119 << "121 - 119";
+    QTest::newRow("far beyond") << 131 << 118 << "121 - 118";
     QTest::newRow("start") << 0 << 0 << "0 - 0";
 }
 
@@ -448,6 +461,13 @@ void tst_Drawing::scoreText()
             inked = canvas.pixelColor(x, y).lightness() > 200;
     }
     QVERIFY(inked);
+    // The texts in their plates' inks, and past 121 the front score itself
+    // nowhere where only it would have ink.
+    PROBE(probes::plates(view(), g));
+    if (front > 121)
+        PROBE(probes::scoresPast121(view(), g));
+    else
+        QCOMPARE(probes::scoresPast121(view(), g), QStringLiteral("no score past 121 to look for"));
 }
 
 void tst_Drawing::pegHoles_data()
@@ -538,6 +558,45 @@ void tst_Drawing::pegsOnTheCanvas()
         const bool isGreen = placesOf(531).contains(p);
         QVERIFY2(isGreen ? c.green() > c.red() : c.red() > c.green(), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
     }
+    PROBE(probes::pegs(view(), g));
+}
+
+void tst_Drawing::pegTable_data()
+{
+    // Front and back scores of both sides: the straight runs by their
+    // formula, the bends by their tables, the start and past the end.
+    QTest::addColumn<int>("seat");
+    QTest::addColumn<int>("ownFront");
+    QTest::addColumn<int>("ownBack");
+    QTest::addColumn<int>("otherFront");
+    QTest::addColumn<int>("otherBack");
+    QTest::newRow("start") << 1 << 0 << 0 << 0 << 0;
+    QTest::newRow("first run") << 1 << 7 << 6 << 35 << 31;
+    QTest::newRow("top bend") << 2 << 38 << 36 << 40 << 37;
+    QTest::newRow("bend to run") << 1 << 41 << 39 << 75 << 70;
+    QTest::newRow("bottom bend") << 2 << 80 << 77 << 79 << 76;
+    QTest::newRow("last run") << -1 << 121 << 116 << 91 << 81;
+    QTest::newRow("past the end") << -2 << 125 << 119 << 118 << 100;
+}
+
+void tst_Drawing::pegTable()
+{
+    QFETCH(int, seat);
+    QFETCH(int, ownFront);
+    QFETCH(int, ownBack);
+    QFETCH(int, otherFront);
+    QFETCH(int, otherBack);
+    ZANGame& g = table(seat);
+    g.setrealscore(SCORE_OWN, ownFront);
+    g.setrealscore(SCORE_OWN_BACK, ownBack);
+    g.setrealscore(SCORE_OPPONENT, otherFront);
+    g.setrealscore(SCORE_OPPONENT_BACK, otherBack);
+    redraw();
+    PROBE(probes::pegs(view(), g));
+    // A peg one hole off is seen as missing.
+    g.setrealscore(SCORE_OWN, ownFront + 1);
+    g.setrealscore(SCORE_OPPONENT, otherFront + 1);
+    QVERIFY(!probes::pegs(view(), g).isEmpty());
 }
 
 void tst_Drawing::cribBox_data()
@@ -569,6 +628,7 @@ void tst_Drawing::cribBox()
     QVERIFY(indexOfOp(QStringLiteral("centred"), {60, top + 36, 35}) >= 0);
     QCOMPARE(placesOf(998), (QList<QPoint>{{59, top + 11}, {59, top + 17}}));
     QVERIFY(samePixels(998, 59, top + 17));
+    PROBE(probes::cribBox(view(), g));
     // The box is white where no card covers it, with a red outline.
     QCOMPARE(shown().pixelColor(75, top + 5), QColor(Qt::white));
     QCOMPARE(shown().pixelColor(75, top), QColor(Qt::red));
@@ -658,8 +718,13 @@ void tst_Drawing::optionSummary()
 
 void tst_Drawing::longNameCut()
 {
-    const QByteArray forty(40, 'N');
-    ZANGame& g = table(1, forty, "Bob" + QByteArray(37, 'b'));
+    // Names of forty characters, none repeating, so that a line cut shows
+    // other letters where the uncut line would.
+    const QByteArray forty("Nadia_0123456789_abcdefghijklmnopqrstuvw");
+    const QByteArray other("Bob_9876543210_ZYXWVUTSRQPONMLKJIHGFEDCB");
+    QCOMPARE(forty.size(), 40);
+    QCOMPARE(other.size(), 40);
+    ZANGame& g = table(1, forty, other);
     g.showPlayPoints = true;
     g.record.myPhase = PHS_PLAY;
     std::memset(g.record.myPegLines, 0, sizeof g.record.myPegLines);
@@ -670,12 +735,16 @@ void tst_Drawing::longNameCut()
     redraw();
     // Every line of the record stays within its slot: 34 characters.
     QCOMPARE(QByteArray(g.record.myPegLines[0]), forty.left(34));
-    QCOMPARE(QByteArray(g.record.opponentPegLines[0]), ("Bob" + QByteArray(37, 'b')).left(34));
+    QCOMPARE(QByteArray(g.record.opponentPegLines[0]), other.left(34));
     QCOMPARE(g.record.myPegLines[1][0], '\0');
     QVERIFY(ZANGame::recordIsSound(g.record));
     QVERIFY(texts().contains(QString::fromLatin1(forty.left(34))));
     // The plate shows the whole name.
     QVERIFY(texts().contains(QString::fromLatin1(forty)));
+    // Read back: both headers show cut, the names whole nowhere.
+    int probed = 0;
+    PROBE(probes::namesCut(view(), g, &probed));
+    QCOMPARE(probed, 2);
     // Appended lines are cut too, and a full list takes no more.
     for (int i = 0; i < 12; ++i)
         g.AddToMessageBox(QString(40, QLatin1Char('x')), 0);
@@ -683,6 +752,30 @@ void tst_Drawing::longNameCut()
     for (int i = 0; i < kPegLines; ++i)
         QVERIFY(qstrnlen(g.record.myPegLines[i], kLineSize) <= 34);
     QVERIFY(ZANGame::recordIsSound(g.record));
+
+    // The show's lines naming the winner and the skunked loser, on either
+    // background.
+    for (const bool contrast : {false, true}) {
+        table(1, forty, other);
+        GameStateRecord& r = game->record;
+        game->contrastBackgrounds = contrast;
+        r.myPhase = PHS_SHOW;
+        r.pointsToWin = 121;
+        r.optionFlags = OPT_SKUNK;
+        r.opponentIsDealer = 1;
+        r.gameOver = 0;
+        std::memset(r.showLinesA, 0, sizeof r.showLinesA);
+        r.showLineCountA = r.showLineCountB = r.showLineCountC = 0;
+        game->setrealscore(SCORE_OWN, 123);
+        game->setrealscore(SCORE_OPPONENT, 50);
+        game->setrealscore(SCORE_MATCH_TARGET, 3);
+        QVERIFY(game->Cards_IsGameOver());
+        QCOMPARE(QByteArray(r.showLinesA[1]), ("* * " + forty).left(34));
+        QCOMPARE(QByteArray(r.showLinesA[2]), ("and Skunked " + other).left(34));
+        redraw();
+        PROBE(probes::namesCut(view(), *game, &probed));
+        QCOMPARE(probed, 2);
+    }
 }
 
 void tst_Drawing::playLists()

@@ -89,8 +89,8 @@ def run(peer):
                 for block, last_word in ((b"restored-block", 700), (b"short", 0)):
                     conn.send(conn.packet(commands=[
                         cmd_from_signature(0x447, "BAL3W", block, [1, 2], 3, 9, last_word)]))
-                # Match query answers for table 3: one naming a kept match,
-                # and the empty one of a member who has none kept.
+                # Answers to table 3's match query: a kept match of two
+                # players, and nothing kept (an empty list).
                 for ids in ([4097, 4098], []):
-                    conn.send(conn.packet(commands=[cmd_from_signature(0x446, "LALW", 4097, ids, 3)]))
+                    conn.send(conn.packet(commands=[cmd_from_signature(0x446, "LALW", 9, ids, 3)]))
                 conn.send(conn.packet(commands=[member("marker", 0x778)]))

@@ -10,7 +10,8 @@ A fault plan (JSON, or the same as a dict) says what the site does to whom:
                   "when": "alice", "after": 2.0}]}
 
 - drops: the member's TCP connection is cut by the site at a random moment
-  (the next gap drawn after he is logged in again). The site keeps him where
+  (the next gap drawn after he is logged in again). With "inGame": true the
+  first cut waits for the room's first game message at a table. The site keeps him where
   he was, holds what it would have sent him, and when he comes back with the
   re-login (command 9) it grants the reconnection (command 14), sends again
   what he had not received and then what it held, in order, as a server
@@ -67,6 +68,9 @@ class Fault:
             raise PlanError("%s: count below 0" % kind)
         self.gap = _pair(spec.get("gap", [0.5, 2.0]), kind + " gap")
         self.after = float(spec.get("after", 0.0))
+        # Whether the fault waits for the first game message at a table of
+        # the member's room (its `after` then counts from there).
+        self.in_game = bool(spec.get("inGame", False))
         self.seconds = _pair(spec.get("seconds", [0.5, 2.0]), kind + " seconds")
         self.cue = spec.get("cue")
         if self.cue is not None and not (isinstance(self.cue, str) and self.cue):
@@ -135,6 +139,8 @@ class FaultPlan:
                     if fault.done >= fault.count:
                         break
                     if not fault.matches(session):
+                        continue
+                    if fault.in_game and getattr(service, "first_game_message_at", None) is None:
                         continue
                     # A cut is timed from each return on a new connection;
                     # the other faults keep their own time across cuts (a

@@ -903,6 +903,8 @@ class Room(Service):
             self.extras.append(member)
         # Tables whose game runs: their ready players announced the start.
         self.started = [int(t) for t in spec.get("started", [])]
+        # When the room carried its first game message (faults may wait for it).
+        self.first_game_message_at = None
 
     def population(self):
         return self.extras + [m for m in self.members() if getattr(m.session, "entered", False)]
@@ -1021,6 +1023,8 @@ class Room(Service):
                 for member in self.at_table(table):
                     if member is not me and member.session.send(cmd, sender=me.id, addr_type=packet.addr_type):
                         delivered += 1
+            if self.first_game_message_at is None:
+                self.first_game_message_at = time.monotonic()
             self.site.log.write("relay", server=self.name, conn=session.conn.id, number=0x430, table=table,
                                 messageId=message_id, delivered=delivered, nick=me.nick, value=value)
             return
@@ -1157,7 +1161,11 @@ class Room(Service):
             me.ready = True
         elif number == 0x428 and me.seat > 0 and table not in self.started:
             self.started.append(table)
-        # Echo to the whole room: every member's table list shows it.
+        # Accepted: noted with the table and the place as the member asked
+        # (the seat signed, a watch below zero), then echoed to the whole
+        # room: every member's table list shows it.
+        self.site.log.write("seat", server=self.name, conn=session.conn.id, nick=me.nick, number=number,
+                            table=table, seat=seat)
         cmd = cmd_from_signature(number, LOBBY_REQUESTS[number], *items)
         self.broadcast(cmd, sender=me.id)
 
