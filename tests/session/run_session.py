@@ -44,6 +44,8 @@ TABLE = 1
 CHAT = 0x410
 SIT = 0x425
 THUMBS_UP = 0x427
+# The height of an entry of the seat menu.
+MENU_ENTRY_HEIGHT = 42
 # The grey of the seat menu's entry under the pointer.
 MENU_ENTRY = 0xDA
 # The lobby's table rows alternate white and these.
@@ -197,10 +199,11 @@ class Member:
         # be lost while the keyboard map is being changed for it.
         self.click(self.width - 27, self.height - 20)
 
-    def table_menu(self, request, seat, what):
-        """Clicks table 1's row; the seat menu opens at the pointer with the
-        wanted entry first (the click itself may already choose it). Waits
-        for the request to reach the site."""
+    def table_menu(self, request, entry, what):
+        """Clicks table 1's row; the seat menu opens at the pointer, its
+        entries in order (sits, watches, leaves, starts), and the entry of
+        that place among those shown is clicked. Waits for the request to
+        reach the site."""
         row = (100, 89)
 
         def sent():
@@ -219,7 +222,7 @@ class Member:
         state = wait_for("%s's %s" % (self.nick, what), self.alive(done_or_menu), 60, interval=0.2)
         if state == "menu" and len(sent()) == before:
             self.run.shot("%s-menu-%s.png" % (self.nick, what.replace(" ", "-")))
-            self.click(row[0] + 50, row[1] + 20)
+            self.click(row[0] + 50, row[1] + MENU_ENTRY_HEIGHT // 2 + entry * MENU_ENTRY_HEIGHT)
         wait_for("%s's %s request" % (self.nick, what), self.alive(lambda: len(sent()) > before), 60)
 
     def canvas(self):
@@ -404,9 +407,11 @@ class Run:
                                                   numbers=[SIT]) if e.get("sender") == first.id]), 60)
                 wait_for("%s's page to show the first chair taken" % member.nick,
                          member.alive(lambda: member.pixel(300, 140) not in (SMOKE, WHITE_SMOKE)), 60, interval=0.2)
-            member.table_menu(SIT, chair, "sit")
+            # The sit of the lowest free chair comes first.
+            member.table_menu(SIT, 0, "sit")
         for member, _ in players:
-            member.table_menu(THUMBS_UP, 0, "start")
+            # Seated: Leave Table, then Start.
+            member.table_menu(THUMBS_UP, 1, "start")
         for member, _ in players:
             member.place = member.game_page()
 
@@ -572,7 +577,8 @@ class Run:
         self.carol.start()
         self.carol.login()
         self.carol.enter_room()
-        self.carol.table_menu(SIT, -1, "watch")
+        # A running table: the watches of its chairs, chair 1 first.
+        self.carol.table_menu(SIT, 0, "watch")
         self.carol.place = self.carol.game_page()
         self.shot("watching.png")
 
