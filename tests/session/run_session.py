@@ -46,8 +46,8 @@ SIT = 0x425
 THUMBS_UP = 0x427
 # The height of an entry of the seat menu.
 MENU_ENTRY_HEIGHT = 42
-# The grey of the seat menu's entry under the pointer.
-MENU_ENTRY = 0xDA
+# The seat menu's entries: plain, and under the pointer.
+MENU_BODY = ((0xF7, 0xF7, 0xF7), (0xDA, 0xDA, 0xDA))
 # The lobby's table rows alternate white and these.
 SMOKE, WHITE_SMOKE = (0xF4, 0xF4, 0xF4), (0xF5, 0xF5, 0xF5)
 # The page's colour around the canvas.
@@ -215,10 +215,9 @@ class Member:
         def done_or_menu():
             if len(sent()) > before:
                 return "sent"
-            # The grey of the menu's first entry, under the pointer: no
-            # table row has it.
-            colour = self.pixel(row[0] + 60, row[1] + 30)
-            return "menu" if all(abs(c - MENU_ENTRY) <= 6 for c in colour) else None
+            # The menu's first entry, plain or under the pointer: no table
+            # row has either grey.
+            return "menu" if self.pixel(row[0] + 60, row[1] + 30) in MENU_BODY else None
         state = wait_for("%s's %s" % (self.nick, what), self.alive(done_or_menu), 60, interval=0.2)
         if state == "menu" and len(sent()) == before:
             self.run.shot("%s-menu-%s.png" % (self.nick, what.replace(" ", "-")))
