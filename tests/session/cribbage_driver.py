@@ -182,13 +182,28 @@ def own_turn_to_play(match, player, opponent):
 
 
 def choose(match, player, opponent):
-    """The player's next move: (canvas points to click, the canvas point and
-    colour his page shows once he can make it), or None when he has none.
-    The colour is a control the page draws only in that phase: a click
-    before his program has got there would be lost."""
+    """The player's possible next moves, each (canvas points to click, the
+    canvas point and colour his page shows once he can make it); the first
+    whose control shows is his move. The newest save tells his phase, but
+    his own may be newer news of him (the other has not heard yet that he
+    went on to a new match), so his own save's phase is tried too: the
+    controls tell which holds."""
+    own = match.latest(player.member.id)
+    moves = []
+    for phase in [phase_of(match, player, opponent)] + ([own.phase] if own is not None else []):
+        move = choose_in(match, player, opponent, phase)
+        if move and move not in moves:
+            moves.append(move)
+    return moves
+
+
+def choose_in(match, player, opponent, phase):
+    """The player's move in a phase: (canvas points to click, the canvas
+    point and colour his page shows once he can make it), or None. The
+    colour is a control the page draws only in that phase: a click before
+    his program has got there would be lost."""
     own = match.latest(player.member.id)
     newest = match.newest()
-    phase = phase_of(match, player, opponent)
     options = [r[0] for r in match.relays if r[2] == MSG_OPTIONS]
     if options and (newest is None or options[-1] > newest.seq):
         # The options went out after the last save: both cut, and nothing

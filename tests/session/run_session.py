@@ -440,19 +440,22 @@ class Run:
             moved = False
             for player, opponent in ((players[0], players[1]), (players[1], players[0])):
                 progress = match.progress(player.member.nick, player.member.id)
-                move = crib.choose(match, player, opponent)
+                move = None
+                for points, probe in crib.choose(match, player, opponent):
+                    if hold and hold(match, player, points):
+                        continue
+                    if player.acted_at == progress:
+                        # Moved already; only a move to try again goes once
+                        # more, after a second (each try is a state read anew).
+                        if probe != crib.AGAIN or time.monotonic() - player.acted_when < 1.0:
+                            continue
+                    elif probe not in (None, crib.AGAIN) and not player.member.shows(*probe):
+                        continue
+                    move = (points, probe)
+                    break
                 if not move:
                     continue
                 points, probe = move
-                if hold and hold(match, player, points):
-                    continue
-                if player.acted_at == progress:
-                    # Moved already; only a move to try again goes once more,
-                    # after a second (each try is a state read anew).
-                    if probe != crib.AGAIN or time.monotonic() - player.acted_when < 1.0:
-                        continue
-                elif probe not in (None, crib.AGAIN) and not player.member.shows(*probe):
-                    continue
                 self.note("%s moves %s (%s)" % (player.member.nick, points, probe))
                 for point in points:
                     player.member.click_canvas(point)
