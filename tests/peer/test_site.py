@@ -426,6 +426,38 @@ class SiteTest(unittest.TestCase):
                           "request sent to the wrong place", "table request addressed to another table"])
         alice.quiet(0x425)
 
+    def test_a_newcomer_learns_the_tables_members_started_until_they_leave(self):
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        for member, seat in ((alice, 1), (bob, 2)):
+            member.send(member.packet(cmd_from_signature(0x425, "L2W", member.id, 4, seat), **ROOM))
+            member.send(member.packet(cmd_from_signature(0x427, "L2W", member.id, 4, seat), **ROOM))
+        alice.send(alice.packet(cmd_from_signature(0x428, "L2W", 4097, 4, 1), **ROOM))
+        bob.wait_for(0x428)
+
+        def table_four(member):
+            return [(c.number, unpack_signature(c, "L2W")) for _, c in member.pending
+                    if c.number in (0x425, 0x427, 0x428) and unpack_signature(c, "L2W")[1] == 4]
+        carol = self.enter("carol", 4099, "carol-pw")
+        self.assertEqual(table_four(carol), [(0x425, [4097, 4, 1]), (0x425, [4098, 4, 2]), (0x427, [4097, 4, 1]),
+                                             (0x427, [4098, 4, 2]), (0x428, [4097, 4, 1])])
+        # Both leave (bob by leaving the room): the table runs no game any more.
+        alice.send(alice.packet(cmd_from_signature(0x426, "LW", 4097, 4), **ROOM))
+        carol.wait_for(0x426)
+        bob.close()
+        carol.wait_for(0x426)
+        carol.close()
+        again = self.enter("carol", 4099, "carol-pw")
+        self.assertEqual(table_four(again), [])
+        self.assertEqual(self.log(kind="fault"), [])
+
+    def test_the_games_seed_page_answers_twelve_digits(self):
+        with urllib.request.urlopen("http://127.0.0.1:%d/sitepolicies/mtrand123.php?seeds=1" % self.site.web_port,
+                                    timeout=5) as reply:
+            page = reply.read().decode()
+        self.assertRegex(page, r"^[0-9]{12}$")
+        self.assertEqual(self.log(kind="fault"), [])
+
     def test_seats_count_from_one_and_watchers_announce_themselves(self):
         alice = self.enter("alice", 4097, "a&b=c")
         bob = self.enter("bob", 4098, "bob-pw")

@@ -136,7 +136,6 @@ class DropTest(FaultSiteTest):
         self.assertEqual(self.log(kind="fault"), [])
         self.assertEqual(self.log(event="lost-for-good"), [])
 
-
     def test_a_cut_in_game_waits_for_the_rooms_first_game_message(self):
         # Due at once, but only once the room carries a game.
         self.start({"seed": 2, "drops": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0,
@@ -156,6 +155,41 @@ class DropTest(FaultSiteTest):
         drop = self.wait_log(event="fault-drop", nick="alice")[0]
         self.assertGreaterEqual(drop["t"], self.log(kind="relay")[0]["t"])
         self.assertEqual(self.log(kind="fault"), [])
+
+
+class CueTest(FaultSiteTest):
+    def cue(self, name):
+        import urllib.request
+        url = "http://127.0.0.1:%d/faults/cue?name=%s" % (self.site.web_port, name)
+        with urllib.request.urlopen(url, timeout=10) as reply:
+            return reply.read()
+
+    def test_a_drop_waiting_for_its_cue_cuts_only_after_it(self):
+        self.start({"seed": 2, "drops": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0,
+                                          "cue": "mid-deal"}]})
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        # Long past any gap, nothing is cut before the cue: a line goes
+        # through and alice reads it on her first connection.
+        self.chat(bob, "before the cue")
+        self.assertEqual(self.lines(alice, 1), ["before the cue"])
+        self.assertEqual(self.log(event="fault-drop"), [])
+        self.assertEqual(self.cue("mid-deal"), b"OK")
+        self.wait_log(event="cue", name="mid-deal")
+        self.wait_log(event="fault-drop", nick="alice")
+        self.assertEqual(len(self.log(event="fault-drop")), 1)
+        self.assertEqual(self.log(kind="fault"), [])
+
+    def test_a_cue_no_fault_waits_for_is_a_fault_of_the_test(self):
+        self.start({"seed": 2, "drops": [{"nick": "alice", "count": 1, "cue": "mid-deal"}]})
+        self.assertEqual(self.cue("elsewhere"), b"OK")
+        faults = self.wait_log(kind="fault")
+        self.assertEqual(faults[0]["cue"], "elsewhere")
+        self.assertEqual(self.log(event="fault-drop"), [])
+
+    def test_a_cue_must_be_a_name(self):
+        with self.assertRaises(PlanError):
+            FaultPlan({"drops": [{"nick": "alice", "cue": 3}]})
 
 
 class CorruptStallFloodTest(FaultSiteTest):

@@ -20,6 +20,9 @@ A fault plan (JSON, or the same as a dict) says what the site does to whom:
   after sealing, as line noise would; he must ask for it again (NACK).
 - stall: everything to the member waits for the drawn number of seconds,
   then goes in order.
+- A fault with `"cue": NAME` waits for the test's cue of that name (the web
+  server's `/faults/cue?name=NAME`) before its first gap starts, so a cut
+  can land at a moment of the test's choosing (in the middle of a deal).
 - flood: once the member named by `when` has entered the room (and `after`
   seconds more), the room carries `chat` chat lines and `entries` members
   coming in and leaving again, spread evenly over `seconds`. The last chat
@@ -69,6 +72,9 @@ class Fault:
         # the member's room (its `after` then counts from there).
         self.in_game = bool(spec.get("inGame", False))
         self.seconds = _pair(spec.get("seconds", [0.5, 2.0]), kind + " seconds")
+        self.cue = spec.get("cue")
+        if self.cue is not None and not (isinstance(self.cue, str) and self.cue):
+            raise PlanError("%s: a cue is a name" % kind)
         self.done = 0
         self.due = {}           # session (cuts) or (server, nick) -> monotonic time the next one fires
 
@@ -114,6 +120,7 @@ class FaultPlan:
             for item in spec.get(kind, []):
                 self.faults.append(Fault(kind, item))
         self.floods = [Flood(item) for item in spec.get("flood", [])]
+        self.cues = set()       # the names of the cues given so far
 
     def draw(self, low_high):
         low, high = low_high
@@ -125,7 +132,7 @@ class FaultPlan:
     def tick(self, site, now):
         """Fires what is due. Called by the site's loop at least every 50 ms."""
         for fault in self.faults:
-            if fault.done >= fault.count:
+            if fault.done >= fault.count or (fault.cue is not None and fault.cue not in self.cues):
                 continue
             for service in [site.friends] + site.rooms:
                 for session in list(service.sessions):
@@ -158,6 +165,12 @@ class FaultPlan:
                     self.fire(fault, session, now)
         for flood in self.floods:
             self.flood_tick(site, flood, now)
+
+    def give_cue(self, name):
+        """A cue from the test: the faults waiting for it start their gaps.
+        Whether any fault of the plan waits for it."""
+        self.cues.add(name)
+        return any(f.cue == name for f in self.faults)
 
     def pending(self):
         """Whether any fault or flood has yet to run its course."""

@@ -15,6 +15,7 @@ of a script.
 import json
 import os
 import queue
+import random
 import selectors
 import socket
 import threading
@@ -1025,7 +1026,7 @@ class Room(Service):
             if self.first_game_message_at is None:
                 self.first_game_message_at = time.monotonic()
             self.site.log.write("relay", server=self.name, conn=session.conn.id, number=0x430, table=table,
-                                messageId=message_id, delivered=delivered)
+                                messageId=message_id, delivered=delivered, nick=me.nick, value=value)
             return
         if number in (0x467, 0x490, 0x495):
             cmd = cmd_from_signature(number, LOBBY_REQUESTS[number], *items)
@@ -1139,11 +1140,14 @@ class Room(Service):
                                             why="seat taken", table=table, seat=seat)
                         return
             me.table, me.seat = table, seat
+            me.ready = False
         elif number == 0x426:
             if me.table != table:
                 session.fault("leaving a table the member is not at", table=table)
                 return
             me.table, me.seat = 0, None
+            me.ready = False
+            self.forget_start(table)
         elif number == 0x427 and (me.table != table or me.seat is None or me.seat < 0):
             session.fault("thumbs-up from a member not seated there", number=number, table=table)
             return
@@ -1151,6 +1155,12 @@ class Room(Service):
             # Watchers announce themselves with a start too.
             session.fault("start from a member not at the table", number=number, table=table)
             return
+        # What a newcomer to the room is told of the table: whose seat is
+        # ready, and that its game runs once a player announced the start.
+        if number == 0x427:
+            me.ready = True
+        elif number == 0x428 and me.seat > 0 and table not in self.started:
+            self.started.append(table)
         # Accepted: noted with the table and the place as the member asked
         # (the seat signed, a watch below zero), then echoed to the whole
         # room: every member's table list shows it.
@@ -1202,12 +1212,21 @@ class Room(Service):
                   "items": [list(i) if isinstance(i, list) else i for i in items]}
         records.save(record)
 
+    def forget_start(self, table):
+        """A table nobody sits at any more runs no game."""
+        if table in self.started and not [m for m in self.population()
+                                          if m.table == table and m.seat is not None and m.seat > 0]:
+            self.started.remove(table)
+
     def on_leave(self, session):
         me = session.member
         if not getattr(session, "entered", False):
             return
         if me.table:
-            self.broadcast(cmd_from_signature(0x426, "LW", me.id, me.table), sender=me.id, but=me)
+            table = me.table
+            self.broadcast(cmd_from_signature(0x426, "LW", me.id, table), sender=me.id, but=me)
+            me.table, me.seat, me.ready = 0, None, False
+            self.forget_start(table)
         if not session.invisible:
             self.broadcast(cmd_from_signature(0x11, "SL", me.nick, me.id), but=me)
 
@@ -1403,9 +1422,15 @@ def make_web_handler(site):
                         data = source.read()
                     return 200, self.reply(200, data, "image/png")
                 return 404, self.reply(404, "")
+            if path == "/faults/cue" and site.faults is not None:
+                site.fault_cues.put(query.get("name", ""))
+                return 200, self.reply(200, "OK")
             if path == "/scripted/cue" and site.friends.scripted:
                 site.cues.put(query.get("step", ""))
                 return 200, self.reply(200, "OK")
+            if path == "/sitepolicies/mtrand123.php":
+                # The games' seed page: twelve digits, fresh each time.
+                return 200, self.reply(200, "%012d" % random.randrange(10 ** 11, 10 ** 12))
             if path.startswith("/policy/"):
                 page = ("<html><body><h1>Orvane Games (local site)</h1>"
                         "<p>This is the local scripted site: nothing here is kept but match records.</p>"
@@ -1447,6 +1472,8 @@ class Site:
         # Cues for the scripted members, from the web server's threads to
         # the servers' one.
         self.cues = queue.SimpleQueue()
+        # Cues for the fault plan, likewise.
+        self.fault_cues = queue.SimpleQueue()
         self.friends = FriendsServer(self, friends_port, scripted)
         self.rooms = [Room(self, spec) for spec in self.world.get("rooms", [])]
         self.web_state = WebState(self)
@@ -1489,6 +1516,12 @@ class Site:
                     self.on_readable(target)
                 while not self.cues.empty():
                     self.friends.on_cue(self.cues.get())
+                while not self.fault_cues.empty():
+                    name = self.fault_cues.get()
+                    if self.faults.give_cue(name):
+                        self.log.write("event", server="faults", event="cue", name=name)
+                    else:
+                        self.log.fault("web", None, "a cue no fault of the plan waits for", cue=name)
                 self.tick()
         finally:
             self.web.shutdown()
