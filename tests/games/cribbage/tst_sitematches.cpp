@@ -126,6 +126,22 @@ public:
         return out;
     }
 
+    // How many logged-in client connections the site has not yet seen end.
+    // Once it has seen one end, it has read everything that connection sent.
+    int openConnections() const
+    {
+        QSet<QString> open;
+        for (const QJsonObject& e : log()) {
+            const QString kind = e.value("kind").toString();
+            const QString conn = e.value("server").toString() + '/' + QString::number(e.value("conn").toInt());
+            if (kind == QLatin1String("login"))
+                open.insert(conn);
+            else if (kind == QLatin1String("closed"))
+                open.remove(conn);
+        }
+        return open.size();
+    }
+
     // The match records the store keeps, in order.
     QList<QJsonObject> matches() const
     {
@@ -378,11 +394,19 @@ private slots:
     void roundTrip();
     void declinedRestoreDropsTheMatch();
     void debugDumpThroughTheSite();
+
+private:
+    QTemporaryDir m_data;
 };
 
 void tst_SiteMatches::initTestCase()
 {
     QVERIFY2(qEnvironmentVariableIsSet("ZAN_PEER_DIR"), "CTest names the scripted site's folder");
+    // The debug files go to a data folder of the test's own, never shared
+    // with another run of it or with the user's.
+    QVERIFY(m_data.isValid());
+    qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
+    QVERIFY(ZANGame::debugFolder().startsWith(m_data.path()));
 }
 
 void tst_SiteMatches::roundTrip_data()
@@ -460,6 +484,9 @@ void tst_SiteMatches::roundTrip()
         before[1] = view(*two.game);
         // Both leave: their connections end, the games go.
     }
+    // What they sent last is in the store before they meet again: the site
+    // reads its connections in no set order.
+    QTRY_COMPARE_WITH_TIMEOUT(site.openConnections(), 0, kWaitMs);
 
     Member one(kAlice), two(kBob);
     const QList<Member*> both{&one, &two};
@@ -509,6 +536,10 @@ void tst_SiteMatches::declinedRestoreDropsTheMatch()
         QVERIFY(one.game->record.myPhase >= PHS_DISCARD);
     }
 
+    // Every save of that match is in the store before alice is asked: a
+    // save of it read after her answer would bring the match back.
+    QTRY_COMPARE_WITH_TIMEOUT(site.openConnections(), 0, kWaitMs);
+
     // They meet again, and alice does not want the old match.
     {
         Member one(kAlice), two(kBob);
@@ -523,6 +554,7 @@ void tst_SiteMatches::declinedRestoreDropsTheMatch()
         const QList<QJsonObject> m = site.matches();
         QCOMPARE(m.last().value("kind").toString(), QStringLiteral("cancelled"));
     }
+    QTRY_COMPARE_WITH_TIMEOUT(site.openConnections(), 0, kWaitMs);
 
     // And the next time nothing is found: no question, a fresh match.
     Member one(kAlice), two(kBob);
