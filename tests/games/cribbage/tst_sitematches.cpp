@@ -126,20 +126,13 @@ public:
         return out;
     }
 
-    // How many logged-in client connections the site has not yet seen end.
-    // Once it has seen one end, it has read everything that connection sent.
-    int openConnections() const
+    // How many saves of a member the store holds.
+    int savesBy(int id) const
     {
-        QSet<QString> open;
-        for (const QJsonObject& e : log()) {
-            const QString kind = e.value("kind").toString();
-            const QString conn = e.value("server").toString() + '/' + QString::number(e.value("conn").toInt());
-            if (kind == QLatin1String("login"))
-                open.insert(conn);
-            else if (kind == QLatin1String("closed"))
-                open.remove(conn);
-        }
-        return open.size();
+        int n = 0;
+        for (const QJsonObject& m : matches())
+            n += m.value("kind").toString() == QLatin1String("saved") && m.value("by").toInt() == id;
+        return n;
     }
 
     // The match records the store keeps, in order.
@@ -462,14 +455,8 @@ void tst_SiteMatches::roundTrip()
 
         // Every save asked for so far is in the store, so the next one is
         // the last whichever connection the site reads first.
-        auto savedBy = [&site](int id) {
-            int n = 0;
-            for (const QJsonObject& m : site.matches())
-                n += m.value("kind").toString() == QLatin1String("saved") && m.value("by").toInt() == id;
-            return n;
-        };
         QVERIFY(turnUntil(both, [&] {
-            return savedBy(kAlice.id) == one.host->saves && savedBy(kBob.id) == two.host->saves;
+            return site.savesBy(kAlice.id) == one.host->saves && site.savesBy(kBob.id) == two.host->saves;
         }));
         Member& last = saver == 1 ? one : two;
         last.game->Do_MatchSave();
@@ -484,9 +471,6 @@ void tst_SiteMatches::roundTrip()
         before[1] = view(*two.game);
         // Both leave: their connections end, the games go.
     }
-    // What they sent last is in the store before they meet again: the site
-    // reads its connections in no set order.
-    QTRY_COMPARE_WITH_TIMEOUT(site.openConnections(), 0, kWaitMs);
 
     Member one(kAlice), two(kBob);
     const QList<Member*> both{&one, &two};
@@ -534,11 +518,12 @@ void tst_SiteMatches::declinedRestoreDropsTheMatch()
             QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
         }
         QVERIFY(one.game->record.myPhase >= PHS_DISCARD);
+        // Every save of the match is in the store before they leave: one
+        // read after alice's answer next time would bring the match back.
+        QVERIFY(turnUntil(both, [&] {
+            return site.savesBy(kAlice.id) == one.host->saves && site.savesBy(kBob.id) == two.host->saves;
+        }));
     }
-
-    // Every save of that match is in the store before alice is asked: a
-    // save of it read after her answer would bring the match back.
-    QTRY_COMPARE_WITH_TIMEOUT(site.openConnections(), 0, kWaitMs);
 
     // They meet again, and alice does not want the old match.
     {
@@ -554,7 +539,6 @@ void tst_SiteMatches::declinedRestoreDropsTheMatch()
         const QList<QJsonObject> m = site.matches();
         QCOMPARE(m.last().value("kind").toString(), QStringLiteral("cancelled"));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(site.openConnections(), 0, kWaitMs);
 
     // And the next time nothing is found: no question, a fresh match.
     Member one(kAlice), two(kBob);
