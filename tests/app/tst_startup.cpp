@@ -549,16 +549,21 @@ void tst_StartUp::closingDuringTheWaitEndsTheProgram()
     ZANStartUp startUp(*qApp, e);
     DialogAnswer answer(true);
     Driver driver(startUp);
-    // The page is up and start-up waits on the login information.
+    // The page is up and start-up waits on the login information. Timed
+    // from the close, not from the start: a loaded machine may take long to
+    // get there.
+    QElapsedTimer sinceClose;
     driver.then([&] { return startUp.root() && web.requestsTo(kInfoPath).size() == 2; },
-                [&] { Driver::closeWindow(startUp); });
-    QElapsedTimer clock;
-    clock.start();
+                [&] {
+                    sinceClose.start();
+                    Driver::closeWindow(startUp);
+                });
     const int status = startUp.run();
 
     QVERIFY(!driver.timedOut());
     QCOMPARE(status, 0);
-    QVERIFY2(clock.elapsed() < 30000, "the closed window ended the wait at once");
+    QVERIFY(sinceClose.isValid());
+    QVERIFY2(sinceClose.elapsed() < 30000, "the closed window ended the wait at once");
     QCOMPARE(web.requestsTo(kListingPath).size(), 0);
     QVERIFY(friendsServer.finished(20000));
 }
