@@ -200,6 +200,13 @@ def population_box(shot, width, height):
 
 
 class Run:
+    # What the site is started with: this test's fault plan, a deadline that
+    # outlasts the test, and the members the site plays itself.
+    FAULT_PLAN = FAULTS
+    SITE_DEADLINE = 280
+    SITE_SCRIPTED = SCRIPTED
+    SCREEN_SIZE = SCREEN
+
     def __init__(self, args):
         self.args = args
         self.art = os.path.abspath(args.artefacts)
@@ -214,7 +221,7 @@ class Run:
 
     def start_display(self):
         read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.SCREEN_SIZE,
                                  "-nolisten", "tcp", "-noreset"],
                                 pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                                 stderr=open(self.path("xvfb.log"), "w"))
@@ -234,12 +241,13 @@ class Run:
     def start_site(self):
         ready = self.path("site.ready")
         with open(self.path("faults.json"), "w") as out:
-            json.dump(FAULTS, out)
+            json.dump(self.FAULT_PLAN, out)
         site = subprocess.Popen([sys.executable, self.args.site, "--log", self.path("site.log"),
                                  "--faults", self.path("faults.json"),
                                  "--salt", self.args.salt, "--web-port", str(self.args.web_port),
                                  "--matches", self.path("matches.jsonl"), "--ready-file", ready,
-                                 "--deadline", "280"] + [a for nick in SCRIPTED for a in ("--scripted", nick)],
+                                 "--deadline", str(self.SITE_DEADLINE)]
+                                + [a for nick in self.SITE_SCRIPTED for a in ("--scripted", nick)],
                                 stdout=subprocess.DEVNULL, stderr=open(self.path("site.err"), "w"))
         self.procs.append(("site", site))
         wait_for("the site to listen", lambda: os.path.exists(ready) or site.poll() is not None, 30)
@@ -284,7 +292,7 @@ class Run:
 
     # -- the display ------------------------------------------------------
 
-    def xdotool(self, *arguments, timeout=10):
+    def xdotool(self, *arguments, timeout=20):
         env = dict(os.environ, DISPLAY=self.display)
         done = subprocess.run(["xdotool"] + list(arguments), env=env, capture_output=True, text=True,
                               timeout=timeout)

@@ -24,7 +24,6 @@ for a state (a window, a log line, a save, a picture) and is bounded.
 import argparse
 import json
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -37,6 +36,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 
 from run_e2e import Failure, SiteLog, close_window, wait_for  # noqa: E402
+from run_e2e import Run as WholeProgramRun  # noqa: E402
 import cribbage_driver as crib  # noqa: E402
 
 ROOM = "Cribbage Club"
@@ -276,63 +276,18 @@ def tail(path):
         return ""
 
 
-class Run:
+class Run(WholeProgramRun):
+    """The whole-program test's display, site and processes, with three
+    members and a table of its own."""
+    FAULT_PLAN = FAULTS
+    SITE_DEADLINE = 1500
+    SITE_SCRIPTED = ()
+    SCREEN_SIZE = SCREEN
+
     def __init__(self, args):
-        self.args = args
-        self.art = os.path.abspath(args.artefacts)
-        self.procs = []
-        self.display = None
+        super().__init__(args)
         self.shots = 0
         self.started = time.monotonic()
-
-    def path(self, *names):
-        return os.path.join(self.art, *names)
-
-    # -- processes --------------------------------------------------------
-
-    def start_display(self):
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
-                                 "-nolisten", "tcp", "-noreset"],
-                                pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                                stderr=open(self.path("xvfb.log"), "w"))
-        os.close(write_end)
-        self.procs.append(("Xvfb", xvfb))
-        ready, _, _ = select.select([read_end], [], [], 30)
-        if not ready:
-            raise Failure("Xvfb did not start within 30 s")
-        number = os.read(read_end, 64).decode().strip()
-        self.display_pipe = read_end
-        if not number.isdigit():
-            raise Failure("Xvfb told no display number (%r)" % number)
-        self.display = ":" + number
-
-    def start_site(self):
-        ready = self.path("site.ready")
-        with open(self.path("faults.json"), "w") as out:
-            json.dump(FAULTS, out)
-        site = subprocess.Popen([sys.executable, self.args.site, "--log", self.path("site.log"),
-                                 "--faults", self.path("faults.json"),
-                                 "--salt", self.args.salt, "--web-port", str(self.args.web_port),
-                                 "--matches", self.path("matches.jsonl"), "--ready-file", ready,
-                                 "--deadline", "1500"],
-                                stdout=subprocess.DEVNULL, stderr=open(self.path("site.err"), "w"))
-        self.procs.append(("site", site))
-        wait_for("the site to listen", lambda: os.path.exists(ready) or site.poll() is not None, 30)
-        if site.poll() is not None:
-            raise Failure("the site stopped at once (exit %d): %s" % (site.returncode, tail(self.path("site.err"))))
-        self.site = site
-        self.log = SiteLog(self.path("site.log"))
-
-    def stop_all(self):
-        for _, proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.send_signal(signal.SIGTERM)
-                try:
-                    proc.wait(10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait(5)
 
     def wait_log(self, what, timeout, since=0, **wanted):
         return wait_for(what, lambda: self.find(since, **wanted), timeout, interval=0.2)
@@ -342,31 +297,6 @@ class Run:
         return [e for e in self.log.lines()[since:] if all(e.get(k) == v for k, v in wanted.items())]
 
     # -- the display ------------------------------------------------------
-
-    def xdotool(self, *arguments, timeout=20):
-        env = dict(os.environ, DISPLAY=self.display)
-        done = subprocess.run(["xdotool"] + list(arguments), env=env, capture_output=True, text=True,
-                              timeout=timeout)
-        return done.returncode, done.stdout.strip()
-
-    def geometry(self, window):
-        code, out = self.xdotool("getwindowgeometry", "--shell", str(window))
-        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-    def grab(self, left, top, width, height):
-        env = dict(os.environ, DISPLAY=self.display)
-        done = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, left, top),
-                               "+repage", "-depth", "8", "rgb:-"], env=env, capture_output=True, timeout=30)
-        data = done.stdout
-        if len(data) != width * height * 3:
-            raise Failure("cannot read the display: %s" % done.stderr.decode(errors="replace").strip())
-
-        class Picture:
-            def at(self, x, y):
-                i = (y * width + x) * 3
-                return tuple(data[i:i + 3])
-        return Picture()
 
     def pixel(self, x, y):
         return self.grab(x, y, 1, 1).at(0, 0)
@@ -502,14 +432,25 @@ class Run:
         before his next one."""
         if not [r for r in match.finished() if r["seq"] > since]:
             raise Failure("%s did not finish" % label)
-        for member in (self.alice, self.bob):
-            moves = [r[0] for r in match.relayed(member.nick, crib.MSG_ENDMOVE) if r[0] > since]
-            saves = [v.seq for v in match.saves if v.by == member.id]
-            for here, after in zip(moves, moves[1:] + [None]):
-                if not [q for q in saves if q > here and (after is None or q < after)]:
-                    raise Failure("%s: %s's card laid at log line %d was not saved" % (label, member.nick, here))
-            if len(moves) < 4:
-                raise Failure("%s: %s laid only %d cards" % (label, member.nick, len(moves)))
+
+        def unsaved():
+            # The last card's save may come after the match's end is
+            # reported: the log is read again until it is there.
+            whole = self.match(0)
+            for member in (self.alice, self.bob):
+                moves = [r[0] for r in whole.relayed(member.nick, crib.MSG_ENDMOVE) if r[0] > since]
+                saves = [v.seq for v in whole.saves if v.by == member.id]
+                for here, after in zip(moves, moves[1:] + [None]):
+                    if not [q for q in saves if q > here and (after is None or q < after)]:
+                        return "%s: %s's card laid at log line %d was not saved" % (label, member.nick, here)
+                if len(moves) < 4:
+                    return "%s: %s laid only %d cards" % (label, member.nick, len(moves))
+            return None
+
+        try:
+            wait_for("every card laid in %s to be saved" % label, lambda: unsaved() is None, 30)
+        except Failure:
+            raise Failure(unsaved() or "%s: a card laid was not saved" % label)
 
     def check_watcher(self, match):
         """Every card laid after carol's watch reached her too, and her page
