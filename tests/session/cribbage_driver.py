@@ -220,6 +220,15 @@ def choose_in(match, player, opponent, phase):
         return [DECK, CONTINUE], DECK_PROBE
     if phase in (PHS_DISCARD, PHS_DISCARDED):
         if phase == PHS_DISCARDED:
+            # Once both have given their cards the start card is turned and
+            # the play begins with nothing saved: the dealer's opponent then
+            # leads, which only the start card's message tells.
+            turned = [r for r in match.relays if r[2] == MSG_STARTCARD and (newest is None or r[0] > newest.seq)]
+            if turned and own is not None and own.opponent_is_dealer:
+                for slot, card in enumerate(own.hand):
+                    if card != 0xFF:
+                        point = hand_slot(own.count, slot)
+                        return [point, point], AGAIN
             return None
         # A new deal gives six cards: the two first go to the crib.
         return [hand_slot(6, 0), hand_slot(6, 1), TO_CRIB], TO_CRIB_PROBE
