@@ -100,21 +100,21 @@ class Member(Client):
             raise AssertionError(text)
 
 
-class SiteTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="zansite-test-")
+class RunningSite:
+    """A test's own site, serving on a thread of its own in a folder of its
+    own, and what its log says."""
+
+    def site_folder(self, prefix):
+        self.tmp = tempfile.TemporaryDirectory(prefix=prefix)
         self.addCleanup(self.tmp.cleanup)
+        return self.tmp.name
+
+    def serve(self, **options):
         world = os.path.join(self.tmp.name, "world.json")
         with open(world, "w") as out:
             json.dump(WORLD, out)
         self.log_path = os.path.join(self.tmp.name, "site.log")
-        self.matches_path = os.path.join(self.tmp.name, "matches.jsonl")
-        pictures = os.path.join(self.tmp.name, "pictures")
-        os.makedirs(pictures)
-        with open(os.path.join(pictures, "7.png"), "wb") as out:
-            out.write(b"\x89PNG picture")
-        self.site = Site(world, log_path=self.log_path, salt=SALT, deadline=60, friends_port=0,
-                         matches_path=self.matches_path, pictures=pictures)
+        self.site = Site(world, log_path=self.log_path, salt=SALT, deadline=60, friends_port=0, **options)
         self.thread = threading.Thread(target=self.site.serve, daemon=True)
         self.thread.start()
         self.addCleanup(self.stop)
@@ -134,14 +134,30 @@ class SiteTest(unittest.TestCase):
             lines = [json.loads(line) for line in source]
         return [e for e in lines if all(e.get(k) == v for k, v in wanted.items())]
 
-    def wait_log(self, timeout=5, **wanted):
+    def wait_until(self, what, check, timeout=10):
+        """check() until it gives a true value, bounded; the pause only
+        paces the reads of the site's log."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
-            found = self.log(**wanted)
+            found = check()
             if found:
                 return found
             time.sleep(0.02)
-        self.fail("no log line %r within %.0f s" % (wanted, timeout))
+        self.fail("no %s within %.0f s" % (what, timeout))
+
+    def wait_log(self, timeout=10, **wanted):
+        return self.wait_until("log line %r" % (wanted,), lambda: self.log(**wanted), timeout)
+
+
+class SiteTest(RunningSite, unittest.TestCase):
+    def setUp(self):
+        folder = self.site_folder("zansite-test-")
+        self.matches_path = os.path.join(folder, "matches.jsonl")
+        pictures = os.path.join(folder, "pictures")
+        os.makedirs(pictures)
+        with open(os.path.join(pictures, "7.png"), "wb") as out:
+            out.write(b"\x89PNG picture")
+        self.serve(matches_path=self.matches_path, pictures=pictures)
 
     def member(self, port, nick, user_id, password):
         client = Member(port, nick, user_id)
@@ -477,9 +493,7 @@ class SiteTest(unittest.TestCase):
         for seat in (0, 5, 0xFFFB):
             bob.send(bob.packet(cmd_from_signature(0x425, "L2W", 4098, 7, seat), **ROOM))
         # The three refusals, each logged as it is read.
-        end = time.monotonic() + 5
-        while len(self.log(kind="fault", text="seat outside the table")) < 3 and time.monotonic() < end:
-            time.sleep(0.02)
+        self.wait_until("three refusals", lambda: len(self.log(kind="fault", text="seat outside the table")) >= 3)
         self.assertEqual([f["text"] for f in self.log(kind="fault")],
                          ["thumbs-up from a member not seated there"] + ["seat outside the table"] * 3)
         bob.quiet(0x425)

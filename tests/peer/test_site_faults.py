@@ -3,62 +3,27 @@ member comes back and gets what he missed exactly once and in order, a
 corrupted packet sent again on the member's NACK, a stall, a flood, and one
 seed giving one sequence of draws."""
 
-import json
 import os
 import sys
-import tempfile
-import threading
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from test_peer import SALT  # noqa: E402
-from test_site import WORLD, Member  # noqa: E402
+from test_site import Member, RunningSite  # noqa: E402
 from zanpeer import codec  # noqa: E402
 from zanpeer.codec import NACK, cmd_from_signature, negot_nack, unpack_signature  # noqa: E402
 from zanpeer.faults import FaultPlan, PlanError  # noqa: E402
-from zanpeer.site import Site  # noqa: E402
 
 ROOM = {"dest": 0, "addr_type": 1}
 
 
-class FaultSiteTest(unittest.TestCase):
+class FaultSiteTest(RunningSite, unittest.TestCase):
     plan = None
 
     def start(self, plan):
-        self.tmp = tempfile.TemporaryDirectory(prefix="zansite-faults-")
-        self.addCleanup(self.tmp.cleanup)
-        world = os.path.join(self.tmp.name, "world.json")
-        with open(world, "w") as out:
-            json.dump(WORLD, out)
-        self.log_path = os.path.join(self.tmp.name, "site.log")
-        self.site = Site(world, log_path=self.log_path, salt=SALT, deadline=60, friends_port=0, faults=plan)
-        self.thread = threading.Thread(target=self.site.serve, daemon=True)
-        self.thread.start()
-        self.addCleanup(self.stop)
-        self.rooms = {room.title: room.port for room in self.site.rooms}
-
-    def stop(self):
-        self.site.stop()
-        self.thread.join(10)
-        self.assertFalse(self.thread.is_alive(), "the site did not stop")
-        self.assertEqual(self.log(kind="site-error"), [])
-
-    def log(self, **wanted):
-        with open(self.log_path) as source:
-            lines = [json.loads(line) for line in source]
-        return [e for e in lines if all(e.get(k) == v for k, v in wanted.items())]
-
-    def wait_log(self, timeout=10, **wanted):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            found = self.log(**wanted)
-            if found:
-                return found
-            time.sleep(0.02)
-        self.fail("no log line %r within %.0f s" % (wanted, timeout))
+        self.site_folder("zansite-faults-")
+        self.serve(faults=plan)
 
     def enter(self, nick, user_id, password):
         client = Member(self.rooms["Main"], nick, user_id)
