@@ -290,6 +290,16 @@ class Run:
                     proc.kill()
                     proc.wait(5)
 
+    def failure_report(self):
+        """What the display showed then, and the program's output, for the
+        one who reads the failure."""
+        if self.display:
+            try:
+                self.screenshot("failure.png")
+            except (OSError, subprocess.SubprocessError):
+                pass
+        sys.stderr.write("--- program output (end) ---\n%s\n" % self.read("program.out"))
+
     # -- the display ------------------------------------------------------
 
     def xdotool(self, *arguments, timeout=20):
@@ -930,13 +940,39 @@ class Run:
                              "\n".join(json.dumps(f) for f in faults[:20])))
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def arguments(description):
+    """The command line every whole-program run takes; a run adds its own."""
+    ap = argparse.ArgumentParser(description=description)
     ap.add_argument("--program", required=True)
     ap.add_argument("--site", required=True, help="zansite_main.py")
     ap.add_argument("--salt", required=True)
     ap.add_argument("--web-port", type=int, required=True)
     ap.add_argument("--artefacts", required=True)
+    return ap
+
+
+def run_test(run_class, args, name):
+    """Runs one check in a fresh artefacts folder, reports it as CTest
+    reads it, and stops everything it started, whatever happened."""
+    if os.path.isdir(args.artefacts):
+        shutil.rmtree(args.artefacts)
+    os.makedirs(args.artefacts)
+    run = run_class(args)
+    try:
+        run.check()
+    except (Failure, OSError, subprocess.SubprocessError) as problem:
+        sys.stderr.write("%s: FAILED: %s\n" % (name, problem))
+        run.failure_report()
+        print("0 passed, 1 failed")
+        return 1
+    finally:
+        run.stop_all()
+    print("1 passed, 0 failed")
+    return 0
+
+
+def main():
+    ap = arguments(__doc__.splitlines()[0])
     ap.add_argument("--shots", help="also copy the screenshots here")
     ap.add_argument("--list-top", type=int, default=50, help="y of the room list's first row in the window")
     ap.add_argument("--row-height", type=int, default=90)
@@ -946,28 +982,7 @@ def main():
     ap.add_argument("--exit-offset", type=int, default=122, help="how far below the click the menu's Exit is")
     ap.add_argument("--row-click-x", type=int, default=8,
                     help="x of a click on a table's row (its seat menu opens there)")
-    args = ap.parse_args()
-    if os.path.isdir(args.artefacts):
-        shutil.rmtree(args.artefacts)
-    os.makedirs(args.artefacts)
-    run = Run(args)
-    try:
-        run.check()
-    except (Failure, OSError, subprocess.SubprocessError) as problem:
-        sys.stderr.write("e2e: FAILED: %s\n" % problem)
-        # What the display showed then, for the one who reads the failure.
-        if run.display:
-            try:
-                run.screenshot("failure.png")
-            except (OSError, subprocess.SubprocessError):
-                pass
-        sys.stderr.write("--- program output (end) ---\n%s\n" % run.read("program.out"))
-        print("0 passed, 1 failed")
-        return 1
-    finally:
-        run.stop_all()
-    print("1 passed, 0 failed")
-    return 0
+    return run_test(Run, ap.parse_args(), "e2e")
 
 
 if __name__ == "__main__":

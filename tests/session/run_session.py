@@ -21,10 +21,8 @@ Screenshots of each stage are kept in the artefacts folder. Every wait is
 for a state (a window, a log line, a save, a picture) and is bounded.
 """
 
-import argparse
 import json
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -36,7 +34,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 
 from run_e2e import Failure, SiteLog, close_window, wait_for  # noqa: E402
-from run_e2e import Run as WholeProgramRun  # noqa: E402
+from run_e2e import Run as WholeProgramRun, arguments, run_test  # noqa: E402
 import cribbage_driver as crib  # noqa: E402
 
 ROOM = "Cribbage Club"
@@ -309,6 +307,13 @@ class Run(WholeProgramRun):
         env = dict(os.environ, DISPLAY=self.display)
         subprocess.run(["import", "-window", "root", "-strip", "-define", "png:exclude-chunks=date,time", target],
                        env=env, check=True, timeout=30, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def failure_report(self):
+        if self.display:
+            try:
+                self.shot("failure.png")
+            except (OSError, subprocess.SubprocessError):
+                pass
 
     def note(self, text):
         """A line of the driver's own log in the artefacts, timed as the
@@ -604,32 +609,7 @@ class Run(WholeProgramRun):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--program", required=True)
-    ap.add_argument("--site", required=True, help="zansite_main.py")
-    ap.add_argument("--salt", required=True)
-    ap.add_argument("--web-port", type=int, required=True)
-    ap.add_argument("--artefacts", required=True)
-    args = ap.parse_args()
-    if os.path.isdir(args.artefacts):
-        shutil.rmtree(args.artefacts)
-    os.makedirs(args.artefacts)
-    run = Run(args)
-    try:
-        run.check()
-    except (Failure, OSError, subprocess.SubprocessError) as problem:
-        sys.stderr.write("session: FAILED: %s\n" % problem)
-        if run.display:
-            try:
-                run.shot("failure.png")
-            except (OSError, subprocess.SubprocessError):
-                pass
-        print("0 passed, 1 failed")
-        return 1
-    finally:
-        run.stop_all()
-    print("1 passed, 0 failed")
-    return 0
+    return run_test(Run, arguments(__doc__.splitlines()[0]).parse_args(), "session")
 
 
 if __name__ == "__main__":
