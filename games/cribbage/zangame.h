@@ -310,6 +310,9 @@ public:
 
     // --- Matches on the server. ---
     void Do_MatchSave();
+    // Saves the record once more when the match was decided by a step that
+    // saves nothing after it (the show, a go, the start card).
+    void saveDecidedMatch();
     void Do_OpeningMatch();
     void Do_MatchFinish();
     void ReportFinalResults(int reason);
@@ -387,6 +390,10 @@ public:
     char lobbyName[256] = {};
     // The own move timer ran out and the opponent's answer is awaited.
     bool timeoutOffered = false;
+    // The match has just been decided and no save has followed: otherwise
+    // the server keeps a save from before the deciding step, and may get it
+    // last when this side's packets were held across a lost connection.
+    bool matchDecidedUnsaved = false;
     QStringList noticeLines;
     // The block last handed back by the server, kept for the debug block.
     GameStateRecord restoredRecord = {};

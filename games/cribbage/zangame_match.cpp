@@ -237,6 +237,7 @@ void ZANGame::mirrorSavedRecord(const GameStateRecord& s)
 
 void ZANGame::Do_MatchSave()
 {
+    matchDecidedUnsaved = false;
     if (!record.restorable || ownSeat <= 0)
         return;
     // A match is two players: before both are known there is none to save.
@@ -255,6 +256,14 @@ void ZANGame::Do_MatchSave()
     qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
     refreshScoreBytes();
     MatchSave(count, list, value, kRecordSize, reinterpret_cast<const char*>(&record));
+}
+
+void ZANGame::saveDecidedMatch()
+{
+    if (!matchDecidedUnsaved)
+        return;
+    qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
+    Do_MatchSave();
 }
 
 void ZANGame::Do_MatchFinish()

@@ -179,9 +179,12 @@ void ZANGame::GetGameMsg(int fromUser, int msgId, int value, char* data, int len
     // a debug block is answered.
     if (ownSeat > 0 && watcherIds.contains(fromUser) && msgId != MSG_DEBUGREQUEST)
         return;
-    if (ownSeat > 0)
+    if (ownSeat > 0) {
+        QPointer<ZANGame> self(this);
         Do_Receive_Player(fromUser, msgId, value, data, len);
-    else
+        if (self)
+            saveDecidedMatch();
+    } else
         Do_Receive_Kibbitzer(fromUser, msgId, value, data, len);
 }
 

@@ -473,7 +473,10 @@ bool ZANGame::Cards_IsGameOver()
             record.reserved2478[0] = record.reserved2478[1] = 0;
         }
     }
-    if (ownSeat == 1 && matchOverBefore == 0 && record.matchOver == 1)
-        ReportFinalResults(1);
+    if (matchOverBefore == 0 && record.matchOver == 1) {
+        matchDecidedUnsaved = ownSeat > 0;
+        if (ownSeat == 1)
+            ReportFinalResults(1);
+    }
     return record.gameOver != 0;
 }

@@ -531,6 +531,16 @@ class SiteTest(RunningSite, unittest.TestCase):
         # A finished match is gone too.
         alice.send(alice.packet(cmd_from_signature(0x442, "AL2WAW", [4097, 4099, 65531], 5, 5, [1, 2, 0])))
         self.assertEqual(query(4097), [4097, [4097, 4098], 5])
+        # A completed match stays gone when its final save arrives after the
+        # completion, until a start announces the next match.
+        alice.send(alice.packet(cmd_from_signature(0x448, "AL2WAW", [4097, 4098], 5, 5, [1, 2])))
+        alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"decided", [4097, 4098], 5, 1, 0)))
+        self.assertEqual(query(4098), [4098, [], 5])
+        self.assertEqual(restore([4097, 4098])[0], b"")
+        alice.send(alice.packet(cmd_from_signature(0x440, "AL2W", [4097, 4098], 5, 1)))
+        self.assertEqual(query(4098), [4098, [], 5])
+        alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"next", [4097, 4098], 5, 1, 0)))
+        self.assertEqual(restore([4097, 4098])[0], b"next")
         self.assertEqual(self.log(kind="fault"), [])
 
     def test_a_restored_match_reaches_both_players_at_the_table(self):

@@ -23,6 +23,8 @@ private slots:
     void query_data();
     void query();
     void savesFromBothChairs();
+    void decidedMatchSavedByBoth_data();
+    void decidedMatchSavedByBoth();
     void roundTrip_data();
     void roundTrip();
     void malformedBlocks_data();
@@ -175,6 +177,45 @@ void tst_MatchStore::savesFromBothChairs()
         const auto* saved = reinterpret_cast<const GameStateRecord*>(relay.host(id).lastSaved.constData());
         QCOMPARE(QByteArray(saved->saverNick), relay.nickOf(id));
         QCOMPARE(int(saved->scoreBytes[0]), relay.game(id).getrealscore(SCORE_OWN) & 0xFF);
+    }
+}
+
+void tst_MatchStore::decidedMatchSavedByBoth_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 12; ++seed)
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+// Whichever step decides the match (a card, a go, the show, the start card)
+// and whichever side learns it from the other, each side's last save is its
+// final record: a save from before the decision may reach the server after
+// the other side's final one.
+void tst_MatchStore::decidedMatchSavedByBoth()
+{
+    QFETCH(quint32, seed);
+    Relay relay(7, "rst");
+    seat(relay);
+    ZANGame& one = relay.game(kOne);
+    ZANGame& two = relay.game(kTwo);
+    one.OnMatchQuery(0, 0, nullptr);
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 20000 && !(one.record.matchOver && two.record.matchOver); ++i) {
+        ZANGame& g = (rng() & 1) ? one : two;
+        if (!robot::clickMove(g, rng))
+            QVERIFY(robot::clickMove(&g == &one ? two : one, rng));
+        relay.settle();
+    }
+    QVERIFY2(one.record.matchOver && two.record.matchOver, "the match was never decided");
+    for (ZANGame* g : {&one, &two}) {
+        const QByteArray saved = relay.host(g->ownUserId).lastSaved;
+        QCOMPARE(saved.size(), kRecordSize);
+        const auto* last = reinterpret_cast<const GameStateRecord*>(saved.constData());
+        QCOMPARE(int(last->matchOver), 1);
+        QCOMPARE(int(last->scoreBytes[4]), g->getrealscore(SCORE_OWN_MATCH) & 0xFF);
+        QCOMPARE(int(last->scoreBytes[5]), g->getrealscore(SCORE_OPPONENT_MATCH) & 0xFF);
+        QVERIFY2(saved == QByteArray(reinterpret_cast<const char*>(&g->record), kRecordSize),
+                 qPrintable(QStringLiteral("chair %1's last save is not its final record").arg(g->ownSeat)));
     }
 }
 

@@ -1267,15 +1267,22 @@ class MatchRecords:
 
     def latest_saved(self, room, players):
         """The newest save of these participants, unless a cancel, a finish
-        or a completion came after it."""
+        or a completion came after it. Both players save a decided match's
+        final record, and one of those saves may come after the completion:
+        a save that follows a finish or a completion belongs to the decided
+        match until a start announces the next one."""
+        newest = None
         for record in reversed(self.records):
             if record.get("room") != room or sorted(self.participants(record)) != sorted(players):
                 continue
-            if record.get("kind") == "saved":
-                return record
-            if record.get("kind") in ("cancelled", "finished", "complete"):
+            kind = record.get("kind")
+            if kind == "saved":
+                newest = newest or record
+            elif kind in ("started", "cancelled"):
+                return newest
+            elif kind in ("finished", "complete"):
                 return None
-        return None
+        return newest
 
     def kept_for(self, room, user_id):
         """The participant lists of every match kept for a member, oldest
