@@ -39,7 +39,10 @@ inline QStringList view(const ZANGame& g)
     int start = r.starterCard;
     if (start == 0 && r.deckPosition >= 1 && r.deckPosition <= 52)
         start = r.deck[r.deckPosition - 1];
-    v << QStringLiteral("count %1 start %2 run %3").arg(r.peggingCount).arg(start).arg(r.peggingStart);
+    // The count belongs to the play: in the show the side that took the
+    // last card has cleared it and the other has not.
+    const bool inShow = r.myPhase == PHS_SHOW || r.myPhase == PHS_SHOWDONE;
+    v << QStringLiteral("count %1 start %2 run %3").arg(inShow ? 0 : r.peggingCount).arg(start).arg(r.peggingStart);
     v << QStringLiteral("crib ") + bytes(r.crib, 4).toHex() + QStringLiteral(" %1").arg(r.cribCount);
     if (played)
         v << QStringLiteral("own crib pair ") + bytes(r.myCribPair, 2).toHex();
