@@ -27,8 +27,9 @@ the site cuts each one's lobby connection N times during the match (and, on
 request, corrupts and stalls what it sends them). Both
 must finish the match with the same scores, their digest logs must agree
 (every exchange both logged has the same digest, and both end on the same
-one), the site's last save of the match must be the final state and its
-completion must name the winner, and the site must log no fault of either.
+one), the site's last save of the match and each player's own last save
+must be the final state, its completion must name the winner, and the site
+must log no fault of either.
 """
 
 import argparse
@@ -377,6 +378,13 @@ class Run:
             decoded = decode_scores(bytes.fromhex(final["data"]), 1 if final["by"] == ids[1] else 2)
             self.check(decoded == {k: ra["scores"][k] for k in decoded},
                        "the last save holds %s, the match ended %s" % (decoded, ra["scores"]))
+            # Each player's own last save is its final record too, whichever
+            # side's step decided the match: the site may read them in
+            # either order.
+            for chair, nick, report in ((1, "alice", ra), (2, "bob", rb)):
+                own = [m for m in saves if m["by"] == ids[chair]]
+                self.check(own and own[-1]["data"] == report.get("record"),
+                           "%s's last save is not its final record" % nick)
         completions = [m for m in matches if m["kind"] == "complete"]
         finished = [m for m in matches if m["kind"] == "finished"]
         self.check(len(completions) == 1 and len(finished) == 1,
