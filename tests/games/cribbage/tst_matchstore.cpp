@@ -59,6 +59,22 @@ void seat(Relay& relay, const QByteArray& nickOne = "Alice", const QByteArray& n
     relay.settle();
 }
 
+// The robots click random moves at both chairs, one side at a time, each
+// turn settled, until done() holds; false when it never does within the
+// bound or neither side has a move.
+bool playUntil(Relay& relay, std::mt19937& rng, int bound, const std::function<bool()>& done)
+{
+    ZANGame& one = relay.game(kOne);
+    ZANGame& two = relay.game(kTwo);
+    for (int i = 0; i < bound && !done(); ++i) {
+        ZANGame& g = (rng() & 1) ? one : two;
+        if (!robot::clickMove(g, rng) && !robot::clickMove(&g == &one ? two : one, rng))
+            return false;
+        relay.settle();
+    }
+    return done();
+}
+
 QStringList commandsOf(const TestHost& host, const QString& prefix)
 {
     QStringList list;
@@ -200,13 +216,8 @@ void tst_MatchStore::decidedMatchSavedByBoth()
     ZANGame& two = relay.game(kTwo);
     one.OnMatchQuery(0, 0, nullptr);
     std::mt19937 rng(seed);
-    for (int i = 0; i < 20000 && !(one.record.matchOver && two.record.matchOver); ++i) {
-        ZANGame& g = (rng() & 1) ? one : two;
-        if (!robot::clickMove(g, rng))
-            QVERIFY(robot::clickMove(&g == &one ? two : one, rng));
-        relay.settle();
-    }
-    QVERIFY2(one.record.matchOver && two.record.matchOver, "the match was never decided");
+    QVERIFY2(playUntil(relay, rng, 20000, [&] { return one.record.matchOver && two.record.matchOver; }),
+             "the match was never decided");
     for (ZANGame* g : {&one, &two}) {
         const QByteArray saved = relay.host(g->ownUserId).lastSaved;
         QCOMPARE(saved.size(), kRecordSize);
@@ -256,22 +267,15 @@ void tst_MatchStore::roundTrip()
         ZANGame& two = relay.game(kTwo);
         one.OnMatchQuery(0, 0, nullptr);
         std::mt19937 rng(seed);
-        for (int i = 0; i < 3000 && !found; ++i) {
-            if (one.record.matchOver)
-                break;
-            ZANGame& g = (rng() & 1) ? one : two;
-            if (!robot::clickMove(g, rng))
-                robot::clickMove(&g == &one ? two : one, rng);
-            relay.settle();
-            if (!reached(one, two))
-                continue;
-            found = true;
-            ZANGame& s = saver == 1 ? one : two;
-            s.Do_MatchSave();
-            block = relay.host(s.ownUserId).lastSaved;
-            before[0] = view(one);
-            before[1] = view(two);
-        }
+        playUntil(relay, rng, 3000, [&] { return one.record.matchOver || reached(one, two); });
+        if (one.record.matchOver || !reached(one, two))
+            continue;
+        found = true;
+        ZANGame& s = saver == 1 ? one : two;
+        s.Do_MatchSave();
+        block = relay.host(s.ownUserId).lastSaved;
+        before[0] = view(one);
+        before[1] = view(two);
     }
     QVERIFY2(found, "the stage was never reached");
     QCOMPARE(block.size(), kRecordSize);
