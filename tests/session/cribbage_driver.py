@@ -214,8 +214,14 @@ def choose_in(match, player, opponent, phase):
     if phase in (None, PHS_OPTIONS, PHS_OPTIONSWAIT, PHS_MATCHSTART):
         # 61 points, one game.
         return [POINTS_61, OK], OK_PROBE
+    discard = [hand_slot(6, 0), hand_slot(6, 1), TO_CRIB], TO_CRIB_PROBE
     if phase in (PHS_CUT, PHS_CUTSHOWN, PHS_CUTDONE):
         if phase == PHS_CUTDONE:
+            # Continues that crossed: each program takes the other's after
+            # its own, which opens the discard with nothing saved.
+            since = options[-1] if options else -1
+            if [r for r in match.relayed(opponent.member.nick, MSG_CARDDRAWNCONTINUE) if r[0] > since]:
+                return discard
             return None
         return [DECK, CONTINUE], DECK_PROBE
     if phase in (PHS_DISCARD, PHS_DISCARDED):
@@ -231,7 +237,7 @@ def choose_in(match, player, opponent, phase):
                         return [point, point], AGAIN
             return None
         # A new deal gives six cards: the two first go to the crib.
-        return [hand_slot(6, 0), hand_slot(6, 1), TO_CRIB], TO_CRIB_PROBE
+        return discard
     if phase in (PHS_PLAY, PHS_PLAYWAIT):
         turn, told = own_turn_to_play(match, player, opponent)
         if not turn:
