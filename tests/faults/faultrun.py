@@ -182,6 +182,17 @@ class Run:
         with open(self.log_path) as source:
             return [json.loads(line) for line in source]
 
+    def site_events(self):
+        """The site's log, its events, and a count of the events of one name
+        whose fields hold the given values."""
+        log = self.site_log()
+        events = [e for e in log if e.get("kind") == "event"]
+
+        def count(name, **where):
+            return sum(1 for e in events if e.get("event") == name and all(e.get(k) == v for k, v in where.items()))
+
+        return log, events, count
+
     # -- chat under drops -------------------------------------------------------
 
     def chat(self):
@@ -230,11 +241,7 @@ class Run:
                        % (me["nick"], r.get("openWindows")))
             self.check(r["lobbyModelMostRows"] <= r["lobbyModelCap"], "%s: the lobby chat model passed its cap"
                        % me["nick"])
-        log = self.site_log()
-        events = [e for e in log if e.get("kind") == "event"]
-
-        def count(name, **where):
-            return sum(1 for e in events if e.get("event") == name and all(e.get(k) == v for k, v in where.items()))
+        log, events, count = self.site_events()
 
         per_member = {}
         for account in ACCOUNTS:
@@ -287,11 +294,7 @@ class Run:
         reports = self.wait(members, release)
         self.figures["seconds"] = round(time.monotonic() - started, 1)
         self.stop_site()
-        log = self.site_log()
-        events = [e for e in log if e.get("kind") == "event"]
-
-        def count(name, **where):
-            return sum(1 for e in events if e.get("event") == name and all(e.get(k) == v for k, v in where.items()))
+        log, events, count = self.site_events()
 
         per_member = {}
         for account in ACCOUNTS:
