@@ -148,6 +148,15 @@ class RunningSite:
     def wait_log(self, timeout=10, **wanted):
         return self.wait_until("log line %r" % (wanted,), lambda: self.log(**wanted), timeout)
 
+    def seat(self, players, table=5):
+        """The members take chairs 1, 2, ... at the table in turn, and each
+        hears every sit."""
+        for seat, who in enumerate(players, start=1):
+            who.send(who.packet(cmd_from_signature(0x425, "L2W", who.id, table, seat), **ROOM))
+            for hearer in players:
+                _, echo = hearer.wait_for(0x425)
+                self.assertEqual(unpack_signature(echo, "L2W"), [who.id, table, seat])
+
 
 class SiteTest(RunningSite, unittest.TestCase):
     def setUp(self):
@@ -380,11 +389,7 @@ class SiteTest(RunningSite, unittest.TestCase):
         bob = self.enter("bob", 4098, "bob-pw")
         alice.pending = []
         bob.pending = []
-        for who, seat in ((alice, 1), (bob, 2)):
-            who.send(who.packet(cmd_from_signature(0x425, "L2W", who.id, 5, seat), **ROOM))
-            for hearer in (alice, bob):
-                _, echo = hearer.wait_for(0x425)
-                self.assertEqual(unpack_signature(echo, "L2W"), [who.id, 5, seat])
+        self.seat((alice, bob))
         # A taken seat is refused: nobody hears of it.
         bob.send(bob.packet(cmd_from_signature(0x425, "L2W", 4098, 1, 1), **ROOM))
         self.wait_log(kind="refused", why="seat taken")
@@ -546,10 +551,9 @@ class SiteTest(RunningSite, unittest.TestCase):
     def test_a_restored_match_reaches_both_players_at_the_table(self):
         alice = self.enter("alice", 4097, "a&b=c")
         bob = self.enter("bob", 4098, "bob-pw")
-        for who, seat in ((alice, 1), (bob, 2)):
-            who.send(who.packet(cmd_from_signature(0x425, "L2W", who.id, 5, seat), **ROOM))
-            for hearer in (alice, bob):
-                hearer.wait_for(0x425)
+        alice.pending = []
+        bob.pending = []
+        self.seat((alice, bob))
         bob.send(bob.packet(cmd_from_signature(0x443, "BAL3W", b"bob's view", [4097, 4098], 5, 1, 0)))
         # Two connections: the save is kept before alice asks.
         self.wait_log(kind="match")

@@ -107,10 +107,7 @@ class DropTest(FaultSiteTest):
                                           "after": 0, "inGame": True}]})
         alice = self.enter("alice", 4097, "a&b=c")
         bob = self.enter("bob", 4098, "bob-pw")
-        for who, seat in ((alice, 1), (bob, 2)):
-            who.send(who.packet(cmd_from_signature(0x425, "L2W", who.id, 5, seat), **ROOM))
-            for hearer in (alice, bob):
-                hearer.wait_for(0x425)
+        self.seat((alice, bob))
         # Seated and talking, nobody cut yet.
         self.chat(bob, "before the game")
         self.assertEqual(self.lines(alice, 1), ["before the game"])
