@@ -75,6 +75,14 @@ bool playUntil(Relay& relay, std::mt19937& rng, int bound, const std::function<b
     return done();
 }
 
+// Both seated at a table that keeps matches, and chair 1 has heard that
+// none is kept: the option board of a fresh match opens.
+void openFreshMatch(Relay& relay)
+{
+    seat(relay);
+    relay.game(kOne).OnMatchQuery(0, 0, nullptr);
+}
+
 QStringList commandsOf(const TestHost& host, const QString& prefix)
 {
     QStringList list;
@@ -172,9 +180,8 @@ void tst_MatchStore::query()
 void tst_MatchStore::savesFromBothChairs()
 {
     Relay relay(7, "rst");
-    seat(relay);
+    openFreshMatch(relay);
     ZANGame& one = relay.game(kOne);
-    one.OnMatchQuery(0, 0, nullptr);
     std::mt19937 rng(3);
     for (int i = 0; i < 60; ++i) {
         ZANGame& g = (rng() & 1) ? one : relay.game(kTwo);
@@ -211,10 +218,9 @@ void tst_MatchStore::decidedMatchSavedByBoth()
 {
     QFETCH(quint32, seed);
     Relay relay(7, "rst");
-    seat(relay);
+    openFreshMatch(relay);
     ZANGame& one = relay.game(kOne);
     ZANGame& two = relay.game(kTwo);
-    one.OnMatchQuery(0, 0, nullptr);
     std::mt19937 rng(seed);
     QVERIFY2(playUntil(relay, rng, 20000, [&] { return one.record.matchOver && two.record.matchOver; }),
              "the match was never decided");
@@ -262,10 +268,9 @@ void tst_MatchStore::roundTrip()
     bool found = false;
     for (quint32 seed = 1; seed < 40 && !found; ++seed) {
         Relay relay(7, "rst");
-        seat(relay);
+        openFreshMatch(relay);
         ZANGame& one = relay.game(kOne);
         ZANGame& two = relay.game(kTwo);
-        one.OnMatchQuery(0, 0, nullptr);
         std::mt19937 rng(seed);
         playUntil(relay, rng, 3000, [&] { return one.record.matchOver || reached(one, two); });
         if (one.record.matchOver || !reached(one, two))
