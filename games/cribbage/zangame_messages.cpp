@@ -184,8 +184,9 @@ void ZANGame::GetGameMsg(int fromUser, int msgId, int value, char* data, int len
         Do_Receive_Player(fromUser, msgId, value, data, len);
         if (self)
             saveDecidedMatch();
-    } else
+    } else {
         Do_Receive_Kibbitzer(fromUser, msgId, value, data, len);
+    }
 }
 
 void ZANGame::Do_Receive(int fromUser, int msgId, int value, char* data, int len)
