@@ -596,12 +596,15 @@ class Run:
             return (point[0], bottom) if stable else None
         return wait_for(what, running(drawn), 30, interval=0.2)
 
-    def seat_menu(self, main, x, y, row, running, what):
+    def seat_menu(self, main, x, y, row, running, what, entries=None):
         """Opens a table's seat menu with a click on its row; the menu opens
-        at the mouse. Its (left, top, right, bottom) on screen."""
+        at the mouse. Its (left, top, right, bottom) on screen. With entries
+        (a count and the height of one), the menu must be that high."""
         at = (self.args.row_click_x, (row[0] + row[1]) // 2)
         left, top = x + at[0], y + at[1]
         _, bottom = self.open_menu(main, at, lambda: (left + 4, top + 6), running, what)
+        if entries and abs(bottom - top - entries[0] * entries[1]) > 4:
+            raise Failure("%s is %d pixels high, not %d entries of %d" % ((what, bottom - top) + tuple(entries)))
         line = self.grab(left + 4, top + 6, SCREEN[0] - left - 4, 1)
         right = left + 4
         while right < SCREEN[0] - 1 and line.at(right - left - 4, 0) in MENU_BODY:
@@ -745,10 +748,7 @@ class Run:
         # sends the thumbs-up, and with both chairs ready the program
         # announces the start, whose echo opens the game page.
         left, top, right, bottom = self.seat_menu(main, x, y, waiting, running,
-                                                  "the seat menu of the member's table")
-        if abs(bottom - top - 2 * entry) > 4:
-            raise Failure("the seat menu of the member's table is %d pixels high, not two entries of %d"
-                          % (bottom - top, entry))
+                                                  "the seat menu of the member's table", (2, entry))
         self.click(main, left - x + 60, bottom - y - entry // 2)
         for number in (READY, START):
             asked = wait_for("the %s request" % ("thumbs-up" if number == READY else "start"),
@@ -772,10 +772,7 @@ class Run:
         # watches chair 1, whose player's view the game page shows.
         _, table_rows = wait_for("the tables view's rows", running(rows), 30, interval=0.3)
         left, top, right, bottom = self.seat_menu(main, x, y, table_rows[RUNNING_TABLE - 1], running,
-                                                  "the seat menu of the running table")
-        if abs(bottom - top - 2 * entry) > 4:
-            raise Failure("the seat menu of the running table is %d pixels high, not two entries of %d"
-                          % (bottom - top, entry))
+                                                  "the seat menu of the running table", (2, entry))
         self.click(main, left - x + 60, top - y + entry // 2)
         watched = wait_for("the watch request", running(lambda: requests(SIT, RUNNING_TABLE)), 30)
         if watched[0]["seat"] != -1:

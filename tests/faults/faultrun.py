@@ -128,8 +128,13 @@ class Run:
         self.thread = threading.Thread(target=self.site.serve, daemon=True)
         self.thread.start()
         self.room_port = self.site.rooms[0].port
+        self.started = time.monotonic()
+        # The file the run writes once the site's faults are over.
+        return os.path.join(self.work, "release")
 
     def stop_site(self):
+        """Stops the site; the run's seconds are its time up to here."""
+        self.figures["seconds"] = round(time.monotonic() - self.started, 1)
         self.site.stop()
         self.thread.join(15)
 
@@ -197,14 +202,11 @@ class Run:
 
     def chat(self):
         args = self.args
-        self.start_site(chat_plan(args))
-        release = os.path.join(self.work, "release")
-        started = time.monotonic()
+        release = self.start_site(chat_plan(args))
         alice, bob = ACCOUNTS
         extra = ["--lines", str(args.lines), "--interval", str(args.interval), "--release", release]
         members = [self.member(alice, bob, "chat", extra), self.member(bob, alice, "chat", extra)]
         reports = self.wait(members, release)
-        self.figures["seconds"] = round(time.monotonic() - started, 1)
         self.stop_site()
         expected = list(range(args.lines))
         for me, peer in ((alice, bob), (bob, alice)):
@@ -280,9 +282,7 @@ class Run:
 
     def match(self):
         args = self.args
-        self.start_site(match_plan(args))
-        release = os.path.join(self.work, "release")
-        started = time.monotonic()
+        release = self.start_site(match_plan(args))
         alice, bob = ACCOUNTS
         members = []
         for chair, (me, peer) in enumerate(((alice, bob), (bob, alice)), start=1):
@@ -292,7 +292,6 @@ class Run:
                      "--interval", str(args.interval), "--digests", digests, "--release", release]
             members.append(self.member(me, peer, "match", extra))
         reports = self.wait(members, release)
-        self.figures["seconds"] = round(time.monotonic() - started, 1)
         self.stop_site()
         log, events, count = self.site_events()
 
@@ -417,9 +416,7 @@ class Run:
         args = self.args
         self.start_site(flood_plan(args))
         alice = ACCOUNTS[0]
-        started = time.monotonic()
         reports = self.wait([self.member(alice, None, "flood", [])])
-        self.figures["seconds"] = round(time.monotonic() - started, 1)
         self.stop_site()
         r = reports.get("alice", {})
         if not self.check(r.get("ok"), "alice: %s" % r.get("error", "no report")):
