@@ -316,6 +316,9 @@ public:
     void Do_OpeningMatch();
     void Do_MatchFinish();
     void ReportFinalResults(int reason);
+    // The player slot a result names first: the one with more match points,
+    // the other chair's on equal points. The match-over box names it too.
+    int resultLeaderSlot() const;
     void ReportCurrentScore();
     // The match's participants: the two players' ids, smaller first, and the
     // table's tag when the site plays several tables; returns the count.

@@ -452,8 +452,9 @@ void ZANGame::DrawMatchOver()
     DrawRectangle(495, 340, 220, 70);
     DrawRectangle(500, 345, 210, 60);
     SetFont(QStringLiteral("Verdana"), 14, true, false, false);
-    const int winner = getrealscore(SCORE_OWN) > getrealscore(SCORE_OPPONENT) ? 0 : 1;
-    DrawStringCentered(nameText(playerNames[winner]), 505, 370, 200);
+    // The winner is the one the result names first: by the match points, not
+    // the last game's score, which a resignation leaves behind.
+    DrawStringCentered(nameText(playerNames[resultLeaderSlot()]), 505, 370, 200);
     DrawStringCentered(QStringLiteral("has won the Match!"), 505, 390, 200);
 }
 

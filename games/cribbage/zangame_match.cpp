@@ -284,6 +284,11 @@ void ZANGame::Do_MatchFinish()
 
 // ------------------------------------------------------------- reports
 
+int ZANGame::resultLeaderSlot() const
+{
+    return getrealscore(SCORE_OWN_MATCH) > getrealscore(SCORE_OPPONENT_MATCH) ? 0 : 1;
+}
+
 void ZANGame::ReportFinalResults(int final)
 {
     if (ownSeat <= 0 || !playerNames[0] || !playerNames[1])
@@ -292,8 +297,9 @@ void ZANGame::ReportFinalResults(int final)
     const int b = getrealscore(SCORE_OPPONENT_MATCH);
     const int high = std::max(a, b);
     const int low = std::min(a, b);
-    const QByteArray first = nickText(playerNames[a > b ? 0 : 1]);
-    const QByteArray second = nickText(playerNames[a > b ? 1 : 0]);
+    const int leader = resultLeaderSlot();
+    const QByteArray first = nickText(playerNames[leader]);
+    const QByteArray second = nickText(playerNames[1 - leader]);
     char text[256];
     if (high >= getrealscore(SCORE_MATCH_TARGET)) {
         if (final != 1)

@@ -5,6 +5,7 @@
 // overlay on cards that would pass 31, score texts, peg holes, the crib box,
 // the option board's marks), plus the record writes a repaint settles first.
 
+#include "relay.h"
 #include "tableprobes.h"
 #include "testhost.h"
 #include "zangame.h"
@@ -70,6 +71,7 @@ private slots:
     void badCardByte();
     void matchOver_data();
     void matchOver();
+    void matchOverAfterAResignation();
     void handHistory();
     void pageIdentifiers_data();
     void pageIdentifiers();
@@ -995,22 +997,32 @@ void tst_Drawing::matchOver_data()
 {
     QTest::addColumn<int>("own");
     QTest::addColumn<int>("other");
+    QTest::addColumn<int>("ownMatch");
+    QTest::addColumn<int>("otherMatch");
     QTest::addColumn<QString>("winner");
-    QTest::newRow("own") << 121 << 90 << "Alice";
-    QTest::newRow("opponent") << 80 << 121 << "Bob";
-    QTest::newRow("equal") << 100 << 100 << "Bob";
+    QTest::newRow("own") << 121 << 90 << 1 << 0 << "Alice";
+    QTest::newRow("opponent") << 80 << 121 << 0 << 2 << "Bob";
+    // A resignation in the show leaves the won game's score behind.
+    QTest::newRow("own resigned after a won game") << 125 << 95 << 0 << 2 << "Bob";
+    QTest::newRow("opponent resigned after a won game") << 121 << 125 << 3 << 0 << "Alice";
+    QTest::newRow("equal match points") << 121 << 100 << 2 << 2 << "Bob";
 }
 
 void tst_Drawing::matchOver()
 {
     QFETCH(int, own);
     QFETCH(int, other);
+    QFETCH(int, ownMatch);
+    QFETCH(int, otherMatch);
     QFETCH(QString, winner);
     ZANGame& g = table(1);
     g.record.myPhase = PHS_SHOW;
     g.record.matchOver = 1;
     g.setrealscore(SCORE_OWN, own);
     g.setrealscore(SCORE_OPPONENT, other);
+    g.setrealscore(SCORE_OWN_MATCH, ownMatch);
+    g.setrealscore(SCORE_OPPONENT_MATCH, otherMatch);
+    g.setrealscore(SCORE_MATCH_TARGET, 2);
     redraw();
     QCOMPARE(placesOf(529), QList<QPoint>{QPoint(339, 405)});
     const int at = indexOfOp(QStringLiteral("centred"), {505, 370, 200});
@@ -1019,6 +1031,49 @@ void tst_Drawing::matchOver()
     QCOMPARE(host->draws[indexOfOp(QStringLiteral("centred"), {505, 390, 200})].text,
              QStringLiteral("has won the Match!"));
     QCOMPARE(shown().pixelColor(498, 400), QColor(0xDB, 0xC8, 0x7C));
+}
+
+// Alice wins a game 125 to 95 and resigns in the show: both screens and the
+// result name Bob, who has the match points.
+void tst_Drawing::matchOverAfterAResignation()
+{
+    Relay relay(3);
+    relay.prepareHost = [](TestHost& h) { h.recordDraws = true; };
+    relay.join(11, "Alice", 1);
+    relay.join(22, "Bob", 2);
+    relay.settle();
+    ZANGame& alice = relay.game(11);
+    ZANGame& bob = relay.game(22);
+    for (ZANGame* g : {&alice, &bob}) {
+        const bool isAlice = g == &alice;
+        g->record.myPhase = g->record.opponentPhase = PHS_SHOW;
+        g->record.gameOver = 1;
+        g->record.optionFlags = OPT_REGULAR;
+        g->setrealscore(SCORE_OWN, isAlice ? 125 : 95);
+        g->setrealscore(SCORE_OPPONENT, isAlice ? 95 : 125);
+        g->setrealscore(SCORE_OWN_MATCH, isAlice ? 1 : 0);
+        g->setrealscore(SCORE_OPPONENT_MATCH, isAlice ? 0 : 1);
+        g->setrealscore(SCORE_MATCH_TARGET, 2);
+    }
+    relay.host(11).boxAnswers.enqueue(true);
+    relay.host(11).serverCommands.clear();
+    alice.MouseDown(100, 10, 1); // the Resign button
+    relay.settle();
+    QCOMPARE(alice.getrealscore(SCORE_OWN_MATCH), 0);
+    QCOMPARE(alice.getrealscore(SCORE_OPPONENT_MATCH), 2);
+    QCOMPARE(bob.getrealscore(SCORE_OWN_MATCH), 2);
+    QVERIFY(relay.host(11).serverCommands.contains(QStringLiteral("ReportResult Game Finished: Bob {2} over Alice {0}")));
+    for (ZANGame* g : {&alice, &bob}) {
+        TestHost& h = relay.host(g->ownUserId);
+        h.draws.clear();
+        g->MainDraw2();
+        QStringList named;
+        for (const DrawCall& d : h.draws) {
+            if (d.op == QLatin1String("centred") && d.args == QVector<int>{505, 370, 200})
+                named << d.text;
+        }
+        QCOMPARE(named, QStringList{QStringLiteral("Bob")});
+    }
 }
 
 void tst_Drawing::handHistory()
