@@ -298,6 +298,9 @@ public:
     // --- The move timer, time-outs. ---
     void Do_TimeOutWin();
     void Do_TimeOutLoss();
+    // The table repainted with the notice of a time-out taken as a win, for
+    // the side that took it (won) or the side that timed out.
+    void paintTimeOutNotice(bool won);
     // Starts the move timer with its full interval when the option is on and
     // the local side is on move in the play; otherwise leaves it stopped.
     void startMoveTimerIfOnMove();
@@ -444,6 +447,10 @@ private:
     void showClick(int x, int y);
     void timeoutAnswerClick(int x, int y);
     void resignClick();
+    // The resignation of the match, once it is decided to resign: the match
+    // to the opponent, the message to the table, the result and the decided
+    // match to the server, and both sides stopped.
+    void resignMatch();
     bool panelOptionClick(int x, int y);
     bool ownHandHasPlayableCard() const;
 

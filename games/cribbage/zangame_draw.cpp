@@ -544,34 +544,33 @@ void ZANGame::PromptUser(const char* line1, const char* line2)
 
 void ZANGame::Do_TimeOutWin()
 {
-    MainDraw2();
-    SetForegroundColor(0x80FFFF);
-    FillRectangle(289, 30, 220, 60);
-    SetForegroundColor(kBlack);
-    DrawRectangle(289, 30, 220, 60);
-    DrawRectangle(294, 35, 210, 50);
-    SetFont(QStringLiteral("Tahoma"), 14, true, false, false);
-    DrawStringCentered(QStringLiteral("Your opponent timed out"), 289, 55, 220);
-    DrawStringCentered(QStringLiteral("And you took the win"), 289, 75, 220);
-    noticeLines = QStringList{QStringLiteral("Your opponent timed out"), QStringLiteral("And you took the win")};
-    UpdateScreen();
+    paintTimeOutNotice(true);
     record.myPhase = PHS_STOPPED;
 }
 
 void ZANGame::Do_TimeOutLoss()
 {
-    MainDraw2();
-    SetForegroundColor(0x80FFFF);
-    FillRectangle(229, 30, 320, 60);
-    SetForegroundColor(kBlack);
-    DrawRectangle(229, 30, 320, 60);
-    DrawRectangle(234, 35, 310, 50);
-    SetFont(QStringLiteral("Tahoma"), 14, true, false, false);
-    DrawStringCentered(QStringLiteral("You have timed out"), 229, 55, 320);
-    DrawStringCentered(QStringLiteral("And your opponent took the win"), 229, 75, 320);
-    noticeLines = QStringList{QStringLiteral("You have timed out"), QStringLiteral("And your opponent took the win")};
-    UpdateScreen();
+    paintTimeOutNotice(false);
     record.myPhase = PHS_STOPPED;
+}
+
+void ZANGame::paintTimeOutNotice(bool won)
+{
+    MainDraw2();
+    const int x = won ? 289 : 229;
+    const int width = won ? 220 : 320;
+    const QString first = won ? QStringLiteral("Your opponent timed out") : QStringLiteral("You have timed out");
+    const QString second = won ? QStringLiteral("And you took the win") : QStringLiteral("And your opponent took the win");
+    SetForegroundColor(0x80FFFF);
+    FillRectangle(x, 30, width, 60);
+    SetForegroundColor(kBlack);
+    DrawRectangle(x, 30, width, 60);
+    DrawRectangle(x + 5, 35, width - 10, 50);
+    SetFont(QStringLiteral("Tahoma"), 14, true, false, false);
+    DrawStringCentered(first, x, 55, width);
+    DrawStringCentered(second, x, 75, width);
+    noticeLines = QStringList{first, second};
+    UpdateScreen();
 }
 
 // The hand history in a box: one line of six cards per dealt hand.

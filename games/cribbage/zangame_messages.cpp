@@ -621,6 +621,14 @@ void ZANGame::receiveAcceptTimeout()
     timeoutOffered = false;
     StartTimer(TIMER_MOVE, 0);
     Do_TimeOutLoss();
+    // Taking the win ends the match: this side resigns it for its member,
+    // who is away (so nothing is asked), and the taker, the watchers and
+    // the server learn the result as after any resignation. Otherwise both
+    // sides would stay stopped for good with nothing decided or reported.
+    if (!record.matchOver)
+        resignMatch();
+    // The decided table, with the notice kept on top.
+    paintTimeOutNotice(false);
 }
 
 void ZANGame::receiveResign()
