@@ -275,6 +275,9 @@ public:
     // Appends a text line to a list: cut to its slot, dropped when the list
     // is full. Returns whether the line was kept.
     static bool appendLine(char (*lines)[kLineSize], int capacity, uint8_t& count, const char* text);
+    // Sets one line of a list to a UTF-8 text, cut to its slot between
+    // characters.
+    static void setLine(char* line, const char* text);
 
     // --- Clicks and the phase machine. ---
     void Do_MouseDown(int x, int y, int button);

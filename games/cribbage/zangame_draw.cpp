@@ -18,9 +18,10 @@ constexpr int kRed = 0x0000FF;
 constexpr int kBoxFill = 0x7CC8DB;
 constexpr int kBoxInk = 0x1A2B59;
 
+// Names are UTF-8 inside the game (the lobby converts them from the wire).
 QString nameText(const char* name)
 {
-    return name ? QString::fromLatin1(name) : QString();
+    return name ? QString::fromUtf8(name) : QString();
 }
 
 // A record line up to its terminator (the record keeps each line within its
@@ -30,13 +31,6 @@ QString lineText(const char* line)
     return QString::fromUtf8(line, int(qstrnlen(line, kLineSize)));
 }
 
-// A line of the record set to text, cut to its slot.
-void setLine(char* line, const QByteArray& text)
-{
-    const int n = qMin(text.size(), kLineSize - 1);
-    std::memcpy(line, text.constData(), size_t(n));
-    std::memset(line + n, 0, size_t(kLineSize - n));
-}
 
 } // namespace
 
@@ -70,11 +64,11 @@ void ZANGame::settleRecordForDrawing()
     // The play lists open with their players' names.
     if ((record.myPhase == PHS_PLAY || record.myPhase == PHS_PLAYWAIT) && showPlayPoints) {
         if (record.myPegLineCount == 0) {
-            setLine(record.myPegLines[0], QByteArray(playerNames[0] ? playerNames[0] : "") + "'s Plays");
+            ZANGame::setLine(record.myPegLines[0], (QByteArray(playerNames[0] ? playerNames[0] : "") + "'s Plays").constData());
             record.myPegLineCount = 1;
         }
         if (record.opponentPegLineCount == 0) {
-            setLine(record.opponentPegLines[0], QByteArray(playerNames[1] ? playerNames[1] : "") + "'s Plays");
+            ZANGame::setLine(record.opponentPegLines[0], (QByteArray(playerNames[1] ? playerNames[1] : "") + "'s Plays").constData());
             record.opponentPegLineCount = 1;
         }
     }

@@ -61,6 +61,7 @@ private slots:
     void optionSummary_data();
     void optionSummary();
     void longNameCut();
+    void namesAreUtf8();
     void playLists();
     void showLists();
     void startCardTakenOnEveryPath_data();
@@ -778,6 +779,56 @@ void tst_Drawing::longNameCut()
         PROBE(probes::namesCut(view(), *game, &probed));
         QCOMPARE(probed, 2);
     }
+}
+
+// Names reach the game as UTF-8: the plates, the play lists, the show and
+// the match-over box show them as they are, and a line too long for its slot
+// loses whole characters.
+void tst_Drawing::namesAreUtf8()
+{
+    const QString zoe = QStringLiteral("Zo\u00EB");
+    const QString bjorn = QStringLiteral("Bj\u00F6rn");
+    ZANGame& g = table(1, zoe.toUtf8(), bjorn.toUtf8());
+    g.showPlayPoints = true;
+    g.record.myPhase = PHS_PLAY;
+    g.record.myPegLineCount = 0;
+    g.record.opponentPegLineCount = 0;
+    redraw();
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("text"), {223, 442, 200})].text, zoe);
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("text"), {223, 5, 200})].text, bjorn);
+    QVERIFY(texts().contains(zoe + QStringLiteral("'s Plays")));
+    QVERIFY(texts().contains(bjorn + QStringLiteral("'s Plays")));
+
+    g.record.myPhase = PHS_SHOW;
+    g.record.opponentIsDealer = 0;
+    g.record.matchOver = 1;
+    g.setrealscore(SCORE_OWN_MATCH, 2);
+    g.setrealscore(SCORE_OPPONENT_MATCH, 0);
+    g.setrealscore(SCORE_MATCH_TARGET, 2);
+    redraw();
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("text"), {140, 182 - 15, 200})].text, zoe);
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("text"), {140, 59 - 15, 200})].text, bjorn);
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("centred"), {505, 370, 200})].text, zoe);
+
+    // A letter and twenty accented ones: 41 bytes, more than a line holds,
+    // and a line's end falls inside a character.
+    const QString accents = QStringLiteral("X") + QString(20, QChar(0xE9));
+    ZANGame& h = table(1, accents.toUtf8(), bjorn.toUtf8());
+    h.showPlayPoints = true;
+    h.record.myPhase = PHS_PLAY;
+    h.record.myPegLineCount = 0;
+    h.record.showLineCountA = 0;
+    h.record.pointsToWin = 121;
+    h.setrealscore(SCORE_OWN, 121);
+    redraw();
+    QVERIFY(h.Cards_IsGameOver());
+    const QString header = QString::fromUtf8(h.record.myPegLines[0]);
+    const QString closing = QString::fromUtf8(h.record.showLinesA[1]);
+    QCOMPARE(header, accents.left(17));
+    QCOMPARE(closing, QStringLiteral("* * ") + accents.left(15));
+    QCOMPARE(qstrlen(h.record.myPegLines[0]), 33u);
+    for (const QString& line : {header, closing})
+        QVERIFY(!line.contains(QChar(QChar::ReplacementCharacter)));
 }
 
 void tst_Drawing::playLists()

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QtTest>
 
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -32,8 +33,11 @@ private slots:
     void emptyBlock_data();
     void emptyBlock();
     void ownSaveWithALongNick();
+    void ownSaveWithAnAccentedNick_data();
+    void ownSaveWithAnAccentedNick();
     void scoreReport();
     void scoreNeedsBothNames();
+    void reportsInTheWiresLatin1();
     void resultReports_data();
     void resultReports();
     void decidedMatchPlaces_data();
@@ -406,6 +410,52 @@ void tst_MatchStore::ownSaveWithALongNick()
     QCOMPARE(view(same), before);
 }
 
+void tst_MatchStore::ownSaveWithAnAccentedNick_data()
+{
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<bool>("savedAsLatin1");
+    const QString zoe = QStringLiteral("Zo\u00EB");
+    const QString longer = QStringLiteral("\u00C9lodie_") + QString(20, QChar(0xE9));
+    QTest::newRow("saved as UTF-8") << zoe << false;
+    QTest::newRow("saved before, in Latin-1") << zoe << true;
+    QTest::newRow("a long nick saved as UTF-8") << longer << false;
+    QTest::newRow("a long nick saved before, in Latin-1") << longer << true;
+}
+
+// Names are UTF-8 in the game; a member's saves from before, which hold his
+// nick as the wire's Latin-1, are still his own: restored as they are, not
+// mirrored as the opponent's.
+void tst_MatchStore::ownSaveWithAnAccentedNick()
+{
+    QFETCH(QString, nick);
+    QFETCH(bool, savedAsLatin1);
+    Relay relay(7, "rst");
+    seat(relay, nick.toUtf8(), "Bob");
+    ZANGame& one = relay.game(kOne);
+    one.OnMatchQuery(0, 0, nullptr);
+    std::mt19937 rng(5);
+    QVERIFY(playUntil(relay, rng, 2000, [&] { return one.record.myPhase == PHS_PLAY && one.record.peggingPile[1] != kNoCard; }));
+    one.Do_MatchSave();
+    QByteArray block = relay.host(kOne).lastSaved;
+    auto* saved = reinterpret_cast<GameStateRecord*>(block.data());
+    QCOMPARE(QByteArray(saved->saverNick), nick.toUtf8().left(int(sizeof saved->saverNick) - 1));
+    if (savedAsLatin1) {
+        std::memset(saved->saverNick, 0, sizeof saved->saverNick);
+        qstrncpy(saved->saverNick, nick.toLatin1().constData(), sizeof saved->saverNick);
+    }
+    const QStringList before = view(one);
+    Relay again(7, "rst");
+    seat(again, nick.toUtf8(), "Bob");
+    ZANGame& same = again.game(kOne);
+    same.OnMatchRestore(2, nullptr, 0, 0, block.size(), block.data());
+    QCOMPARE(view(same), before);
+    // The opponent's client takes the same block as the other side's save.
+    ZANGame& two = again.game(kTwo);
+    two.OnMatchRestore(2, nullptr, 0, 0, block.size(), block.data());
+    QCOMPARE(int(two.record.myPhase), int(one.record.opponentPhase));
+    QCOMPARE(two.getrealscore(SCORE_OWN), one.getrealscore(SCORE_OPPONENT));
+}
+
 // ------------------------------------------------------------- reports
 
 void tst_MatchStore::scoreReport()
@@ -449,6 +499,32 @@ void tst_MatchStore::scoreNeedsBothNames()
     watcher.ReportCurrentScore();
     watcher.ReportFinalResults(1);
     QVERIFY(watcherHost.serverCommands.isEmpty());
+}
+
+// The reports are texts the server reads as the wire's Latin-1: the names
+// go in that form, and the name column is as wide as the longer name in
+// letters.
+void tst_MatchStore::reportsInTheWiresLatin1()
+{
+    const QString zoe = QStringLiteral("Zo\u00EB");
+    const QString bjorn = QStringLiteral("Bj\u00F6rn");
+    Relay relay(7, "rst");
+    seat(relay, zoe.toUtf8(), bjorn.toUtf8());
+    ZANGame& one = relay.game(kOne);
+    one.record.pointsToWin = 61;
+    one.setrealscore(SCORE_OWN, 12);
+    one.setrealscore(SCORE_OWN_MATCH, 2);
+    one.setrealscore(SCORE_OPPONENT, 40);
+    one.setrealscore(SCORE_OPPONENT_MATCH, 0);
+    one.setrealscore(SCORE_MATCH_TARGET, 2);
+    relay.host(kOne).serverCommands.clear();
+    one.ReportCurrentScore();
+    one.ReportFinalResults(1);
+    QCOMPARE(relay.host(kOne).serverCommands,
+             (QStringList{QStringLiteral("ReportScore Point Length = 61\n") + zoe + QStringLiteral("  :   Points: 12   Score: 2\n")
+                              + bjorn + QStringLiteral(":   Points: 40   Score: 0"),
+                          QStringLiteral("ReportResult Game Finished: ") + zoe + QStringLiteral(" {2} over ") + bjorn
+                              + QStringLiteral(" {0}")}));
 }
 
 void tst_MatchStore::resultReports_data()
