@@ -35,9 +35,9 @@ private slots:
     void ownSaveWithALongNick();
     void ownSaveWithAnAccentedNick_data();
     void ownSaveWithAnAccentedNick();
+    void scoreReport_data();
     void scoreReport();
     void scoreNeedsBothNames();
-    void reportsInTheWiresLatin1();
     void resultReports_data();
     void resultReports();
     void decidedMatchPlaces_data();
@@ -458,10 +458,28 @@ void tst_MatchStore::ownSaveWithAnAccentedNick()
 
 // ------------------------------------------------------------- reports
 
+void tst_MatchStore::scoreReport_data()
+{
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("format characters in a nick")
+        << "Al%s%n" << "Roberta"
+        << "Point Length = 61\nAl%s%n :   Points: 12   Score: 1\nRoberta:   Points: 40   Score: 2";
+    // The server reads the text as the wire's Latin-1: the names go in that
+    // form, and the column is as wide as the longer name in letters.
+    QTest::newRow("accented nicks") << QStringLiteral("Zo\u00EB") << QStringLiteral("Bj\u00F6rn")
+                                    << QStringLiteral("Point Length = 61\nZo\u00EB  :   Points: 12   Score: 1\n"
+                                                      "Bj\u00F6rn:   Points: 40   Score: 2");
+}
+
 void tst_MatchStore::scoreReport()
 {
+    QFETCH(QString, own);
+    QFETCH(QString, other);
+    QFETCH(QString, report);
     Relay relay(7, "rst");
-    seat(relay, "Al%s%n", "Roberta");
+    seat(relay, own.toUtf8(), other.toUtf8());
     ZANGame& one = relay.game(kOne);
     one.record.pointsToWin = 61;
     one.setrealscore(SCORE_OWN, 12);
@@ -470,9 +488,7 @@ void tst_MatchStore::scoreReport()
     one.setrealscore(SCORE_OPPONENT_MATCH, 2);
     relay.host(kOne).serverCommands.clear();
     one.ReportCurrentScore();
-    QCOMPARE(relay.host(kOne).serverCommands,
-             QStringList{QStringLiteral("ReportScore Point Length = 61\nAl%s%n :   Points: 12   Score: 1\n"
-                                        "Roberta:   Points: 40   Score: 2")});
+    QCOMPARE(relay.host(kOne).serverCommands, QStringList{QStringLiteral("ReportScore ") + report});
 }
 
 void tst_MatchStore::scoreNeedsBothNames()
@@ -501,32 +517,6 @@ void tst_MatchStore::scoreNeedsBothNames()
     QVERIFY(watcherHost.serverCommands.isEmpty());
 }
 
-// The reports are texts the server reads as the wire's Latin-1: the names
-// go in that form, and the name column is as wide as the longer name in
-// letters.
-void tst_MatchStore::reportsInTheWiresLatin1()
-{
-    const QString zoe = QStringLiteral("Zo\u00EB");
-    const QString bjorn = QStringLiteral("Bj\u00F6rn");
-    Relay relay(7, "rst");
-    seat(relay, zoe.toUtf8(), bjorn.toUtf8());
-    ZANGame& one = relay.game(kOne);
-    one.record.pointsToWin = 61;
-    one.setrealscore(SCORE_OWN, 12);
-    one.setrealscore(SCORE_OWN_MATCH, 2);
-    one.setrealscore(SCORE_OPPONENT, 40);
-    one.setrealscore(SCORE_OPPONENT_MATCH, 0);
-    one.setrealscore(SCORE_MATCH_TARGET, 2);
-    relay.host(kOne).serverCommands.clear();
-    one.ReportCurrentScore();
-    one.ReportFinalResults(1);
-    QCOMPARE(relay.host(kOne).serverCommands,
-             (QStringList{QStringLiteral("ReportScore Point Length = 61\n") + zoe + QStringLiteral("  :   Points: 12   Score: 2\n")
-                              + bjorn + QStringLiteral(":   Points: 40   Score: 0"),
-                          QStringLiteral("ReportResult Game Finished: ") + zoe + QStringLiteral(" {2} over ") + bjorn
-                              + QStringLiteral(" {0}")}));
-}
-
 void tst_MatchStore::resultReports_data()
 {
     QTest::addColumn<int>("own");
@@ -534,13 +524,19 @@ void tst_MatchStore::resultReports_data()
     QTest::addColumn<int>("target");
     QTest::addColumn<bool>("matchOver");
     QTest::addColumn<int>("final");
+    QTest::addColumn<QString>("ownNick");
     QTest::addColumn<QString>("report");
-    QTest::newRow("finished, own first") << 3 << 1 << 3 << true << 1 << "Game Finished: Alice {3} over Bob {1}";
-    QTest::newRow("finished, other first") << 0 << 2 << 2 << true << 1 << "Game Finished: Bob {2} over Alice {0}";
-    QTest::newRow("finished is reported only as final") << 3 << 1 << 3 << true << 0 << "";
-    QTest::newRow("incomplete") << 1 << 0 << 3 << false << 0 << "Game Incomplete: Alice {1} vs Bob {0}";
-    QTest::newRow("incomplete, equal: the other first") << 1 << 1 << 3 << false << 0 << "Game Incomplete: Bob {1} vs Alice {1}";
-    QTest::newRow("incomplete while over: nothing") << 1 << 0 << 3 << true << 0 << "";
+    const QString alice = QStringLiteral("Alice");
+    QTest::newRow("finished, own first") << 3 << 1 << 3 << true << 1 << alice << "Game Finished: Alice {3} over Bob {1}";
+    QTest::newRow("finished, other first") << 0 << 2 << 2 << true << 1 << alice << "Game Finished: Bob {2} over Alice {0}";
+    QTest::newRow("finished is reported only as final") << 3 << 1 << 3 << true << 0 << alice << "";
+    QTest::newRow("incomplete") << 1 << 0 << 3 << false << 0 << alice << "Game Incomplete: Alice {1} vs Bob {0}";
+    QTest::newRow("incomplete, equal: the other first") << 1 << 1 << 3 << false << 0 << alice
+                                                        << "Game Incomplete: Bob {1} vs Alice {1}";
+    QTest::newRow("incomplete while over: nothing") << 1 << 0 << 3 << true << 0 << alice << "";
+    // Read by the server as the wire's Latin-1.
+    QTest::newRow("an accented nick") << 2 << 0 << 2 << true << 1 << QStringLiteral("Zo\u00EB")
+                                      << QStringLiteral("Game Finished: Zo\u00EB {2} over Bob {0}");
 }
 
 void tst_MatchStore::resultReports()
@@ -550,9 +546,10 @@ void tst_MatchStore::resultReports()
     QFETCH(int, target);
     QFETCH(bool, matchOver);
     QFETCH(int, final);
+    QFETCH(QString, ownNick);
     QFETCH(QString, report);
     Relay relay(7, "rst");
-    seat(relay);
+    seat(relay, ownNick.toUtf8());
     ZANGame& one = relay.game(kOne);
     one.setrealscore(SCORE_OWN_MATCH, own);
     one.setrealscore(SCORE_OPPONENT_MATCH, other);
