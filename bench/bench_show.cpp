@@ -123,8 +123,8 @@ int main(int argc, char** argv)
             good = false;
         }
         const Known& known = kKnown[k];
-        if (t.combinations != kCombinations || t.histogram[0] != known.zeros || t.histogram[kMaxScore] != known.twentyNines
-            || t.points != known.points) {
+        if (t.combinations != kCombinations || t.histogram[0] != known.zeros
+            || t.histogram[kMaxScore] != known.twentyNines || t.points != known.points) {
             std::printf("%s: FAILED: expected %lld combinations, %lld zeros, %lld of %d and %lld points; got %lld, "
                         "%lld, %lld and %lld\n",
                         name, kCombinations, known.zeros, known.twentyNines, kMaxScore, known.points, t.combinations,

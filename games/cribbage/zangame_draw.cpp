@@ -31,7 +31,6 @@ QString lineText(const char* line)
     return QString::fromUtf8(line, int(qstrnlen(line, kLineSize)));
 }
 
-
 } // namespace
 
 const char* const ZANGame::SupportAddress = "support@zanplay.example";
@@ -64,11 +63,12 @@ void ZANGame::settleRecordForDrawing()
     // The play lists open with their players' names.
     if ((record.myPhase == PHS_PLAY || record.myPhase == PHS_PLAYWAIT) && showPlayPoints) {
         if (record.myPegLineCount == 0) {
-            ZANGame::setLine(record.myPegLines[0], (QByteArray(playerNames[0] ? playerNames[0] : "") + "'s Plays").constData());
+            setLine(record.myPegLines[0], (QByteArray(playerNames[0] ? playerNames[0] : "") + "'s Plays").constData());
             record.myPegLineCount = 1;
         }
         if (record.opponentPegLineCount == 0) {
-            ZANGame::setLine(record.opponentPegLines[0], (QByteArray(playerNames[1] ? playerNames[1] : "") + "'s Plays").constData());
+            setLine(record.opponentPegLines[0],
+                    (QByteArray(playerNames[1] ? playerNames[1] : "") + "'s Plays").constData());
             record.opponentPegLineCount = 1;
         }
     }
@@ -554,7 +554,8 @@ void ZANGame::paintTimeOutNotice(bool won)
     const int x = won ? 289 : 229;
     const int width = won ? 220 : 320;
     const QString first = won ? QStringLiteral("Your opponent timed out") : QStringLiteral("You have timed out");
-    const QString second = won ? QStringLiteral("And you took the win") : QStringLiteral("And your opponent took the win");
+    const QString second =
+        won ? QStringLiteral("And you took the win") : QStringLiteral("And your opponent took the win");
     SetForegroundColor(0x80FFFF);
     FillRectangle(x, 30, width, 60);
     SetForegroundColor(kBlack);

@@ -63,7 +63,10 @@ public:
     // A name as the lobby hands it to a game: games take names as UTF-8, the
     // wire carries them as Latin-1 (the population keeps them decoded).
     static QByteArray nickForGame(const QString& name) { return name.toUtf8(); }
-    static QByteArray nickForGame(const char* wireNick) { return nickForGame(QString::fromLatin1(wireNick ? wireNick : "")); }
+    static QByteArray nickForGame(const char* wireNick)
+    {
+        return nickForGame(QString::fromLatin1(wireNick ? wireNick : ""));
+    }
 
     // --- The lobby's events, in this order; the base versions do nothing. ---
     virtual void OnSaveGameOptions(int* values);

@@ -29,7 +29,12 @@ public:
     void OnInvokeGameOptions() override { note("OnInvokeGameOptions"); }
     void InitializeGame(int userId, char* nick, int seat, int humans, int table) override
     {
-        note(QStringLiteral("InitializeGame(%1,%2,%3,%4,%5)").arg(userId).arg(name(nick)).arg(seat).arg(humans).arg(table));
+        note(QStringLiteral("InitializeGame(%1,%2,%3,%4,%5)")
+                 .arg(userId)
+                 .arg(name(nick))
+                 .arg(seat)
+                 .arg(humans)
+                 .arg(table));
     }
     void UserEnter(int userId, char* nick, int seat) override
     {

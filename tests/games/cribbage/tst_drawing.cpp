@@ -1113,7 +1113,8 @@ void tst_Drawing::matchOverAfterAResignation()
     QCOMPARE(alice.getrealscore(SCORE_OWN_MATCH), 0);
     QCOMPARE(alice.getrealscore(SCORE_OPPONENT_MATCH), 2);
     QCOMPARE(bob.getrealscore(SCORE_OWN_MATCH), 2);
-    QVERIFY(relay.host(11).serverCommands.contains(QStringLiteral("ReportResult Game Finished: Bob {2} over Alice {0}")));
+    QVERIFY(relay.host(11).serverCommands.contains(
+        QStringLiteral("ReportResult Game Finished: Bob {2} over Alice {0}")));
     for (ZANGame* g : {&alice, &bob}) {
         TestHost& h = relay.host(g->ownUserId);
         h.draws.clear();

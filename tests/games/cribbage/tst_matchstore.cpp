@@ -434,7 +434,8 @@ void tst_MatchStore::ownSaveWithAnAccentedNick()
     ZANGame& one = relay.game(kOne);
     one.OnMatchQuery(0, 0, nullptr);
     std::mt19937 rng(5);
-    QVERIFY(playUntil(relay, rng, 2000, [&] { return one.record.myPhase == PHS_PLAY && one.record.peggingPile[1] != kNoCard; }));
+    QVERIFY(playUntil(relay, rng, 2000,
+                      [&] { return one.record.myPhase == PHS_PLAY && one.record.peggingPile[1] != kNoCard; }));
     one.Do_MatchSave();
     QByteArray block = relay.host(kOne).lastSaved;
     auto* saved = reinterpret_cast<GameStateRecord*>(block.data());

@@ -295,7 +295,8 @@ void tst_Timeouts::takingTheWinEndsTheMatch()
 
     // The timed-out side: the loss shown, the match resigned, the result
     // reported and the decided match sent to the server, once.
-    QCOMPARE(a.noticeLines, (QStringList{QStringLiteral("You have timed out"), QStringLiteral("And your opponent took the win")}));
+    QCOMPARE(a.noticeLines,
+             (QStringList{QStringLiteral("You have timed out"), QStringLiteral("And your opponent took the win")}));
     QCOMPARE(t.hostOf(a).messagesWithId(MSG_RESIGNMATCH).size(), 1);
     QVERIFY(t.hostOf(a).boxes.isEmpty()); // nobody was asked
     const QString places = a.ownSeat == 1 ? QStringLiteral("2,1") : QStringLiteral("1,2");
@@ -305,9 +306,10 @@ void tst_Timeouts::takingTheWinEndsTheMatch()
             || c.startsWith(QLatin1String("MatchFinished")))
             finals << c;
     }
-    QCOMPARE(finals, (QStringList{QStringLiteral("ReportResult Game Finished: %1 {%2} over %3 {0}").arg(bName).arg(target).arg(aName),
-                                  QStringLiteral("MatchComplete 11,22 ") + places,
-                                  QStringLiteral("MatchFinished 11,22 %1 %2").arg(places).arg(target)}));
+    QCOMPARE(finals,
+             (QStringList{QStringLiteral("ReportResult Game Finished: %1 {%2} over %3 {0}").arg(bName).arg(target).arg(aName),
+                          QStringLiteral("MatchComplete 11,22 ") + places,
+                          QStringLiteral("MatchFinished 11,22 %1 %2").arg(places).arg(target)}));
     QCOMPARE(a.getrealscore(SCORE_OWN), aScore);
     QCOMPARE(a.getrealscore(SCORE_OWN_MATCH), 0);
     QCOMPARE(a.getrealscore(SCORE_OPPONENT_MATCH), target);
