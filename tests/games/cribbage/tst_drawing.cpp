@@ -5,6 +5,7 @@
 // overlay on cards that would pass 31, score texts, peg holes, the crib box,
 // the option board's marks), plus the record writes a repaint settles first.
 
+#include "relay.h"
 #include "tableprobes.h"
 #include "testhost.h"
 #include "zangame.h"
@@ -60,6 +61,7 @@ private slots:
     void optionSummary_data();
     void optionSummary();
     void longNameCut();
+    void namesAreUtf8();
     void playLists();
     void showLists();
     void startCardTakenOnEveryPath_data();
@@ -70,6 +72,7 @@ private slots:
     void badCardByte();
     void matchOver_data();
     void matchOver();
+    void matchOverAfterAResignation();
     void handHistory();
     void pageIdentifiers_data();
     void pageIdentifiers();
@@ -778,6 +781,56 @@ void tst_Drawing::longNameCut()
     }
 }
 
+// Names reach the game as UTF-8: the plates, the play lists, the show and
+// the match-over box show them as they are, and a line too long for its slot
+// loses whole characters.
+void tst_Drawing::namesAreUtf8()
+{
+    const QString zoe = QStringLiteral("Zo\u00EB");
+    const QString bjorn = QStringLiteral("Bj\u00F6rn");
+    ZANGame& g = table(1, zoe.toUtf8(), bjorn.toUtf8());
+    g.showPlayPoints = true;
+    g.record.myPhase = PHS_PLAY;
+    g.record.myPegLineCount = 0;
+    g.record.opponentPegLineCount = 0;
+    redraw();
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("text"), {223, 442, 200})].text, zoe);
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("text"), {223, 5, 200})].text, bjorn);
+    QVERIFY(texts().contains(zoe + QStringLiteral("'s Plays")));
+    QVERIFY(texts().contains(bjorn + QStringLiteral("'s Plays")));
+
+    g.record.myPhase = PHS_SHOW;
+    g.record.opponentIsDealer = 0;
+    g.record.matchOver = 1;
+    g.setrealscore(SCORE_OWN_MATCH, 2);
+    g.setrealscore(SCORE_OPPONENT_MATCH, 0);
+    g.setrealscore(SCORE_MATCH_TARGET, 2);
+    redraw();
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("text"), {140, 182 - 15, 200})].text, zoe);
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("text"), {140, 59 - 15, 200})].text, bjorn);
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("centred"), {505, 370, 200})].text, zoe);
+
+    // A letter and twenty accented ones: 41 bytes, more than a line holds,
+    // and a line's end falls inside a character.
+    const QString accents = QStringLiteral("X") + QString(20, QChar(0xE9));
+    ZANGame& h = table(1, accents.toUtf8(), bjorn.toUtf8());
+    h.showPlayPoints = true;
+    h.record.myPhase = PHS_PLAY;
+    h.record.myPegLineCount = 0;
+    h.record.showLineCountA = 0;
+    h.record.pointsToWin = 121;
+    h.setrealscore(SCORE_OWN, 121);
+    redraw();
+    QVERIFY(h.Cards_IsGameOver());
+    const QString header = QString::fromUtf8(h.record.myPegLines[0]);
+    const QString closing = QString::fromUtf8(h.record.showLinesA[1]);
+    QCOMPARE(header, accents.left(17));
+    QCOMPARE(closing, QStringLiteral("* * ") + accents.left(15));
+    QCOMPARE(qstrlen(h.record.myPegLines[0]), 33u);
+    for (const QString& line : {header, closing})
+        QVERIFY(!line.contains(QChar(QChar::ReplacementCharacter)));
+}
+
 void tst_Drawing::playLists()
 {
     ZANGame& g = table(1);
@@ -995,22 +1048,32 @@ void tst_Drawing::matchOver_data()
 {
     QTest::addColumn<int>("own");
     QTest::addColumn<int>("other");
+    QTest::addColumn<int>("ownMatch");
+    QTest::addColumn<int>("otherMatch");
     QTest::addColumn<QString>("winner");
-    QTest::newRow("own") << 121 << 90 << "Alice";
-    QTest::newRow("opponent") << 80 << 121 << "Bob";
-    QTest::newRow("equal") << 100 << 100 << "Bob";
+    QTest::newRow("own") << 121 << 90 << 1 << 0 << "Alice";
+    QTest::newRow("opponent") << 80 << 121 << 0 << 2 << "Bob";
+    // A resignation in the show leaves the won game's score behind.
+    QTest::newRow("own resigned after a won game") << 125 << 95 << 0 << 2 << "Bob";
+    QTest::newRow("opponent resigned after a won game") << 121 << 125 << 3 << 0 << "Alice";
+    QTest::newRow("equal match points") << 121 << 100 << 2 << 2 << "Bob";
 }
 
 void tst_Drawing::matchOver()
 {
     QFETCH(int, own);
     QFETCH(int, other);
+    QFETCH(int, ownMatch);
+    QFETCH(int, otherMatch);
     QFETCH(QString, winner);
     ZANGame& g = table(1);
     g.record.myPhase = PHS_SHOW;
     g.record.matchOver = 1;
     g.setrealscore(SCORE_OWN, own);
     g.setrealscore(SCORE_OPPONENT, other);
+    g.setrealscore(SCORE_OWN_MATCH, ownMatch);
+    g.setrealscore(SCORE_OPPONENT_MATCH, otherMatch);
+    g.setrealscore(SCORE_MATCH_TARGET, 2);
     redraw();
     QCOMPARE(placesOf(529), QList<QPoint>{QPoint(339, 405)});
     const int at = indexOfOp(QStringLiteral("centred"), {505, 370, 200});
@@ -1019,6 +1082,50 @@ void tst_Drawing::matchOver()
     QCOMPARE(host->draws[indexOfOp(QStringLiteral("centred"), {505, 390, 200})].text,
              QStringLiteral("has won the Match!"));
     QCOMPARE(shown().pixelColor(498, 400), QColor(0xDB, 0xC8, 0x7C));
+}
+
+// Alice wins a game 125 to 95 and resigns in the show: both screens and the
+// result name Bob, who has the match points.
+void tst_Drawing::matchOverAfterAResignation()
+{
+    Relay relay(3);
+    relay.prepareHost = [](TestHost& h) { h.recordDraws = true; };
+    relay.join(11, "Alice", 1);
+    relay.join(22, "Bob", 2);
+    relay.settle();
+    ZANGame& alice = relay.game(11);
+    ZANGame& bob = relay.game(22);
+    for (ZANGame* g : {&alice, &bob}) {
+        const bool isAlice = g == &alice;
+        g->record.myPhase = g->record.opponentPhase = PHS_SHOW;
+        g->record.gameOver = 1;
+        g->record.optionFlags = OPT_REGULAR;
+        g->setrealscore(SCORE_OWN, isAlice ? 125 : 95);
+        g->setrealscore(SCORE_OPPONENT, isAlice ? 95 : 125);
+        g->setrealscore(SCORE_OWN_MATCH, isAlice ? 1 : 0);
+        g->setrealscore(SCORE_OPPONENT_MATCH, isAlice ? 0 : 1);
+        g->setrealscore(SCORE_MATCH_TARGET, 2);
+    }
+    relay.host(11).boxAnswers.enqueue(true);
+    relay.host(11).serverCommands.clear();
+    alice.MouseDown(100, 10, 1); // the Resign button
+    relay.settle();
+    QCOMPARE(alice.getrealscore(SCORE_OWN_MATCH), 0);
+    QCOMPARE(alice.getrealscore(SCORE_OPPONENT_MATCH), 2);
+    QCOMPARE(bob.getrealscore(SCORE_OWN_MATCH), 2);
+    QVERIFY(relay.host(11).serverCommands.contains(
+        QStringLiteral("ReportResult Game Finished: Bob {2} over Alice {0}")));
+    for (ZANGame* g : {&alice, &bob}) {
+        TestHost& h = relay.host(g->ownUserId);
+        h.draws.clear();
+        g->MainDraw2();
+        QStringList named;
+        for (const DrawCall& d : h.draws) {
+            if (d.op == QLatin1String("centred") && d.args == QVector<int>{505, 370, 200})
+                named << d.text;
+        }
+        QCOMPARE(named, QStringList{QStringLiteral("Bob")});
+    }
 }
 
 void tst_Drawing::handHistory()
