@@ -28,6 +28,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QTextStream>
 
 #include <algorithm>
@@ -569,43 +570,42 @@ void radioMark(QPainter& p, QSizeF s, bool set)
     }
 }
 
+// A box with a check mark in it or none: the panel's option marks and the
+// turn marker. The mark may run out of the box; an outline sets it off what
+// lies beneath.
+void checkedBox(QPainter& p, const QRectF& box, qreal radius, qreal rim, const QColor& rimColour,
+                const QPolygonF& tick, qreal width, const QColor& colour, const QColor& outline = QColor())
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(rimColour);
+    p.drawRoundedRect(box, radius, radius);
+    p.setBrush(QColor(250, 250, 246));
+    p.drawRoundedRect(box.adjusted(rim, rim, -rim, -rim), qMax<qreal>(0, radius - rim), qMax<qreal>(0, radius - rim));
+    if (tick.isEmpty())
+        return;
+    QPainterPath path;
+    path.addPolygon(tick);
+    p.setBrush(Qt::NoBrush);
+    if (outline.isValid()) {
+        p.setPen(QPen(outline, width + 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(path);
+    }
+    p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+}
+
 void checkBox(QPainter& p, QSizeF s, bool checked)
 {
-    const QRectF box(QPointF(0, 0), s);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(60, 64, 76));
-    p.drawRoundedRect(box, 2, 2);
-    p.setBrush(QColor(250, 250, 246));
-    p.drawRect(box.adjusted(1.5, 1.5, -1.5, -1.5));
-    if (checked) {
-        QPainterPath tick;
-        tick.moveTo(3.5, 7.5);
-        tick.lineTo(6.2, 10.5);
-        tick.lineTo(11.5, 3.8);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(24, 120, 40), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(tick);
-    }
+    const QPolygonF tick = checked ? QPolygonF({{3.5, 7.5}, {6.2, 10.5}, {11.5, 3.8}}) : QPolygonF();
+    checkedBox(p, QRectF(QPointF(0, 0), s), 2, 1.5, QColor(60, 64, 76), tick, 2.2, QColor(24, 120, 40));
 }
 
 // The turn marker: a green check mark in a box.
 void turnMarker(QPainter& p, QSizeF)
 {
-    const QRectF box(1, 4, 20, 20);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(24, 84, 34));
-    p.drawRoundedRect(box, 3, 3);
-    p.setBrush(QColor(252, 252, 246));
-    p.drawRoundedRect(box.adjusted(2, 2, -2, -2), 1.5, 1.5);
-    QPainterPath tick;
-    tick.moveTo(5.5, 14);
-    tick.lineTo(11, 20);
-    tick.lineTo(28, 3);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(24, 84, 34), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(tick);
-    p.setPen(QPen(QColor(60, 176, 64), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(tick);
+    const QColor dark(24, 84, 34);
+    checkedBox(p, QRectF(1, 4, 20, 20), 3, 2, dark, QPolygonF({{5.5, 14}, {11, 20}, {28, 3}}), 3,
+               QColor(60, 176, 64), dark);
 }
 
 // A small light tile that holds an icon.
