@@ -49,6 +49,13 @@ NEXT_DEAL_PROBE = ((345, 427), (230, 169, 50))
 AGAIN = "again"
 
 
+def stage_of(probe):
+    """The stage of a match a move with this probe belongs to: the options,
+    the cut, the discard, the next deal, or else a card of the play."""
+    stages = {OK_PROBE: "options", DECK_PROBE: "cut", TO_CRIB_PROBE: "discard", NEXT_DEAL_PROBE: "next-deal"}
+    return stages.get(probe, "play")
+
+
 def hand_slot(count, slot):
     """The canvas point of a card of a hand of `count` cards."""
     width = (count - 1) * HAND_STEP + CARD_WIDTH
