@@ -92,11 +92,12 @@ ROW_COLOURS = ((0xFF, 0xFF, 0xFF), (0xF5, 0xF5, 0xF5), (0x87, 0xCE, 0xEB))
 MENU_BODY = ((0xF7, 0xF7, 0xF7), (0xDA, 0xDA, 0xDA))
 # The game page's own green around the canvas, and what the cribbage table
 # draws at its start on its 733 x 472 canvas: the felt, and the name plates,
-# red for chair 1 and green for chair 2, the member's own at the bottom.
+# red for chair 1 and green for chair 2, the member's own at the bottom
+# (each shaded from top to bottom: its colour about the rows looked at).
 GAME_PAGE = (0x1B, 0x4D, 0x2B)
 CANVAS = (733, 472)
-FELT = (28, 110, 60)
-PLATES = {1: (170, 30, 30), 2: (60, 170, 70)}
+FELT = (30, 112, 66)
+PLATES = {1: (171, 35, 31), 2: (69, 166, 81)}
 
 
 class Failure(Exception):

@@ -285,6 +285,9 @@ class Run(WholeProgramRun):
     def __init__(self, args):
         super().__init__(args)
         self.shots = 0
+        # The stages of a match whose controls alice's page has been shot
+        # with, the first time she uses each.
+        self.stages_shot = set()
         self.started = time.monotonic()
 
     def wait_log(self, what, timeout, since=0, **wanted):
@@ -391,6 +394,10 @@ class Run(WholeProgramRun):
                 if not move:
                     continue
                 points, probe = move
+                stage = crib.stage_of(probe)
+                if player.member is self.alice and stage not in self.stages_shot:
+                    self.stages_shot.add(stage)
+                    self.shot("alice-%s.png" % stage)
                 self.note("%s moves %s (%s)" % (player.member.nick, points, probe))
                 for point in points:
                     player.member.click_canvas(point)
