@@ -336,13 +336,14 @@ class Conn:
             self.chain.sent(bytearray(buf), codec.get_checksum(buf))
         faults, self._faults = self._faults, []
         if faults:
+            negot_only = codec.negot_only_flags(buf)
             entry["faults"] = self._apply_faults(buf, faults)
             if "corrupt" in entry["faults"] and not raw_given:
                 # What went out damaged, by the signature of its sound copy
                 # (the one kept for a resend).
                 self.peer.recorder.event("corrupted-out", self.id, signature=codec.buf_signature(buf),
                                          pacNum=codec.get_pac_num(buf) if buf[8] >= 7 else None,
-                                         resent=resend, negotOnly=codec.negot_only_flags(buf))
+                                         resent=resend, negotOnly=negot_only)
         decoded = codec.decode(bytes(buf), self.peer.salt, self.key)
         entry.update(_describe_decoded(decoded))
         if not raw_given and decoded.packet is None and not faults:

@@ -1408,6 +1408,9 @@ class Room(Service):
             session.send(cmd_from_signature(0x446, "LALW", value, ids, table))
             return
         if number == 0x492:
+            # The results asked for: the site keeps none to give.
+            self.site.log.write("request", server=self.name, conn=session.conn.id, nick=me.nick, number=number,
+                                items=[])
             return
         names = {0x440: "started", 0x441: "cancelled", 0x442: "finished", 0x448: "complete", 0x491: "result"}
         record = {"room": self.title, "kind": names[number], "by": me.id,
