@@ -37,6 +37,20 @@ class FaultSiteTest(RunningSite, unittest.TestCase):
         client.pending = []
         return client
 
+    def reconnect(self, old):
+        """Alice's client on a new connection after losing the old one: the
+        hello, then the re-login naming the last packet it took. Answers
+        the new client and the grant (command 14)."""
+        again = Member(self.rooms["Main"], "alice", 4097)
+        self.addCleanup(again.close)
+        again.pending = []
+        again.send(again.packet(codec.cmd_simple(1), negots=[codec.negot_hello(0x1234)], key=0))
+        again.key = again.next().negots[0].reply2
+        again.send(again.packet(cmd_from_signature(9, "3S2L", "alice", "a&b=c", "02:00:00:00:00:01", 0,
+                                                   old.chain.recv_sig)))
+        _, grant = again.wait_for(14)
+        return again, grant
+
     def chat(self, member, text):
         member.send(member.packet(member.room_line(text), **ROOM))
 
@@ -66,17 +80,9 @@ class DropTest(FaultSiteTest):
         self.assertEqual(self.lines(bob, 4), ["before 1", "before 2", "while away 1", "while away 2"])
 
         # She comes back on a new connection naming the last packet she took.
-        named = alice.chain.recv_sig
         sent_before = alice.chain.recv_sig
-        self.assertNotEqual(named, 0)
-        again = Member(self.rooms["Main"], "alice", 4097)
-        self.addCleanup(again.close)
-        again.pending = []
-        again.send(again.packet(codec.cmd_simple(1), negots=[codec.negot_hello(0x1234)], key=0))
-        reply = again.next()
-        again.key = reply.negots[0].reply2
-        again.send(again.packet(cmd_from_signature(9, "3S2L", "alice", "a&b=c", "02:00:00:00:00:01", 0, named)))
-        _, grant = again.wait_for(14)
+        self.assertNotEqual(sent_before, 0)
+        again, grant = self.reconnect(alice)
         state, acked = unpack_signature(grant, "2L")
         self.assertEqual(state, 16)
         # The grant names the last packet of hers the site accepted.
@@ -212,19 +218,6 @@ class CorruptStallFloodTest(FaultSiteTest):
 
 
 class SilenceTest(FaultSiteTest):
-    def reconnect(self, old):
-        """Alice's client on a new connection after losing the old one: the
-        hello, then the re-login naming the last packet it took."""
-        again = Member(self.rooms["Main"], "alice", 4097)
-        self.addCleanup(again.close)
-        again.pending = []
-        again.send(again.packet(codec.cmd_simple(1), negots=[codec.negot_hello(0x1234)], key=0))
-        again.key = again.next().negots[0].reply2
-        again.send(again.packet(cmd_from_signature(9, "3S2L", "alice", "a&b=c", "02:00:00:00:00:01", 0,
-                                                   old.chain.recv_sig)))
-        again.wait_for(14)
-        return again
-
     def test_a_dead_line_answers_nothing_until_the_client_gives_it_up_and_comes_back(self):
         for closes, why in ((True, "the client gave the connection up"), (False, "the client came back")):
             with self.subTest(closes=closes):
@@ -242,7 +235,7 @@ class SilenceTest(FaultSiteTest):
                 if closes:
                     alice.close()
                     self.wait_log(event="silence-end", nick="alice")
-                again = self.reconnect(alice)
+                again, _ = self.reconnect(alice)
                 # What was meant for her comes now, the answer to her
                 # heartbeat not among it.
                 self.assertEqual(self.lines(again, 2), ["into the void", "held for her"])
