@@ -119,7 +119,8 @@ def corruption_account(log):
             c["marks"].append(c["out"])
         elif event == "nack-from-client" and c["nackAnswers"]:
             c["nackAnswers"] -= 1
-            if not entry.get("resent"):
+            # On a dead line nothing goes again: the reconnection sends it.
+            if not entry.get("resent") and not entry.get("deadLine"):
                 problems.append("%s: the site answered a NACK for a damaged packet without sending anything again"
                                 % where(key))
         elif event == "corrupted-in":

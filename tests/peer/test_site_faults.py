@@ -226,9 +226,11 @@ class SilenceTest(FaultSiteTest):
                 alice = self.enter("alice", 4097, "a&b=c")
                 bob = self.enter("bob", 4098, "bob-pw")
                 self.wait_log(event="fault-silence", nick="alice")
-                # Her heartbeat gets no answer and bob's lines do not reach
-                # her; his line after hers shows the site read hers.
+                # Her heartbeat gets no answer, her request to send again
+                # nothing, and bob's lines do not reach her; his line after
+                # hers shows the site read hers.
                 alice.send(alice.packet(codec.cmd_simple(1)))
+                alice.send(alice.packet(negots=[negot_nack()]))
                 self.chat(alice, "into the void")
                 self.chat(bob, "held for her")
                 self.assertEqual(self.lines(bob, 2), ["into the void", "held for her"])
@@ -251,6 +253,21 @@ class SilenceTest(FaultSiteTest):
                 self.assertEqual(len(self.log(event="reconnected", nick="alice")), 1)
                 self.assertEqual(self.log(kind="fault"), [])
                 self.doCleanups()
+
+
+    def test_a_packet_refused_on_a_dead_line_is_asked_for_by_nobody(self):
+        self.start({"seed": 3, "silence": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0,
+                                            "after": 0.5}]})
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        silence = self.wait_log(event="fault-silence", nick="alice")[0]
+        alice.chain.next_pac_num += 3
+        self.chat(alice, "out of chain")
+        self.wait_log(kind="fault", text="chain")
+        self.chat(bob, "after it")
+        self.assertEqual(self.lines(bob, 1), ["after it"])
+        self.assertEqual([p for p in self.log(kind="packet", dir="out", conn=silence["conn"],
+                                              server=silence["server"]) if p["t"] > silence["t"]], [])
 
 
 class CorruptInTest(FaultSiteTest):

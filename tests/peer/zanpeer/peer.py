@@ -225,6 +225,9 @@ class Conn:
         # Line noise on the way in: (byte, xor) for the next data packets
         # from the client.
         self._noise = []
+        # A dead line (the server's side of it): a packet refused goes
+        # unanswered, no NACK goes out.
+        self.muted = False
 
     # -- configuration ----------------------------------------------------
 
@@ -614,7 +617,7 @@ class Conn:
 
     def _nack(self, problem):
         chain = self.chain
-        if chain.nack_outstanding:
+        if chain.nack_outstanding or self.muted:
             return
         count, chain.nack_count = chain.nack_count, chain.nack_count + 1
         if count >= TOO_MANY_NACKS:

@@ -323,6 +323,7 @@ class Session:
         and comes back; what is meant for him meanwhile is held."""
         self.event("fault-silence", number=number)
         self.silenced_at = time.monotonic()
+        self.conn.muted = True
 
     def end_silence(self, why):
         seconds = round(time.monotonic() - self.silenced_at, 3)
@@ -492,11 +493,15 @@ class Session:
             return
         if NACK in received.negot_flags:
             # The client missed a packet: everything it has not acknowledged
-            # goes again, as the server does.
+            # goes again, as the server does (not on a dead line: the
+            # reconnection will send it).
             unacked = len(self.conn.chain.unacked)
-            self.conn.resend_unacked()
+            dead = self.silenced_at is not None
+            if not dead:
+                self.conn.resend_unacked()
             self.log.write("event", server=self.name, conn=self.conn.id, event="nack-from-client",
-                           nick=self.member.nick if self.member else None, resent=unacked)
+                           nick=self.member.nick if self.member else None, resent=0 if dead else unacked,
+                           deadLine=dead)
         for cmd in received.commands:
             self.on_command(received, cmd)
 
