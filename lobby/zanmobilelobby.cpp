@@ -33,7 +33,7 @@ public:
 } // namespace
 
 ZANMobileLobby::ZANMobileLobby()
-    : QT_CallbackWindow(nullptr)
+    : QT_ClientWindow(nullptr)
 {
     QFont windowFont = font();
     windowFont.setFamily(QStringLiteral("Helvetica"));
@@ -489,7 +489,7 @@ bool ZANMobileLobby::event(QEvent* event)
     case ZANEvent_StartLobby:
         return true;
     default:
-        return QT_CallbackWindow::event(event);
+        return QT_ClientWindow::event(event);
     }
 }
 
@@ -580,7 +580,7 @@ void ZANMobileLobby::Rcv_UserReconnected(uint32_t userId, long date)
 {
     if (lobbyTables)
         lobbyTables->userReconnected(userId, date);
-    QT_CallbackWindow::Rcv_UserReconnected(userId, date);
+    QT_ClientWindow::Rcv_UserReconnected(userId, date);
 }
 
 void ZANMobileLobby::Rcv_SetPlayerLevel(char* nick, uint32_t userId, uint32_t permits, uint16_t sortOrder,
@@ -684,7 +684,7 @@ int ZANMobileLobby::promptYesNoCancel(QString title, QString text)
                     this);
     box.setDefaultButton(QMessageBox::NoButton);
     box.setEscapeButton(QMessageBox::Cancel);
-    const int answer = modalBoxes()->run(box);
+    const int answer = runModal(box);
     // Closing the box any other way counts as Cancel.
     return answer == QMessageBox::Yes || answer == QMessageBox::No ? answer : int(QMessageBox::Cancel);
 }

@@ -6,7 +6,7 @@
 // The window itself is never shown; the QML pages are the member's lobby.
 
 #include "emoticonfinder.h"
-#include "qt_callbackwindow.h"
+#include "qt_clientwindow.h"
 #include "zantableindex.h"
 
 #include <QHash>
@@ -30,7 +30,7 @@ struct LobbyWidgetWindow;
 class ZAN_LobbyComm;
 class ZANMobileFriends;
 
-class ZANMobileLobby : public QT_CallbackWindow<ZAN_LobbyCallback>
+class ZANMobileLobby : public QT_ClientWindow, public ZAN_LobbyCallback
 {
     Q_OBJECT
 
@@ -357,7 +357,7 @@ public:
     void GenerateMenus();
     void updateMenus();
     void updateMenuButtons();
-    void resizeWindow();
+    void resizeWindow() override;
     // The page the stack shows (0 friends, 1 settings); -1 before the layout.
     int widgetPage() const;
     bool getUsernamePassword(bool ignoreAutoLogin);
@@ -369,7 +369,6 @@ public:
     QString getPlayerName();
     void toggleAddPlayersButton();
     void setSampleFont();
-    void saveChatOptions();
     void addFriend(QString name, QString group);
     void saveFriendsList();
     // The widgets, made on first use.
@@ -392,7 +391,6 @@ public slots:
     void setOnlineFriends();
     bool relogin();
     void logout();
-    void stopandclose();
     void startFriends();
     void friendsTreeClick(QTreeWidgetItem* item);
     void chatTreeClick(QTreeWidgetItem* item);
@@ -414,7 +412,6 @@ public slots:
     void returnIgnoreFriend();
     void returnRemoveFriend();
     void findItems();
-    void handleChatOptions();
     void setUserFontSize(const QModelIndex& index);
     void setUserFontName(const QModelIndex& index);
     void setUserFontStyle(const QModelIndex& index);
@@ -427,8 +424,6 @@ public slots:
     void exportFriendsList();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     struct LobbyWidgetWindowDeleter

@@ -5,6 +5,7 @@
 
 #include "peerprocess.h"
 
+#include "boxanswers.h"
 #include "modalboxes.h"
 #include "zan_lobbycomm.h"
 #include "zan_settings.h"
@@ -57,11 +58,11 @@ public:
 };
 
 // The member's answer to every question: No (the room is entered visibly).
-class AnswerNo : public ModalBoxes
+class AnswerNo : public MessageBoxAnswers
 {
 public:
     int questions = 0;
-    int run(QMessageBox&) override
+    int answerBox(QMessageBox&) override
     {
         ++questions;
         return QMessageBox::No;
@@ -105,12 +106,12 @@ void tst_TableIndex::init()
     provider = new ZANImageProvider;
     provider->qmlRoot = root;
     zanImageProvider = provider;
-    setModalBoxes(&answers);
+    setModalDialogs(&answers);
 }
 
 void tst_TableIndex::cleanup()
 {
-    setModalBoxes(nullptr);
+    setModalDialogs(nullptr);
     zanImageProvider = nullptr;
     delete provider;
     delete root;
