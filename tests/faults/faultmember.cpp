@@ -342,11 +342,25 @@ private:
     }
 };
 
-// Every box is answered at once with its default and noted.
+// Every box is answered at once with its default and noted; the friends
+// login dialog gets the member's name and password and OK.
 class NotingBoxes : public MessageBoxAnswers
 {
 public:
     QStringList shown;
+    QString name, password;
+
+    int run(QDialog& dialog) override
+    {
+        if (dialog.objectName() != QLatin1String("myDialog"))
+            return MessageBoxAnswers::run(dialog);
+        dialog.findChild<QLineEdit*>("loginUsername")->setText(name);
+        dialog.findChild<QLineEdit*>("loginPassword")->setText(password);
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        return dialog.result();
+    }
+
+protected:
     int answerBox(QMessageBox& box) override
     {
         shown << box.text().trimmed() + " | " + box.informativeText();
@@ -431,28 +445,6 @@ public:
             onChat(QString::fromLocal8Bit(text ? text : ""));
         ZANMobileFriends::Rcv_Friend_Chat(chatId, kind, senderId, nick, text, fontKey, sortOrder, icon, date);
     }
-};
-
-// Presses OK in the friends login dialog with the member's name and password.
-class DialogAnswer : public QObject
-{
-public:
-    DialogAnswer(QString name, QString password)
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this, name, password] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->objectName() != "myDialog")
-                return;
-            m_timer.stop();
-            dialog->findChild<QLineEdit*>("loginUsername")->setText(name);
-            dialog->findChild<QLineEdit*>("loginPassword")->setText(password);
-            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        });
-        m_timer.start(20);
-    }
-
-private:
-    QTimer m_timer;
 };
 
 class Member : public QObject
@@ -843,10 +835,9 @@ public:
             friends.setServerEndpoint("127.0.0.1", friendsPort);
             friends.setWebBaseUrl(web);
             friends.loadIconMacroList();
-            const QString result = [&] {
-                DialogAnswer answer(nick, password);
-                return friends.loginToFriendsServer();
-            }();
+            boxes.name = nick;
+            boxes.password = password;
+            const QString result = friends.loginToFriendsServer();
             if (result != "okay")
                 return fail("friends login: " + result);
         }
