@@ -339,11 +339,6 @@ int ZAN_Conn::SendPacketHere(ZAN_Packet* packet)
             packet->m_nTime = m_pOwner->m_nCurrentTime;
         }
     }
-    if (m_nKey)
-        packet->m_nBitmask |= ZAN_IsEncrypted;
-    else
-        packet->m_nBitmask &= uint8_t(~ZAN_IsEncrypted);
-
     // A lost slot has no socket until the reconnection hands its queues to
     // the new one: what is sent meanwhile waits there instead of vanishing.
     // So does a logged-in slot whose socket the toolkit has already taken
@@ -415,7 +410,15 @@ int ZAN_Conn::PackAndEncrypt(ZAN_Packet* packet)
     if (!packet)
         return -1;
     packet->m_nVersion = uint8_t(m_nVersion);
+    // The cipher bit goes with the key the packet is sealed with, set here
+    // and nowhere else: a packet held while the line was down was accepted
+    // under another key (or none), and the peer reads the bit to know
+    // whether to decipher.
     packet->m_nKey = m_nKey;
+    if (m_nKey)
+        packet->m_nBitmask |= ZAN_IsEncrypted;
+    else
+        packet->m_nBitmask &= uint8_t(~ZAN_IsEncrypted);
     // The peer gives up a stream that carries a larger packet.
     if (RefuseOversized(packet))
         return -1;

@@ -66,7 +66,6 @@ int ZAN_Conn::SendOpeningHandshakePacket()
         // The peer has no key for this connection yet.
         const uint32_t key = m_nKey;
         m_nKey = 0;
-        work->m_nBitmask &= uint8_t(~ZAN_IsEncrypted);
         const int packed = PackAndEncrypt(work);
         m_nKey = key;
         if (packed == 0)
