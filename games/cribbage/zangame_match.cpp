@@ -99,12 +99,16 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
 {
     int list[3];
     const int listCount = participants(list);
-    if (length <= 0 || !data) {
+    // No saved match: the match opens fresh, and chair 1 tells the server.
+    const auto noSavedMatch = [&] {
         record.matchSaveStarted = 0;
         if (ownSeat != 1)
             return;
         MatchCancel(listCount, list);
         optionBoardReset();
+    };
+    if (length <= 0 || !data) {
+        noSavedMatch();
         return;
     }
     // Only a whole record of ours is a saved match. Anything else is not
@@ -119,6 +123,12 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
         record.matchSaveStarted = 0;
         if (ownSeat == 1)
             optionBoardReset();
+        return;
+    }
+    // A decided match is over, whatever the server kept of it: it is no
+    // saved match, and is dropped as a declined one is.
+    if (saved.matchOver) {
+        noSavedMatch();
         return;
     }
     terminateTexts(saved);
@@ -256,6 +266,12 @@ void ZANGame::Do_MatchSave()
     qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
     refreshScoreBytes();
     MatchSave(count, list, value, kRecordSize, reinterpret_cast<const char*>(&record));
+    // The record of a decided match is saved like every other, so the
+    // server holds the final state; then it is dropped as a declined match
+    // is: a server that keeps the last save would otherwise offer the
+    // finished match when the two meet again.
+    if (record.matchOver)
+        MatchCancel(count, list);
 }
 
 void ZANGame::saveDecidedMatch()

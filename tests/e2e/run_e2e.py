@@ -205,6 +205,8 @@ class Run:
     FAULT_PLAN = FAULTS
     SITE_DEADLINE = 280
     SITE_SCRIPTED = SCRIPTED
+    # Further options of the site's command line.
+    SITE_OPTIONS = ()
     SCREEN_SIZE = SCREEN
 
     def __init__(self, args):
@@ -247,7 +249,8 @@ class Run:
                                  "--salt", self.args.salt, "--web-port", str(self.args.web_port),
                                  "--matches", self.path("matches.jsonl"), "--ready-file", ready,
                                  "--deadline", str(self.SITE_DEADLINE)]
-                                + [a for nick in self.SITE_SCRIPTED for a in ("--scripted", nick)],
+                                + [a for nick in self.SITE_SCRIPTED for a in ("--scripted", nick)]
+                                + list(self.SITE_OPTIONS),
                                 stdout=subprocess.DEVNULL, stderr=open(self.path("site.err"), "w"))
         self.procs.append(("site", site))
         wait_for("the site to listen", lambda: os.path.exists(ready) or site.poll() is not None, 30)

@@ -16,7 +16,7 @@ sys.path.insert(0, HERE)
 from test_peer import SALT, Client  # noqa: E402
 from zanpeer import codec  # noqa: E402
 from zanpeer.codec import HELLO, cmd_from_signature, cmd_simple, negot_hello, unpack_signature  # noqa: E402
-from zanpeer.site import ONLINE, MatchRecords, Site  # noqa: E402
+from zanpeer.site import LAST_SAVE, ONLINE, MatchRecords, Site  # noqa: E402
 
 SERVER_ID = 0x90000000
 ROOM = {"dest": 0, "addr_type": 1}
@@ -546,6 +546,55 @@ class SiteTest(RunningSite, unittest.TestCase):
         self.assertEqual(query(4098), [4098, [], 5])
         alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"next", [4097, 4098], 5, 1, 0)))
         self.assertEqual(restore([4097, 4098])[0], b"next")
+        self.assertEqual(self.log(kind="fault"), [])
+
+    def test_match_store_under_the_last_save_rule(self):
+        # The other rule of the store: the last save wins, a cancel, a
+        # finish or a completion drops the record, a start changes nothing.
+        self.site.stop()
+        self.thread.join(10)
+        self.serve(matches_path=self.matches_path, store_rule=LAST_SAVE)
+        alice = self.enter("alice", 4097, "a&b=c")
+        alice.pending = []
+
+        def query(value):
+            alice.send(alice.packet(cmd_from_signature(0x445, "LW", value, 5)))
+            return unpack_signature(alice.wait_for(0x446)[1], "LALW")
+
+        def restore(players):
+            alice.send(alice.packet(cmd_from_signature(0x444, "ALW", players, 5)))
+            return unpack_signature(alice.wait_for(0x447)[1], "BAL3W")[0]
+
+        def save(data, players=(4097, 4098)):
+            alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", data, list(players), 5, 1, 0)))
+
+        self.assertEqual(query(4097), [4097, [], 5])
+        save(b"one")
+        save(b"one again")
+        self.assertEqual(query(4098), [4098, [4097, 4098], 5])
+        self.assertEqual(restore([4098, 4097]), b"one again")
+        # Each of the three drops the record; a save after it keeps one again.
+        for number, sig, items in ((0x441, "ALW", [[4097, 4098], 5]),
+                                   (0x442, "AL2WAW", [[4097, 4098], 5, 5, [1, 2]]),
+                                   (0x448, "AL2WAW", [[4097, 4098], 5, 5, [1, 2]])):
+            save(b"before")
+            alice.send(alice.packet(cmd_from_signature(number, sig, *items)))
+            self.assertEqual(query(4097), [4097, [], 5], "0x%x" % number)
+            self.assertEqual(restore([4097, 4098]), b"", "0x%x" % number)
+        # A decided match's final save after its completion is the last save:
+        # it is kept, and a start that follows changes nothing.
+        alice.send(alice.packet(cmd_from_signature(0x448, "AL2WAW", [4097, 4098], 5, 5, [1, 2])))
+        save(b"decided")
+        self.assertEqual(query(4098), [4098, [4097, 4098], 5])
+        self.assertEqual(restore([4097, 4098]), b"decided")
+        alice.send(alice.packet(cmd_from_signature(0x440, "AL2W", [4097, 4098], 5, 1)))
+        self.assertEqual(restore([4097, 4098]), b"decided")
+        save(b"next")
+        self.assertEqual(restore([4097, 4098]), b"next")
+        # Another pair's record is its own.
+        save(b"other", players=(4097, 4099))
+        alice.send(alice.packet(cmd_from_signature(0x441, "ALW", [4097, 4098], 5)))
+        self.assertEqual(query(4097), [4097, [4097, 4099], 5])
         self.assertEqual(self.log(kind="fault"), [])
 
     def test_a_restored_match_reaches_both_players_at_the_table(self):

@@ -1231,12 +1231,26 @@ class Room(Service):
             self.broadcast(cmd_from_signature(0x11, "SL", me.nick, me.id), but=me)
 
 
+# How the store decides which save of a match it keeps (--store-rule):
+# DECIDED_UNTIL_START: the newest save, unless a cancel came after it or a
+#   finish or a completion did; a save that follows a finish or a completion
+#   belongs to the decided match until a start announces the next one.
+# LAST_SAVE: the last save wins; a cancel (0x441), a finish (0x442) or a
+#   completion (0x448) drops the record, and a later save keeps one again.
+DECIDED_UNTIL_START = "decided-until-start"
+LAST_SAVE = "last-save"
+STORE_RULES = (DECIDED_UNTIL_START, LAST_SAVE)
+
+
 class MatchRecords:
     """Match records kept in a file, one JSON object a line."""
 
-    def __init__(self, path, log):
+    def __init__(self, path, log, rule=DECIDED_UNTIL_START):
+        if rule not in STORE_RULES:
+            raise ValueError("unknown store rule %r (one of %s)" % (rule, ", ".join(STORE_RULES)))
         self.path = path
         self.log = log
+        self.rule = rule
         self.records = []
         if path and os.path.exists(path):
             with open(path, encoding="utf-8") as source:
@@ -1266,16 +1280,27 @@ class MatchRecords:
         return list(items[0]) if isinstance(items[0], list) else []
 
     def latest_saved(self, room, players):
-        """The newest save of these participants, unless a cancel, a finish
+        """The save of these participants the store keeps, by its rule.
+
+        Under DECIDED_UNTIL_START: the newest save, unless a cancel, a finish
         or a completion came after it. Both players save a decided match's
         final record, and one of those saves may come after the completion:
         a save that follows a finish or a completion belongs to the decided
-        match until a start announces the next one."""
+        match until a start announces the next one.
+
+        Under LAST_SAVE: the newest save, unless a cancel, a finish or a
+        completion came after it; a start changes nothing."""
         newest = None
         for record in reversed(self.records):
             if record.get("room") != room or sorted(self.participants(record)) != sorted(players):
                 continue
             kind = record.get("kind")
+            if self.rule == LAST_SAVE:
+                if kind == "saved":
+                    return record
+                if kind in ("cancelled", "finished", "complete"):
+                    return None
+                continue
             if kind == "saved":
                 newest = newest or record
             elif kind in ("started", "cancelled"):
@@ -1464,7 +1489,7 @@ class WebServer(ThreadingHTTPServer):
 class Site:
     def __init__(self, world_path, log_path=None, salt=codec.DEFAULT_SALT, deadline=3600.0,
                  friends_port=FRIENDS_PORT, web_port=0, matches_path=None, pictures=None, scripted=(),
-                 faults=None):
+                 faults=None, store_rule=DECIDED_UNTIL_START):
         codec.salt_bytes(salt)
         self.faults = FaultPlan(faults) if faults else None
         self.world = load_world(world_path)
@@ -1475,7 +1500,7 @@ class Site:
         self.selector = selectors.DefaultSelector()
         self.stopping = threading.Event()
         self.pictures = pictures
-        self.matches = MatchRecords(matches_path, self.log)
+        self.matches = MatchRecords(matches_path, self.log, store_rule)
         # Cues for the scripted members, from the web server's threads to
         # the servers' one.
         self.cues = queue.SimpleQueue()
