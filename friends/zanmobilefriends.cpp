@@ -129,22 +129,10 @@ ZANMobileFriends::~ZANMobileFriends()
     settings.saveMainWindowSettings(kWindowGroup, size(), pos());
     StopZANCommunications();
     friendsModel.resetFriends();
-    forgetUnsavedCredentials();
-}
-
-void ZANMobileFriends::closeEvent(QCloseEvent* event)
-{
-    forgetUnsavedCredentials();
-    QT_CallbackWindow<ZAN_FriendsCallback>::closeEvent(event);
-}
-
-// The store holds the typed name and password for the whole run (the room
-// list and the lobby read them there); a member who did not ask to save
-// them must not find them there after the program ended.
-void ZANMobileFriends::forgetUnsavedCredentials()
-{
-    if (!settings.saveUserOption())
-        settings.setSaveUserOption(false);
+    // The typed name and password stay in the store for the whole run (the
+    // room list and the lobby read them there), whatever becomes of this
+    // window: it closes on every disconnect. The program's end takes them
+    // when the member did not ask to save them (start-up's owner).
 }
 
 bool ZANMobileFriends::canSendOwnRequests() const
@@ -607,13 +595,13 @@ void ZANMobileFriends::Rcv_Friend_Chat(uint32_t chatId, char kind, uint32_t send
     if (received.trimmed().isEmpty())
         return;
 
+    // The display text: escaped, with the emoticon pictures.
+    const QString display = chatDisplayText(received);
     if (kind == kChatOne || kind == kChatConference)
         addNewChat(int(chatId), int(uchar(kind)), senderId, sender, 0, sortOrder, short(int16_t(icon)), fontKey,
-                   qlonglong(date), chatDisplayText(received), false);
+                   qlonglong(date), display, false);
     else
-        // The message box shows a broadcast (and its plain-text title) as
-        // text itself: handed over unescaped, or it would be escaped twice.
-        callRoot("showAlertWindow", {received, QStringLiteral("Broadcast from %1").arg(sender)});
+        callRoot("showAlertWindow", {display, QStringLiteral("Broadcast from %1").arg(sender)});
 
     if (kind != kChatOne)
         playSound("qrc:/sounds/notify.mp3");

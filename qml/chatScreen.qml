@@ -294,10 +294,13 @@ Item {
                         width: side
                         height: side
                     }
+                    // A participant's name is a member's name, shown as it is
+                    // written: never read as markup.
                     Text {
                         id: nameText
+                        objectName: "participantName_" + index
                         text: model.name
-                        textFormat: Text.StyledText
+                        textFormat: Text.PlainText
                         leftPadding: 10
                         font.pointSize: chatPage.guiPointSize
                         anchors.verticalCenter: parent.verticalCenter

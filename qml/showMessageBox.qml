@@ -17,9 +17,6 @@ Item {
     readonly property string statusName: isStatusBox ? alertTitle.substring(11) : ""
     readonly property bool aboutSelf: isStatusBox && statusName === appWindow.friendsUsername
     readonly property bool largeBox: isStatusBox && !aboutSelf
-    // Broadcasts and status texts are written by members, not by the site:
-    // shown as text, never interpreted as markup.
-    readonly property bool memberText: isStatusBox || alertTitle.substring(0, 14) === "Broadcast from"
 
     // Read from the roster when the title arrives, not revised while open.
     property bool inFriends: false
@@ -37,14 +34,13 @@ Item {
         inIgnored = qmlFriendModel.inIgnoreList(name) ? true : false
     }
 
-    function escaped(text) {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-                   .replace(/"/g, "&quot;").replace(/'/g, "&#39;")
-    }
-
+    // The message is rich text. What members wrote reaches it escaped
+    // already, once: a member's status is written with its names escaped
+    // and its lines ended by "<br />" and a line feed, a broadcast comes as
+    // its display text with the emoticon pictures. A line feed breaks the
+    // line as "<br />" does; one right after a "<br />" is the same break.
     function shownMessage() {
-        var text = memberText ? escaped(alertMessage) : alertMessage
-        return text.replace(/\r?\n/g, "<br />")
+        return alertMessage.replace(/(<br \/>)?\r?\n/g, "<br />")
     }
 
     function closeBox() {

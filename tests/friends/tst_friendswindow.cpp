@@ -627,7 +627,11 @@ private slots:
 
     // The name and password stay in the store for the run whatever the
     // member chose, and go at its end unless he chose to save them.
-    void unsavedCredentialsGoAtTheEnd_data()
+    // The store keeps the typed name and password for the whole run, kept
+    // or not: this window closes on every disconnect, and a room login may
+    // come after that. Only the program's end (start-up's owner) takes a
+    // login the member did not keep.
+    void credentialsOutliveTheWindow_data()
     {
         QTest::addColumn<bool>("save");
         QTest::addColumn<bool>("byClose");
@@ -636,8 +640,7 @@ private slots:
         QTest::newRow("saved, window closed") << true << true;
         QTest::newRow("saved, window destroyed") << true << false;
     }
-
-    void unsavedCredentialsGoAtTheEnd()
+    void credentialsOutliveTheWindow()
     {
         QFETCH(bool, save);
         QFETCH(bool, byClose);
@@ -648,15 +651,12 @@ private slots:
             ZANMobileFriends window;
             if (byClose) {
                 window.close();
-                QCOMPARE(settings.username(), save ? QString("typed") : QString());
-                QCOMPARE(settings.password(), save ? QString("typed-pw") : QString());
-                settings.setUsername("typed");
-                settings.setPassword("typed-pw");
+                QCOMPARE(settings.username(), QString("typed"));
+                QCOMPARE(settings.password(), QString("typed-pw"));
             }
-            QCOMPARE(settings.username(), QString("typed"));
         }
-        QCOMPARE(settings.username(), save ? QString("typed") : QString());
-        QCOMPARE(settings.password(), save ? QString("typed-pw") : QString());
+        QCOMPARE(settings.username(), QString("typed"));
+        QCOMPARE(settings.password(), QString("typed-pw"));
         QCOMPARE(settings.saveUserOption(), save);
     }
 
@@ -1207,7 +1207,7 @@ private slots:
         QTest::newRow("do not disturb drops the server's voice") << 18 << 0u << 0 << "Dovrane" << "hi" << ""
                                                                  << QStringList{};
         QTest::newRow("online, blocked broadcasts still shown")
-            << 16 << 0x40000u << 5 << "Ann" << "<b>all</b>" << "showAlertWindow(<b>all</b>|Broadcast from Ann)"
+            << 16 << 0x40000u << 5 << "Ann" << "<b>all</b>" << "showAlertWindow(&lt;b&gt;all&lt;/b&gt;|Broadcast from Ann)"
             << QStringList{notify, bell};
         QTest::newRow("a group broadcast") << 17 << 0u << 10 << "Ann" << "pals" << "showAlertWindow(pals|Broadcast from Ann)"
                                            << QStringList{notify, bell};
