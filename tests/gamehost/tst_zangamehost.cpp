@@ -377,15 +377,22 @@ private slots:
         game->spots.clear();
         hitTestHotSpots(*game, 105, 105);
         QCOMPARE(game->spots, QList<int>{5});
-        // Removed: never fires.
+        // Removed: never fires; its key stays.
         game->RemoveHotSpot(5);
         game->spots.clear();
         hitTestHotSpots(*game, 105, 105);
         QCOMPARE(game->spots, QList<int>{0});
-        // After removing every spot lastHotSpot reads -1 until the next event.
+        QCOMPARE(game->hotSpotKeys.keys(5), QList<int>{4005});
+        // Defined again, in another layer than before it was removed: its
+        // one key is the new layer's, and a click fires it once.
         game->DefineHotSpot(5, 100, 100, 10, 10, 1);
+        QCOMPARE(game->hotSpotKeys.keys(5), QList<int>{1005});
+        QCOMPARE(game->hotSpotKeys.keys(6), QList<int>{1006});
+        game->spots.clear();
         hitTestHotSpots(*game, 105, 105);
+        QCOMPARE(game->spots, QList<int>{5});
         QCOMPARE(game->lastHotSpot, 5);
+        // After removing every spot lastHotSpot reads -1 until the next event.
         game->RemoveAllHotSpots();
         QCOMPARE(game->lastHotSpot, -1);
         hitTestHotSpots(*game, 105, 105);
