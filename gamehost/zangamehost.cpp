@@ -93,18 +93,7 @@ void ZANGameHost::setGameSize(TarrowGame& game, int width, int height)
     if (!m_provider)
         return;
     const int table = game.tableNumber;
-    QImage black(width, height, QImage::Format_ARGB32_Premultiplied);
-    black.fill(0xFF000000);
-    m_provider->canvases.insert(table, QPixmap::fromImage(black));
-    m_provider->foregroundColors.insert(table, QColor(255, 0, 0));
-    m_provider->backgroundColors.insert(table, QColor(0, 0, 255));
-    m_provider->penSizes.insert(table, 3);
-    QFont& font = m_provider->fonts[table];
-    font.setFamily(QStringLiteral("Helvetica"));
-    font.setPixelSize(12);
-    font.setWeight(50);
-    font.setStyle(QFont::StyleNormal);
-    font.setUnderline(false);
+    m_provider->initCanvas(table, width, height);
     // The table's page shows the canvas at its new size.
     if (m_provider->qmlRoot)
         QMetaObject::invokeMethod(m_provider->qmlRoot, "setGameSize", Q_ARG(QVariant, table),

@@ -84,8 +84,7 @@ void ZANMobileLobby::addtoLobbyChatList(unsigned long id, const char* nick, QStr
 {
     if (!lobbyTables)
         return;
-    const QString line = lobbyTables->lobbyChat().addtoLobbyChatList(uint32_t(id), nick, text, fontKey, icon,
-                                                                     qint64(date), notice);
+    const QString line = lobbyTables->addtoLobbyChatList(id, nick, text, fontKey, icon, date, notice);
     // Before the room is initialised the line is only kept: it reaches the
     // page with all the others then.
     if (lobbyInitialized)
@@ -110,8 +109,7 @@ bool ZANMobileLobby::IsMyModeratedChatAllowed()
 void ZANMobileLobby::Rcv_Add_New_Table_Chat(uint16_t table, uint32_t id, char* nick, char* text, uint32_t fontKey,
                                             uint16_t icon, long date)
 {
-    TarrowGame* game = zanGame.value(table, nullptr);
-    if (!game || !lobbyTables)
+    if (!zanGame.game(table) || !lobbyTables)
         return;
     if (lobbyTables->population().inIgnoreList(id))
         return;
@@ -122,10 +120,10 @@ void ZANMobileLobby::Rcv_Add_New_Table_Chat(uint16_t table, uint32_t id, char* n
         if (t->isKibberIDAtTable(id) && watcherChatIgnored(*t))
             return;
     }
-    // The game sees the line as it came.
+    // The game sees the line as it came, in turn with the room's other
+    // reports for it.
     QByteArray forGame = raw;
-    game->NewChat(forGame.data());
-    // The game may have left its table while it looked at the line.
+    zanGame.deliver(table, [forGame](TarrowGame& game) mutable { game.NewChat(forGame.data()); });
     const QString line = QTextCodec::codecForLocale()->toUnicode(raw);
     if (line.trimmed().isEmpty())
         return;
@@ -138,8 +136,7 @@ void ZANMobileLobby::addToTableChat(int table, unsigned long id, QString nick, Q
 {
     if (!lobbyTables)
         return;
-    const QString line = lobbyTables->tableChat().addtoTableChatList(table, uint32_t(id), nick, text, fontKey, icon,
-                                                                     qint64(date), notice);
+    const QString line = lobbyTables->addtoTableChatList(table, id, nick, text, fontKey, icon, date, notice);
     callRoot("addTextToTable", {table, line});
 }
 

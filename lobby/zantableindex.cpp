@@ -543,6 +543,24 @@ void ZANTableIndex::updateCredentials(QString uname, QString pword)
     settings.setPassword(pword);
 }
 
+bool ZANTableIndex::getUsernamePassword(bool ignoreAutoLogin)
+{
+    return m_lobby && m_lobby->getUsernamePassword(ignoreAutoLogin);
+}
+
+void ZANTableIndex::startConnection()
+{
+    if (m_lobby)
+        m_lobby->startConnection();
+}
+
+bool ZANTableIndex::logoutLobby()
+{
+    if (m_lobby)
+        m_lobby->logout();
+    return true;
+}
+
 // ---- chat
 
 void ZANTableIndex::clearTableChat(int table)
@@ -553,6 +571,18 @@ void ZANTableIndex::clearTableChat(int table)
 QString ZANTableIndex::retrieveAllLobbyChatList() const
 {
     return m_lobbyChat.retrieveAllLobbyChatList();
+}
+
+QString ZANTableIndex::addtoLobbyChatList(unsigned long userId, const char* nick, QString text, unsigned int fontKey,
+                                          short icon, long date, bool notice)
+{
+    return m_lobbyChat.addtoLobbyChatList(uint32_t(userId), nick, text, fontKey, icon, qint64(date), notice);
+}
+
+QString ZANTableIndex::addtoTableChatList(int table, unsigned long userId, QString nick, QString text,
+                                          unsigned int fontKey, unsigned short icon, long date, bool notice)
+{
+    return m_tableChat.addtoTableChatList(table, uint32_t(userId), nick, text, fontKey, icon, qint64(date), notice);
 }
 
 bool ZANTableIndex::hasValidRights(int mAction) const

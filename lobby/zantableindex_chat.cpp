@@ -104,7 +104,7 @@ bool ZANTableIndex::sendTableChat(QString chatString, int TableNum)
         return false;
     }
     if (!chatString.isEmpty() && (staff || !t->gagged)) {
-        if (TarrowGame* game = m_lobby->zanGame.value(TableNum, nullptr))
+        if (TarrowGame* game = gameAt(TableNum))
             game->SendChat(chatString);
     }
     return true;

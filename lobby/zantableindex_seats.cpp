@@ -205,10 +205,9 @@ bool ZANTableIndex::removeUserFromTable(int tblNumber, unsigned long userid)
         const bool removed = t->removeFromTable(u);
         said = false;
         if (ownHere && removed && wasActive) {
-            TarrowGame* game = m_lobby ? m_lobby->zanGame.value(tblNumber, nullptr) : nullptr;
             QByteArray name = m_population.getLobbyPlayerNamebyUserid(u).toUtf8();
-            if (game)
-                game->UserExit(int(u), name.data(), p);
+            const int leaver = int(u);
+            deliverToGame(tblNumber, [=](TarrowGame& game) mutable { game.UserExit(leaver, name.data(), p); });
             if (!tableCanContinue(tblNumber, minC)) {
                 t->active = false;
                 if (ZAN_LobbyComm* comm = m_lobby ? m_lobby->lobbyComm() : nullptr)
@@ -286,10 +285,9 @@ void ZANTableIndex::userEntersTable(unsigned long userid, int table, int positio
                             position < 0 ? QStringLiteral("has started kibbitzing")
                                          : QStringLiteral("has joined the game"),
                             m_lobby->chatTextColor, 0, long(comm->m_nCurrentDate), true);
-    if (TarrowGame* game = m_lobby->zanGame.value(table, nullptr)) {
-        QByteArray nick = name.toLocal8Bit();
-        game->UserEnter(int(userid), nick.data(), position);
-    }
+    QByteArray nick = name.toLocal8Bit();
+    const int entering = int(userid);
+    deliverToGame(table, [=](TarrowGame& game) mutable { game.UserEnter(entering, nick.data(), position); });
     t = roomTable(table);
     if (t && t->gagged)
         m_lobby->addToTableChat(table, 0, QStringLiteral("Dovrane"),
@@ -441,8 +439,7 @@ void ZANTableIndex::optionsChanged(int user, int table, int seat, int options)
         return;
     t->seats[seat - 1].options = uint32_t(options);
     rebuildSeatOptions(*t, m_playersPerTable);
-    if (TarrowGame* game = m_lobby ? m_lobby->zanGame.value(table, nullptr) : nullptr)
-        game->OnOptionsChanged(user, seat, options);
+    deliverToGame(table, [=](TarrowGame& game) { game.OnOptionsChanged(user, seat, options); });
     t = roomTable(table);
     if (!t || !m_lobby || (m_lobby->getMyPermits() & kStaffPermit))
         return;
@@ -487,27 +484,27 @@ void ZANTableIndex::setOptions(int table, unsigned short, unsigned short bits)
 
 void ZANTableIndex::playerMovedAtTable(int table, unsigned int id1, int a, unsigned int id2, int b)
 {
-    TarrowGame* game = m_lobby ? m_lobby->zanGame.value(table, nullptr) : nullptr;
-    if (!game)
+    if (!gameAt(table))
         return;
     QByteArray first = m_population.getLobbyPlayerNamebyUserid(id1).toUtf8();
     QByteArray second = m_population.getLobbyPlayerNamebyUserid(id2).toUtf8();
-    game->OnPlayerMovedAtTable(int(id1), first.data(), a, int(id2), second.data(), b);
+    deliverToGame(table, [=](TarrowGame& game) mutable {
+        game.OnPlayerMovedAtTable(int(id1), first.data(), a, int(id2), second.data(), b);
+    });
 }
 
 void ZANTableIndex::checkBlockingAtTable()
 {
-    if (!m_lobby || !(m_lobby->getMyPermits() & kStaffPermit) || m_lobby->zanGame.isEmpty())
+    if (!m_lobby || !(m_lobby->getMyPermits() & kStaffPermit) || m_lobby->tableGames().isEmpty())
         return;
     ZAN_LobbyComm* comm = m_lobby->lobbyComm();
     if (!comm || !comm->Get_Blockers())
         return;
     const uint32_t* blockers = comm->Get_Blockers();
     const uint32_t count = comm->Get_NumBlockers();
-    const QList<int> tables = m_lobby->zanGame.keys();
-    for (int table : tables) {
+    for (int table : m_lobby->tableGames().tables()) {
         const Table* t = roomTable(table);
-        if (!t || !m_lobby->zanGame.value(table, nullptr))
+        if (!t)
             continue;
         bool blocked = false;
         for (int s = 1; s <= t->numSeats && seatInRange(*t, s) && !blocked; ++s) {
@@ -523,12 +520,9 @@ void ZANTableIndex::userReconnected(unsigned int id, long)
 {
     if (!m_lobby)
         return;
-    QList<int> tables = m_lobby->zanGame.keys();
-    std::sort(tables.begin(), tables.end());
-    for (int k : tables) {
-        TarrowGame* game = m_lobby ? m_lobby->zanGame.value(k, nullptr) : nullptr;
+    for (int k : m_lobby->tableGames().tables()) {
         const Table* t = roomTable(k);
-        if (!game || !t)
+        if (!t)
             continue;
         int seat = 0;
         for (int j = 0; j < t->numSeats && j < t->seats.size(); ++j) {
@@ -542,7 +536,7 @@ void ZANTableIndex::userReconnected(unsigned int id, long)
         if (seat == 0)
             continue;
         QByteArray name = m_population.getLobbyPlayerNamebyUserid(id).toUtf8();
-        game->UserReconnect(int(id), name.data(), seat);
+        deliverToGame(k, [=](TarrowGame& game) mutable { game.UserReconnect(int(id), name.data(), seat); });
     }
 }
 

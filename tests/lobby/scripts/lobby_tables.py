@@ -6,9 +6,12 @@ parm=TEXT) and
 answers the entry as the room does. Then every room chat line (0x410) of
 the client is a JSON order from the test:
 
-    {"events": [{"number", "sig", "items", "sender"}, ...], "mark": N}
+    {"events": [{"number", "sig", "items", "sender"}, ...], "mark": N,
+     "together": false}
 
-The events are sent as the room sends them, from their senders; then a
+The events are sent as the room sends them, from their senders (with
+"together" in one packet, from the first one's sender, as a server that
+relays an opponent's last move and echoes his leave at once); then a
 member entry of id 0x7F000000 + N whose nick lists the requests the client
 sent since the previous mark, in order: "425:4660,3,65535|426:4660,3".
 With --arg echo=1 the seat requests (0x425 to 0x428) are also echoed back
@@ -57,9 +60,13 @@ def run(peer):
                 continue
             if cmd.number == 0x410:
                 order = json.loads(items[1])
-                for wanted in order.get("events", []):
-                    sent = event(wanted["number"], wanted["sig"], *from_json(wanted["items"]))
-                    conn.send(conn.packet(commands=[sent], sender=wanted.get("sender", 0x90000000)))
+                wanted_events = order.get("events", [])
+                sent = [event(w["number"], w["sig"], *from_json(w["items"])) for w in wanted_events]
+                if order.get("together") and sent:
+                    conn.send(conn.packet(commands=sent, sender=wanted_events[0].get("sender", 0x90000000)))
+                else:
+                    for wanted, command in zip(wanted_events, sent):
+                        conn.send(conn.packet(commands=[command], sender=wanted.get("sender", 0x90000000)))
                 mark = int(order["mark"])
                 conn.send(conn.packet(commands=[member_entry("|".join(seen) or "-", MARK_BASE + mark)]))
                 peer.note("mark", mark=mark, requests=seen)
