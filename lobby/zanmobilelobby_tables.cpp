@@ -38,7 +38,7 @@ TarrowGame* ZANMobileLobby::openGame(int table, int seat)
         return nullptr;
     invokeGame(table);
     const uint32_t own = localUserId();
-    QByteArray nick(comm->Get_MyNick() ? comm->Get_MyNick() : "");
+    QByteArray nick = TarrowGame::nickForGame(comm->Get_MyNick());
     const int humans = lobbyTables->getCountHumans(table);
     zanGame.deliver(table, [=](TarrowGame& g) mutable { g.InitializeGame(int(own), nick.data(), seat, humans, table); });
     return game;
@@ -95,7 +95,7 @@ void ZANMobileLobby::tellOccupants(int table)
         }
     }
     for (const auto& occupant : qAsConst(occupants)) {
-        QByteArray nick = lobbyTables->population().getLobbyPlayerNamebyUserid(occupant.first).toLocal8Bit();
+        QByteArray nick = TarrowGame::nickForGame(lobbyTables->population().getLobbyPlayerNamebyUserid(occupant.first));
         const int id = int(occupant.first);
         const int place = occupant.second;
         zanGame.deliver(table, [=](TarrowGame& game) mutable { game.UserEnter(id, nick.data(), place); });

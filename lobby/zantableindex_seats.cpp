@@ -205,7 +205,7 @@ bool ZANTableIndex::removeUserFromTable(int tblNumber, unsigned long userid)
         const bool removed = t->removeFromTable(u);
         said = false;
         if (ownHere && removed && wasActive) {
-            QByteArray name = m_population.getLobbyPlayerNamebyUserid(u).toUtf8();
+            QByteArray name = TarrowGame::nickForGame(m_population.getLobbyPlayerNamebyUserid(u));
             const int leaver = int(u);
             deliverToGame(tblNumber, [=](TarrowGame& game) mutable { game.UserExit(leaver, name.data(), p); });
             if (!tableCanContinue(tblNumber, minC)) {
@@ -285,7 +285,7 @@ void ZANTableIndex::userEntersTable(unsigned long userid, int table, int positio
                             position < 0 ? QStringLiteral("has started kibbitzing")
                                          : QStringLiteral("has joined the game"),
                             m_lobby->chatTextColor, 0, long(comm->m_nCurrentDate), true);
-    QByteArray nick = name.toLocal8Bit();
+    QByteArray nick = TarrowGame::nickForGame(name);
     const int entering = int(userid);
     deliverToGame(table, [=](TarrowGame& game) mutable { game.UserEnter(entering, nick.data(), position); });
     t = roomTable(table);
@@ -535,7 +535,7 @@ void ZANTableIndex::userReconnected(unsigned int id, long)
         }
         if (seat == 0)
             continue;
-        QByteArray name = m_population.getLobbyPlayerNamebyUserid(id).toUtf8();
+        QByteArray name = TarrowGame::nickForGame(m_population.getLobbyPlayerNamebyUserid(id));
         deliverToGame(k, [=](TarrowGame& game) mutable { game.UserReconnect(int(id), name.data(), seat); });
     }
 }

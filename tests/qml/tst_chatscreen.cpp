@@ -9,7 +9,6 @@
 #include "qmlharness.h"
 
 #include <QGuiApplication>
-#include <QJSValue>
 #include <QtTest>
 
 class TestChatScreen : public QObject
@@ -111,7 +110,11 @@ private slots:
         QObject* list = s.root()->property("chatList").value<QObject*>();
         QVariant entry;
         QMetaObject::invokeMethod(list, "get", Q_RETURN_ARG(QVariant, entry), Q_ARG(int, 0));
-        QCOMPARE(entry.value<QJSValue>().property("username").toString(), odd);
+        // A list model's row reaches C++ as an object with its roles as
+        // properties.
+        QObject* row = entry.value<QObject*>();
+        QVERIFY(row);
+        QCOMPARE(row->property("username").toString(), odd);
         QVERIFY(s.call("findAndMoveToChat", {odd}).toBool());
     }
 
