@@ -788,6 +788,7 @@ void tst_TableSeats::watchFlow()
     // cid watches too: the member's game hears of it, with its line.
     log.clear();
     QCOMPARE(order({roomEvent(0x425, "L2W", {503, kTable, 0xFFFE}, 503)}), QStringLiteral("-"));
+    QVERIFY(waitFor([this] { return log.contains("g1 UserEnter(503,cid,-2)"); }));
     QCOMPARE(log, (QStringList{"line(3) has started kibbitzing", "g1 UserEnter(503,cid,-2)"}));
 
     // Game traffic reaches the game.

@@ -9,6 +9,7 @@
 #include "qmlharness.h"
 
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QtTest>
 
 class TestChatScreen : public QObject
@@ -108,13 +109,9 @@ private slots:
         QCOMPARE(QmlShell::findItem(page, "participantName_1")->property("text").toString(), odd);
         // The chat is listed, and found again, by the plain name.
         QObject* list = s.root()->property("chatList").value<QObject*>();
-        QVariant entry;
-        QMetaObject::invokeMethod(list, "get", Q_RETURN_ARG(QVariant, entry), Q_ARG(int, 0));
-        // A list model's row reaches C++ as an object with its roles as
-        // properties.
-        QObject* row = entry.value<QObject*>();
-        QVERIFY(row);
-        QCOMPARE(row->property("username").toString(), odd);
+        QJSValue entry;
+        QVERIFY(QMetaObject::invokeMethod(list, "get", Q_RETURN_ARG(QJSValue, entry), Q_ARG(int, 0)));
+        QCOMPARE(entry.property("username").toString(), odd);
         QVERIFY(s.call("findAndMoveToChat", {odd}).toBool());
     }
 
