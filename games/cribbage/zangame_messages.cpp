@@ -919,6 +919,9 @@ void ZANGame::replayOtherCard(int value)
                     CalculateAllShowCardPoints();
                 }
             } else {
+                // The run is over: the turn is the watched player's until the
+                // new run says otherwise, also when its last card ends the game.
+                record.turnPending = 1;
                 record.myGo = record.opponentGo = 0;
                 CalculateEarnedPoints(PLAYPHS_LASTCARD);
                 if (!Cards_IsGameOver()) {
