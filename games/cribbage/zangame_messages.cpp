@@ -538,7 +538,8 @@ void ZANGame::receiveCardDrawn(int value)
     if (record.opponentPhase != PHS_CUTDONE)
         record.opponentPhase = PHS_CUTSHOWN;
     record.opponentCutCard = uint8_t(value & 0xFF);
-    if (record.myCutCard != 0) {
+    // Only two cards decide the deal: a value without one leaves it open.
+    if (record.myCutCard != 0 && record.opponentCutCard != 0) {
         const int own = (record.myCutCard % 54 - 2) / 4;
         const int other = (record.opponentCutCard % 54 - 2) / 4;
         record.opponentIsDealer = (own < other || (own == other && ownChair() == 1)) ? 0 : 1;
