@@ -421,18 +421,47 @@ private:
     void Do_UserExit(int userId, const char* nick, int seat);
     void Do_Receive_Player(int fromUser, int msgId, int value, char* data, int len);
     void Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* data, int len);
-    void takeFirstDealAsPlayer(int value, const char* data, int len);
-    void takeFirstDealAsWatcher(bool watchedDealt, int value, const char* data, int len);
+    // Logs a received message; true when its id is one a handler may act on.
+    bool logReceived(int msgId);
     void takeWholeRecord(const char* data, int len);
     void sendRecordToWatchers();
     void openDiscardStep();
+
+    // --- Moves that a seated player and a watcher take alike, each on the
+    // side of its chair ("own" is a watcher's watched chair). A seated
+    // player's answers reach the table; a watcher's are dropped. ---
+    // The dealer's record of a first deal: the hands, the deck.
+    void takeFirstDeal(bool ownDealt, int value, const char* data, int len);
+    void takeDeckCount(int value);
+    void takeOptions(int value);
+    void setMatchStartPhases(bool otherStarts);
+    // A cut card; the second one decides who deals.
+    void takeCutCard(bool own, int value);
+    // The other side's continue after the cut.
+    void takeOtherContinue();
+    // Both sides to the discard of a deal, the crib button up.
+    void startDiscard();
+    // A side's two crib cards; the play starts once both sides gave theirs.
+    void takeCribPair(bool own, const char* data, int len);
+    // The other side's card in the play (0: none, it said go), and what
+    // follows it on this side: its turn, its go, the end of the run or of
+    // the play. False when the message is no move of this play.
+    bool takeOtherCard(int value);
+    // This side to lay a card.
+    void takeTurn();
+    // A side cannot lay a card.
+    void noteGo(bool own);
+    // A new run of the play, led by this side or the other.
+    void startRun(bool ownLeads);
+    // The play of the deal is over: both sides to the show.
+    void startShow();
+    // The match to one side, as a resignation gives it.
+    void awardMatch(bool toOwn);
+
     void receiveEndMove(int value);
     void receiveCantPlay();
     void receiveNewRound(int value);
     void receiveEndHand();
-    void receiveCardDrawn(int value);
-    void receiveContinue();
-    void receiveAddToCrib(const char* data, int len);
     void receiveOfferTimeout(int value);
     void receiveRejectTimeout();
     void receiveAcceptTimeout();
@@ -440,7 +469,6 @@ private:
     void receiveNewDeal();
     void answerDebugRequest(int fromUser);
     void takeDebugBlock(int fromUser, const char* data, int len);
-    void replayOtherCard(int value);
     void postOptionsText();
     bool playerPanelClick(int x, int y);
     void phaseClick(int x, int y);

@@ -204,10 +204,7 @@ void ZANGame::resignClick()
 
 void ZANGame::resignMatch()
 {
-    if (getrealscore(SCORE_OPPONENT_MATCH) < getrealscore(SCORE_MATCH_TARGET)) {
-        setrealscore(SCORE_OPPONENT_MATCH, getrealscore(SCORE_MATCH_TARGET));
-        setrealscore(SCORE_OWN_MATCH, 0);
-    }
+    awardMatch(false);
     Do_SendGameMsg(MSG_RESIGNMATCH, 0, nullptr, 0);
     ReportFinalResults(1);
     Do_MatchFinish();
@@ -325,23 +322,15 @@ void ZANGame::cutClick(int x, int y)
             record.myPhase = PHS_CUTDONE;
             Do_SendGameMsg(MSG_CARDDRAWNCONTINUE, 0, nullptr, 0);
             record.turnPending = 0;
-            if (record.opponentPhase == PHS_CUTDONE) {
-                record.myPhase = record.opponentPhase = PHS_DISCARD;
-                record.turnPending = 1;
-                record.cribCount = 0;
-                openDiscardStep();
-            }
+            if (record.opponentPhase == PHS_CUTDONE)
+                startDiscard();
             MainDraw2();
             qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
             Do_MatchSave();
         } else {
             Do_SendGameMsg(MSG_CARDDRAWNCONTINUE, 0, nullptr, 0);
-            if (record.opponentPhase == PHS_CUTDONE) {
-                record.myPhase = record.opponentPhase = PHS_DISCARD;
-                record.turnPending = 1;
-                record.cribCount = 0;
-                openDiscardStep();
-            }
+            if (record.opponentPhase == PHS_CUTDONE)
+                startDiscard();
             MainDraw2();
         }
         return;

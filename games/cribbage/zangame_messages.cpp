@@ -1,5 +1,9 @@
 // Game messages: sending rules, the message log ring, the checks every
-// incoming message passes, and the handlers of the deal and of whole records.
+// incoming message passes, and what a seated player and a watcher make of
+// each. Where both apply a move alike, from the side of their chair, one step
+// serves both: a seated player's sends reach the table, a watcher's are
+// dropped, and what only a player does (answering, saving, timing) it does
+// around the step.
 
 #include "zangame.h"
 
@@ -66,18 +70,6 @@ const char* messageName(int id)
     }
 }
 
-// Insertion sort of card bytes, ascending.
-void sortCards(unsigned char* cards, int n)
-{
-    for (int i = 1; i < n; ++i) {
-        for (int j = i; j > 0 && cards[j - 1] > cards[j]; --j) {
-            const unsigned char t = cards[j];
-            cards[j] = cards[j - 1];
-            cards[j - 1] = t;
-        }
-    }
-}
-
 // A card count from a peer is taken only within a hand as the deal fills it.
 constexpr int kMaxDealt = 6;
 
@@ -125,7 +117,9 @@ void ZANGame::AddMessageToChat(int msgId, int direction)
 
 void ZANGame::sendRecordToWatchers()
 {
-    if (watchersOwnChair <= 0)
+    // A watcher sends nothing, and its copy of the score bytes is its
+    // player's.
+    if (!isSeated() || watchersOwnChair <= 0)
         return;
     refreshScoreBytes();
     Do_SendGameMsg(MSG_SENDINGGS, 0, reinterpret_cast<const char*>(&record), kRecordSize);
@@ -163,6 +157,7 @@ void ZANGame::SetPlayerState(const char* data, int len)
     terminateTexts(record);
 }
 
+
 // ---------------------------------------------------------------- receiving
 
 void ZANGame::GetGameMsg(int fromUser, int msgId, int value, char* data, int len)
@@ -194,18 +189,22 @@ void ZANGame::Do_Receive(int fromUser, int msgId, int value, char* data, int len
     GetGameMsg(fromUser, msgId, value, data, len);
 }
 
-void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, int len)
+bool ZANGame::logReceived(int msgId)
 {
     logMessage(-msgId);
-    if (msgId < 2 || msgId > 65)
+    return msgId >= MSG_SENDINGFIRSTDEAL && msgId <= MSG_DEBUGREQUEST;
+}
+
+void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, int len)
+{
+    if (!logReceived(msgId))
         return;
     switch (msgId) {
     case MSG_SENDINGFIRSTDEAL:
-        takeFirstDealAsPlayer(value, data, len);
+        takeFirstDeal(false, value, data, len);
         break;
     case MSG_DECKCOUNT:
-        if (value >= 0 && value <= 52)
-            record.deckCount = uint8_t(value);
+        takeDeckCount(value);
         break;
     case MSG_UPDATEVIEWCARDS:
         if ((value & 0xFF) != ownSeat) {
@@ -266,13 +265,7 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         }
         break;
     case MSG_NEWMATCH:
-        if (value == 0) {
-            record.myPhase = PHS_WAITING;
-            record.opponentPhase = PHS_MATCHSTART;
-        } else {
-            record.myPhase = PHS_MATCHSTART;
-            record.opponentPhase = PHS_WAITING;
-        }
+        setMatchStartPhases(value == 0);
         break;
     case MSG_ENDMOVE:
         receiveEndMove(value);
@@ -306,8 +299,7 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         MainDraw2();
         break;
     case MSG_OPTIONS:
-        record.optionFlags = uint32_t(value);
-        postOptionsText();
+        takeOptions(value);
         break;
     case MSG_TIMER:
         record.moveTimerMinutes = value;
@@ -323,13 +315,13 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         MainDraw2();
         break;
     case MSG_CARDDRAWN:
-        receiveCardDrawn(value);
+        takeCutCard(false, value);
         break;
     case MSG_CARDDRAWNCONTINUE:
-        receiveContinue();
+        takeOtherContinue();
         break;
     case MSG_ADDTOCRIB:
-        receiveAddToCrib(data, len);
+        takeCribPair(false, data, len);
         break;
     case MSG_CANTPLAY:
         receiveCantPlay();
@@ -338,12 +330,8 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         receiveNewDeal();
         break;
     case MSG_RESETCARDDRAWNCONTINUE:
-        if (record.opponentPhase != PHS_CUTDONE && record.myPhase == PHS_CUTDONE) {
-            record.myPhase = record.opponentPhase = PHS_DISCARD;
-            record.turnPending = 1;
-            record.cribCount = 0;
-            openDiscardStep();
-        }
+        if (record.opponentPhase != PHS_CUTDONE && record.myPhase == PHS_CUTDONE)
+            startDiscard();
         break;
     case MSG_DEBUGREQUEST:
         answerDebugRequest(fromUser);
@@ -355,331 +343,11 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         // Ids without a handler are only logged.
         break;
     }
-    Q_UNUSED(fromUser)
-}
-
-// --------------------------------------------------- the opponent's moves
-
-bool ZANGame::ownHandHasPlayableCard() const
-{
-    const int n = qMin(int(record.myCardCount), 8);
-    for (int i = 0; i < n; ++i) {
-        if (CardMeld_CardPoints(record.myHand[i]) + record.peggingCount <= 31)
-            return true;
-    }
-    return false;
-}
-
-namespace {
-// The first empty slot of the pile at or after from, or from when none.
-int firstEmptyPileSlot(const uint8_t* pile, int from)
-{
-    for (int i = from; i < 8; ++i) {
-        if (pile[i] == kNoCard)
-            return i;
-    }
-    return from;
-}
-} // namespace
-
-void ZANGame::receiveEndMove(int value)
-{
-    // A card laid out of turn is no move of this deal's play.
-    if (record.myPhase != PHS_PLAYWAIT)
-        return;
-    const int card = value & 0xFF;
-    if (card != 0 && (card < 2 || card > 53))
-        return;
-    const int chair = ownChair();
-    if (card != 0) {
-        record.lastCardSeat = uint8_t(3 - chair);
-        Cards_AddToTableCards(uint8_t(card), 1);
-        record.peggingCount = uint8_t(record.peggingCount + CardMeld_CardPoints(uint8_t(card)));
-        CalculateEarnedPoints(PLAYPHS_CARDPLAYED);
-    }
-
-    bool over = false;
-    record.turnPending = 1;
-    if (Cards_IsGameOver()) {
-        over = true;
-    } else {
-        record.turnPending = 0;
-        if (record.myCardCount > 0 && ownHandHasPlayableCard()) {
-            std::memset(record.selected, 0, sizeof record.selected);
-            record.myPhase = PHS_PLAY;
-            record.opponentPhase = PHS_PLAYWAIT;
-            record.turnPending = 1;
-            record.lastCardSeat = uint8_t(chair);
-        } else {
-            // No card fits: a go.
-            if (!record.myGo && !record.opponentGo && record.myCardCount > 0 && record.peggingCount < 31)
-                appendLine(record.myPegLines, kPegLines, record.myPegLineCount, "    GO(No Points)");
-            record.myGo = 1;
-            Do_SendGameMsg(MSG_CANTPLAY, 0, nullptr, 0);
-            if (!record.opponentGo && record.peggingCount != 31) {
-                Do_SendGameMsg(MSG_ENDMOVE, 0, nullptr, 0);
-                StartTimer(TIMER_MOVE, 0);
-                record.turnPending = 0;
-            } else if (record.myCardCount == 0 && record.opponentCardCount == 0) {
-                // The play of the deal is over.
-                CalculateEarnedPoints(PLAYPHS_LASTCARD);
-                record.peggingCount = 0;
-                if (!Cards_IsGameOver()) {
-                    Do_SendGameMsg(MSG_ENDHAND, 0, nullptr, 0);
-                    record.myPhase = record.opponentPhase = PHS_SHOW;
-                    StartTimer(TIMER_MOVE, 0);
-                    record.myNextDealReady = record.opponentNextDealReady = 0;
-                    record.reserved2478[0] = record.reserved2478[1] = 0;
-                    CalculateAllShowCardPoints();
-                    sendRecordToWatchers();
-                }
-            } else {
-                record.turnPending = 1;
-                record.myGo = record.opponentGo = 0;
-                CalculateEarnedPoints(PLAYPHS_LASTCARD);
-                if (!record.gameOver && !Cards_IsGameOver()) {
-                    record.peggingStart = uint8_t(firstEmptyPileSlot(record.peggingPile, record.peggingStart));
-                    if ((record.myCardCount > 0 && chair != record.lastCardSeat) || record.opponentCardCount == 0) {
-                        Do_SendGameMsg(MSG_NEWROUND, 1, nullptr, 0);
-                        record.peggingCount = 0;
-                        std::memset(record.selected, 0, sizeof record.selected);
-                        record.myPhase = PHS_PLAY;
-                        record.opponentPhase = PHS_PLAYWAIT;
-                        record.turnPending = 1;
-                        record.lastCardSeat = uint8_t(chair);
-                    } else {
-                        record.turnPending = 0;
-                        Do_SendGameMsg(MSG_NEWROUND, 0, nullptr, 0);
-                        record.peggingCount = 0;
-                        record.myPhase = PHS_PLAYWAIT;
-                        record.opponentPhase = PHS_PLAY;
-                    }
-                }
-            }
-        }
-    }
-    Q_UNUSED(over)
-
-    if (record.turnPending == 1 && soundOn)
-        SoundStart(soundHandles[4]);
-    qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
-    Do_MatchSave();
-    MainDraw2();
-    startMoveTimerIfOnMove();
-}
-
-void ZANGame::receiveCantPlay()
-{
-    if (record.opponentGo == 1)
-        return;
-    if (record.myGo == 0) {
-        if (record.opponentCardCount > 0 && record.peggingCount < 31)
-            appendLine(record.opponentPegLines, kPegLines, record.opponentPegLineCount, "    GO(No Points)");
-        record.opponentGo = 1;
-        return;
-    }
-    record.opponentGo = 1;
-    CalculateEarnedPoints(PLAYPHS_LASTCARD);
-    record.peggingCount = 0;
-    if (Cards_IsGameOver())
-        MainDraw2();
-    // The watchers of this chair follow only its messages: the last card
-    // scored here and the count cleared reach them in the whole record (a
-    // game that ends here gets no new run).
-    sendRecordToWatchers();
-}
-
-void ZANGame::receiveNewRound(int value)
-{
-    // A new run belongs to the play.
-    if (record.myPhase != PHS_PLAY && record.myPhase != PHS_PLAYWAIT)
-        return;
-    if (!Cards_IsGameOver()) {
-        record.peggingStart = uint8_t(firstEmptyPileSlot(record.peggingPile, record.peggingStart));
-        record.peggingCount = 0;
-        if (value == 1) {
-            record.turnPending = 0;
-            record.myPhase = PHS_PLAYWAIT;
-            record.opponentPhase = PHS_PLAY;
-        } else {
-            std::memset(record.selected, 0, sizeof record.selected);
-            record.myPhase = PHS_PLAY;
-            record.opponentPhase = PHS_PLAYWAIT;
-            record.turnPending = 1;
-            record.lastCardSeat = uint8_t(ownChair());
-        }
-        record.myGo = record.opponentGo = 0;
-    }
-    MainDraw2();
-    // The new run reaches this chair's watchers only in the whole record.
-    sendRecordToWatchers();
-}
-
-void ZANGame::receiveEndHand()
-{
-    // The end of the play comes from the play; anywhere else it only redraws.
-    if ((record.myPhase == PHS_PLAY || record.myPhase == PHS_PLAYWAIT) && !Cards_IsGameOver()) {
-        record.myPhase = record.opponentPhase = PHS_SHOW;
-        StartTimer(TIMER_MOVE, 0);
-        record.myNextDealReady = record.opponentNextDealReady = 0;
-        record.reserved2478[0] = record.reserved2478[1] = 0;
-        CalculateAllShowCardPoints();
-        MainDraw2();
-        sendRecordToWatchers();
-        return;
-    }
-    MainDraw2();
-}
-
-void ZANGame::receiveCardDrawn(int value)
-{
-    // The card shown again after a continue does not take the continue back:
-    // the opponent would wait for a continue that was given.
-    if (record.opponentPhase != PHS_CUTDONE)
-        record.opponentPhase = PHS_CUTSHOWN;
-    record.opponentCutCard = uint8_t(value & 0xFF);
-    // Only two cards decide the deal: a value without one leaves it open.
-    if (record.myCutCard != 0 && record.opponentCutCard != 0) {
-        const int own = (record.myCutCard % 54 - 2) / 4;
-        const int other = (record.opponentCutCard % 54 - 2) / 4;
-        record.opponentIsDealer = (own < other || (own == other && ownChair() == 1)) ? 0 : 1;
-    }
-    MainDraw2();
-}
-
-void ZANGame::receiveContinue()
-{
-    record.opponentPhase = PHS_CUTDONE;
-    if (record.myPhase == PHS_DISCARD) {
-        Do_SendGameMsg(MSG_RESETCARDDRAWNCONTINUE, 0, nullptr, 0);
-    } else if (record.myPhase == PHS_CUTDONE) {
-        record.myPhase = record.opponentPhase = PHS_DISCARD;
-        record.turnPending = 1;
-        record.cribCount = 0;
-        openDiscardStep();
-    }
-    MainDraw2();
-}
-
-void ZANGame::receiveAddToCrib(const char* data, int len)
-{
-    if (len < 2 || !data)
-        return;
-    const int chair = ownChair();
-    record.opponentPhase = PHS_DISCARDED;
-    record.crib[4 - 2 * chair] = uint8_t(data[0]);
-    record.crib[5 - 2 * chair] = uint8_t(data[1]);
-    record.cribCount = record.cribCount != 0 ? 4 : 2;
-    if (record.myPhase == PHS_DISCARDED)
-        DoneCrib();
-    MainDraw2();
-}
-
-void ZANGame::receiveNewDeal()
-{
-    if (record.myNextDealReady == 0) {
-        record.opponentNextDealReady = 1;
-    } else if (record.myPhase == PHS_SHOWDONE) {
-        // Only the show that asked for it deals: a repeated request deals
-        // nothing more.
-        Cards_NewDeal();
-    }
-    MainDraw2();
-}
-
-// ------------------------------------------------- time-outs, resignation
-
-void ZANGame::receiveOfferTimeout(int value)
-{
-    // One offer at a time, and none once the match is decided: the phase
-    // kept on the stack is the one to return to.
-    if (record.myPhase == PHS_TIMEOUTOFFER || record.matchOver || phaseDepth >= kPhaseStackDepth)
-        return;
-    PromptUser("Your opponent has timed out", "Take Win?");
-    DrawPic(pictures.value(517), 324, 333);
-    UpdateScreen();
-    record.timeoutOfferValue = value;
-    pushGamePhase(GmPhs(record.myPhase));
-    record.myPhase = PHS_TIMEOUTOFFER;
-}
-
-void ZANGame::receiveRejectTimeout()
-{
-    // Only an offer of ours is answered: anything else pops nothing.
-    if (!timeoutOffered || phaseDepth <= 0)
-        return;
-    timeoutOffered = false;
-    record.myPhase = popGamePhase();
-    CenterBox2("Lucky! your opponent rejected", "your time-out resign");
-    startMoveTimerIfOnMove();
-    StartTimer(TIMER_REDRAW, 2000);
-}
-
-void ZANGame::receiveAcceptTimeout()
-{
-    if (!timeoutOffered)
-        return;
-    timeoutOffered = false;
-    StartTimer(TIMER_MOVE, 0);
-    Do_TimeOutLoss();
-    // Taking the win ends the match: this side resigns it for its member,
-    // who is away (so nothing is asked), and the taker, the watchers and
-    // the server learn the result as after any resignation. Otherwise both
-    // sides would stay stopped for good with nothing decided or reported.
-    if (!record.matchOver)
-        resignMatch();
-    // The decided table, with the notice kept on top.
-    paintTimeOutNotice(false);
-}
-
-void ZANGame::receiveResign()
-{
-    // A match already decided is not won again.
-    if (record.matchOver)
-        return;
-    if (getrealscore(SCORE_OWN_MATCH) < getrealscore(SCORE_MATCH_TARGET)) {
-        setrealscore(SCORE_OWN_MATCH, getrealscore(SCORE_MATCH_TARGET));
-        setrealscore(SCORE_OPPONENT_MATCH, 0);
-    }
-    record.matchOver = record.gameOver = 1;
-    setrealscore(SCORE_OWN, record.pointsToWin);
-    Cards_IsGameOver();
-    record.turnPending = 0;
-    record.myPhase = record.opponentPhase = PHS_STOPPED;
-    StartTimer(TIMER_MOVE, 0);
-    timeoutOffered = false;
-    // The box runs the event loop: the state is settled before it opens.
-    QPointer<ZANGame> self(this);
-    MsgBox(QStringLiteral("Your opponent resigned the match"), QStringLiteral("Alert"), 0);
-    if (self)
-        MainDraw2();
-}
-
-void ZANGame::takeFirstDealAsPlayer(int value, const char* data, int len)
-{
-    // Only a whole record is a deal, and only as many cards as a deal gives.
-    if (len != kRecordSize || value < 0 || value > kMaxDealt)
-        return;
-    GameStateRecord dealer;
-    std::memcpy(&dealer, data, kRecordSize);
-    if (dealer.deckCount > 52)
-        return;
-    record.deckPosition = dealer.deckPosition;
-    if (value > 0)
-        std::memcpy(record.myHand, dealer.opponentHand, size_t(value));
-    record.myCardCount = uint8_t(value);
-    record.deckCount = dealer.deckCount;
-    std::memcpy(record.deck, dealer.deck, sizeof record.deck);
-    sortCards(record.myHand, record.myCardCount);
-    MainDraw2();
-    sendRecordToWatchers();
-    SaveHand();
 }
 
 void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* data, int len)
 {
-    logMessage(-msgId);
-    if (msgId < 2 || msgId > 65)
+    if (!logReceived(msgId))
         return;
     // Only the two players move; another watcher's message is no move. And
     // a watcher behind no chair of the game follows nothing.
@@ -688,10 +356,12 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
     const int chair = ownChair();
     if (chair != 1 && chair != 2)
         return;
+    // The watched player's moves are the own side's, the other's the
+    // opponent side's.
     const bool fromWatched = fromUser == playerIds[0];
     switch (msgId) {
     case MSG_SENDINGFIRSTDEAL:
-        takeFirstDealAsWatcher(fromWatched, value, data, len);
+        takeFirstDeal(fromWatched, value, data, len);
         break;
     case MSG_UPDATE:
         if (value == chair) {
@@ -700,38 +370,24 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
         }
         break;
     case MSG_ENDMOVE:
-        if (fromWatched) {
-            MainDraw2();
-            if (record.turnPending && soundOn)
-                SoundStart(soundHandles[4]);
-        } else {
-            replayOtherCard(value);
-        }
+        // The watched player's own card reaches the watcher in its whole
+        // record; the other's is taken as the watched player takes it.
+        if (!fromWatched && !takeOtherCard(value))
+            break;
+        MainDraw2();
+        if (record.turnPending && soundOn)
+            SoundStart(soundHandles[4]);
         break;
     case MSG_NEWMATCH:
-        if (value == 0 && !fromWatched) {
-            record.myPhase = PHS_WAITING;
-            record.opponentPhase = PHS_MATCHSTART;
-        } else {
-            record.myPhase = PHS_MATCHSTART;
-            record.opponentPhase = PHS_WAITING;
-        }
+        setMatchStartPhases(value == 0 && !fromWatched);
         break;
     case MSG_PLAYSOUND:
         if (fromWatched)
             PlayGameSound(value, false);
         break;
     case MSG_RESIGNMATCH: {
-        const int target = getrealscore(SCORE_MATCH_TARGET);
-        if (!fromWatched) {
-            if (getrealscore(SCORE_OWN_MATCH) < target) {
-                setrealscore(SCORE_OWN_MATCH, target);
-                setrealscore(SCORE_OPPONENT_MATCH, 0);
-            }
-        } else if (getrealscore(SCORE_OPPONENT_MATCH) < target) {
-            setrealscore(SCORE_OPPONENT_MATCH, target);
-            setrealscore(SCORE_OWN_MATCH, 0);
-        }
+        // The player who did not resign has the match.
+        awardMatch(!fromWatched);
         Cards_IsGameOver();
         const char* name = playerNames[fromWatched ? 0 : 1];
         // The box runs the event loop: the state is settled before it opens.
@@ -742,69 +398,32 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
         break;
     }
     case MSG_OPTIONS:
-        record.optionFlags = uint32_t(value);
-        postOptionsText();
+        takeOptions(value);
         break;
-    case MSG_CARDDRAWN: {
-        int32_t& word = fromWatched ? record.myPhase : record.opponentPhase;
-        if (word != PHS_CUTDONE)
-            word = PHS_CUTSHOWN;
-        (fromWatched ? record.myCutCard : record.opponentCutCard) = uint8_t(value & 0xFF);
-        if (record.myCutCard != 0 && record.opponentCutCard != 0) {
-            const int own = (record.myCutCard % 54 - 2) / 4;
-            const int other = (record.opponentCutCard % 54 - 2) / 4;
-            record.opponentIsDealer = (own < other || (own == other && chair == 1)) ? 0 : 1;
-        }
-        MainDraw2();
+    case MSG_CARDDRAWN:
+        takeCutCard(fromWatched, value);
         break;
-    }
     case MSG_CARDDRAWNCONTINUE:
-        if (fromWatched) {
-            record.myPhase = PHS_CUTDONE;
-            if (record.opponentPhase == PHS_CUTDONE) {
-                record.myPhase = record.opponentPhase = PHS_DISCARD;
-                record.turnPending = 0;
-                record.cribCount = 0;
-                record.myButtons &= 0xF7;
-            }
-        } else {
-            record.opponentPhase = PHS_CUTDONE;
-            if (record.myPhase == PHS_CUTDONE) {
-                record.myPhase = record.opponentPhase = PHS_DISCARD;
-                record.turnPending = 1;
-                record.cribCount = 0;
-                record.myButtons |= 0x08;
-            }
+        if (!fromWatched) {
+            takeOtherContinue();
+            break;
+        }
+        record.myPhase = PHS_CUTDONE;
+        if (record.opponentPhase == PHS_CUTDONE) {
+            record.myPhase = record.opponentPhase = PHS_DISCARD;
+            record.turnPending = 0;
+            record.cribCount = 0;
+            record.myButtons &= 0xF7;
         }
         MainDraw2();
         break;
     case MSG_ADDTOCRIB:
-        if (len < 2 || !data)
-            return;
-        if (fromWatched) {
-            record.myPhase = PHS_DISCARDED;
-            record.crib[2 * chair - 2] = uint8_t(data[0]);
-            record.crib[2 * chair - 1] = uint8_t(data[1]);
-        } else {
-            record.opponentPhase = PHS_DISCARDED;
-            record.crib[4 - 2 * chair] = uint8_t(data[0]);
-            record.crib[5 - 2 * chair] = uint8_t(data[1]);
-        }
-        record.cribCount = record.cribCount != 0 ? 4 : 2;
-        if (record.myPhase == PHS_DISCARDED && record.opponentPhase == PHS_DISCARDED)
-            DoneCrib();
-        MainDraw2();
+        takeCribPair(fromWatched, data, len);
         break;
     case MSG_CANTPLAY:
-        if (fromWatched) {
-            if (!record.myGo && !record.opponentGo && record.myCardCount > 0 && record.peggingCount < 31)
-                appendLine(record.myPegLines, kPegLines, record.myPegLineCount, "    GO(No Points)");
-            record.myGo = 1;
-        } else {
-            if (!record.opponentGo && !record.myGo && record.opponentCardCount > 0 && record.peggingCount < 31)
-                appendLine(record.opponentPegLines, kPegLines, record.opponentPegLineCount, "    GO(No Points)");
-            record.opponentGo = 1;
-        }
+        // Only the go itself: the run's end reaches the watcher in the
+        // players' next moves and records.
+        noteGo(fromWatched);
         break;
     case MSG_NEWDEAL:
         if (fromWatched) {
@@ -826,8 +445,7 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
             record.opponentPhase = PHS_OPTIONSWAIT;
         break;
     case MSG_DECKCOUNT:
-        if (value >= 0 && value <= 52)
-            record.deckCount = uint8_t(value);
+        takeDeckCount(value);
         break;
     case MSG_SENDINGDEBUG:
         takeDebugBlock(fromUser, data, len);
@@ -877,76 +495,392 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
     }
 }
 
-void ZANGame::replayOtherCard(int value)
+// ------------------------------------------- moves taken from either chair
+
+void ZANGame::takeFirstDeal(bool ownDealt, int value, const char* data, int len)
 {
-    // The other player's card, as the watched player's client takes it, but
-    // nothing is sent, saved or timed: the watched player's next whole record
-    // replaces what this replay makes.
-    if (record.myPhase != PHS_PLAYWAIT)
+    // Only a whole record is a deal, and only as many cards as a deal gives.
+    if (len != kRecordSize || value < 0 || value > kMaxDealt)
         return;
+    GameStateRecord dealer;
+    std::memcpy(&dealer, data, kRecordSize);
+    if (dealer.deckCount > 52)
+        return;
+    if (isSeated()) {
+        // The dealer is the opponent: its other hand is this side's, and the
+        // deal goes on from its place in the deck.
+        record.deckPosition = dealer.deckPosition;
+        if (value > 0)
+            std::memcpy(record.myHand, dealer.opponentHand, size_t(value));
+        record.myCardCount = uint8_t(value);
+    } else {
+        // A watcher takes both hands, each to its side.
+        std::memcpy(record.myHand, ownDealt ? dealer.myHand : dealer.opponentHand, size_t(value));
+        std::memcpy(record.opponentHand, ownDealt ? dealer.opponentHand : dealer.myHand, size_t(value));
+        record.opponentIsDealer = ownDealt ? 0 : 1;
+        record.myCardCount = record.opponentCardCount = uint8_t(value);
+    }
+    record.deckCount = dealer.deckCount;
+    std::memcpy(record.deck, dealer.deck, sizeof record.deck);
+    Cards_Sort(record.myCardCount, record.myHand);
+    MainDraw2();
+    if (isSeated()) {
+        sendRecordToWatchers();
+        SaveHand();
+    }
+}
+
+void ZANGame::takeDeckCount(int value)
+{
+    if (value >= 0 && value <= 52)
+        record.deckCount = uint8_t(value);
+}
+
+void ZANGame::takeOptions(int value)
+{
+    record.optionFlags = uint32_t(value);
+    postOptionsText();
+}
+
+void ZANGame::setMatchStartPhases(bool otherStarts)
+{
+    record.myPhase = otherStarts ? PHS_WAITING : PHS_MATCHSTART;
+    record.opponentPhase = otherStarts ? PHS_MATCHSTART : PHS_WAITING;
+}
+
+void ZANGame::takeCutCard(bool own, int value)
+{
+    // The card shown again after a continue does not take the continue
+    // back: the other side would wait for a continue that was given.
+    int32_t& phase = own ? record.myPhase : record.opponentPhase;
+    if (phase != PHS_CUTDONE)
+        phase = PHS_CUTSHOWN;
+    (own ? record.myCutCard : record.opponentCutCard) = uint8_t(value & 0xFF);
+    // The second card decides the deal: the lower deals, chair 1 on equal
+    // ranks.
+    if (record.myCutCard != 0 && record.opponentCutCard != 0) {
+        const int ownRank = cardRank(record.myCutCard);
+        const int otherRank = cardRank(record.opponentCutCard);
+        record.opponentIsDealer = (ownRank < otherRank || (ownRank == otherRank && ownChair() == 1)) ? 0 : 1;
+    }
+    MainDraw2();
+}
+
+void ZANGame::takeOtherContinue()
+{
+    record.opponentPhase = PHS_CUTDONE;
+    if (record.myPhase == PHS_DISCARD)
+        Do_SendGameMsg(MSG_RESETCARDDRAWNCONTINUE, 0, nullptr, 0);
+    else if (record.myPhase == PHS_CUTDONE)
+        startDiscard();
+    MainDraw2();
+}
+
+void ZANGame::startDiscard()
+{
+    record.myPhase = record.opponentPhase = PHS_DISCARD;
+    record.turnPending = 1;
+    record.cribCount = 0;
+    openDiscardStep();
+}
+
+void ZANGame::takeCribPair(bool own, const char* data, int len)
+{
+    if (len < 2 || !data)
+        return;
+    // Each chair's pair has its two places in the crib.
+    const int chair = own ? ownChair() : 3 - ownChair();
+    (own ? record.myPhase : record.opponentPhase) = PHS_DISCARDED;
+    record.crib[2 * chair - 2] = uint8_t(data[0]);
+    record.crib[2 * chair - 1] = uint8_t(data[1]);
+    record.cribCount = record.cribCount != 0 ? 4 : 2;
+    // Both have discarded: the play starts.
+    if (record.myPhase == PHS_DISCARDED && record.opponentPhase == PHS_DISCARDED)
+        DoneCrib();
+    MainDraw2();
+}
+
+// ----------------------------------------------------------------- the play
+
+bool ZANGame::ownHandHasPlayableCard() const
+{
+    const int n = qMin(int(record.myCardCount), 8);
+    for (int i = 0; i < n; ++i) {
+        if (CardMeld_CardPoints(record.myHand[i]) + record.peggingCount <= 31)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+// The first empty slot of the pile at or after from, or from when none.
+int firstEmptyPileSlot(const uint8_t* pile, int from)
+{
+    for (int i = from; i < 8; ++i) {
+        if (pile[i] == kNoCard)
+            return i;
+    }
+    return from;
+}
+} // namespace
+
+void ZANGame::takeTurn()
+{
+    std::memset(record.selected, 0, sizeof record.selected);
+    record.myPhase = PHS_PLAY;
+    record.opponentPhase = PHS_PLAYWAIT;
+    record.turnPending = 1;
+    record.lastCardSeat = uint8_t(ownChair());
+}
+
+void ZANGame::noteGo(bool own)
+{
+    // The go is written only as the run's first, by a side that still holds
+    // cards, short of 31.
+    const int cards = own ? record.myCardCount : record.opponentCardCount;
+    if (!record.myGo && !record.opponentGo && cards > 0 && record.peggingCount < 31) {
+        if (own)
+            appendLine(record.myPegLines, kPegLines, record.myPegLineCount, "    GO(No Points)");
+        else
+            appendLine(record.opponentPegLines, kPegLines, record.opponentPegLineCount, "    GO(No Points)");
+    }
+    (own ? record.myGo : record.opponentGo) = 1;
+}
+
+void ZANGame::startRun(bool ownLeads)
+{
+    record.peggingStart = uint8_t(firstEmptyPileSlot(record.peggingPile, record.peggingStart));
+    record.peggingCount = 0;
+    if (ownLeads) {
+        takeTurn();
+    } else {
+        record.turnPending = 0;
+        record.myPhase = PHS_PLAYWAIT;
+        record.opponentPhase = PHS_PLAY;
+    }
+    record.myGo = record.opponentGo = 0;
+}
+
+void ZANGame::startShow()
+{
+    record.myPhase = record.opponentPhase = PHS_SHOW;
+    if (isSeated())
+        StartTimer(TIMER_MOVE, 0);
+    record.myNextDealReady = record.opponentNextDealReady = 0;
+    record.reserved2478[0] = record.reserved2478[1] = 0;
+    CalculateAllShowCardPoints();
+}
+
+bool ZANGame::takeOtherCard(int value)
+{
+    // A card laid out of turn is no move of this deal's play.
+    if (record.myPhase != PHS_PLAYWAIT)
+        return false;
     const int card = value & 0xFF;
     if (card != 0 && (card < 2 || card > 53))
-        return;
+        return false;
     const int chair = ownChair();
     if (card != 0) {
         record.lastCardSeat = uint8_t(3 - chair);
         Cards_AddToTableCards(uint8_t(card), 1);
         record.peggingCount = uint8_t(record.peggingCount + CardMeld_CardPoints(uint8_t(card)));
+        // The scoring gives the points to the side whose turn it is: the
+        // card is the other side's.
         record.turnPending = 0;
         CalculateEarnedPoints(PLAYPHS_CARDPLAYED);
     }
+
     record.turnPending = 1;
-    if (!Cards_IsGameOver()) {
-        record.turnPending = 0;
-        if (record.myCardCount > 0 && ownHandHasPlayableCard()) {
-            std::memset(record.selected, 0, sizeof record.selected);
-            record.myPhase = PHS_PLAY;
-            record.opponentPhase = PHS_PLAYWAIT;
-            record.turnPending = 1;
-            record.lastCardSeat = uint8_t(chair);
-        } else {
-            if (!record.myGo && !record.opponentGo && record.myCardCount > 0 && record.peggingCount < 31)
-                appendLine(record.myPegLines, kPegLines, record.myPegLineCount, "    GO(No Points)");
-            record.myGo = 1;
-            if (!record.opponentGo && record.peggingCount != 31) {
-                // The watched player says go and waits.
-            } else if (record.myCardCount == 0 && record.opponentCardCount == 0) {
-                CalculateEarnedPoints(PLAYPHS_LASTCARD);
-                record.peggingCount = 0;
-                if (!Cards_IsGameOver()) {
-                    record.myPhase = record.opponentPhase = PHS_SHOW;
-                    record.myNextDealReady = record.opponentNextDealReady = 0;
-                    record.reserved2478[0] = record.reserved2478[1] = 0;
-                    CalculateAllShowCardPoints();
-                }
-            } else {
-                // The run is over: the turn is the watched player's until the
-                // new run says otherwise, also when its last card ends the game.
-                record.turnPending = 1;
-                record.myGo = record.opponentGo = 0;
-                CalculateEarnedPoints(PLAYPHS_LASTCARD);
-                if (!Cards_IsGameOver()) {
-                    record.peggingStart = uint8_t(firstEmptyPileSlot(record.peggingPile, record.peggingStart));
-                    record.peggingCount = 0;
-                    if ((record.myCardCount > 0 && chair != record.lastCardSeat) || record.opponentCardCount == 0) {
-                        std::memset(record.selected, 0, sizeof record.selected);
-                        record.myPhase = PHS_PLAY;
-                        record.opponentPhase = PHS_PLAYWAIT;
-                        record.turnPending = 1;
-                        record.lastCardSeat = uint8_t(chair);
-                    } else {
-                        record.turnPending = 0;
-                        record.myPhase = PHS_PLAYWAIT;
-                        record.opponentPhase = PHS_PLAY;
-                    }
-                }
-            }
+    if (Cards_IsGameOver())
+        return true;
+    record.turnPending = 0;
+    if (record.myCardCount > 0 && ownHandHasPlayableCard()) {
+        takeTurn();
+        return true;
+    }
+
+    // No card fits: a go.
+    noteGo(true);
+    Do_SendGameMsg(MSG_CANTPLAY, 0, nullptr, 0);
+    if (!record.opponentGo && record.peggingCount != 31) {
+        // The other side plays on until its own go. (A watcher times
+        // nothing.)
+        Do_SendGameMsg(MSG_ENDMOVE, 0, nullptr, 0);
+        if (isSeated())
+            StartTimer(TIMER_MOVE, 0);
+        return true;
+    }
+    if (record.myCardCount == 0 && record.opponentCardCount == 0) {
+        // The play of the deal is over.
+        CalculateEarnedPoints(PLAYPHS_LASTCARD);
+        record.peggingCount = 0;
+        if (!Cards_IsGameOver()) {
+            Do_SendGameMsg(MSG_ENDHAND, 0, nullptr, 0);
+            startShow();
+            sendRecordToWatchers();
         }
+        return true;
+    }
+    // The run is over: the turn stays here until the new run says
+    // otherwise, also when its last card ends the game.
+    record.turnPending = 1;
+    record.myGo = record.opponentGo = 0;
+    CalculateEarnedPoints(PLAYPHS_LASTCARD);
+    if (Cards_IsGameOver())
+        return true;
+    // The side that did not lay the last card leads, while it has cards.
+    const bool ownLeads = (record.myCardCount > 0 && chair != record.lastCardSeat) || record.opponentCardCount == 0;
+    Do_SendGameMsg(MSG_NEWROUND, ownLeads ? 1 : 0, nullptr, 0);
+    startRun(ownLeads);
+    return true;
+}
+
+void ZANGame::receiveEndMove(int value)
+{
+    if (!takeOtherCard(value))
+        return;
+    if (record.turnPending == 1 && soundOn)
+        SoundStart(soundHandles[4]);
+    qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
+    Do_MatchSave();
+    MainDraw2();
+    startMoveTimerIfOnMove();
+}
+
+void ZANGame::receiveCantPlay()
+{
+    if (record.opponentGo == 1)
+        return;
+    if (record.myGo == 0) {
+        noteGo(false);
+        return;
+    }
+    record.opponentGo = 1;
+    CalculateEarnedPoints(PLAYPHS_LASTCARD);
+    record.peggingCount = 0;
+    if (Cards_IsGameOver())
+        MainDraw2();
+    // The watchers of this chair follow only its messages: the last card
+    // scored here and the count cleared reach them in the whole record (a
+    // game that ends here gets no new run).
+    sendRecordToWatchers();
+}
+
+void ZANGame::receiveNewRound(int value)
+{
+    // A new run belongs to the play.
+    if (record.myPhase != PHS_PLAY && record.myPhase != PHS_PLAYWAIT)
+        return;
+    // Value 1: the other side leads.
+    if (!Cards_IsGameOver())
+        startRun(value != 1);
+    MainDraw2();
+    // The new run reaches this chair's watchers only in the whole record.
+    sendRecordToWatchers();
+}
+
+void ZANGame::receiveEndHand()
+{
+    // The end of the play comes from the play; anywhere else it only redraws.
+    if ((record.myPhase == PHS_PLAY || record.myPhase == PHS_PLAYWAIT) && !Cards_IsGameOver()) {
+        startShow();
+        MainDraw2();
+        sendRecordToWatchers();
+        return;
     }
     MainDraw2();
-    if (record.turnPending && soundOn)
-        SoundStart(soundHandles[4]);
 }
+
+void ZANGame::receiveNewDeal()
+{
+    if (record.myNextDealReady == 0) {
+        record.opponentNextDealReady = 1;
+    } else if (record.myPhase == PHS_SHOWDONE) {
+        // Only the show that asked for it deals: a repeated request deals
+        // nothing more.
+        Cards_NewDeal();
+    }
+    MainDraw2();
+}
+
+void ZANGame::receiveOfferTimeout(int value)
+{
+    // One offer at a time, and none once the match is decided: the phase
+    // kept on the stack is the one to return to.
+    if (record.myPhase == PHS_TIMEOUTOFFER || record.matchOver || phaseDepth >= kPhaseStackDepth)
+        return;
+    PromptUser("Your opponent has timed out", "Take Win?");
+    DrawPic(pictures.value(517), 324, 333);
+    UpdateScreen();
+    record.timeoutOfferValue = value;
+    pushGamePhase(GmPhs(record.myPhase));
+    record.myPhase = PHS_TIMEOUTOFFER;
+}
+
+void ZANGame::receiveRejectTimeout()
+{
+    // Only an offer of ours is answered: anything else pops nothing.
+    if (!timeoutOffered || phaseDepth <= 0)
+        return;
+    timeoutOffered = false;
+    record.myPhase = popGamePhase();
+    CenterBox2("Lucky! your opponent rejected", "your time-out resign");
+    startMoveTimerIfOnMove();
+    StartTimer(TIMER_REDRAW, 2000);
+}
+
+void ZANGame::receiveAcceptTimeout()
+{
+    if (!timeoutOffered)
+        return;
+    timeoutOffered = false;
+    StartTimer(TIMER_MOVE, 0);
+    Do_TimeOutLoss();
+    // Taking the win ends the match: this side resigns it for its member,
+    // who is away (so nothing is asked), and the taker, the watchers and
+    // the server learn the result as after any resignation. Otherwise both
+    // sides would stay stopped for good with nothing decided or reported.
+    if (!record.matchOver)
+        resignMatch();
+    // The decided table, with the notice kept on top.
+    paintTimeOutNotice(false);
+}
+
+void ZANGame::receiveResign()
+{
+    // A match already decided is not won again.
+    if (record.matchOver)
+        return;
+    awardMatch(true);
+    record.matchOver = record.gameOver = 1;
+    setrealscore(SCORE_OWN, record.pointsToWin);
+    Cards_IsGameOver();
+    record.turnPending = 0;
+    record.myPhase = record.opponentPhase = PHS_STOPPED;
+    StartTimer(TIMER_MOVE, 0);
+    timeoutOffered = false;
+    // The box runs the event loop: the state is settled before it opens.
+    QPointer<ZANGame> self(this);
+    MsgBox(QStringLiteral("Your opponent resigned the match"), QStringLiteral("Alert"), 0);
+    if (self)
+        MainDraw2();
+}
+
+
+void ZANGame::awardMatch(bool toOwn)
+{
+    // A resignation gives the match: the winner's match points rise to the
+    // target, and the loser's fall to 0; a winner already there keeps both.
+    const int target = getrealscore(SCORE_MATCH_TARGET);
+    const int winner = toOwn ? SCORE_OWN_MATCH : SCORE_OPPONENT_MATCH;
+    const int loser = toOwn ? SCORE_OPPONENT_MATCH : SCORE_OWN_MATCH;
+    if (getrealscore(winner) < target) {
+        setrealscore(winner, target);
+        setrealscore(loser, 0);
+    }
+}
+
+// ------------------------------------------------------------ whole records
 
 void ZANGame::takeWholeRecord(const char* data, int len)
 {
@@ -961,29 +895,5 @@ void ZANGame::takeWholeRecord(const char* data, int len)
     terminateTexts(incoming);
     record = incoming;
     takeScoreBytes();
-    MainDraw2();
-}
-
-void ZANGame::takeFirstDealAsWatcher(bool watchedDealt, int value, const char* data, int len)
-{
-    if (len != kRecordSize || value < 0 || value > kMaxDealt)
-        return;
-    GameStateRecord copy;
-    std::memcpy(&copy, data, kRecordSize);
-    if (copy.deckCount > 52)
-        return;
-    if (watchedDealt) {
-        std::memcpy(record.myHand, copy.myHand, size_t(value));
-        std::memcpy(record.opponentHand, copy.opponentHand, size_t(value));
-        record.opponentIsDealer = 0;
-    } else {
-        std::memcpy(record.myHand, copy.opponentHand, size_t(value));
-        std::memcpy(record.opponentHand, copy.myHand, size_t(value));
-        record.opponentIsDealer = 1;
-    }
-    record.myCardCount = record.opponentCardCount = uint8_t(value);
-    record.deckCount = copy.deckCount;
-    std::memcpy(record.deck, copy.deck, sizeof record.deck);
-    sortCards(record.myHand, record.myCardCount);
     MainDraw2();
 }
