@@ -310,14 +310,7 @@ void ZANGame::Do_UserEnter(int userId, const char* nick, int seat)
                         MatchQuery(ownUserId);
                     matchQuerySent = true;
                 } else {
-                    record.myPhase = PHS_OPTIONS;
-                    record.opponentPhase = PHS_OPTIONSWAIT;
-                    setrealscore(SCORE_MATCH_TARGET, 1);
-                    record.pointsToWin = 121;
-                    DrawAskNumVal2();
-                    MainDraw2();
-                    if (soundOn)
-                        SoundStart(soundHandles[0]);
+                    optionBoardReset();
                 }
             }
             return;

@@ -316,6 +316,8 @@ public:
 
     // --- Matches on the server. ---
     void Do_MatchSave();
+    // The own view saved by this side, under its own nick.
+    void saveOwnView();
     // Saves the record once more when the match was decided by a step that
     // saves nothing after it (the show, a go, the start card).
     void saveDecidedMatch();

@@ -35,11 +35,6 @@ constexpr int kHandCentre = 346;
 constexpr int kHandTop = 323;
 constexpr int kHandStep = 22;
 
-int rankIndex(int c)
-{
-    return ((c % 54) - 2) / 4;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ hit testing
@@ -301,10 +296,10 @@ void ZANGame::cutClick(int x, int y)
         const int card = ownChair() == 1 ? int(2 + 8 * (r % 7) + s) : int(6 + 8 * (r % 6) + s);
         record.myCutCard = uint8_t(card);
         if (record.opponentCutCard != 0) {
-            while (rankIndex(record.myCutCard) == rankIndex(record.opponentCutCard))
+            while (cardRank(record.myCutCard) == cardRank(record.opponentCutCard))
                 record.myCutCard = uint8_t(2 + Rand() % 52);
             // The lower card deals.
-            record.opponentIsDealer = rankIndex(record.myCutCard) > rankIndex(record.opponentCutCard) ? 1 : 0;
+            record.opponentIsDealer = cardRank(record.myCutCard) > cardRank(record.opponentCutCard) ? 1 : 0;
         }
         Do_SendGameMsg(MSG_CARDDRAWN, record.myCutCard, nullptr, 0);
         MainDraw2();
@@ -325,8 +320,7 @@ void ZANGame::cutClick(int x, int y)
             if (record.opponentPhase == PHS_CUTDONE)
                 startDiscard();
             MainDraw2();
-            qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
-            Do_MatchSave();
+            saveOwnView();
         } else {
             Do_SendGameMsg(MSG_CARDDRAWNCONTINUE, 0, nullptr, 0);
             if (record.opponentPhase == PHS_CUTDONE)
@@ -380,8 +374,7 @@ void ZANGame::discardClick(int x, int y)
         record.myButtons &= uint8_t(~0x08);
         Do_SendGameMsg(MSG_BUTTONS, record.myButtons, nullptr, 0);
         MainDraw2();
-        qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
-        Do_MatchSave();
+        saveOwnView();
         return;
     }
     const int slot = handSlotAt(x, y);
@@ -436,8 +429,7 @@ void ZANGame::playClick(int x, int y)
     record.turnPending = 0;
     if (Cards_IsGameOver())
         MainDraw2();
-    qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
-    Do_MatchSave();
+    saveOwnView();
     MainDraw2();
     sendRecordToWatchers();
 }

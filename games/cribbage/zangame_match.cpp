@@ -275,6 +275,13 @@ void ZANGame::saveDecidedMatch()
 {
     if (!matchDecidedUnsaved)
         return;
+    saveOwnView();
+}
+
+void ZANGame::saveOwnView()
+{
+    // The record names its saver also where the table keeps no matches:
+    // watchers get it whole.
     qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
     Do_MatchSave();
 }

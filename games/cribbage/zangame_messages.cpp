@@ -741,8 +741,7 @@ void ZANGame::receiveEndMove(int value)
         return;
     if (record.turnPending == 1 && soundOn)
         SoundStart(soundHandles[4]);
-    qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
-    Do_MatchSave();
+    saveOwnView();
     MainDraw2();
     startMoveTimerIfOnMove();
 }
