@@ -31,7 +31,8 @@ void replaceText(char*& slot, const char* text)
     slot = copyText(text);
 }
 
-// Picture ids and their transparent colours (0x00BBGGRR; -1 none).
+// The pictures by their transparent colours (0x00BBGGRR; -1 none). The ids
+// without a name are loaded with the rest and drawn nowhere.
 struct PictureGroup
 {
     int transparent;
@@ -39,17 +40,21 @@ struct PictureGroup
 };
 
 const PictureGroup kPictureGroups[] = {
-    {-1, {500, 501, 506, 521, 522, 523, 524, 527, 528, 529, 535, 536, 537, 992}},
-    {0x006600, {520}},
-    {0xABE4EF, {530, 531}},
+    {-1,
+     {PIC_TABLE, PIC_POINTS_PANEL, PIC_SHOW_PANEL, PIC_ARROW_DOWN, PIC_ARROW_UP, PIC_CUT_CARDS, PIC_CONTINUE,
+      PIC_NEXT_DEAL, PIC_NEXT_GAME, PIC_NEW_MATCH, PIC_OPTIONS, PIC_RESIGN, PIC_HAND_HISTORY, 992}},
+    {0x006600, {PIC_BOARD}},
+    {0xABE4EF, {PIC_PEG_RED, PIC_PEG_GREEN}},
     {0x499F79, {532}},
-    {0xFFFFF8, {502, 503, 504, 505, 507, 517, 518, 525, 526, 909, 910, 911, 912, 993, 994, 995, 996, 998, 999,
-                1054, 1055, 1056, 1057, 1058, 1059, 1060, 1061, 1062, 1063}},
-    {0xFFFFFF, {508, 509, 991}},
-    {0x1A2B77, {513, 514, 515, 516, 533, 534}},
-    {0x000005, {510, 519, 905, 906}},
-    {0x061D61, {511, 512}},
-    {0x011449, {900, 901, 907, 908}},
+    {0xFFFFF8,
+     {502, 503, 504, 505, 507, PIC_TIMEOUT_ANSWERS, PIC_WAIT_ON, PIC_TO_CRIB, 526, 909, 910, 911, 912, 993, 994,
+      PIC_TURN_MARKER, 996, PIC_SMALL_BACK, PIC_CARD_BACK, 1054, 1055, 1056, 1057, 1058, 1059, 1060, 1061, 1062,
+      1063}},
+    {0xFFFFFF, {PIC_RADIO_ON, PIC_RADIO_OFF, PIC_DIMMED}},
+    {0x1A2B77, {PIC_WATCHERS_BLIND, PIC_WATCHERS_SEE, PIC_SOUND_OFF, PIC_SOUND_ON, PIC_CHECK_CLEAR, PIC_CHECK_TICKED}},
+    {0x000005, {PIC_START_GAME, 519, PIC_VERSION_LABEL, 906}},
+    {0x061D61, {PIC_BADGE_HIDDEN, PIC_BADGE_SHOWN}},
+    {0x011449, {PIC_PLATE_RED, PIC_PLATE_GREEN, PIC_MATCH_BOX_RED, PIC_MATCH_BOX_GREEN}},
 };
 
 constexpr int kCardTransparent = 0x1C7A1C;
@@ -77,10 +82,10 @@ ZANGame::ZANGame(const char* gameParameters, GameHost* gameHost)
 
     loadPictures();
 
-    soundHandles[5] = LoadSound(4005);
-    for (int i = 0; i < 5; ++i)
-        soundHandles[i] = LoadSound(4000 + i);
-    SoundStart(soundHandles[5]);
+    soundHandles[SOUND_OPENING - SOUND_OPTIONS] = LoadSound(SOUND_OPENING);
+    for (int id = SOUND_OPTIONS; id <= SOUND_TURN; ++id)
+        soundHandles[id - SOUND_OPTIONS] = LoadSound(id);
+    SoundStart(soundHandle(SOUND_OPENING));
 
     ownNick = nullptr;
     msgLogIndex = 0;
@@ -123,7 +128,7 @@ void ZANGame::loadPictures()
             pictures.insert(id, LoadPic(id, group.transparent));
     }
     for (int c = 0; c < 54; ++c)
-        cardPics[c] = LoadPic(1000 + c, kCardTransparent);
+        cardPics[c] = LoadPic(PIC_CARD_FACES + c, kCardTransparent);
 }
 
 // ------------------------------------------------------------ score slots
@@ -257,7 +262,7 @@ void ZANGame::Do_Initialize(int, const char* nick, int seat)
     std::memset(record.pileByOpponent, 0, sizeof record.pileByOpponent);
     record.opponentIsDealer = std::abs(seat) != 1 ? 1 : 0;
     record.turnPending = 0;
-    record.deckCount = 52;
+    record.deckCount = kDeckSize;
 
     StartTimer(TIMER_MOVE, 0);
     for (int slot = 0; slot <= 5; ++slot)
@@ -288,7 +293,6 @@ void ZANGame::UserEnter(int userId, char* nick, int seat)
 
 void ZANGame::Do_UserEnter(int userId, const char* nick, int seat)
 {
-    const int seeHands = watchersSeeHands ? 0x100 : 0;
     if (seat >= 1) {
         watcherIds.remove(userId);
         const int p = slotOfChair(seat);
@@ -303,7 +307,7 @@ void ZANGame::Do_UserEnter(int userId, const char* nick, int seat)
             playerIcons[p] = GetPlayerIcon(userId);
 
         if (ownSeat == 1 && playersSeen == 2) {
-            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, 1 + seeHands, nullptr, 0);
+            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, viewCardsValue(), nullptr, 0);
             if (record.myPhase == PHS_NONE) {
                 if (record.restorable) {
                     if (!matchQuerySent)
@@ -317,7 +321,7 @@ void ZANGame::Do_UserEnter(int userId, const char* nick, int seat)
         }
         if (ownSeat == 2 && seat == 1) {
             record.myPhase = PHS_OPTIONSWAIT;
-            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, 2 + seeHands, nullptr, 0);
+            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, viewCardsValue(), nullptr, 0);
             return;
         }
         if (ownSeat < 1 && p == 1) {
@@ -346,7 +350,7 @@ void ZANGame::Do_UserEnter(int userId, const char* nick, int seat)
             ++watchersOwnChair;
             refreshScoreBytes();
             Do_SendGameMsg2(userId, MSG_SENDINGGS, 0, reinterpret_cast<const char*>(&record), kRecordSize);
-            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, ownSeat + seeHands, nullptr, 0);
+            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, viewCardsValue(), nullptr, 0);
         } else {
             ++watchersOtherChair;
         }
@@ -422,7 +426,7 @@ void ZANGame::OnTimerFired(unsigned int timerId)
     pushGamePhase(GmPhs(record.myPhase));
     record.myPhase = PHS_STOPPED;
     timeoutOffered = true;
-    Do_SendGameMsg(MSG_OFFER_TIMEOUT, 52, nullptr, 0);
+    Do_SendGameMsg(MSG_OFFER_TIMEOUT, kTimeoutOfferValue, nullptr, 0);
     CenterBox("You timed out, waiting for opponent");
     UpdateScreen();
 }
@@ -445,8 +449,8 @@ void ZANGame::PlayGameSound(int soundId, bool)
 {
     if (!soundOn)
         return;
-    if (soundId >= 4000 && soundId <= 4004)
-        SoundStart(soundHandles[soundId - 4000]);
+    if (soundId >= SOUND_OPTIONS && soundId <= SOUND_TURN)
+        SoundStart(soundHandle(soundId));
 }
 
 void ZANGame::AskNumVal2()

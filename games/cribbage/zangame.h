@@ -9,6 +9,7 @@
 // watched chair's) in the GameStateRecord and scores every event itself; the
 // two seated clients keep their records in step by game messages.
 
+#include "gamepictures.h"
 #include "gamestaterecord.h"
 #include "mtrand.h"
 #include "tarrowgame.h"
@@ -100,6 +101,18 @@ enum GameMsg : int {
     MSG_DEBUGREQUEST = 65,
 };
 
+// MSG_UPDATEVIEWCARDS's value: the sender's chair in the low byte, and in the
+// next byte 1 when its watchers may see its hand.
+enum ViewCards : int {
+    VIEWCARDS_CHAIR = 0x00FF,
+    VIEWCARDS_FLAGS = 0xFF00,
+    VIEWCARDS_ON = 0x0100,
+};
+
+// MSG_OFFER_TIMEOUT's value: the points the opponent is given when it takes
+// the win.
+constexpr int kTimeoutOfferValue = 52;
+
 // What is being scored in the play.
 enum PlayPhs : int {
     PLAYPHS_STARTCARD = 0,
@@ -111,6 +124,14 @@ enum PlayPhs : int {
 enum GameTimer : unsigned int {
     TIMER_REDRAW = 104,
     TIMER_MOVE = 107,
+};
+
+// The game's sounds, by the ids they are loaded under. A player's message may
+// have a watcher play any of the first five.
+enum GameSound : int {
+    SOUND_OPTIONS = 4000, // the options of a new match are to be set
+    SOUND_TURN = 4004,    // the own turn in the play
+    SOUND_OPENING = 4005, // once, when the table's game is made
 };
 
 // Score slots: each kept masked with the game's score key.
@@ -341,6 +362,7 @@ public:
     static int cardRank(int c) { return ((c % 54) - 2) / 4 + 1; }
     static int cardSuit(int c) { return ((c % 54) - 2) & 3; }
     static int cardPips(int c) { return cardRank(c) > 10 ? 10 : cardRank(c); }
+    static bool isCard(int c) { return c >= kFirstCard && c <= kLastCard; }
 
     // The slot of a chair: 0 the own (or watched) chair, 1 the other.
     int slotOfChair(int seat) const;
@@ -370,7 +392,9 @@ public:
     static constexpr int kMsgLogSize = 1500;
     int32_t msgLog[kMsgLogSize] = {};
     int32_t msgLogIndex = 0;
-    int32_t soundHandles[6] = {};
+    static constexpr int kSounds = SOUND_OPENING - SOUND_OPTIONS + 1;
+    int32_t soundHandles[kSounds] = {};
+    int soundHandle(int soundId) const { return soundHandles[soundId - SOUND_OPTIONS]; }
     QPixmap cardPics[54];
     QHash<int, QPixmap> pictures; // every other picture, by its id
     std::unique_ptr<ZANSettings> gameSettings;
@@ -427,6 +451,10 @@ private:
     bool logReceived(int msgId);
     void takeWholeRecord(const char* data, int len);
     void sendRecordToWatchers();
+    // MSG_SENDINGMYCARDS: the own hand as it stands.
+    void sendOwnHand();
+    // MSG_UPDATEVIEWCARDS's value for the own chair and choice.
+    int viewCardsValue() const;
     void openDiscardStep();
 
     // --- Moves that a seated player and a watcher take alike, each on the

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kDeckSize = 52;
 constexpr int kShufflePasses = 20;
 constexpr int kCardsPerDeal = 13; // twelve into the hands, the thirteenth turned
 constexpr int kLastDealStart = 39;
@@ -81,8 +80,7 @@ void ZANGame::Cards_DealRound(int, int cardsEach)
     record.opponentCardCount = uint8_t(k);
     Cards_Sort(record.myCardCount, record.myHand);
     Cards_Sort(record.opponentCardCount, record.opponentHand);
-    if (ownSeat > 0)
-        Do_SendGameMsg(MSG_SENDINGMYCARDS, record.myCardCount, reinterpret_cast<const char*>(record.myHand), 8);
+    sendOwnHand();
     record.deckCount = kDeckSize;
     SaveHand();
     if (ownSeat > 0)

@@ -58,7 +58,7 @@ void ZANGame::optionBoardReset()
     DrawAskNumVal2();
     MainDraw2();
     if (soundOn)
-        SoundStart(soundHandles[0]);
+        SoundStart(soundHandle(SOUND_OPTIONS));
 }
 
 // ------------------------------------------------------------- the query
@@ -153,7 +153,7 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
             moveAtOnce = false;
         } else if (record.myCardCount == 6 && discarding) {
             record.myPhase = PHS_DISCARD;
-            record.myButtons |= 0x08;
+            record.myButtons |= BUTTON_CRIB;
             Do_SendGameMsg(MSG_BUTTONS, record.myButtons, nullptr, 0);
         }
         if (moveAtOnce && record.myPhase == PHS_DISCARD && record.myCardCount == 6)

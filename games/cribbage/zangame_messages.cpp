@@ -115,6 +115,12 @@ void ZANGame::AddMessageToChat(int msgId, int direction)
     AddChat(QStringLiteral("DEBUG"), text, QString(), 0, false, false, false);
 }
 
+void ZANGame::sendOwnHand()
+{
+    Do_SendGameMsg(MSG_SENDINGMYCARDS, record.myCardCount, reinterpret_cast<const char*>(record.myHand),
+                   int(sizeof record.myHand));
+}
+
 void ZANGame::sendRecordToWatchers()
 {
     // A watcher sends nothing, and its copy of the score bytes is its
@@ -130,8 +136,9 @@ bool ZANGame::recordIsSound(const GameStateRecord& r)
     // Counts index the record's own arrays: a count beyond its array would
     // send every later reader past it. The deck position is not checked: a
     // record carries 0 before the first deal and any position deals.
-    return r.myCardCount <= 8 && r.opponentCardCount <= 8 && r.myShowCount <= 8 && r.opponentShowCount <= 8
-           && r.selectedCount <= 6 && r.cribCount <= 4 && r.peggingStart <= 8 && r.deckCount <= 52
+    return r.myCardCount <= kHandSlots && r.opponentCardCount <= kHandSlots && r.myShowCount <= kHandSlots
+           && r.opponentShowCount <= kHandSlots && r.selectedCount <= sizeof r.selected
+           && r.cribCount <= sizeof r.crib && r.peggingStart <= sizeof r.peggingPile && r.deckCount <= kDeckSize
            && r.myPegLineCount <= kPegLines && r.opponentPegLineCount <= kPegLines
            && r.showLineCountA <= kShowLines && r.showLineCountB <= kShowLines && r.showLineCountC <= kShowLines;
 }
@@ -207,8 +214,8 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         takeDeckCount(value);
         break;
     case MSG_UPDATEVIEWCARDS:
-        if ((value & 0xFF) != ownSeat) {
-            opponentWatchersSeeHands = (value & 0xFF00) == 0x100;
+        if ((value & VIEWCARDS_CHAIR) != ownSeat) {
+            opponentWatchersSeeHands = (value & VIEWCARDS_FLAGS) == VIEWCARDS_ON;
             MainDraw2();
         }
         break;
@@ -216,7 +223,7 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         record.opponentButtons = uint8_t(value & 0xFF);
         break;
     case MSG_ALLCARDS:
-        if (len != int(sizeof record.deck) || value < 0 || value > 52)
+        if (len != int(sizeof record.deck) || value < 0 || value > kDeckSize)
             return;
         std::memcpy(record.deck, data, sizeof record.deck);
         record.deckCount = uint8_t(value);
@@ -224,7 +231,7 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
     case MSG_STARTCARD:
         if (value > 0) {
             // Only a card byte is a start card.
-            if (value < 2 || value > 53)
+            if (!isCard(value))
                 return;
             record.starterCard = uint8_t(value);
             MainDraw2();
@@ -234,15 +241,15 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         }
         break;
     case MSG_SENDINGMYCARDS: {
-        if (value < 0 || value > 8 || len < value)
+        if (value < 0 || value > kHandSlots || len < value)
             return;
         record.opponentCardCount = uint8_t(value);
-        const int n = len < 8 ? len : 8;
-        std::memset(record.opponentHand, kNoCard, 8);
+        const int n = len < kHandSlots ? len : kHandSlots;
+        std::memset(record.opponentHand, kNoCard, kHandSlots);
         if (n > 0)
             std::memcpy(record.opponentHand, data, size_t(n));
         if (record.opponentShowCount == 0) {
-            std::memcpy(record.opponentShowHand, record.opponentHand, 8);
+            std::memcpy(record.opponentShowHand, record.opponentHand, kHandSlots);
             record.opponentShowCount = uint8_t(value);
         }
         MainDraw2();
@@ -376,7 +383,7 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
             break;
         MainDraw2();
         if (record.turnPending && soundOn)
-            SoundStart(soundHandles[4]);
+            SoundStart(soundHandle(SOUND_TURN));
         break;
     case MSG_NEWMATCH:
         setMatchStartPhases(value == 0 && !fromWatched);
@@ -413,7 +420,7 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
             record.myPhase = record.opponentPhase = PHS_DISCARD;
             record.turnPending = 0;
             record.cribCount = 0;
-            record.myButtons &= 0xF7;
+            record.myButtons &= uint8_t(~BUTTON_CRIB);
         }
         MainDraw2();
         break;
@@ -451,8 +458,8 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
         takeDebugBlock(fromUser, data, len);
         break;
     case MSG_UPDATEVIEWCARDS:
-        if ((value & 0xFF) == ownChair()) {
-            watchersSeeHands = (value & 0xFF00) == 0x100;
+        if ((value & VIEWCARDS_CHAIR) == ownChair()) {
+            watchersSeeHands = (value & VIEWCARDS_FLAGS) == VIEWCARDS_ON;
             MainDraw2();
         }
         break;
@@ -466,7 +473,7 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
         break;
     case MSG_STARTCARD:
         if (value > 0) {
-            if (value < 2 || value > 53)
+            if (!isCard(value))
                 return;
             record.starterCard = uint8_t(value);
             CalculateEarnedPoints(PLAYPHS_STARTCARD);
@@ -477,7 +484,7 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
         MainDraw2();
         break;
     case MSG_SENDINGMYCARDS: {
-        if (value < 0 || value > 8 || len < value)
+        if (value < 0 || value > kHandSlots || len < value)
             return;
         uint8_t* hand = fromWatched ? record.myHand : record.opponentHand;
         (fromWatched ? record.myCardCount : record.opponentCardCount) = uint8_t(value);
@@ -504,7 +511,7 @@ void ZANGame::takeFirstDeal(bool ownDealt, int value, const char* data, int len)
         return;
     GameStateRecord dealer;
     std::memcpy(&dealer, data, kRecordSize);
-    if (dealer.deckCount > 52)
+    if (dealer.deckCount > kDeckSize)
         return;
     if (isSeated()) {
         // The dealer is the opponent: its other hand is this side's, and the
@@ -532,7 +539,7 @@ void ZANGame::takeFirstDeal(bool ownDealt, int value, const char* data, int len)
 
 void ZANGame::takeDeckCount(int value)
 {
-    if (value >= 0 && value <= 52)
+    if (value >= 0 && value <= kDeckSize)
         record.deckCount = uint8_t(value);
 }
 
@@ -604,7 +611,7 @@ void ZANGame::takeCribPair(bool own, const char* data, int len)
 
 bool ZANGame::ownHandHasPlayableCard() const
 {
-    const int n = qMin(int(record.myCardCount), 8);
+    const int n = qMin(int(record.myCardCount), kHandSlots);
     for (int i = 0; i < n; ++i) {
         if (CardMeld_CardPoints(record.myHand[i]) + record.peggingCount <= 31)
             return true;
@@ -677,7 +684,7 @@ bool ZANGame::takeOtherCard(int value)
     if (record.myPhase != PHS_PLAYWAIT)
         return false;
     const int card = value & 0xFF;
-    if (card != 0 && (card < 2 || card > 53))
+    if (card != 0 && !isCard(card))
         return false;
     const int chair = ownChair();
     if (card != 0) {
@@ -740,7 +747,7 @@ void ZANGame::receiveEndMove(int value)
     if (!takeOtherCard(value))
         return;
     if (record.turnPending == 1 && soundOn)
-        SoundStart(soundHandles[4]);
+        SoundStart(soundHandle(SOUND_TURN));
     saveOwnView();
     MainDraw2();
     startMoveTimerIfOnMove();
@@ -809,7 +816,7 @@ void ZANGame::receiveOfferTimeout(int value)
     if (record.myPhase == PHS_TIMEOUTOFFER || record.matchOver || phaseDepth >= kPhaseStackDepth)
         return;
     PromptUser("Your opponent has timed out", "Take Win?");
-    DrawPic(pictures.value(517), 324, 333);
+    DrawPic(pic(PIC_TIMEOUT_ANSWERS), 324, 333);
     UpdateScreen();
     record.timeoutOfferValue = value;
     pushGamePhase(GmPhs(record.myPhase));
