@@ -3,7 +3,8 @@
 // The table's pictures, by the ids they are loaded under (the resource names
 // of cribbage_pictures.qrc, which make_pictures writes). Where a control has
 // two states, each state has its picture. The drawing, the click areas (a
-// picture's loaded size) and the pictures' generator use these names.
+// picture's loaded size), the loading and the pictures' generator use these
+// names.
 
 enum GamePic : int {
     PIC_TABLE = 500,          // the felt in its frame
@@ -47,3 +48,42 @@ enum GamePic : int {
     PIC_CARD_BACK = 999,      // the deck, a hand hidden from watchers
     PIC_CARD_FACES = 1000,    // plus the card byte: 1000 to 1053
 };
+
+// The colours the pictures are loaded with as transparent (0x00BBGGRR).
+enum PicKey : int {
+    KEY_NONE = -1,
+    KEY_BOARD = 0x006600,
+    KEY_PEG = 0xABE4EF,
+    KEY_SPARE_PANEL = 0x499F79,
+    KEY_LIGHT = 0xFFFFF8,
+    KEY_WHITE = 0xFFFFFF,
+    KEY_ICON = 0x1A2B77,
+    KEY_DARK = 0x000005,
+    KEY_BADGE = 0x061D61,
+    KEY_PLATE = 0x011449,
+    KEY_CARD = 0x1C7A1C,
+};
+
+// The pictures the bundle holds and the table draws nowhere: loaded with the
+// rest, and drawn plain at their sizes by the generator.
+struct SparePicture
+{
+    int id;
+    int key;
+    int width;
+    int height;
+};
+
+constexpr SparePicture kSparePictures[] = {
+    {502, KEY_LIGHT, 68, 27},  {503, KEY_LIGHT, 89, 27},  {504, KEY_LIGHT, 89, 27},  {505, KEY_LIGHT, 68, 27},
+    {507, KEY_LIGHT, 89, 27},  {519, KEY_DARK, 37, 25},   {526, KEY_LIGHT, 106, 24}, {532, KEY_SPARE_PANEL, 210, 386},
+    {906, KEY_DARK, 121, 22},  {909, KEY_LIGHT, 15, 16},  {910, KEY_LIGHT, 13, 14},  {911, KEY_LIGHT, 15, 14},
+    {912, KEY_LIGHT, 13, 15},  {992, KEY_NONE, 34, 47},   {993, KEY_LIGHT, 88, 15},  {994, KEY_LIGHT, 72, 41},
+    {996, KEY_LIGHT, 21, 18},  {1054, KEY_LIGHT, 37, 75}, {1055, KEY_LIGHT, 37, 75}, {1056, KEY_LIGHT, 31, 75},
+    {1057, KEY_LIGHT, 37, 75}, {1058, KEY_LIGHT, 37, 75}, {1059, KEY_LIGHT, 37, 75}, {1060, KEY_LIGHT, 37, 75},
+    {1061, KEY_LIGHT, 37, 75}, {1062, KEY_LIGHT, 37, 75}, {1063, KEY_LIGHT, 37, 75},
+};
+
+// The card pictures: PIC_CARD_FACES plus a card byte, 0 to 53 (0 and 1 are
+// backs).
+constexpr int kCardPictures = 54;

@@ -23,6 +23,9 @@ constexpr int kFirstCard = 2;
 constexpr int kLastCard = 53;
 constexpr int kDeckSize = 52;
 constexpr int kHandSlots = 8;
+// The game lengths pointsToWin (and MSG_POINTS) carries.
+constexpr int kShortGame = 61;
+constexpr int kLongGame = 121;
 
 #pragma pack(push, 1)
 struct GameStateRecord

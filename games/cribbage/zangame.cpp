@@ -31,33 +31,27 @@ void replaceText(char*& slot, const char* text)
     slot = copyText(text);
 }
 
-// The pictures by their transparent colours (0x00BBGGRR; -1 none). The ids
-// without a name are loaded with the rest and drawn nowhere.
+// The pictures the table draws, by their transparent colours.
 struct PictureGroup
 {
-    int transparent;
+    PicKey transparent;
     std::initializer_list<int> ids;
 };
 
 const PictureGroup kPictureGroups[] = {
-    {-1,
+    {KEY_NONE,
      {PIC_TABLE, PIC_POINTS_PANEL, PIC_SHOW_PANEL, PIC_ARROW_DOWN, PIC_ARROW_UP, PIC_CUT_CARDS, PIC_CONTINUE,
-      PIC_NEXT_DEAL, PIC_NEXT_GAME, PIC_NEW_MATCH, PIC_OPTIONS, PIC_RESIGN, PIC_HAND_HISTORY, 992}},
-    {0x006600, {PIC_BOARD}},
-    {0xABE4EF, {PIC_PEG_RED, PIC_PEG_GREEN}},
-    {0x499F79, {532}},
-    {0xFFFFF8,
-     {502, 503, 504, 505, 507, PIC_TIMEOUT_ANSWERS, PIC_WAIT_ON, PIC_TO_CRIB, 526, 909, 910, 911, 912, 993, 994,
-      PIC_TURN_MARKER, 996, PIC_SMALL_BACK, PIC_CARD_BACK, 1054, 1055, 1056, 1057, 1058, 1059, 1060, 1061, 1062,
-      1063}},
-    {0xFFFFFF, {PIC_RADIO_ON, PIC_RADIO_OFF, PIC_DIMMED}},
-    {0x1A2B77, {PIC_WATCHERS_BLIND, PIC_WATCHERS_SEE, PIC_SOUND_OFF, PIC_SOUND_ON, PIC_CHECK_CLEAR, PIC_CHECK_TICKED}},
-    {0x000005, {PIC_START_GAME, 519, PIC_VERSION_LABEL, 906}},
-    {0x061D61, {PIC_BADGE_HIDDEN, PIC_BADGE_SHOWN}},
-    {0x011449, {PIC_PLATE_RED, PIC_PLATE_GREEN, PIC_MATCH_BOX_RED, PIC_MATCH_BOX_GREEN}},
+      PIC_NEXT_DEAL, PIC_NEXT_GAME, PIC_NEW_MATCH, PIC_OPTIONS, PIC_RESIGN, PIC_HAND_HISTORY}},
+    {KEY_BOARD, {PIC_BOARD}},
+    {KEY_PEG, {PIC_PEG_RED, PIC_PEG_GREEN}},
+    {KEY_LIGHT,
+     {PIC_TIMEOUT_ANSWERS, PIC_WAIT_ON, PIC_TO_CRIB, PIC_TURN_MARKER, PIC_SMALL_BACK, PIC_CARD_BACK}},
+    {KEY_WHITE, {PIC_RADIO_ON, PIC_RADIO_OFF, PIC_DIMMED}},
+    {KEY_ICON, {PIC_WATCHERS_BLIND, PIC_WATCHERS_SEE, PIC_SOUND_OFF, PIC_SOUND_ON, PIC_CHECK_CLEAR, PIC_CHECK_TICKED}},
+    {KEY_DARK, {PIC_START_GAME, PIC_VERSION_LABEL}},
+    {KEY_BADGE, {PIC_BADGE_HIDDEN, PIC_BADGE_SHOWN}},
+    {KEY_PLATE, {PIC_PLATE_RED, PIC_PLATE_GREEN, PIC_MATCH_BOX_RED, PIC_MATCH_BOX_GREEN}},
 };
-
-constexpr int kCardTransparent = 0x1C7A1C;
 
 } // namespace
 
@@ -127,8 +121,10 @@ void ZANGame::loadPictures()
         for (int id : group.ids)
             pictures.insert(id, LoadPic(id, group.transparent));
     }
-    for (int c = 0; c < 54; ++c)
-        cardPics[c] = LoadPic(PIC_CARD_FACES + c, kCardTransparent);
+    for (const SparePicture& spare : kSparePictures)
+        pictures.insert(spare.id, LoadPic(spare.id, spare.key));
+    for (int c = 0; c < kCardPictures; ++c)
+        cardPics[c] = LoadPic(PIC_CARD_FACES + c, KEY_CARD);
 }
 
 // ------------------------------------------------------------ score slots
@@ -202,7 +198,7 @@ void ZANGame::InitializeGame(int userId, char* nick, int seat, int, int table)
     watchersOwnChair = 0;
     watchersOtherChair = 0;
     matchTableTag = -std::abs(table);
-    record.pointsToWin = 121;
+    record.pointsToWin = kLongGame;
     setrealscore(SCORE_MATCH_TARGET, 1);
     record.optionFlags = (record.optionFlags | OPT_SKUNK) & ~uint32_t(OPT_DOUBLESKUNK);
     record.matchSaveStarted = 0;
@@ -456,7 +452,7 @@ void ZANGame::PlayGameSound(int soundId, bool)
 void ZANGame::AskNumVal2()
 {
     setrealscore(SCORE_MATCH_TARGET, 1);
-    record.pointsToWin = 121;
+    record.pointsToWin = kLongGame;
     DrawAskNumVal2();
 }
 

@@ -122,6 +122,7 @@ enum PlayPhs : int {
 
 // Timers of the game, by the host's ids.
 enum GameTimer : unsigned int {
+    TIMER_SHUFFLE = 101,
     TIMER_REDRAW = 104,
     TIMER_MOVE = 107,
 };
@@ -395,7 +396,7 @@ public:
     static constexpr int kSounds = SOUND_OPENING - SOUND_OPTIONS + 1;
     int32_t soundHandles[kSounds] = {};
     int soundHandle(int soundId) const { return soundHandles[soundId - SOUND_OPTIONS]; }
-    QPixmap cardPics[54];
+    QPixmap cardPics[kCardPictures];
     QHash<int, QPixmap> pictures; // every other picture, by its id
     std::unique_ptr<ZANSettings> gameSettings;
     MTRand rng;

@@ -455,15 +455,15 @@ void ZANGame::Do_OptionBoardClick(int x, int y)
     } else if (in(166, 167, w8, h8)) {
         record.optionFlags ^= OPT_SKUNK;
     } else if (x >= 233 && in(233, 209, w8, h9)) {
-        record.pointsToWin = 61;
-        Do_SendGameMsg(MSG_POINTS, 61, nullptr, 0);
+        record.pointsToWin = kShortGame;
+        Do_SendGameMsg(MSG_POINTS, kShortGame, nullptr, 0);
     } else if (x >= 294 && in(294, 209, w8, h9)) {
-        record.pointsToWin = 121;
-        Do_SendGameMsg(MSG_POINTS, 121, nullptr, 0);
+        record.pointsToWin = kLongGame;
+        Do_SendGameMsg(MSG_POINTS, kLongGame, nullptr, 0);
     } else if (in(166, 231, w8, h9)) {
         record.optionFlags &= ~uint32_t(OPT_DOUBLESKUNK | OPT_REGULAR);
         record.optionFlags |= OPT_SKUNK | OPT_STAKES;
-        record.pointsToWin = 121;
+        record.pointsToWin = kLongGame;
         Do_SendGameMsg(MSG_MAXMATCH, target, nullptr, 0);
     } else if (in(166, 253, w8, h9)) {
         record.optionFlags &= ~uint32_t(OPT_STAKES);

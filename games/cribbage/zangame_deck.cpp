@@ -196,7 +196,7 @@ void ZANGame::Cards_SendUpdateDeck()
 void ZANGame::Cards_SendShuffle()
 {
     if (shuffleTimerFlag) {
-        StartTimer(101, 0);
+        StartTimer(TIMER_SHUFFLE, 0);
         shuffleTimerFlag = 0;
     }
 }

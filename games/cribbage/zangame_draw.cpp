@@ -280,7 +280,7 @@ void ZANGame::DrawDeckNTableCards()
 
 void ZANGame::DrawNCatchPic(unsigned char card, int x, int y, int site, int index)
 {
-    if (card < 54) {
+    if (card < kCardPictures) {
         DrawPic(cardPics[card], x, y);
         return;
     }

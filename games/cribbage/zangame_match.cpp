@@ -54,7 +54,7 @@ void ZANGame::optionBoardReset()
     record.myPhase = PHS_OPTIONS;
     record.opponentPhase = PHS_OPTIONSWAIT;
     setrealscore(SCORE_MATCH_TARGET, 1);
-    record.pointsToWin = 121;
+    record.pointsToWin = kLongGame;
     DrawAskNumVal2();
     MainDraw2();
     if (soundOn)
