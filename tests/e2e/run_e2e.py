@@ -60,6 +60,10 @@ import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ACCOUNT = ("alice", "alice-pw")
+# Requests the program sends in the run that the site notes without
+# answering (server kind, command number): the ratings the slash command
+# asks for.
+EXPECTED_UNANSWERED = {("lobby", 0x21B)}
 ROOM = "Main Room"
 # One cut of each connection, a few seconds after each login; the program may
 # be anywhere on its way into the room by then.
@@ -136,6 +140,19 @@ class SiteLog:
 
     def find(self, **wanted):
         return [e for e in self.lines() if all(e.get(k) == v for k, v in wanted.items())]
+
+    def unanswered(self, expected):
+        """The requests the site did not handle or answered with nothing
+        ("unhandled", "request"), but those the test names: `expected` holds
+        (server kind, command number) pairs, the kind "lobby" or "friends"."""
+        out = []
+        for e in self.lines():
+            if e.get("kind") not in ("unhandled", "request"):
+                continue
+            kind = (e.get("server") or "").split(":")[0]
+            if (kind, e.get("number")) not in expected:
+                out.append(e)
+        return out
 
 
 # A window manager closes a window by sending it WM_DELETE_WINDOW; with no
@@ -936,6 +953,15 @@ class Run:
             raise Failure("the site logged %d faults (exit %s):\n%s"
                           % (len(faults), self.site.returncode,
                              "\n".join(json.dumps(f) for f in faults[:20])))
+        self.no_unanswered_requests(EXPECTED_UNANSWERED)
+
+    def no_unanswered_requests(self, expected):
+        """Every request the program sent was one the site handles and
+        answers, but those the test names."""
+        left = self.log.unanswered(expected)
+        if left:
+            raise Failure("the site did not handle or answered nothing to %d requests:\n%s"
+                          % (len(left), "\n".join(json.dumps(e) for e in left[:20])))
 
 
 def arguments(description):

@@ -34,6 +34,10 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 
 from run_e2e import Failure, SiteLog, close_window, wait_for  # noqa: E402
+
+# Requests the programs send in the session that the site notes without
+# answering (server kind, command number): none.
+EXPECTED_UNANSWERED = set()
 from run_e2e import Run as WholeProgramRun, arguments, run_test  # noqa: E402
 import cribbage_driver as crib  # noqa: E402
 
@@ -613,6 +617,7 @@ class Run(WholeProgramRun):
         if faults or self.site.returncode != 0:
             raise Failure("the site logged %d faults (exit %s):\n%s"
                           % (len(faults), self.site.returncode, "\n".join(json.dumps(f) for f in faults[:20])))
+        self.no_unanswered_requests(EXPECTED_UNANSWERED)
 
 
 def main():
