@@ -53,9 +53,7 @@ void ZANGame::optionBoardReset()
 {
     record.myPhase = PHS_OPTIONS;
     record.opponentPhase = PHS_OPTIONSWAIT;
-    setrealscore(SCORE_MATCH_TARGET, 1);
-    record.pointsToWin = kLongGame;
-    DrawAskNumVal2();
+    AskNumVal2();
     MainDraw2();
     if (soundOn)
         SoundStart(soundHandle(SOUND_OPTIONS));
