@@ -53,12 +53,10 @@ void ZANGame::optionBoardReset()
 {
     record.myPhase = PHS_OPTIONS;
     record.opponentPhase = PHS_OPTIONSWAIT;
-    setrealscore(SCORE_MATCH_TARGET, 1);
-    record.pointsToWin = 121;
-    DrawAskNumVal2();
+    AskNumVal2();
     MainDraw2();
     if (soundOn)
-        SoundStart(soundHandles[0]);
+        SoundStart(soundHandle(SOUND_OPTIONS));
 }
 
 // ------------------------------------------------------------- the query
@@ -163,7 +161,7 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
             moveAtOnce = false;
         } else if (record.myCardCount == 6 && discarding) {
             record.myPhase = PHS_DISCARD;
-            record.myButtons |= 0x08;
+            record.myButtons |= BUTTON_CRIB;
             Do_SendGameMsg(MSG_BUTTONS, record.myButtons, nullptr, 0);
         }
         if (moveAtOnce && record.myPhase == PHS_DISCARD && record.myCardCount == 6)
@@ -291,6 +289,13 @@ void ZANGame::saveDecidedMatch()
 {
     if (!matchDecidedUnsaved)
         return;
+    saveOwnView();
+}
+
+void ZANGame::saveOwnView()
+{
+    // The record names its saver also where the table keeps no matches:
+    // watchers get it whole.
     qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
     Do_MatchSave();
 }
