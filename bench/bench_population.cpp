@@ -17,8 +17,13 @@ namespace {
 PlayerItem randomMember(uint32_t id, std::mt19937& rng)
 {
     static const char* const stems[] = {"Ann", "bob", "Card_Shark", "zed", "pegger", "Crib", "skunk", "nobs"};
-    PlayerItem p(id, "", "", 16, 0, uint16_t(rng() % 8 == 0 ? 41 + rng() % 20 : rng() % 41), uint16_t(rng() % 200), 0);
-    p.name = QString::fromLatin1(stems[rng() % 8]) + QString::number(rng() % 100000);
+    // Drawn one by one: the order of a call's arguments or of an operator's
+    // operands is the compiler's, and the room must be the same with any.
+    const auto sortOrder = uint16_t(rng() % 8 == 0 ? 41 + rng() % 20 : rng() % 41);
+    const auto icon = uint16_t(rng() % 200);
+    PlayerItem p(id, "", "", 16, 0, sortOrder, icon, 0);
+    const QString stem = QString::fromLatin1(stems[rng() % 8]);
+    p.name = stem + QString::number(rng() % 100000);
     p.rating = int(rng() % 3000);
     p.ranking = int(rng() % 10000);
     return p;
