@@ -564,20 +564,32 @@ private slots:
         window.show();
         int depth = 0;
         int deepest = 0;
+        bool allSent = false;
+        int ticks = 0;
         window.onMessageBox = [&](const QString& text) {
             deepest = qMax(deepest, ++depth);
             if (text == "first") {
-                // Long enough for the server's second message and its
-                // disconnect to arrive while the box is open.
-                QTimer::singleShot(3000, &escapeModalBox);
-                // Ticks of the poll timer while the box is open (whatever
-                // dispatcher delivers them) must not poll the connection again.
-                for (int ms = 1500; ms <= 2700; ms += 200) {
-                    QTimer::singleShot(ms, &window, [&window] {
+                // The box stays open until the server has sent its second
+                // message and its disconnect (it says so on its output);
+                // then ticks of the poll timer come while it is still open
+                // (whatever dispatcher delivers them), and none may poll
+                // the connection again.
+                QElapsedTimer open;
+                open.start();
+                QTimer watch;
+                connect(&watch, &QTimer::timeout, &window, [&] {
+                    while (!allSent && m_peer->canReadLine())
+                        allSent = m_peer->readLine().trimmed() == "SENT";
+                    if (allSent && ticks < 5) {
                         QTimerEvent tick(window.pollTimerId);
                         QCoreApplication::sendEvent(&window, &tick);
-                    });
-                }
+                        ++ticks;
+                    } else if (allSent || open.elapsed() > kWaitMs) {
+                        watch.stop();
+                        escapeModalBox();
+                    }
+                });
+                watch.start(50);
                 window.showMessageToUser(QTMessageError, "Error", text);
                 window.note("modal box closed");
             }
@@ -589,6 +601,10 @@ private slots:
                  qPrintable(window.log.join('\n')));
 
         QCOMPARE(deepest, 1);
+        // Everything the server sent had come while the box was open, and
+        // the poll timer ticked after that.
+        QVERIFY(allSent);
+        QCOMPARE(ticks, 5);
         const QStringList& log = window.log;
         const int first = at(log, "Msg_ShowMessageBox(first");
         const int closed = at(log, "modal box closed");
