@@ -4,6 +4,7 @@
 // event loop as in the program). Growth from 500 to 5,000 members should be
 // close to n log n (about 14 times), far from n squared (100 times).
 
+#include "benchmain.h"
 #include "populationlist.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,11 @@ void BM_RoomFills(benchmark::State& state)
             runTurn();
         }
         benchmark::DoNotOptimize(model.rowCount());
+        // Every member who came is in the room.
+        if (model.getLobbyPlayerCount() != members) {
+            state.SkipWithError("a member who came is not in the room");
+            break;
+        }
     }
     state.SetComplexityN(members);
 }
@@ -100,9 +106,5 @@ BENCHMARK(BM_SitAndLeave)->Arg(2000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runCases(argc, argv);
 }

@@ -2,6 +2,7 @@
 // combinations - as a hand and as a crib, and prints the distribution of the
 // scores, their mean and the time per hand.
 
+#include "benchmain.h"
 #include "zangame.h"
 
 #include <QGuiApplication>
@@ -25,6 +26,8 @@ void scoreAll(int which, Histogram& histogram, long long& count)
 {
     histogram.fill(0);
     count = 0;
+    // A smoke run stops after a few thousand: it shows that the case runs.
+    const long long last = bench::smokeRun() ? 5000 : -1;
     GameStateRecord& r = game->record;
     unsigned char hand[4];
     for (int a = 2; a <= 53; ++a) {
@@ -44,7 +47,8 @@ void scoreAll(int which, Histogram& histogram, long long& count)
                         const int points = game->CalculateIndShowCardPoints(
                             which, hand, which == 0 ? r.showLinesA : r.showLinesC);
                         ++histogram[size_t(qBound(0, points, kMaxScore))];
-                        ++count;
+                        if (++count == last)
+                            return;
                     }
                 }
             }
