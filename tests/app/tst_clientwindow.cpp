@@ -546,7 +546,10 @@ private slots:
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(boxes.first()->textBox()->toPlainText(), QString("Tables close at noon"));
         }
-        QVERIFY2(peerPassed(), m_peer->readAllStandardError().constData());
+        // The peer's end first, then all it wrote: a macro's arguments come in
+        // the compiler's order.
+        const bool passed = peerPassed();
+        QVERIFY2(passed, m_peer->readAllStandardError().constData());
 
         // The server saw the ids the window was started with: the machine id
         // as given, the serial "AB" folded to 0x4241.
@@ -613,7 +616,10 @@ private slots:
         QVERIFY2(first >= 0 && first < closed && closed < second && second < gone, qPrintable(log.join('\n')));
         // The box ran its loop inside the poll: nothing else polled meanwhile.
         QCOMPARE(log.at(closed), QString("modal box closed [poll]"));
-        QVERIFY2(peerPassed(), m_peer->readAllStandardError().constData());
+        // The peer's end first, then all it wrote: a macro's arguments come in
+        // the compiler's order.
+        const bool passed = peerPassed();
+        QVERIFY2(passed, m_peer->readAllStandardError().constData());
     }
 
     void stopInsidePollDefersTheDelete()
@@ -646,7 +652,10 @@ private slots:
                                              "stopped: comm gone, timer 0 [poll]", "my id 0, blocked 0 [poll]",
                                              "Msg_ShowMessageBox(after|Message From: Sysop) [poll]",
                                              "role deleted [loop]"}));
-        QVERIFY2(peerPassed(), m_peer->readAllStandardError().constData());
+        // The peer's end first, then all it wrote: a macro's arguments come in
+        // the compiler's order.
+        const bool passed = peerPassed();
+        QVERIFY2(passed, m_peer->readAllStandardError().constData());
         // The two queued boxes are delivered later; the window stays open.
         QTRY_COMPARE_WITH_TIMEOUT(openDialogs().size(), 2, 5000);
     }
