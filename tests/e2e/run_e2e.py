@@ -237,8 +237,10 @@ class Run:
 
     def start_display(self):
         read_end, write_end = os.pipe()
+        # -r: no key repeats. A typing tool starved on a busy machine between
+        # a key's press and its release would otherwise type it again and again.
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.SCREEN_SIZE,
-                                 "-nolisten", "tcp", "-noreset"],
+                                 "-nolisten", "tcp", "-noreset", "-r"],
                                 pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                                 stderr=open(self.path("xvfb.log"), "w"))
         os.close(write_end)
@@ -912,9 +914,17 @@ class Run:
         self.xdotool("click", "1")
         self.xdotool("type", "--delay", "20", "/ratings Hilde")
         self.xdotool("key", "Return")
-        wait_for("the ratings request of the slash command",
-                 running(lambda: [e for e in self.log.find(kind="request", server=room_server, number=0x21B)
-                                  if e.get("items", [None])[0] == "hilde"]), 90)
+        try:
+            wait_for("the ratings request of the slash command",
+                     running(lambda: [e for e in self.log.find(kind="request", server=room_server, number=0x21B)
+                                      if e.get("items", [None])[0] == "hilde"]), 90)
+        except Failure as failure:
+            # What the room got instead tells a key lost or typed twice from
+            # a command that went nowhere.
+            got = [e for e in self.log.lines() if e.get("server") == room_server and (
+                e.get("kind") == "request" or (e.get("kind") == "packet" and e.get("dir") == "in"
+                                               and 0x410 in (e.get("numbers") or [])))]
+            raise Failure("%s; the room got instead: %s" % (failure, json.dumps(got[-5:])))
         if self.log.find(kind="request", server=room_server, number=0x410) or [
                 e for e in self.log.lines() if e.get("kind") == "unhandled" and e.get("number") == 0x410]:
             raise Failure("the slash command went out as chat")
