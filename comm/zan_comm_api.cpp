@@ -66,6 +66,53 @@ void replaceText(char*& field, const char* value)
     field = copy;
 }
 
+// Gives one buffer, taken out of its chain, back to the pool.
+void releaseBuffer(ZAN_Buffer* buffer)
+{
+    buffer->m_pNext = nullptr;
+    if (ZAN_Pools::buffers)
+        ZAN_Pools::buffers->free_buffer(buffer);
+    else
+        delete buffer;
+}
+
+// A lost line's queue as it goes on the new line: what the server confirmed
+// is dropped wherever it waits (after a resend the server asked for, the
+// unacknowledged buffers wait in the send queue again, and one the grant
+// names there must not go a second time), and so is every handshake record
+// (a NACK, an ACK-only packet): it speaks of the old line's chain, and on
+// the new line a NACK would have the server send again what it has just
+// sent once. Answers the rest, in order.
+ZAN_Buffer* queueForNewLine(ZAN_Buffer* queue, uint32_t signatureAck)
+{
+    if (signatureAck != 0) {
+        ZAN_Buffer* found = queue;
+        while (found && found->GetThisSignature() != signatureAck)
+            found = found->m_pNext;
+        while (found && queue) {
+            ZAN_Buffer* b = queue;
+            queue = b->m_pNext;
+            releaseBuffer(b);
+            if (b == found)
+                break;
+        }
+    }
+    ZAN_Buffer* kept = nullptr;
+    ZAN_Buffer** tail = &kept;
+    while (queue) {
+        ZAN_Buffer* b = queue;
+        queue = b->m_pNext;
+        if (b->GetVersion() >= 7 && b->IsNegotOnly()) {
+            releaseBuffer(b);
+            continue;
+        }
+        b->m_pNext = nullptr;
+        *tail = b;
+        tail = &b->m_pNext;
+    }
+    return kept;
+}
+
 const char* ctimeText(int64_t date, char* out, size_t size)
 {
     const std::time_t t = static_cast<std::time_t>(date);
@@ -1343,9 +1390,8 @@ void ZAN_Comm_Api::NowReconnected(ZAN_Conn* newConnection, ZAN_Conn* oldConnecti
     }
     o.ReceiveBufferHandled();
 
-    // What the server confirmed is released; everything else it has not
-    // seen goes on the new connection, numbered afresh in its chain.
-    o.HandlePacketsAcked(signatureAck);
+    // Everything the server has not seen goes on the new connection,
+    // numbered afresh in its chain.
     ZAN_Buffer* queue = o.m_pResendFirst;
     if (o.m_pResendLast)
         o.m_pResendLast->m_pNext = o.m_pSendQueue;
@@ -1354,6 +1400,7 @@ void ZAN_Comm_Api::NowReconnected(ZAN_Conn* newConnection, ZAN_Conn* oldConnecti
     o.m_pResendFirst = nullptr;
     o.m_pResendLast = nullptr;
     o.m_pSendQueue = nullptr;
+    queue = queueForNewLine(queue, o.m_nVersion >= 7 ? signatureAck : 0);
     for (ZAN_Buffer* b = queue; b; b = b->m_pNext) {
         b->m_nPosition = 0;
         if (b->GetVersion() >= 7)

@@ -1,6 +1,7 @@
 #include "zangamehost.h"
 
 #include "filedownloader.h"
+#include "platformfonts.h"
 #include "gamemodule.h"
 #include "populationlist.h"
 #include "qt_clientwindow.h"
@@ -72,6 +73,9 @@ ZANGameHost::ZANGameHost(ZANImageProvider* provider, SoundSink* sounds, LobbyLin
     , m_lobby(std::move(lobby))
     , m_fetchTimeoutMs(fetchTimeoutMs)
 {
+    // The tables' texts name their font family; where the system lacks it
+    // under that name, its stand-in is registered before the first text.
+    installFontStandIns();
 }
 
 ZANGameHost::~ZANGameHost() = default;

@@ -104,7 +104,7 @@ void ZANMobileLobby::tellOccupants(TarrowGame& game, int table)
     for (const auto& occupant : qAsConst(occupants)) {
         if (!alive || zanGame.value(table, nullptr) != alive.data())
             return;
-        QByteArray nick = lobbyTables->population().getLobbyPlayerNamebyUserid(occupant.first).toLocal8Bit();
+        QByteArray nick = TarrowGame::nickForGame(lobbyTables->population().getLobbyPlayerNamebyUserid(occupant.first));
         game.UserEnter(int(occupant.first), nick.data(), occupant.second);
     }
     // What was announced before is now told.
@@ -141,7 +141,7 @@ void ZANMobileLobby::Rcv_SitAtTable(uint32_t userId, uint16_t table, uint16_t po
     if (comm && (!game || game->tableNumber == 0)) {
         game = openGame(table);
         if (game) {
-            QByteArray nick(comm->Get_MyNick() ? comm->Get_MyNick() : "");
+            QByteArray nick = TarrowGame::nickForGame(comm->Get_MyNick());
             game->InitializeGame(int(own), nick.data(), -k, lobbyTables->getCountHumans(table), table);
         }
     }
@@ -179,7 +179,7 @@ void ZANMobileLobby::Rcv_StartGameAtTable(uint32_t userId, uint16_t table, char 
         game = openGame(table);
         if (game && lobbyTables) {
             lobbyTables->setTableActive(table, true);
-            QByteArray nick(comm->Get_MyNick() ? comm->Get_MyNick() : "");
+            QByteArray nick = TarrowGame::nickForGame(comm->Get_MyNick());
             game->InitializeGame(int(own), nick.data(), lobbyTables->getSeatNumber(table, own),
                                  lobbyTables->getCountHumans(table), table);
         }

@@ -206,7 +206,7 @@ bool ZANTableIndex::removeUserFromTable(int tblNumber, unsigned long userid)
         said = false;
         if (ownHere && removed && wasActive) {
             TarrowGame* game = m_lobby ? m_lobby->zanGame.value(tblNumber, nullptr) : nullptr;
-            QByteArray name = m_population.getLobbyPlayerNamebyUserid(u).toUtf8();
+            QByteArray name = TarrowGame::nickForGame(m_population.getLobbyPlayerNamebyUserid(u));
             if (game)
                 game->UserExit(int(u), name.data(), p);
             if (!tableCanContinue(tblNumber, minC)) {
@@ -287,7 +287,7 @@ void ZANTableIndex::userEntersTable(unsigned long userid, int table, int positio
                                          : QStringLiteral("has joined the game"),
                             m_lobby->chatTextColor, 0, long(comm->m_nCurrentDate), true);
     if (TarrowGame* game = m_lobby->zanGame.value(table, nullptr)) {
-        QByteArray nick = name.toLocal8Bit();
+        QByteArray nick = TarrowGame::nickForGame(name);
         game->UserEnter(int(userid), nick.data(), position);
     }
     t = roomTable(table);
@@ -541,7 +541,7 @@ void ZANTableIndex::userReconnected(unsigned int id, long)
         }
         if (seat == 0)
             continue;
-        QByteArray name = m_population.getLobbyPlayerNamebyUserid(id).toUtf8();
+        QByteArray name = TarrowGame::nickForGame(m_population.getLobbyPlayerNamebyUserid(id));
         game->UserReconnect(int(id), name.data(), seat);
     }
 }

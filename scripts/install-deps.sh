@@ -10,6 +10,7 @@ packages=(
     qml-module-qtquick-layouts qml-module-qtquick-dialogs qml-module-qtmultimedia qml-module-qtqml-models2
     zlib1g-dev libssl-dev libbenchmark-dev tzdata python3
     xvfb xauth xdotool imagemagick fonts-dejavu-core
+    fonts-wine
 )
 
 missing=()

@@ -508,7 +508,10 @@ void ZANGame::Options_Read()
 void ZANGame::Options_Write()
 {
     gameSettings->setAnyValue(kOptSound, soundOn);
-    gameSettings->setAnyValue(kOptWatchers, watchersSeeHands);
+    // A watcher's copy of this option is the watched player's permission, not
+    // the member's own choice as a player: it is not stored over that.
+    if (ownSeat > 0)
+        gameSettings->setAnyValue(kOptWatchers, watchersSeeHands);
     gameSettings->setAnyValue(kOptOwnPlay, staggerOwnPlayed);
     gameSettings->setAnyValue(kOptOwnShow, staggerOwnCrib);
     gameSettings->setAnyValue(kOptPlay, showPlayPoints);

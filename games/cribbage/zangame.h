@@ -275,6 +275,9 @@ public:
     // Appends a text line to a list: cut to its slot, dropped when the list
     // is full. Returns whether the line was kept.
     static bool appendLine(char (*lines)[kLineSize], int capacity, uint8_t& count, const char* text);
+    // Sets one line of a list to a UTF-8 text, cut to its slot between
+    // characters.
+    static void setLine(char* line, const char* text);
 
     // --- Clicks and the phase machine. ---
     void Do_MouseDown(int x, int y, int button);
@@ -298,6 +301,9 @@ public:
     // --- The move timer, time-outs. ---
     void Do_TimeOutWin();
     void Do_TimeOutLoss();
+    // The table repainted with the notice of a time-out taken as a win, for
+    // the side that took it (won) or the side that timed out.
+    void paintTimeOutNotice(bool won);
     // Starts the move timer with its full interval when the option is on and
     // the local side is on move in the play; otherwise leaves it stopped.
     void startMoveTimerIfOnMove();
@@ -316,6 +322,9 @@ public:
     void Do_OpeningMatch();
     void Do_MatchFinish();
     void ReportFinalResults(int reason);
+    // The player slot a result names first: the one with more match points,
+    // the other chair's on equal points. The match-over box names it too.
+    int resultLeaderSlot() const;
     void ReportCurrentScore();
     // The match's participants: the two players' ids, smaller first, and the
     // table's tag when the site plays several tables; returns the count.
@@ -441,6 +450,10 @@ private:
     void showClick(int x, int y);
     void timeoutAnswerClick(int x, int y);
     void resignClick();
+    // The resignation of the match, once it is decided to resign: the match
+    // to the opponent, the message to the table, the result and the decided
+    // match to the server, and both sides stopped.
+    void resignMatch();
     bool panelOptionClick(int x, int y);
     bool ownHandHasPlayableCard() const;
 

@@ -197,25 +197,29 @@ void ZANGame::resignClick()
     const bool yes = MsgBox3(QStringLiteral("Are you sure you want to resign?"), QStringLiteral("Alert"));
     if (!self)
         return;
-    if (yes && !record.matchOver && ownSeat > 0) {
-        if (getrealscore(SCORE_OPPONENT_MATCH) < getrealscore(SCORE_MATCH_TARGET)) {
-            setrealscore(SCORE_OPPONENT_MATCH, getrealscore(SCORE_MATCH_TARGET));
-            setrealscore(SCORE_OWN_MATCH, 0);
-        }
-        Do_SendGameMsg(MSG_RESIGNMATCH, 0, nullptr, 0);
-        ReportFinalResults(1);
-        Do_MatchFinish();
-        record.matchOver = 1;
-        record.gameOver = 1;
-        setrealscore(SCORE_OPPONENT, record.pointsToWin);
-        record.turnPending = 0;
-        record.myPhase = record.opponentPhase = PHS_STOPPED;
-        // A decided match has no move to time.
-        StartTimer(TIMER_MOVE, 0);
-        timeoutOffered = false;
-        Cards_IsGameOver();
-    }
+    if (yes && !record.matchOver && ownSeat > 0)
+        resignMatch();
     MainDraw2();
+}
+
+void ZANGame::resignMatch()
+{
+    if (getrealscore(SCORE_OPPONENT_MATCH) < getrealscore(SCORE_MATCH_TARGET)) {
+        setrealscore(SCORE_OPPONENT_MATCH, getrealscore(SCORE_MATCH_TARGET));
+        setrealscore(SCORE_OWN_MATCH, 0);
+    }
+    Do_SendGameMsg(MSG_RESIGNMATCH, 0, nullptr, 0);
+    ReportFinalResults(1);
+    Do_MatchFinish();
+    record.matchOver = 1;
+    record.gameOver = 1;
+    setrealscore(SCORE_OPPONENT, record.pointsToWin);
+    record.turnPending = 0;
+    record.myPhase = record.opponentPhase = PHS_STOPPED;
+    // A decided match has no move to time.
+    StartTimer(TIMER_MOVE, 0);
+    timeoutOffered = false;
+    Cards_IsGameOver();
 }
 
 bool ZANGame::MsgBox3(const QString& first, const QString& second)

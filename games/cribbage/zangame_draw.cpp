@@ -18,9 +18,10 @@ constexpr int kRed = 0x0000FF;
 constexpr int kBoxFill = 0x7CC8DB;
 constexpr int kBoxInk = 0x1A2B59;
 
+// Names are UTF-8 inside the game (the lobby converts them from the wire).
 QString nameText(const char* name)
 {
-    return name ? QString::fromLatin1(name) : QString();
+    return name ? QString::fromUtf8(name) : QString();
 }
 
 // A record line up to its terminator (the record keeps each line within its
@@ -28,14 +29,6 @@ QString nameText(const char* name)
 QString lineText(const char* line)
 {
     return QString::fromUtf8(line, int(qstrnlen(line, kLineSize)));
-}
-
-// A line of the record set to text, cut to its slot.
-void setLine(char* line, const QByteArray& text)
-{
-    const int n = qMin(text.size(), kLineSize - 1);
-    std::memcpy(line, text.constData(), size_t(n));
-    std::memset(line + n, 0, size_t(kLineSize - n));
 }
 
 } // namespace
@@ -70,11 +63,12 @@ void ZANGame::settleRecordForDrawing()
     // The play lists open with their players' names.
     if ((record.myPhase == PHS_PLAY || record.myPhase == PHS_PLAYWAIT) && showPlayPoints) {
         if (record.myPegLineCount == 0) {
-            setLine(record.myPegLines[0], QByteArray(playerNames[0] ? playerNames[0] : "") + "'s Plays");
+            setLine(record.myPegLines[0], (QByteArray(playerNames[0] ? playerNames[0] : "") + "'s Plays").constData());
             record.myPegLineCount = 1;
         }
         if (record.opponentPegLineCount == 0) {
-            setLine(record.opponentPegLines[0], QByteArray(playerNames[1] ? playerNames[1] : "") + "'s Plays");
+            setLine(record.opponentPegLines[0],
+                    (QByteArray(playerNames[1] ? playerNames[1] : "") + "'s Plays").constData());
             record.opponentPegLineCount = 1;
         }
     }
@@ -452,8 +446,9 @@ void ZANGame::DrawMatchOver()
     DrawRectangle(495, 340, 220, 70);
     DrawRectangle(500, 345, 210, 60);
     SetFont(QStringLiteral("Verdana"), 14, true, false, false);
-    const int winner = getrealscore(SCORE_OWN) > getrealscore(SCORE_OPPONENT) ? 0 : 1;
-    DrawStringCentered(nameText(playerNames[winner]), 505, 370, 200);
+    // The winner is the one the result names first: by the match points, not
+    // the last game's score, which a resignation leaves behind.
+    DrawStringCentered(nameText(playerNames[resultLeaderSlot()]), 505, 370, 200);
     DrawStringCentered(QStringLiteral("has won the Match!"), 505, 390, 200);
 }
 
@@ -543,34 +538,34 @@ void ZANGame::PromptUser(const char* line1, const char* line2)
 
 void ZANGame::Do_TimeOutWin()
 {
-    MainDraw2();
-    SetForegroundColor(0x80FFFF);
-    FillRectangle(289, 30, 220, 60);
-    SetForegroundColor(kBlack);
-    DrawRectangle(289, 30, 220, 60);
-    DrawRectangle(294, 35, 210, 50);
-    SetFont(QStringLiteral("Tahoma"), 14, true, false, false);
-    DrawStringCentered(QStringLiteral("Your opponent timed out"), 289, 55, 220);
-    DrawStringCentered(QStringLiteral("And you took the win"), 289, 75, 220);
-    noticeLines = QStringList{QStringLiteral("Your opponent timed out"), QStringLiteral("And you took the win")};
-    UpdateScreen();
+    paintTimeOutNotice(true);
     record.myPhase = PHS_STOPPED;
 }
 
 void ZANGame::Do_TimeOutLoss()
 {
-    MainDraw2();
-    SetForegroundColor(0x80FFFF);
-    FillRectangle(229, 30, 320, 60);
-    SetForegroundColor(kBlack);
-    DrawRectangle(229, 30, 320, 60);
-    DrawRectangle(234, 35, 310, 50);
-    SetFont(QStringLiteral("Tahoma"), 14, true, false, false);
-    DrawStringCentered(QStringLiteral("You have timed out"), 229, 55, 320);
-    DrawStringCentered(QStringLiteral("And your opponent took the win"), 229, 75, 320);
-    noticeLines = QStringList{QStringLiteral("You have timed out"), QStringLiteral("And your opponent took the win")};
-    UpdateScreen();
+    paintTimeOutNotice(false);
     record.myPhase = PHS_STOPPED;
+}
+
+void ZANGame::paintTimeOutNotice(bool won)
+{
+    MainDraw2();
+    const int x = won ? 289 : 229;
+    const int width = won ? 220 : 320;
+    const QString first = won ? QStringLiteral("Your opponent timed out") : QStringLiteral("You have timed out");
+    const QString second =
+        won ? QStringLiteral("And you took the win") : QStringLiteral("And your opponent took the win");
+    SetForegroundColor(0x80FFFF);
+    FillRectangle(x, 30, width, 60);
+    SetForegroundColor(kBlack);
+    DrawRectangle(x, 30, width, 60);
+    DrawRectangle(x + 5, 35, width - 10, 50);
+    SetFont(QStringLiteral("Tahoma"), 14, true, false, false);
+    DrawStringCentered(first, x, 55, width);
+    DrawStringCentered(second, x, 75, width);
+    noticeLines = QStringList{first, second};
+    UpdateScreen();
 }
 
 // The hand history in a box: one line of six cards per dealt hand.

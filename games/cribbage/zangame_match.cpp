@@ -18,9 +18,25 @@ constexpr int kQueryIds = 100;
 // Nicks are formatted from buffers of this size.
 constexpr int kNickBuffer = 64;
 
-QByteArray nickText(const char* nick)
+// A nick for a text the server reads: names are UTF-8 in the game, the
+// wire's text is Latin-1.
+QByteArray wireNick(const char* nick)
 {
-    return QByteArray(nick ? nick : "").left(kNickBuffer - 1);
+    return QString::fromUtf8(nick ? nick : "").toLatin1().left(kNickBuffer - 1);
+}
+
+// Whether a saved record's saver is the member of ownNick. Saves made before
+// names were UTF-8 in the game hold the nick in the wire's Latin-1; they are
+// still the member's own.
+bool savedBy(const char* saverNick, const char* ownNick)
+{
+    char stored[sizeof GameStateRecord::saverNick];
+    qstrncpy(stored, ownNick ? ownNick : "", sizeof stored);
+    if (std::strcmp(saverNick, stored) == 0)
+        return true;
+    char older[sizeof GameStateRecord::saverNick];
+    qstrncpy(older, QString::fromLatin1(saverNick).toUtf8().constData(), sizeof older);
+    return std::strcmp(older, stored) == 0;
 }
 
 } // namespace
@@ -74,7 +90,7 @@ void ZANGame::OnMatchQuery(int, int count, int* ids)
     }
 
     record.myPhase = PHS_MATCHSTART;
-    const QString opponent = QString::fromUtf8(nickText(playerNames[1]));
+    const QString opponent = QString::fromUtf8(playerNames[1] ? playerNames[1] : "").left(kNickBuffer - 1);
     QPointer<ZANGame> self(this);
     const bool yes = MsgBox3(QStringLiteral("Do you want to restore it?"), QStringLiteral("Previous Game Found with ") + opponent);
     if (!self)
@@ -125,11 +141,8 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
     restoredRecord = saved;
     record = saved;
 
-    char stored[sizeof record.saverNick];
-    std::memset(stored, 0, sizeof stored);
-    qstrncpy(stored, ownNick ? ownNick : "", sizeof stored);
     bool moveAtOnce = true;
-    if (std::strcmp(saved.saverNick, stored) == 0) {
+    if (savedBy(saved.saverNick, ownNick)) {
         takeScoreBytes();
         UpdateScreen();
     } else {
@@ -284,6 +297,11 @@ void ZANGame::Do_MatchFinish()
 
 // ------------------------------------------------------------- reports
 
+int ZANGame::resultLeaderSlot() const
+{
+    return getrealscore(SCORE_OWN_MATCH) > getrealscore(SCORE_OPPONENT_MATCH) ? 0 : 1;
+}
+
 void ZANGame::ReportFinalResults(int final)
 {
     if (ownSeat <= 0 || !playerNames[0] || !playerNames[1])
@@ -292,8 +310,9 @@ void ZANGame::ReportFinalResults(int final)
     const int b = getrealscore(SCORE_OPPONENT_MATCH);
     const int high = std::max(a, b);
     const int low = std::min(a, b);
-    const QByteArray first = nickText(playerNames[a > b ? 0 : 1]);
-    const QByteArray second = nickText(playerNames[a > b ? 1 : 0]);
+    const int leader = resultLeaderSlot();
+    const QByteArray first = wireNick(playerNames[leader]);
+    const QByteArray second = wireNick(playerNames[1 - leader]);
     char text[256];
     if (high >= getrealscore(SCORE_MATCH_TARGET)) {
         if (final != 1)
@@ -314,8 +333,8 @@ void ZANGame::ReportCurrentScore()
     // A report names both players: with a name unknown there is none.
     if (ownSeat <= 0 || !playerNames[0] || !playerNames[1])
         return;
-    const QByteArray own = nickText(playerNames[0]);
-    const QByteArray other = nickText(playerNames[1]);
+    const QByteArray own = wireNick(playerNames[0]);
+    const QByteArray other = wireNick(playerNames[1]);
     const int width = std::max(own.size(), other.size());
     char text[512];
     std::snprintf(text, sizeof text,

@@ -483,6 +483,10 @@ void ZANGame::receiveCantPlay()
     record.peggingCount = 0;
     if (Cards_IsGameOver())
         MainDraw2();
+    // The watchers of this chair follow only its messages: the last card
+    // scored here and the count cleared reach them in the whole record (a
+    // game that ends here gets no new run).
+    sendRecordToWatchers();
 }
 
 void ZANGame::receiveNewRound(int value)
@@ -507,6 +511,8 @@ void ZANGame::receiveNewRound(int value)
         record.myGo = record.opponentGo = 0;
     }
     MainDraw2();
+    // The new run reaches this chair's watchers only in the whole record.
+    sendRecordToWatchers();
 }
 
 void ZANGame::receiveEndHand()
@@ -615,6 +621,14 @@ void ZANGame::receiveAcceptTimeout()
     timeoutOffered = false;
     StartTimer(TIMER_MOVE, 0);
     Do_TimeOutLoss();
+    // Taking the win ends the match: this side resigns it for its member,
+    // who is away (so nothing is asked), and the taker, the watchers and
+    // the server learn the result as after any resignation. Otherwise both
+    // sides would stay stopped for good with nothing decided or reported.
+    if (!record.matchOver)
+        resignMatch();
+    // The decided table, with the notice kept on top.
+    paintTimeOutNotice(false);
 }
 
 void ZANGame::receiveResign()

@@ -42,10 +42,24 @@ bool ZANGame::appendLine(char (*lines)[kLineSize], int capacity, uint8_t& count,
     // longer text is cut, a line beyond the list is dropped.
     if (count >= capacity)
         return false;
-    std::memset(lines[count], 0, kLineSize);
-    std::strncpy(lines[count], text ? text : "", kLineSize - 1);
+    setLine(lines[count], text);
     ++count;
     return true;
+}
+
+void ZANGame::setLine(char* line, const char* text)
+{
+    // Lines are UTF-8: a text too long for the slot loses whole characters,
+    // never the first bytes of one.
+    const char* t = text ? text : "";
+    int n = int(qstrnlen(t, kLineSize));
+    if (n > kLineSize - 1) {
+        n = kLineSize - 1;
+        while (n > 0 && (uchar(t[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    std::memcpy(line, t, size_t(n));
+    std::memset(line + n, 0, size_t(kLineSize - n));
 }
 
 void ZANGame::AddToMessageBox(const QString& text, int side)

@@ -60,6 +60,14 @@ public:
     explicit TarrowGame(QObject* parent = nullptr);
     ~TarrowGame() override;
 
+    // A name as the lobby hands it to a game: games take names as UTF-8, the
+    // wire carries them as Latin-1 (the population keeps them decoded).
+    static QByteArray nickForGame(const QString& name) { return name.toUtf8(); }
+    static QByteArray nickForGame(const char* wireNick)
+    {
+        return nickForGame(QString::fromLatin1(wireNick ? wireNick : ""));
+    }
+
     // --- The lobby's events, in this order; the base versions do nothing. ---
     virtual void OnSaveGameOptions(int* values);
     virtual void OnSaveResignOptions(int* values);

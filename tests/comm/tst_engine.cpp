@@ -48,6 +48,8 @@ private:
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<TestEngine> m_engine;
     std::unique_ptr<MemoryWire> m_wire;
+    // Slot 1's pipe, when a test gives it one.
+    std::unique_ptr<MemoryWire> m_line;
 
     ZAN_Conn& conn(int i = 0) { return m_engine->m_pConnections[i]; }
 
@@ -67,6 +69,29 @@ private:
         const QList<SentPacket> out = packetsIn(m_wire->written);
         m_wire->written.clear();
         return out;
+    }
+
+    // Slot 1: a new connection to the server over a pipe of its own, past
+    // its handshake and waiting for the grant of the reconnection.
+    MemoryWire& newUpstream()
+    {
+        m_line = std::make_unique<MemoryWire>();
+        ZAN_Conn& c = conn(1);
+        c.m_nState = 8;
+        c.m_nPeerId = kServer;
+        c.m_bUpstream = true;
+        c.m_nLastHeard = m_engine->m_nCurrentDate;
+        c.m_pSocket = new MemoryTransport(m_line.get());
+        return *m_line;
+    }
+
+    // The server grants the reconnection on slot 1 (command 14), naming the
+    // last packet it had from the lost line.
+    void grantReconnection(uint32_t signatureAck)
+    {
+        Incoming in;
+        in.add()->SetCommand_2L(14, 16, signatureAck);
+        m_engine->HandlePacket(&in.packet, &conn(1));
     }
 
 private slots:
@@ -96,6 +121,7 @@ private slots:
             QVERIFY2(!log.contains("that were not freed"), qPrintable(log.all()));
         }
         m_wire.reset();
+        m_line.reset();
         m_clock.reset();
         ZAN_Packet::DestroyMemoryPools();
         QCOMPARE(ZAN_Comm_Api::m_nEngineCount, 0);
@@ -566,6 +592,66 @@ private slots:
         in.add()->SetCommand_2L(14, granted, 0);
         m_engine->HandlePacket(&in.packet, &conn());
         QCOMPARE(conn().m_nState, state);
+    }
+
+    // The lost line's NACK, which its write failure left in the send
+    // queue, stays behind: on the new line it would have the server send
+    // again what it has just sent once. The request it was sent with goes.
+    void reconnectionLeavesTheLostLinesResendRequestBehind()
+    {
+        liveUpstream();
+        QVERIFY(m_engine->sendToServer(0x300) > 0);
+        QCOMPARE(written().size(), 1);
+        PeerSim server;
+        server.to = kOwnId;
+        QByteArray damaged = server.next(0x200, 1);
+        damaged[damaged.size() - 3] = char(damaged[damaged.size() - 3] ^ 0x10);
+        m_wire->writeError = QAbstractSocket::RemoteHostClosedError;
+        m_wire->deliver(damaged);
+        LogCapture log;
+        QCOMPARE(conn().ReceivePackedPacket(), 0);
+        QVERIFY2(log.contains("*** Bad CRC Received. Requesting Resend"), qPrintable(log.all()));
+        QCOMPARE(conn().m_nState, int32_t(ZAN_ConnState::UpstreamLost));
+
+        MemoryWire& line = newUpstream();
+        grantReconnection(0);
+        const QList<SentPacket> again = packetsIn(line.written);
+        QCOMPARE(again.size(), 1);
+        QCOMPARE(again[0].commands, QList<int>{0x300});
+        QCOMPARE(again[0].negotFlags, uint8_t(0));
+        // Numbered afresh on the new line.
+        QCOMPARE(again[0].number, uint16_t(1));
+        QCOMPARE(conn(1).m_nState, 16);
+    }
+
+    // A resend the server asked for puts what it had not acknowledged back
+    // into the send queue; when the line is lost before those went out,
+    // those the grant says the server had are not sent a second time.
+    void reconnectionSendsNothingTheGrantAcknowledged()
+    {
+        liveUpstream();
+        for (uint32_t i = 0; i < 4; ++i)
+            QVERIFY(m_engine->sendToServer(uint16_t(0x300 + i)) > 0);
+        const QList<SentPacket> sent = written();
+        QCOMPARE(sent.size(), 4);
+        conn().HandlePacketsAcked(sent[0].signature);
+        // The server asks for what followed the first; nothing can be written.
+        m_wire->room = 0;
+        Incoming nack;
+        nack.packet.SetNegotNack();
+        m_engine->HandlePacket(&nack.packet, &conn());
+        QCOMPARE(conn().GetAckQueueSize(), 0);
+        QVERIFY(conn().m_pSendQueue);
+        conn().CloseConnection(false);
+        QCOMPARE(conn().m_nState, int32_t(ZAN_ConnState::UpstreamLost));
+
+        // The server had the second and the third after all.
+        MemoryWire& line = newUpstream();
+        grantReconnection(sent[2].signature);
+        const QList<SentPacket> again = packetsIn(line.written);
+        QCOMPARE(again.size(), 1);
+        QCOMPARE(again[0].commands, QList<int>{0x303});
+        QCOMPARE(again[0].number, uint16_t(1));
     }
 
     void resendRequestWithNothingUnacknowledgedIsAcknowledged()

@@ -60,6 +60,10 @@ import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ACCOUNT = ("alice", "alice-pw")
+# Requests the program sends in the run that the site notes without
+# answering (server kind, command number): the ratings the slash command
+# asks for.
+EXPECTED_UNANSWERED = {("lobby", 0x21B)}
 ROOM = "Main Room"
 # One cut of each connection, a few seconds after each login; the program may
 # be anywhere on its way into the room by then.
@@ -92,11 +96,12 @@ ROW_COLOURS = ((0xFF, 0xFF, 0xFF), (0xF5, 0xF5, 0xF5), (0x87, 0xCE, 0xEB))
 MENU_BODY = ((0xF7, 0xF7, 0xF7), (0xDA, 0xDA, 0xDA))
 # The game page's own green around the canvas, and what the cribbage table
 # draws at its start on its 733 x 472 canvas: the felt, and the name plates,
-# red for chair 1 and green for chair 2, the member's own at the bottom.
+# red for chair 1 and green for chair 2, the member's own at the bottom
+# (each shaded from top to bottom: its colour about the rows looked at).
 GAME_PAGE = (0x1B, 0x4D, 0x2B)
 CANVAS = (733, 472)
-FELT = (28, 110, 60)
-PLATES = {1: (170, 30, 30), 2: (60, 170, 70)}
+FELT = (30, 112, 66)
+PLATES = {1: (171, 35, 31), 2: (69, 166, 81)}
 
 
 class Failure(Exception):
@@ -146,6 +151,19 @@ class SiteLog:
 
     def find(self, **wanted):
         return [e for e in self.lines() if all(e.get(k) == v for k, v in wanted.items())]
+
+    def unanswered(self, expected):
+        """The requests the site did not handle or answered with nothing
+        ("unhandled", "request"), but those the test names: `expected` holds
+        (server kind, command number) pairs, the kind "lobby" or "friends"."""
+        out = []
+        for e in self.lines():
+            if e.get("kind") not in ("unhandled", "request"):
+                continue
+            kind = (e.get("server") or "").split(":")[0]
+            if (kind, e.get("number")) not in expected:
+                out.append(e)
+        return out
 
 
 # A window manager closes a window by sending it WM_DELETE_WINDOW; with no
@@ -961,6 +979,15 @@ class Run:
             raise Failure("the site logged %d faults (exit %s):\n%s"
                           % (len(faults), self.site.returncode,
                              "\n".join(json.dumps(f) for f in faults[:20])))
+        self.no_unanswered_requests(EXPECTED_UNANSWERED)
+
+    def no_unanswered_requests(self, expected):
+        """Every request the program sent was one the site handles and
+        answers, but those the test names."""
+        left = self.log.unanswered(expected)
+        if left:
+            raise Failure("the site did not handle or answered nothing to %d requests:\n%s"
+                          % (len(left), "\n".join(json.dumps(e) for e in left[:20])))
 
 
 def arguments(description):

@@ -5,15 +5,19 @@
 // what it saw as one JSON report.
 //
 //   chat:  logs in to the friends server and the room, waits for its peer in
-//          both, sends N lobby lines and N private lines to the peer, one of
-//          each per tick, and records every line arriving (protocol report,
-//          lobby chat model, lobby page, private page). Once it has every
-//          line of both members it says "DONE" in the room, and it ends when
-//          both members have said so: lines are ordered, so by then nobody
-//          waits for anything more.
+//          both, sends lobby lines and private lines to the peer, one of
+//          each per tick, at least N of each and on until the site's faults
+//          are over (the release file), and records every line arriving
+//          (protocol report with its time, lobby chat model, lobby page,
+//          private page). Once its own lines have all come back it says
+//          "DONE-<nick>-<lobby lines>-<private lines>" in the room, and it
+//          ends when both members have said so and it has every line the
+//          peer counted.
 //   flood: enters the room, notes its resident memory, times the gaps
 //          between the ticks of a 200 ms timer until the flood's last line
-//          ("FLOOD-END") has arrived, and notes its memory again.
+//          ("FLOOD-END") has arrived, and notes its memory again; it counts
+//          the flood's lines, entries and exits as the protocol reported
+//          them and the lines the lobby chat model took.
 //   match: enters the room, waits for its peer, sits in its chair at one
 //          table and presses "Start"; the lobby makes the table's cribbage
 //          game on the program's own game host, and the robot clicks a
@@ -71,7 +75,10 @@ namespace {
 
 // A line of the test: L (lobby) or P (private), the sender, its number.
 const QRegularExpression kToken(QStringLiteral("\\b([LP])-([a-z]+)-(\\d+)\\b"));
-const QRegularExpression kDone(QStringLiteral("\\bDONE-([a-z]+)\\b"));
+const QRegularExpression kDone(QStringLiteral("\\bDONE-([a-z]+)-(\\d+)-(\\d+)\\b"));
+const QRegularExpression kFloodLine(QStringLiteral("^flood line (\\d+)$"));
+const QLatin1String kFloodEnd("FLOOD-END");
+const QRegularExpression kFloodMember(QStringLiteral("^Flood\\d{5}$"));
 
 long residentKb()
 {
@@ -85,19 +92,31 @@ long residentKb()
     return -1;
 }
 
-// What arrived, by kind and sender, in arrival order.
+// What arrived, by kind and sender, in arrival order, and when each line
+// first came (ms of the machine's monotonic clock; none: not timed).
 struct Arrivals
 {
     QHash<QString, QList<int>> bySender;
+    QHash<QString, qint64> firstMs;
 
-    void add(const QString& text, const QString& kind)
+    void add(const QString& text, const QString& kind, qint64 ms = -1)
     {
         auto it = kToken.globalMatch(text);
         while (it.hasNext()) {
             const auto m = it.next();
-            if (m.captured(1) == kind)
-                bySender[m.captured(2)].append(m.captured(3).toInt());
+            if (m.captured(1) != kind)
+                continue;
+            bySender[m.captured(2)].append(m.captured(3).toInt());
+            if (ms >= 0 && !firstMs.contains(m.captured(0)))
+                firstMs.insert(m.captured(0), ms);
         }
+    }
+    QJsonObject times() const
+    {
+        QJsonObject out;
+        for (auto it = firstMs.cbegin(); it != firstMs.cend(); ++it)
+            out.insert(it.key(), double(it.value()));
+        return out;
     }
     int count(const QString& sender) const { return bySender.value(sender).size(); }
     QJsonObject json() const
@@ -148,6 +167,7 @@ class PageRoot : public QObject
 public:
     QStringList lobbyPage;        // tokens the lobby page shows
     int lobbyPageUpdates = 0;
+    bool floodEndShown = false;   // the page's last text carried the flood's last line
     int lobbyPageMostDuplicates = 0;
     int floodLinesShownMost = 0;
     int floodLinesShown = 0;
@@ -175,6 +195,7 @@ public:
             floodLinesShown += flood;
         }
         floodLinesShownMost = qMax(floodLinesShownMost, floodLinesShown);
+        floodEndShown = t.contains(kFloodEnd);
         lobbyPageMostDuplicates = qMax(lobbyPageMostDuplicates, duplicates(lobbyPage));
         return QVariant();
     }
@@ -339,6 +360,23 @@ class NotingLobby : public ZANMobileLobby
 public:
     // Game messages for a table whose game did not exist when they came.
     int gameMessagesWithoutGame = 0;
+    // The flood's members coming and going, as the protocol reported them.
+    int floodEntries = 0;
+    int floodExits = 0;
+    void UserEnter(uint32_t userId, char* nick, char* data, int length, uint32_t permits, uint16_t sortOrder,
+                   uint16_t icon, uint16_t status, short node, uint32_t extra, int source, long date) override
+    {
+        if (nick && kFloodMember.match(QLatin1String(nick)).hasMatch())
+            ++floodEntries;
+        ZANMobileLobby::UserEnter(userId, nick, data, length, permits, sortOrder, icon, status, node, extra, source,
+                                  date);
+    }
+    void UserExit(uint32_t userId, char* nick, long date) override
+    {
+        if (nick && kFloodMember.match(QLatin1String(nick)).hasMatch())
+            ++floodExits;
+        ZANMobileLobby::UserExit(userId, nick, date);
+    }
     void Rcv_GameMsg(uint16_t table, int from, int msgId, int value, char* data, int length) override
     {
         if (!zanGame.value(table, nullptr))
@@ -440,8 +478,14 @@ public:
     Arrivals lobbyArrivals;   // as the protocol reported them
     Arrivals privateArrivals;
     Arrivals lobbyModelRows;  // as the lobby chat model took them
-    QSet<QString> done;
+    // Who said "DONE", with the lobby and private lines he counted.
+    QHash<QString, QPair<int, int>> done;
     int lobbySent = 0, privateSent = 0;
+    // The flood's lines as the protocol reported them: how many, and how
+    // many came out of their order; the flood's lines the model took.
+    int floodLines = 0;
+    int floodLinesOutOfOrder = 0;
+    int floodModelRows = 0;
     bool saidDone = false;
     bool talking = false;
     int modelMostRows = 0;
@@ -463,6 +507,9 @@ public:
     qint64 matchStartedMs = -1, matchOverMs = -1;
 
     QElapsedTimer clock;
+    // The monotonic clock's reading at the start, so that times can be set
+    // against the site's log.
+    qint64 monotonicStartMs = 0;
     QTimer ticker;
     qint64 lastTick = -1;
     qint64 longestGapMs = 0;
@@ -486,6 +533,14 @@ public:
         report.insert("lobbyModelRows", lobbyModelRows.json());
         report.insert("lobbySent", lobbySent);
         report.insert("privateSent", privateSent);
+        report.insert("lobbyArrivalMs", lobbyArrivals.times());
+        report.insert("privateArrivalMs", privateArrivals.times());
+        report.insert("floodLines", floodLines);
+        report.insert("floodLinesOutOfOrder", floodLinesOutOfOrder);
+        report.insert("floodEntries", lobby.floodEntries);
+        report.insert("floodExits", lobby.floodExits);
+        report.insert("floodModelRows", floodModelRows);
+        report.insert("floodEndShown", root.floodEndShown);
         report.insert("lobbyPageUpdates", root.lobbyPageUpdates);
         report.insert("lobbyPageMostDuplicates", root.lobbyPageMostDuplicates);
         report.insert("privatePageMostDuplicates", root.privatePageMostDuplicates);
@@ -638,15 +693,14 @@ public:
             report.insert("matchOverAtMs", matchOverMs);
         }
         if (!saidDone) {
-            room->Snd_Chat(QStringLiteral("DONE-%1").arg(nick).toLocal8Bit().constData(), 0);
+            sayDone(room);
             saidDone = true;
         }
         // Both are through: the other's last game message came before his
         // "DONE" on the same room connection. The site says when its faults
         // are over, and the last reconnection is through once no window
         // shows its connecting box.
-        if (done.contains(nick) && done.contains(peer) && (release.isEmpty() || QFile::exists(release)) &&
-            !lobby.connectingDialog)
+        if (done.contains(nick) && done.contains(peer) && released() && !lobby.connectingDialog)
             finish(0);
     }
 
@@ -680,44 +734,66 @@ public:
         report.insert("record", QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(&r), kRecordSize).toHex()));
     }
 
-    bool haveEverything() const
+    bool released() const { return release.isEmpty() || QFile::exists(release); }
+
+    qint64 monotonicMs() const { return monotonicStartMs + clock.elapsed(); }
+
+    void sayDone(ZAN_LobbyComm* room)
     {
-        return lobbyArrivals.count(nick) >= lines && lobbyArrivals.count(peer) >= lines &&
-               privateArrivals.count(nick) >= lines && privateArrivals.count(peer) >= lines;
+        room->Snd_Chat(QStringLiteral("DONE-%1-%2-%3").arg(nick).arg(lobbySent).arg(privateSent).toLocal8Bit().constData(),
+                       0);
+    }
+
+    // Every line of one's own has come back, and every line the peer said
+    // he sent has come.
+    bool haveOwn() const
+    {
+        return lobbyArrivals.count(nick) >= lobbySent && privateArrivals.count(nick) >= privateSent;
+    }
+    bool haveThePeers() const
+    {
+        const auto counted = done.value(peer, qMakePair(-1, -1));
+        return counted.first >= 0 && lobbyArrivals.count(peer) >= counted.first &&
+               privateArrivals.count(peer) >= counted.second;
     }
 
     void chatStep()
     {
         if (!talking)
             return;
+        // Talking goes on until the site's faults are over, so that every
+        // one of them falls while lines are under way.
+        const bool talk = !saidDone && (lobbySent < lines || privateSent < lines || !released());
         ZAN_LobbyComm* room = lobby.lobbyComm();
-        if (room && lobbySent < lines) {
+        if (room && talk) {
             room->Snd_Chat(QStringLiteral("L-%1-%2").arg(nick).arg(lobbySent).toLocal8Bit().constData(), 0);
             ++lobbySent;
         }
-        if (privateSent < lines) {
+        if (talk) {
             friends.sendChat(QStringLiteral("P-%1-%2").arg(nick).arg(privateSent), int(peerId), 0);
             ++privateSent;
         }
-        if (!saidDone && room && lobbySent >= lines && haveEverything()) {
-            room->Snd_Chat(QStringLiteral("DONE-%1").arg(nick).toLocal8Bit().constData(), 0);
+        if (!saidDone && room && !talk && haveOwn()) {
+            sayDone(room);
             saidDone = true;
         }
-        // Both have everything; the site says when its faults are over, and
-        // the last reconnection is through once no window shows its
-        // connecting box (a box that stays up runs into the deadline).
-        if (done.contains(nick) && done.contains(peer) && (release.isEmpty() || QFile::exists(release)) &&
-            !friends.connectingDialog && !lobby.connectingDialog)
+        // Both are through; the last reconnection is through once no
+        // window shows its connecting box (a box that stays up runs into
+        // the deadline).
+        if (done.contains(nick) && haveThePeers() && released() && !friends.connectingDialog &&
+            !lobby.connectingDialog)
             finish(0);
     }
 
     void noteLobbyChat(const QString& text)
     {
-        lobbyArrivals.add(text, "L");
+        lobbyArrivals.add(text, "L", monotonicMs());
         const auto m = kDone.match(text);
         if (m.hasMatch())
-            done.insert(m.captured(1));
-        if (text == QLatin1String("FLOOD-END") && mode == "flood" && !floodEnded) {
+            done.insert(m.captured(1), qMakePair(m.captured(2).toInt(), m.captured(3).toInt()));
+        if (mode == "flood")
+            noteFloodLine(text);
+        if (text == kFloodEnd && mode == "flood" && !floodEnded) {
             floodEnded = true;
             // The window handles the line after this report; the figures are
             // taken once the event loop has turned.
@@ -730,9 +806,22 @@ public:
         }
     }
 
+    void noteFloodLine(const QString& text)
+    {
+        // Lines "flood line 0", "flood line 1", ... and "FLOOD-END" last.
+        const auto m = kFloodLine.match(text);
+        if (!m.hasMatch() && text != kFloodEnd)
+            return;
+        if (m.hasMatch() ? m.captured(1).toInt() != floodLines : floodEnded)
+            ++floodLinesOutOfOrder;
+        ++floodLines;
+    }
+
     void start()
     {
         clock.start();
+        monotonicStartMs = clock.msecsSinceReference();
+        report.insert("monotonicStartMs", double(monotonicStartMs));
         QTimer::singleShot(deadlineMs, this, [this] { fail("deadline"); });
         setModalBoxes(&boxes);
         provider.qmlRoot = &root;
@@ -747,7 +836,7 @@ public:
         friends.onBox = noteBox;
         lobby.onBox = noteBox;
         // Friends first, as the program does.
-        friends.onChat = [this](const QString& text) { privateArrivals.add(text, "P"); };
+        friends.onChat = [this](const QString& text) { privateArrivals.add(text, "P", monotonicMs()); };
         if (mode == "chat") {
             friends.setQMLInterface(&root);
             friends.setServerEndpoint("127.0.0.1", friendsPort);
@@ -798,12 +887,15 @@ public:
         lobby.onChat = [this](const QString& text) { noteLobbyChat(text); };
         QObject::connect(&model.lobbyChat(), &QAbstractItemModel::rowsInserted, this,
                          [this](const QModelIndex&, int first, int last) {
-                             for (int row = first; row <= last; ++row)
-                                 lobbyModelRows.add(model.lobbyChat()
-                                                        .data(model.lobbyChat().index(row),
-                                                              lobbyChatList::LobbyChatLineRole)
-                                                        .toString(),
-                                                    "L");
+                             for (int row = first; row <= last; ++row) {
+                                 const QString line = model.lobbyChat()
+                                                          .data(model.lobbyChat().index(row),
+                                                                lobbyChatList::LobbyChatLineRole)
+                                                          .toString();
+                                 lobbyModelRows.add(line, "L");
+                                 if (line.contains(QLatin1String("flood line")) || line.contains(kFloodEnd))
+                                     ++floodModelRows;
+                             }
                          });
         settings.setUsername(nick);
         settings.setPassword(password);

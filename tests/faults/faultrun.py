@@ -2,24 +2,37 @@
 """Runs members of the scripted site while the site misbehaves, and checks
 that nothing was lost.
 
-    faultrun.py --member EXE --salt S --work DIR chat  [--lines N] [--drops N] [--corrupt N] [--stall N] [--seed S]
-    faultrun.py --member EXE --salt S --work DIR flood [--chat N] [--entries N] [--seconds S] [--seed S]
-    faultrun.py --member EXE --salt S --work DIR match [--drops N] [--corrupt N] [--stall N] [--interval MS] [--seed S]
+    faultrun.py --member EXE --salt S --work DIR [--seed S] chat [--lines N] [--drops N] [--corrupt N]
+                [--corrupt-in N] [--stall N] [--silence N] [--heartbeat S]
+    faultrun.py --member EXE --salt S --work DIR [--seed S] flood [--chat N] [--entries N] [--seconds S]
+    faultrun.py --member EXE --salt S --work DIR [--seed S] match [--drops N] [--corrupt N] [--corrupt-in N]
+                [--stall N] [--interval MS]
 
 The site runs in this process (tests/peer/zanpeer/site.py) with a fault
 plan drawn from the seed; each member is the faultmember program, a process
 of its own. The figures go to stdout and to DIR/figures.json; exit 0 when
 every check held.
 
-chat: alice and bob each send N lobby lines and N private lines to the other
-while the site cuts each one's lobby and friends connections N times (drops),
-corrupts packets to them and stalls them. Every line must reach every
-receiver exactly once and in order, and no page may show one twice.
+chat: alice and bob each send lobby lines and private lines to the other,
+at least N of each and on until the site's faults are over, while the site
+cuts each one's lobby and friends connections N times (drops), damages
+packets to them and from them, stalls what goes to them and lets their
+lines go dead until their clients give them up (silence); every fault
+falls while the lines are under way. Every line must reach every receiver
+exactly once and in order, each private page must show the lines of both
+once and in order, every damaged packet a member read must be answered by
+his NACK and the site's resend (and every one the site read by its NACK
+and his), a NACK with nothing damaged behind it fails the run, every stall
+must hold lines that then arrive late and in order, and every dead line
+must be given up after unanswered heartbeats.
 
-flood: alice sits in the room while it carries the flood; the longest gap
-between two ticks of her 200 ms timer stays under 1 s, the lobby chat model
-and page stay at their cap, the room's population is back where it was, and
-her resident memory after the flood is within 20 MB of before.
+flood: alice sits in the room while it carries the flood; what the site
+sent (its lines, entries and exits) must be what her protocol reported,
+every line must reach the lobby chat model, which fills to its cap and no
+further, and the page must show the flood's end; the longest gap between
+two ticks of her 200 ms timer stays under 1 s, the room's population is
+back where it was, and her resident memory after the flood is within 20 MB
+of before.
 
 match: alice (chair 1) and bob (chair 2) play a cribbage match at one table
 of a room that keeps its matches, a robot clicking each one's moves, while
@@ -29,7 +42,8 @@ must finish the match with the same scores, their digest logs must agree
 (every exchange both logged has the same digest, and both end on the same
 one), the site's last save of the match and each player's own last save
 must be the final state, its completion must name the winner, and the site
-must log no fault of either.
+must log no fault of either; damaged packets and stalls are accounted for
+as in the chat run.
 """
 
 import argparse
@@ -43,9 +57,11 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "peer"))
+sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
 
 from zanpeer.site import Site  # noqa: E402
+import faultfigures  # noqa: E402
 
 ACCOUNTS = [
     {"nick": "alice", "password": "alice-pw", "id": 4097, "icon": 3, "friends": ["bob"]},
@@ -65,23 +81,27 @@ def world(mode=None):
 
 
 def chat_plan(args):
-    faults = {"seed": args.seed, "drops": [], "corrupt": [], "stall": []}
+    faults = {"seed": args.seed, "drops": [], "corrupt": [], "corruptIn": [], "stall": [], "silence": []}
     for account in ACCOUNTS:
         for server in ("lobby", "friends"):
-            # The first cut once both are talking; then one every gap after
-            # each return.
+            # Every fault once the members' lines are under way on the
+            # server; a cut then one every gap after each return.
+            def add(kind, count, gap, **more):
+                if count:
+                    faults[kind].append(dict({"nick": account["nick"], "server": server, "count": count, "gap": gap,
+                                              "after": 0.5, "inChat": True}, **more))
             if server in args.servers:
-                faults["drops"].append({"nick": account["nick"], "server": server, "count": args.drops,
-                                        "gap": [0.2, 1.2], "after": 3.0})
-            faults["corrupt"].append({"nick": account["nick"], "server": server, "count": args.corrupt,
-                                      "gap": [1.0, 4.0], "after": 3.0})
-        faults["stall"].append({"nick": account["nick"], "server": "lobby", "count": args.stall,
-                                "gap": [2.0, 6.0], "after": 3.0, "seconds": [0.3, 2.0]})
+                add("drops", args.drops, [0.2, 1.2])
+                add("silence", args.silence, [1.0, 3.0])
+            add("corrupt", args.corrupt, [1.0, 4.0])
+            add("corruptIn", args.corrupt_in, [1.0, 4.0])
+            if server == "lobby":
+                add("stall", args.stall, [2.0, 6.0], seconds=[0.3, 2.0])
     return faults
 
 
 def match_plan(args):
-    faults = {"seed": args.seed, "drops": [], "corrupt": [], "stall": []}
+    faults = {"seed": args.seed, "drops": [], "corrupt": [], "corruptIn": [], "stall": []}
     for account in ACCOUNTS:
         # The first cut once the match is under way, then one every gap
         # after each return: spread over the match.
@@ -90,6 +110,9 @@ def match_plan(args):
         if args.corrupt:
             faults["corrupt"].append({"nick": account["nick"], "server": "lobby", "count": args.corrupt,
                                       "gap": [1.0, 4.0], "after": args.after, "inGame": True})
+        if args.corrupt_in:
+            faults["corruptIn"].append({"nick": account["nick"], "server": "lobby", "count": args.corrupt_in,
+                                        "gap": [1.0, 4.0], "after": args.after, "inGame": True})
         if args.stall:
             faults["stall"].append({"nick": account["nick"], "server": "lobby", "count": args.stall,
                                     "gap": [2.0, 6.0], "after": args.after, "inGame": True,
@@ -124,7 +147,7 @@ class Run:
             json.dump(plan, out, indent=1)
         self.log_path = os.path.join(self.work, "site.log")
         self.site = Site(world_path, log_path=self.log_path, salt=self.args.salt, deadline=self.args.deadline,
-                         friends_port=0, faults=plan)
+                         friends_port=0, faults=plan, heartbeat=getattr(self.args, "heartbeat", 10))
         self.thread = threading.Thread(target=self.site.serve, daemon=True)
         self.thread.start()
         self.room_port = self.site.rooms[0].port
@@ -208,31 +231,37 @@ class Run:
         members = [self.member(alice, bob, "chat", extra), self.member(bob, alice, "chat", extra)]
         reports = self.wait(members, release)
         self.stop_site()
-        expected = list(range(args.lines))
+        sent = {nick: (r.get("lobbySent"), r.get("privateSent")) for nick, r in reports.items()}
         for me, peer in ((alice, bob), (bob, alice)):
             r = reports.get(me["nick"], {})
             if not self.check(r.get("ok"), "%s: %s" % (me["nick"], r.get("error", "no report"))):
                 continue
-            # The lobby window's own handling of room chat (model and page)
-            # is checked where the build has it; the protocol's report of
-            # each line is checked always.
-            shown = bool(r["lobbyModelRows"]) or r["lobbyPageUpdates"] > 1
-            self.figures.setdefault("lobbyPageChecked", {})[me["nick"]] = shown
             for sender in (me["nick"], peer["nick"]):
+                lobby_lines, private_lines = sent.get(sender) or (None, None)
+                if not self.check(lobby_lines is not None and lobby_lines >= args.lines
+                                  and private_lines >= args.lines,
+                                  "%s sent %s lobby and %s private lines, %d planned"
+                                  % (sender, lobby_lines, private_lines, args.lines)):
+                    continue
                 got = r["lobbyArrivals"].get(sender, [])
-                self.check(got == expected, "%s: lobby lines of %s arrived as %s" % (me["nick"], sender,
-                                                                                   summary(got, expected)))
+                self.check(got == list(range(lobby_lines)), "%s: lobby lines of %s arrived as %s"
+                           % (me["nick"], sender, summary(got, list(range(lobby_lines)))))
                 rows = r["lobbyModelRows"].get(sender, [])
-                self.check(not shown or rows == expected, "%s: the lobby chat model took %s's lines as %s"
-                           % (me["nick"], sender, summary(rows, expected)))
-            # A private line comes to the receiver and back to its sender,
-            # both on the page of the other member.
-            for sender in (me["nick"], peer["nick"]):
+                self.check(rows == list(range(lobby_lines)), "%s: the lobby chat model took %s's lines as %s"
+                           % (me["nick"], sender, summary(rows, list(range(lobby_lines)))))
+                # A private line comes to the receiver and back to its
+                # sender, both on the page of the other member.
                 got = r["privateArrivals"].get(sender, [])
-                self.check(got == expected, "%s: private lines of %s arrived as %s" % (me["nick"], sender,
-                                                                                     summary(got, expected)))
-            self.check(r["privatePageLines"] == {"%d:0" % peer["id"]: 2 * args.lines},
-                       "%s: the private pages show %s lines" % (me["nick"], r["privatePageLines"]))
+                self.check(got == list(range(private_lines)), "%s: private lines of %s arrived as %s"
+                           % (me["nick"], sender, summary(got, list(range(private_lines)))))
+            page = "%d:0" % peer["id"]
+            tokens = r.get("privatePageTokens", {})
+            self.check(list(tokens) == [page], "%s: private pages %s, the one of %s expected"
+                       % (me["nick"], sorted(tokens), peer["nick"]))
+            if all(sent.get(n) for n in (me["nick"], peer["nick"])):
+                for problem in faultfigures.page_tokens(tokens.get(page, []), me["nick"], peer["nick"],
+                                                        {n: sent[n][1] for n in (me["nick"], peer["nick"])}):
+                    self.check(False, "%s: %s" % (me["nick"], problem))
             odd = [line for lines in r["privatePageLinesWithoutMark"].values() for line in lines]
             if odd:
                 self.figures.setdefault("privateLinesShownWithoutTheirMark", []).extend(odd[:3])
@@ -241,17 +270,23 @@ class Run:
             # Every connection is back: no box may still say it is connecting.
             self.check(not r.get("openWindows"), "%s: still on the screen at the end: %s"
                        % (me["nick"], r.get("openWindows")))
-            self.check(r["lobbyModelMostRows"] <= r["lobbyModelCap"], "%s: the lobby chat model passed its cap"
-                       % me["nick"])
+            self.check(0 < r["lobbyModelMostRows"] <= r["lobbyModelCap"],
+                       "%s: the lobby chat model held at most %d rows (cap %d)"
+                       % (me["nick"], r["lobbyModelMostRows"], r["lobbyModelCap"]))
         log, events, count = self.site_events()
 
         per_member = {}
+        servers = ("lobby:" + ROOM, "friends")
         for account in ACCOUNTS:
             nick = account["nick"]
             per_member[nick] = {
-                "drops": {s: count("fault-drop", nick=nick, server=s) for s in ("lobby:" + ROOM, "friends")},
-                "reconnections": {s: count("reconnected", nick=nick, server=s) for s in ("lobby:" + ROOM, "friends")},
-                "corrupted": count("fault-corrupt", nick=nick),
+                "lobbyLinesSent": sent.get(nick, (None, None))[0],
+                "privateLinesSent": sent.get(nick, (None, None))[1],
+                "drops": {s: count("fault-drop", nick=nick, server=s) for s in servers},
+                "silences": {s: count("fault-silence", nick=nick, server=s) for s in servers},
+                "reconnections": {s: count("reconnected", nick=nick, server=s) for s in servers},
+                "damagedTo": count("fault-corrupt", nick=nick),
+                "damagedFrom": count("fault-corrupt-in", nick=nick),
                 "stalls": count("fault-stall", nick=nick),
             }
         reconnected = [e for e in events if e.get("event") == "reconnected"]
@@ -259,24 +294,48 @@ class Run:
             "lines": args.lines,
             "members": per_member,
             "drops": count("fault-drop"),
+            "silences": count("fault-silence"),
             "reconnections": len(reconnected),
             "resentByTheSiteAfterReconnection": sum(e["resent"] for e in reconnected),
             "heldWhileAway": sum(e["held"] for e in reconnected),
-            "nacksFromClients": count("nack-from-client"),
             "longestAwaySeconds": max([e["lostSeconds"] for e in reconnected] or [0]),
             "clientFaults": sum(1 for e in log if e.get("kind") == "fault"),
         })
         for nick, figures in per_member.items():
-            for server, drops in figures["drops"].items():
+            for server in servers:
                 if server.split(":")[0] not in args.servers:
                     continue
-                self.check(drops == args.drops, "%s: %d drops on %s, %d planned" % (nick, drops, server, args.drops))
-                self.check(figures["reconnections"][server] == drops,
-                           "%s: %d reconnections on %s after %d drops"
-                           % (nick, figures["reconnections"][server], server, drops))
+                self.check(figures["drops"][server] == args.drops, "%s: %d drops on %s, %d planned"
+                           % (nick, figures["drops"][server], server, args.drops))
+                self.check(figures["silences"][server] == args.silence, "%s: %d dead lines on %s, %d planned"
+                           % (nick, figures["silences"][server], server, args.silence))
+                self.check(figures["reconnections"][server] == figures["drops"][server] + figures["silences"][server],
+                           "%s: %d reconnections on %s after %d drops and %d dead lines"
+                           % (nick, figures["reconnections"][server], server, figures["drops"][server],
+                              figures["silences"][server]))
+            self.check(figures["damagedTo"] == 2 * args.corrupt, "%s: %d packets to him damaged, %d planned"
+                       % (nick, figures["damagedTo"], 2 * args.corrupt))
+            self.check(figures["damagedFrom"] == 2 * args.corrupt_in, "%s: %d packets from him damaged, %d planned"
+                       % (nick, figures["damagedFrom"], 2 * args.corrupt_in))
+            self.check(figures["stalls"] == args.stall, "%s: %d stalls, %d planned"
+                       % (nick, figures["stalls"], args.stall))
         self.check(count("lost-for-good") == 0, "a member the site cut did not come back")
+        arrivals = {nick: {"lobby:" + ROOM: r.get("lobbyArrivalMs", {}), "friends": r.get("privateArrivalMs", {})}
+                    for nick, r in reports.items()}
+        self.account("whileTalking", faultfigures.faults_while_talking(log))
+        self.account("damaged", faultfigures.corruption_account(log))
+        self.account("stalled", faultfigures.stall_account(log, arrivals))
+        self.account("deadLines", faultfigures.silence_account(log, args.heartbeat))
         faults = [e for e in log if e.get("kind") in ("fault", "site-error")]
         self.check(not faults, "the site logged faults of the clients: %s" % faults[:3])
+
+    def account(self, name, result):
+        """One account of the site's log: its figures, and its problems as
+        failed checks."""
+        figures, problems = result
+        self.figures[name] = figures
+        for problem in problems:
+            self.check(False, problem)
 
     # -- a match under drops ----------------------------------------------------
 
@@ -320,9 +379,6 @@ class Run:
             "reconnections": len(reconnected),
             "resentByTheSiteAfterReconnection": sum(e["resent"] for e in reconnected),
             "heldWhileAway": sum(e["held"] for e in reconnected),
-            "corrupted": count("fault-corrupt"),
-            "stalls": count("fault-stall"),
-            "nacksFromClients": count("nack-from-client"),
             "gameMessagesRelayed": len(relays),
             "matchRecords": {kind: sum(1 for m in matches if m["kind"] == kind)
                              for kind in sorted({m["kind"] for m in matches})},
@@ -332,10 +388,14 @@ class Run:
             self.check(figures["drops"] == args.drops, "%s: %d drops, %d planned" % (nick, figures["drops"], args.drops))
             self.check(figures["reconnections"] == figures["drops"], "%s: %d reconnections after %d drops"
                        % (nick, figures["reconnections"], figures["drops"]))
-        self.check(count("fault-corrupt") == 2 * args.corrupt, "%d packets corrupted, %d planned"
+        self.check(count("fault-corrupt") == 2 * args.corrupt, "%d packets to the members damaged, %d planned"
                    % (count("fault-corrupt"), 2 * args.corrupt))
+        self.check(count("fault-corrupt-in") == 2 * args.corrupt_in, "%d packets from the members damaged, %d planned"
+                   % (count("fault-corrupt-in"), 2 * args.corrupt_in))
         self.check(count("fault-stall") == 2 * args.stall, "%d stalls, %d planned" % (count("fault-stall"), 2 * args.stall))
         self.check(count("lost-for-good") == 0, "a member the site cut did not come back")
+        self.account("damaged", faultfigures.corruption_account(log))
+        self.account("stalled", faultfigures.stall_account(log, {}))
         faults = [e for e in log if e.get("kind") in ("fault", "site-error")]
         self.check(not faults, "the site logged faults of the clients: %s" % faults[:3])
 
@@ -422,25 +482,21 @@ class Run:
         if not self.check(r.get("ok"), "alice: %s" % r.get("error", "no report")):
             return
         rss = r["rssAfterKb"] - r["rssBeforeKb"]
+        log = self.site_log()
+        self.account("flood", faultfigures.flood_account(log, r, r["lobbyModelCap"]))
         self.figures.update({
-            "chatLines": args.chat, "entries": args.entries, "exits": args.entries, "floodSeconds": args.seconds,
+            "floodSeconds": args.seconds,
             "longestTickGapMs": r["longestTickGapMs"], "ticks": r["ticks"],
             "rssBeforeKb": r["rssBeforeKb"], "rssAfterKb": r["rssAfterKb"], "rssGrowthKb": rss,
-            "lobbyModelMostRows": r["lobbyModelMostRows"], "lobbyModelCap": r["lobbyModelCap"],
-            "lobbyPageMostFloodLines": r["floodLinesShownMost"],
             "populationRows": [r["populationRowsAtStart"], r["populationRowsAtEnd"]],
         })
         self.check(r["longestTickGapMs"] < TICK_GAP_LIMIT_MS, "a tick waited %d ms" % r["longestTickGapMs"])
         self.check(rss < RSS_LIMIT_KB, "resident memory grew by %d kB" % rss)
-        self.check(r["lobbyModelMostRows"] <= r["lobbyModelCap"], "the lobby chat model passed its cap")
-        self.figures["lobbyPageChecked"] = r["lobbyPageUpdates"] > 1
-        self.check(r["floodLinesShownMost"] <= r["lobbyModelCap"], "the lobby page showed more than the cap")
         self.check(r["populationRowsAtEnd"] == r["populationRowsAtStart"],
                    "the population has %d rows after the flood, %d before"
                    % (r["populationRowsAtEnd"], r["populationRowsAtStart"]))
-        faults = [e for e in self.site_log() if e.get("kind") in ("fault", "site-error")]
+        faults = [e for e in log if e.get("kind") in ("fault", "site-error")]
         self.check(not faults, "the site logged faults of the client: %s" % faults[:3])
-
 
 MATCH_TABLE = 5
 
@@ -536,8 +592,11 @@ def main():
     chat = sub.add_parser("chat")
     chat.add_argument("--lines", type=int, default=60)
     chat.add_argument("--drops", type=int, default=6)
-    chat.add_argument("--corrupt", type=int, default=2)
-    chat.add_argument("--stall", type=int, default=1)
+    chat.add_argument("--corrupt", type=int, default=2, help="packets damaged to each member on each server")
+    chat.add_argument("--corrupt-in", type=int, default=2, help="packets damaged from each member on each server")
+    chat.add_argument("--stall", type=int, default=1, help="stalls of what goes to each member in the room")
+    chat.add_argument("--silence", type=int, default=0, help="dead lines of each member on each server")
+    chat.add_argument("--heartbeat", type=int, default=10, help="the heartbeat interval the site gives (s)")
     chat.add_argument("--interval", type=int, default=120)
     chat.add_argument("--servers", nargs="+", default=["lobby", "friends"], choices=["lobby", "friends"],
                       help="whose connections are cut")
@@ -551,7 +610,8 @@ def main():
     match.add_argument("--after", type=float, default=0.5,
                        help="seconds after the match's first game message before the first cut")
     match.add_argument("--interval", type=int, default=60, help="ms between the robot's clicks")
-    match.add_argument("--corrupt", type=int, default=0, help="packets corrupted to each member")
+    match.add_argument("--corrupt", type=int, default=0, help="packets damaged to each member")
+    match.add_argument("--corrupt-in", type=int, default=0, help="packets damaged from each member")
     match.add_argument("--stall", type=int, default=0, help="stalls of what goes to each member")
     args = ap.parse_args()
     if not args.deadline:

@@ -254,7 +254,12 @@ private:
         DialogAnswer answer(&visit, true, "tester", "secret");
         if (window.loginToFriendsServer() != "okay")
             return false;
-        return QTest::qWaitFor([&] { return root.calls.contains("updatePlayerStatus(2457|16)"); }, kWaitMs);
+        // With nothing expected the server's end marker follows the ready
+        // one at once: wait for it too, so that a logout cannot close the
+        // connection under the server's last write.
+        return QTest::qWaitFor([&] { return root.calls.contains("updatePlayerStatus(2457|16)")
+                                            && (!expect.isEmpty() || allArrived(root)); },
+                               kWaitMs);
     }
 
     static bool allArrived(const FakeRoot& root) { return root.calls.contains("updatePlayerStatus(2456|16)"); }

@@ -39,6 +39,7 @@ private slots:
     void fetchOfASilentServerEnds();
     void fetchRefused();
     void entryPoints();
+    void namesForTheGame();
 };
 
 namespace {
@@ -388,6 +389,15 @@ void tst_TarrowGame::entryPoints()
     QVERIFY(NewChat(made, nullptr));
     EndGame(made);
     QVERIFY(!game);
+}
+
+// Games take names as UTF-8; the wire's bytes are Latin-1.
+void tst_TarrowGame::namesForTheGame()
+{
+    QCOMPARE(TarrowGame::nickForGame("Zo\xEB"), QByteArray("Zo\xC3\xAB"));
+    QCOMPARE(TarrowGame::nickForGame(QStringLiteral("Zo\u00EB")), QByteArray("Zo\xC3\xAB"));
+    QCOMPARE(TarrowGame::nickForGame("bob"), QByteArray("bob"));
+    QCOMPARE(TarrowGame::nickForGame(static_cast<const char*>(nullptr)), QByteArray());
 }
 
 int main(int argc, char** argv)

@@ -29,19 +29,24 @@ public:
     void OnInvokeGameOptions() override { note("OnInvokeGameOptions"); }
     void InitializeGame(int userId, char* nick, int seat, int humans, int table) override
     {
-        note(QStringLiteral("InitializeGame(%1,%2,%3,%4,%5)").arg(userId).arg(text(nick)).arg(seat).arg(humans).arg(table));
+        note(QStringLiteral("InitializeGame(%1,%2,%3,%4,%5)")
+                 .arg(userId)
+                 .arg(name(nick))
+                 .arg(seat)
+                 .arg(humans)
+                 .arg(table));
     }
     void UserEnter(int userId, char* nick, int seat) override
     {
-        note(QStringLiteral("UserEnter(%1,%2,%3)").arg(userId).arg(text(nick)).arg(seat));
+        note(QStringLiteral("UserEnter(%1,%2,%3)").arg(userId).arg(name(nick)).arg(seat));
     }
     void UserReconnect(int userId, char* nick, int seat) override
     {
-        note(QStringLiteral("UserReconnect(%1,%2,%3)").arg(userId).arg(text(nick)).arg(seat));
+        note(QStringLiteral("UserReconnect(%1,%2,%3)").arg(userId).arg(name(nick)).arg(seat));
     }
     void UserExit(int userId, char* nick, int seat) override
     {
-        note(QStringLiteral("UserExit(%1,%2,%3)").arg(userId).arg(text(nick)).arg(seat));
+        note(QStringLiteral("UserExit(%1,%2,%3)").arg(userId).arg(name(nick)).arg(seat));
     }
     void MouseDown(int x, int y, int b) override { note(QStringLiteral("MouseDown(%1,%2,%3)").arg(x).arg(y).arg(b)); }
     void MouseUp(int x, int y, int b) override { note(QStringLiteral("MouseUp(%1,%2,%3)").arg(x).arg(y).arg(b)); }
@@ -127,6 +132,8 @@ public:
 
 private:
     static QString text(const char* t) { return t ? QString::fromLatin1(t) : QString(); }
+    // Games take names as UTF-8.
+    static QString name(const char* t) { return t ? QString::fromUtf8(t) : QString(); }
     void note(const QString& what) { m_log->append(m_name + QLatin1Char(' ') + what); }
 
     QStringList* m_log;

@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <memory>
@@ -183,6 +185,7 @@ private slots:
     void watchFlow();
     void startAndLeaveFlow();
     void partnerLeavesRunningGame();
+    void namesReachTheGameAsUtf8();
     void startAnnouncements_data();
     void startAnnouncements();
 
@@ -874,6 +877,39 @@ void tst_TableSeats::partnerLeavesRunningGame()
     QVERIFY(waitFor([&] { return !game; }));
     QVERIFY(!model->isUseridAtTable(kTable, kMe));
     QVERIFY(!lobby->zanGame.contains(kTable));
+}
+
+// The wire carries names in Latin-1; the game takes them as UTF-8, whoever
+// is handed over: the players present when the member's game starts, a
+// watcher who arrives, a player who leaves.
+void tst_TableSeats::namesReachTheGameAsUtf8()
+{
+    // Whatever the machine's locale: here one that is not UTF-8.
+    QTextCodec* const locale = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-15"));
+    const auto restore = qScopeGuard([locale] { QTextCodec::setCodecForLocale(locale); });
+    endSession(); // a fresh connection: no sits held back, games counted from 1
+    QVERIFY(session(kMemberPerms, QStringLiteral("-fast"), true));
+    member(504, "Zo\xEB");
+    member(505, "\xC8ve");
+    QCOMPARE(order({roomEvent(0x425, "L2W", {504, kTable, 1}, 504), roomEvent(0x425, "L2W", {502, kTable, 2}, 502),
+                    roomEvent(0x427, "L2W", {504, kTable, 1}, 504), roomEvent(0x427, "L2W", {502, kTable, 2}, 502),
+                    roomEvent(0x428, "L2W", {504, kTable, 1}, 504), roomEvent(0x428, "L2W", {502, kTable, 2}, 502)}),
+             QStringLiteral("-"));
+    model->cppSlot(kTable, -1, false);
+    QCOMPARE(order(), QStringLiteral("425:4660,3,65535"));
+    QVERIFY(waitFor([this] { return log.contains("g1 UserEnter(4660,tester,-1)"); }));
+    QCOMPARE(order(), QStringLiteral("428:4660,3,65535"));
+    QVERIFY2(log.contains(QStringLiteral("g1 UserEnter(504,Zo\u00EB,1)")), qPrintable(log.join(QLatin1Char('\n'))));
+
+    log.clear();
+    QCOMPARE(order({roomEvent(0x425, "L2W", {505, kTable, 0xFFFE}, 505)}), QStringLiteral("-"));
+    QCOMPARE(log, (QStringList{"line(3) has started kibbitzing", QStringLiteral("g1 UserEnter(505,\u00C8ve,-2)")}));
+
+    log.clear();
+    QCOMPARE(order({roomEvent(0x426, "LW", {504, kTable}, 504)}), QStringLiteral("-"));
+    QVERIFY2(!log.isEmpty() && log.first() == QStringLiteral("g1 UserExit(504,Zo\u00EB,1)"),
+             qPrintable(log.join(QLatin1Char('\n'))));
 }
 
 void tst_TableSeats::startAnnouncements_data()

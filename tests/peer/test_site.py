@@ -40,24 +40,61 @@ WORLD = {
 
 
 class Member(Client):
-    """A client of the site: hello, login, then commands."""
+    """A client of the site: hello, login, then commands. Its chat lines
+    carry what the site keeps of the member (the world's accounts have icon
+    3, sort order 3 and font word 0)."""
 
-    def __init__(self, port, nick, user_id):
+    def __init__(self, port, nick, user_id, icon=3, sort_order=3, font=0):
         super().__init__(port)
         self.nick = nick
         self.id = user_id
+        self.icon = icon
+        self.sort_order = sort_order
+        self.font = font
+        self.marks = 0
 
     def packet(self, *commands, negots=(), **fields):
         values = dict(sender=self.id, dest=SERVER_ID, key=self.key, date=int(time.time()), time=1000)
         values.update(fields)
         return codec.Packet(commands=commands, negots=negots, **values)
 
+    def room_line(self, text, **fields):
+        """A room chat line (0x410) as the client's Snd_Chat builds it; a
+        field given replaces the right one."""
+        values = dict(nick=self.nick, text=text, date=int(time.time()), id=self.id, font=self.font, icon=self.icon)
+        values.update(fields)
+        return cmd_from_signature(0x410, "2SX2LW", values["nick"], values["text"], values["date"], values["id"],
+                                  values["font"], values["icon"])
+
+    def private_line(self, text, destination, **fields):
+        """A friends chat line (0x811) as Snd_FriendsChat builds it."""
+        values = dict(date=int(time.time()), sort_order=self.sort_order, icon=self.icon)
+        values.update(fields)
+        return cmd_from_signature(0x811, "2SX3L2W", self.nick, text, values["date"], destination, self.id,
+                                  self.font, values["sort_order"], values["icon"])
+
     def next(self, timeout=5):
         raw, decoded = self.recv(timeout)
         if decoded.packet is None:
             raise AssertionError("the site sent a packet that does not open: %s" % decoded.error)
         self.accept(decoded)
+        # What the site has from us, as a client's queue releases it.
+        self.chain.acknowledged(decoded.packet.sig_ack, decoded.packet.version)
         return decoded.packet
+
+    def resend(self):
+        """The client's answer to the site's NACK: every packet the site has
+        not acknowledged goes again, in order, keeping its number and
+        acknowledgement, the chain running on from the acknowledged one."""
+        pending = [blob for _, blob in self.chain.unacked]
+        self.chain.unacked = []
+        self.chain.last_sent_crc = self.chain.last_acked >> 16
+        for blob in pending:
+            buf = bytearray(blob)
+            self.chain.stamp(buf)
+            self.chain.sent(bytearray(buf), codec.get_checksum(buf))
+            self.sock.sendall(bytes(buf))
+        return len(pending)
 
     def wait_for(self, number, timeout=5):
         """The next command of this number (others on the way are kept)."""
@@ -74,17 +111,48 @@ class Member(Client):
             packet = self.next(left)
             self.pending.extend((packet, cmd) for cmd in packet.commands)
 
-    def quiet(self, number, seconds=0.5):
-        """No command of this number arrives within `seconds` (a bounded look)."""
-        try:
-            self.wait_for(number, seconds)
-        except TimeoutError:
-            return
-        except AssertionError as problem:
-            if "no command" in str(problem):
-                return
-            raise
-        raise AssertionError("%s: command 0x%x arrived" % (self.nick, number))
+    def until(self, number, text, timeout=10):
+        """Every command that arrives before the chat line of this number
+        and text (taken too; what came before stays pending): the end
+        marker of a look for what must not come. The site handles a
+        connection's packets in order and sends what each makes at once,
+        so what an earlier request made it send is ahead of the marker."""
+        end = time.monotonic() + timeout
+        while True:
+            for i, (packet, cmd) in enumerate(self.pending):
+                if cmd.number == number and cmd.buffers[1:2] == [text.encode() + b"\0"]:
+                    before = [c for _, c in self.pending[:i]]
+                    del self.pending[i]
+                    return before
+            left = end - time.monotonic()
+            if left <= 0:
+                raise AssertionError("%s: no end marker %r within %.0f s" % (self.nick, text, timeout))
+            packet = self.next(left)
+            self.pending.extend((packet, cmd) for cmd in packet.commands)
+
+    def mark(self):
+        """A fresh end-marker text."""
+        self.marks += 1
+        return "MARK-%s-%d" % (self.nick, self.marks)
+
+    def none_before_room_mark(self, number, hearers=()):
+        """Nothing of this number reaches this member or the hearers before
+        a room chat line of his, sent now, does."""
+        text = self.mark()
+        self.send(self.packet(self.room_line(text), **ROOM))
+        for who in (self,) + tuple(hearers):
+            came = [c for c in who.until(0x410, text) if c.number == number]
+            if came:
+                raise AssertionError("%s: command 0x%x arrived: %r" % (who.nick, number, came))
+
+    def none_before_own_line(self, number):
+        """Nothing of this number reaches this member before a private line
+        to himself, sent now, comes back."""
+        text = self.mark()
+        self.send(self.packet(self.private_line(text, self.id), dest=self.id, addr_type=0))
+        came = [c for c in self.until(0x811, text) if c.number == number]
+        if came:
+            raise AssertionError("%s: command 0x%x arrived: %r" % (self.nick, number, came))
 
     def login(self, password):
         self.pending = []
@@ -255,18 +323,19 @@ class SiteTest(RunningSite, unittest.TestCase):
         # A private line goes to the member it names, in the sender's name,
         # keyed by the sender; it comes back to the sender keyed by the
         # member he wrote to.
-        line = cmd_from_signature(0x811, "2SX3L2W", "alice", "hi bob", 1700000000, 4098, 4097, 0, 3, 3)
+        now = int(time.time())
+        line = alice.private_line("hi bob", 4098, date=now)
         alice.send(alice.packet(line, dest=4098, addr_type=0))
         packet, got = bob.wait_for(0x811)
-        self.assertEqual(got, cmd_from_signature(0x811, "2SX3L2W", "alice", "hi bob", 1700000000, 4097, 4097, 0,
-                                                 3, 3))
+        self.assertEqual(got, alice.private_line("hi bob", 4097, date=now))
         self.assertEqual(packet.sender, 4097)
         packet, echo = alice.wait_for(0x811)
         self.assertEqual(echo, line)
         self.assertEqual(packet.addr_type, 0)
         self.wait_log(kind="relay", number=0x811, text="hi bob", delivered=2)
-        alice.quiet(0x811)
-        bob.quiet(0x811)
+        # Once each: nothing more of it before a line each sends himself.
+        alice.none_before_own_line(0x811)
+        bob.none_before_own_line(0x811)
 
         # Friends added and removed by name; a name nobody has is answered.
         alice.send(alice.packet(cmd_from_signature(0x843, "S", "nobody"), cmd_from_signature(0x843, "S", "bob")))
@@ -312,7 +381,7 @@ class SiteTest(RunningSite, unittest.TestCase):
 
         # Alice answers: her copy comes back first; then the chat is the
         # conference of the three, carol joins and speaks.
-        line = cmd_from_signature(0x811, "2SX3L2W", "alice", "hi bob", 1700000000, 4098, 4097, 0, 3, 3)
+        line = alice.private_line("hi bob", 4098)
         alice.send(alice.packet(line, dest=4098, addr_type=0))
         self.assertEqual(alice.wait_for(0x811)[1], line)
         convo = unpack_signature(alice.wait_for(0x815)[1], "S3L2W")
@@ -325,7 +394,7 @@ class SiteTest(RunningSite, unittest.TestCase):
         self.assertEqual([packet.addr_type, unpack_signature(greeting, "2SX3L2W")[3]], [4, conversation])
 
         # A conference line: back to alice, and carol leaves.
-        mine = cmd_from_signature(0x811, "2SX3L2W", "alice", "bye", 1700000000, conversation, 4097, 0, 3, 3)
+        mine = alice.private_line("bye", conversation)
         alice.send(alice.packet(mine, dest=conversation, addr_type=4))
         self.assertEqual(alice.wait_for(0x811)[1], mine)
         packet, leave = alice.wait_for(0x812)
@@ -393,18 +462,18 @@ class SiteTest(RunningSite, unittest.TestCase):
         # A taken seat is refused: nobody hears of it.
         bob.send(bob.packet(cmd_from_signature(0x425, "L2W", 4098, 1, 1), **ROOM))
         self.wait_log(kind="refused", why="seat taken")
-        alice.quiet(0x425)
+        bob.none_before_room_mark(0x425, hearers=(alice,))
 
         alice.send(alice.packet(cmd_from_signature(0x427, "L2W", 4097, 5, 1),
                                 cmd_from_signature(0x428, "L2W", 4097, 5, 1), **ROOM))
         for number in (0x427, 0x428):
             self.assertEqual(unpack_signature(bob.wait_for(number)[1], "L2W"), [4097, 5, 1])
 
-        chat = cmd_from_signature(0x411, "2SX2L2W", "alice", "good luck", 1700000000, 4097, 0, 3, 5)
+        chat = cmd_from_signature(0x411, "2SX2L2W", "alice", "good luck", int(time.time()), 4097, 0, 3, 5)
         alice.send(alice.packet(chat, dest=5, addr_type=2))
         for hearer in (alice, bob):
             self.assertEqual(hearer.wait_for(0x411)[1], chat)
-        room_chat = cmd_from_signature(0x410, "2SX2LW", "alice", "hello room", 1700000000, 4097, 0, 3)
+        room_chat = alice.room_line("hello room")
         alice.send(alice.packet(room_chat, **ROOM))
         self.assertEqual(bob.wait_for(0x410)[1], room_chat)
 
@@ -413,7 +482,7 @@ class SiteTest(RunningSite, unittest.TestCase):
         alice.send(alice.packet(move, addr_type=2, dest=5))
         packet, got = bob.wait_for(0x430)
         self.assertEqual((got, packet.sender), (move, 4097))
-        alice.quiet(0x430)
+        alice.none_before_room_mark(0x430)
 
         # A match saved is restored from the file, by a site started anew too.
         alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"saved-state", [4097, 4098], 5, 1, 2)))
@@ -439,13 +508,75 @@ class SiteTest(RunningSite, unittest.TestCase):
         alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4098, 6, 0), **ROOM))
         # A room request sent to the server, and table chat addressed to another table.
         alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4097, 6, 0)))
-        alice.send(alice.packet(cmd_from_signature(0x411, "2SX2L2W", "alice", "x", 1, 4097, 0, 3, 5),
+        alice.send(alice.packet(cmd_from_signature(0x411, "2SX2L2W", "alice", "x", int(time.time()), 4097, 0, 3, 5),
                                 dest=6, addr_type=2))
         self.wait_log(kind="fault", text="table request addressed to another table")
         self.assertEqual([f["text"] for f in self.log(kind="fault")],
                          ["table outside the room", "seat request in another member's name",
                           "request sent to the wrong place", "table request addressed to another table"])
-        alice.quiet(0x425)
+        alice.none_before_room_mark(0x425)
+
+    def test_room_chat_carries_the_members_own_fields(self):
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        alice.pending, bob.pending = [], []
+        now = int(time.time())
+        # Each line wrong in one field the site knows of the member: none
+        # goes to the room.
+        cases = [({"nick": "bob"}, "nick"), ({"date": now - 3600}, "date"), ({"date": now + 600}, "date"),
+                 ({"id": 4098}, "id"), ({"font": 0x40000000}, "font word"), ({"icon": 9}, "icon")]
+        for fields, what in cases:
+            alice.send(alice.packet(alice.room_line("wrong %s" % what, **fields), **ROOM))
+        faults = self.wait_until("the refusals", lambda: len(self.log(kind="fault")) >= len(cases) and
+                                 self.log(kind="fault"))
+        self.assertEqual([f["text"] for f in faults], ["chat line with another %s than the member's" % what
+                                                       for _, what in cases])
+        # Her font word is what she last told the site.
+        alice.send(alice.packet(cmd_from_signature(0x104, "2LW", 4097, 0x40000000, 0x12)))
+        alice.send(alice.packet(alice.room_line("in italics", font=0x40000000), **ROOM))
+        came = [c for c in bob.until(0x410, "in italics") if c.number == 0x410]
+        self.assertEqual(came, [])
+        self.assertEqual(len(self.log(kind="fault")), len(cases))
+
+    def test_table_requests_name_their_sender_and_a_game_message_to_one_member_comes_from_the_table(self):
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        carol = self.enter("carol", 4099, "carol-pw")
+        alice.pending, bob.pending, carol.pending = [], [], []
+        self.seat((alice, bob))
+        # Another member's chat length, and a game message to bob from carol,
+        # who is at no table.
+        alice.send(alice.packet(cmd_from_signature(0x414, "3L", 5, 4098, 12), dest=5, addr_type=2))
+        move = cmd_from_signature(0x430, "B2LW", b"move", 77, 3, 5)
+        carol.send(carol.packet(move, dest=4098, addr_type=0))
+        self.wait_until("both refusals", lambda: len(self.log(kind="fault")) >= 2)
+        self.assertEqual([f["text"] for f in self.log(kind="fault")],
+                         ["chat length in another member's name",
+                          "game message to a member from someone not at the table"])
+        # Watching the table, carol may.
+        carol.send(carol.packet(cmd_from_signature(0x425, "L2W", 4099, 5, 0xFFFF), **ROOM))
+        carol.wait_for(0x425)
+        carol.send(carol.packet(move, dest=4098, addr_type=0))
+        packet, got = bob.wait_for(0x430)
+        self.assertEqual((got, packet.sender), (move, 4099))
+        alice.send(alice.packet(cmd_from_signature(0x414, "3L", 5, 4097, 12), dest=5, addr_type=2))
+        self.assertEqual(unpack_signature(bob.wait_for(0x414)[1], "3L"), [5, 4097, 12])
+        self.assertEqual(len(self.log(kind="fault")), 2)
+
+    def test_a_private_line_carries_the_members_sort_order_and_icon(self):
+        port = self.site.friends.port
+        alice = self.member(port, "alice", 4097, "a&b=c")
+        alice.wait_for(10)
+        bob = self.member(port, "bob", 4098, "bob-pw")
+        bob.wait_for(10)
+        for fields in ({"sort_order": 7}, {"icon": 8}):
+            alice.send(alice.packet(alice.private_line("odd", 4098, **fields), dest=4098, addr_type=0))
+        faults = self.wait_until("both refusals", lambda: len(self.log(kind="fault")) >= 2 and self.log(kind="fault"))
+        self.assertEqual([f["text"] for f in faults],
+                         ["chat line with another sort order or icon than the member's"] * 2)
+        alice.send(alice.packet(alice.private_line("even", 4098), dest=4098, addr_type=0))
+        came = [unpack_signature(c, "2SX3L2W")[1] for c in bob.until(0x811, "even") if c.number == 0x811]
+        self.assertEqual(came, [])
 
     def test_a_newcomer_learns_the_tables_members_started_until_they_leave(self):
         alice = self.enter("alice", 4097, "a&b=c")
@@ -501,7 +632,7 @@ class SiteTest(RunningSite, unittest.TestCase):
         self.wait_until("three refusals", lambda: len(self.log(kind="fault", text="seat outside the table")) >= 3)
         self.assertEqual([f["text"] for f in self.log(kind="fault")],
                          ["thumbs-up from a member not seated there"] + ["seat outside the table"] * 3)
-        bob.quiet(0x425)
+        bob.none_before_room_mark(0x425)
         # What was refused is no seat taken.
         self.assertEqual(len(self.log(kind="seat")), 2)
 
@@ -562,19 +693,100 @@ class SiteTest(RunningSite, unittest.TestCase):
             self.assertEqual(unpack_signature(who.wait_for(0x447)[1], "BAL3W")[0], b"bob's view")
         self.assertEqual(self.log(kind="fault"), [])
 
-    def test_every_packet_has_a_line_and_the_hello_comes_first(self):
+    def test_every_packet_has_a_line_and_the_handshake_answers_the_hello(self):
         client = Member(self.rooms["Main"], "alice", 4097)
         self.addCleanup(client.close)
         client.pending = []
-        client.send(client.packet(cmd_from_signature(0x00B, "L", 4097)))
-        self.wait_log(kind="fault", text="first packet is not a hello")
         client.send(client.packet(cmd_simple(1), negots=[negot_hello(1)], key=0))
         packet = client.next()
         self.assertEqual([n.flags for n in packet.negots], [2])
+        # The client is told the site's heartbeat interval.
+        self.assertEqual(unpack_signature(packet.commands[2], "L", 2), [10])
         lines = self.wait_log(kind="packet", dir="out")
         self.assertEqual(lines[0]["numbers"], [6, 13, 2])
-        self.assertEqual(len(self.log(kind="packet", dir="in")), 2)
-        self.assertTrue(HELLO in self.log(kind="packet", dir="in")[1]["negots"])
+        self.assertEqual(len(self.log(kind="packet", dir="in")), 1)
+        self.assertTrue(HELLO in self.log(kind="packet", dir="in")[0]["negots"])
+        self.assertEqual(self.log(kind="fault"), [])
+
+    def test_a_hello_the_server_would_refuse_is_not_answered(self):
+        # What is wrong with the opening packet, and the fault it is.
+        cases = [
+            ({"negots": []}, "first packet is not a hello"),
+            ({"dest": 4098}, "hello addressed to a member, not to a server"),
+            ({"sender": 0}, "hello from id 0"),
+        ]
+        for fields, text in cases:
+            with self.subTest(text):
+                client = Member(self.rooms["Main"], "alice", 4097)
+                self.addCleanup(client.close)
+                client.pending = []
+                values = dict(sender=4097, dest=SERVER_ID, key=0, date=int(time.time()), time=1000,
+                              commands=[cmd_simple(1)], negots=[negot_hello(1)])
+                values.update(fields)
+                client.send(codec.Packet(**values))
+                self.wait_log(kind="fault", text=text)
+                # The site still waits for a hello: the reply to a sound one
+                # is the first packet it sends on this connection.
+                client.send(client.packet(cmd_simple(1), negots=[negot_hello(2)], key=0))
+                packet = client.next()
+                self.assertEqual(([n.flags for n in packet.negots], packet.pac_num), ([2], 1))
+        self.assertEqual([f["text"] for f in self.log(kind="fault")], [text for _, text in cases])
+        # A protocol version below 3 is no packet the site can read.
+        client = Member(self.rooms["Main"], "alice", 4097)
+        self.addCleanup(client.close)
+        client.pending = []
+        buf = bytearray(client.packet(cmd_simple(1), negots=[negot_hello(1)], key=0, version=3).seal(SALT))
+        buf[8] = 2
+        codec.seal(buf, SALT, 0)
+        client.send(bytes(buf))
+        refused = self.wait_log(kind="fault", text="packet")
+        self.assertIn("unsupported protocol version 2", refused[0]["detail"])
+        client.send(client.packet(cmd_simple(1), negots=[negot_hello(2)], key=0))
+        packet = client.next()
+        self.assertEqual(([n.flags for n in packet.negots], packet.pac_num), ([2], 1))
+
+    def test_an_opening_packet_without_the_hello_command_closes_the_connection(self):
+        client = Member(self.rooms["Main"], "alice", 4097)
+        self.addCleanup(client.close)
+        client.pending = []
+        client.send(client.packet(cmd_from_signature(0x00B, "L", 4097), negots=[negot_hello(1)], key=0))
+        self.wait_log(kind="fault", text="opening packet without the hello command")
+        with self.assertRaisesRegex(AssertionError, "closed the connection"):
+            client.recv(10)
+        self.assertEqual(self.log(kind="packet", dir="out"), [])
+
+
+class KeepAliveTest(RunningSite, unittest.TestCase):
+    """The site's side of the keep-alive, with an interval of 1 s (its own
+    2 s): heartbeats to a silent client, and a client that leaves more than
+    five unanswered is given up."""
+
+    def setUp(self):
+        self.site_folder("zansite-keepalive-")
+        self.serve(heartbeat=1)
+
+    def test_a_client_that_answers_is_kept_and_one_that_falls_silent_is_given_up(self):
+        client = Member(self.rooms["Main"], "alice", 4097)
+        self.addCleanup(client.close)
+        client.login("a&b=c")
+        packet, grant = client.wait_for(10)
+        self.assertEqual(packet.dest, 4097)
+        # Three heartbeats answered: nothing else happens.
+        for _ in range(3):
+            packet, _ = client.wait_for(1, timeout=10)
+            self.assertEqual((packet.sender, packet.dest), (SERVER_ID, 4097))
+            client.send(client.packet(cmd_simple(6)))
+        # Then silence: six more go unanswered, and the site gives him up.
+        beats = 0
+        while True:
+            try:
+                _, cmd = client.wait_for(1, timeout=10)
+            except AssertionError as closed:
+                self.assertIn("closed the connection", str(closed))
+                break
+            beats += 1
+        self.assertEqual(beats, 6)
+        self.assertEqual([f["text"] for f in self.log(kind="fault")], ["client silent for 6 heartbeats"])
 
 
 if __name__ == "__main__":

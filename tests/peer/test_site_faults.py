@@ -37,9 +37,22 @@ class FaultSiteTest(RunningSite, unittest.TestCase):
         client.pending = []
         return client
 
+    def reconnect(self, old):
+        """Alice's client on a new connection after losing the old one: the
+        hello, then the re-login naming the last packet it took. Answers
+        the new client and the grant (command 14)."""
+        again = Member(self.rooms["Main"], "alice", 4097)
+        self.addCleanup(again.close)
+        again.pending = []
+        again.send(again.packet(codec.cmd_simple(1), negots=[codec.negot_hello(0x1234)], key=0))
+        again.key = again.next().negots[0].reply2
+        again.send(again.packet(cmd_from_signature(9, "3S2L", "alice", "a&b=c", "02:00:00:00:00:01", 0,
+                                                   old.chain.recv_sig)))
+        _, grant = again.wait_for(14)
+        return again, grant
+
     def chat(self, member, text):
-        member.send(member.packet(cmd_from_signature(0x410, "2SX2LW", member.nick, text, 0, member.id, 0, 3),
-                                  **ROOM))
+        member.send(member.packet(member.room_line(text), **ROOM))
 
     def lines(self, member, count, timeout=10):
         got = []
@@ -65,26 +78,22 @@ class DropTest(FaultSiteTest):
         self.chat(bob, "while away 1")
         self.chat(bob, "while away 2")
         self.assertEqual(self.lines(bob, 4), ["before 1", "before 2", "while away 1", "while away 2"])
-        bob.quiet(0x11, 0.3)
 
         # She comes back on a new connection naming the last packet she took.
-        named = alice.chain.recv_sig
         sent_before = alice.chain.recv_sig
-        self.assertNotEqual(named, 0)
-        again = Member(self.rooms["Main"], "alice", 4097)
-        self.addCleanup(again.close)
-        again.pending = []
-        again.send(again.packet(codec.cmd_simple(1), negots=[codec.negot_hello(0x1234)], key=0))
-        reply = again.next()
-        again.key = reply.negots[0].reply2
-        again.send(again.packet(cmd_from_signature(9, "3S2L", "alice", "a&b=c", "02:00:00:00:00:01", 0, named)))
-        _, grant = again.wait_for(14)
+        self.assertNotEqual(sent_before, 0)
+        again, grant = self.reconnect(alice)
         state, acked = unpack_signature(grant, "2L")
         self.assertEqual(state, 16)
         # The grant names the last packet of hers the site accepted.
-        self.assertEqual(acked, alice.chain.unacked[-1][0])
+        self.assertEqual(acked, codec.buf_signature(alice.sent[-1]))
         self.assertEqual(self.lines(again, 4), ["before 1", "before 2", "while away 1", "while away 2"])
-        again.quiet(0x410, 0.3)
+        # Each once, and nobody saw her leave: neither a line nor an exit
+        # before bob's next line.
+        mark = bob.mark()
+        self.chat(bob, mark)
+        self.assertEqual([c.number for c in again.until(0x410, mark) if c.number in (0x410, 0x11)], [])
+        self.assertEqual([c.number for c in bob.until(0x410, mark) if c.number == 0x11], [])
         # The room, she too, hears that she is back.
         for member in (again, bob):
             _, back = member.wait_for(0x19)
@@ -95,7 +104,7 @@ class DropTest(FaultSiteTest):
         # after it (then held): either way all four reach her once.
         self.assertGreaterEqual(entry["resent"] + entry["held"], 4)
         self.assertGreaterEqual(entry["held"], 2)
-        # She is still in the room: her chat reaches bob, nobody saw her leave.
+        # She is still in the room: her chat reaches bob.
         self.chat(again, "back")
         self.assertEqual(self.lines(bob, 1), ["back"])
         self.assertEqual(self.log(kind="fault"), [])
@@ -206,6 +215,95 @@ class CorruptStallFloodTest(FaultSiteTest):
         self.assertEqual(left, names)
         self.assertEqual(chat, ["flood line %d" % k for k in range(39)] + ["FLOOD-END"])
         self.wait_log(event="flood-end")
+
+
+class SilenceTest(FaultSiteTest):
+    def test_a_dead_line_answers_nothing_until_the_client_gives_it_up_and_comes_back(self):
+        for closes, why in ((True, "the client gave the connection up"), (False, "the client came back")):
+            with self.subTest(closes=closes):
+                self.start({"seed": 3, "silence": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0,
+                                                    "after": 0.5}]})
+                alice = self.enter("alice", 4097, "a&b=c")
+                bob = self.enter("bob", 4098, "bob-pw")
+                self.wait_log(event="fault-silence", nick="alice")
+                # Her heartbeat gets no answer, her request to send again
+                # nothing, and bob's lines do not reach her; his line after
+                # hers shows the site read hers.
+                alice.send(alice.packet(codec.cmd_simple(1)))
+                alice.send(alice.packet(negots=[negot_nack()]))
+                self.chat(alice, "into the void")
+                self.chat(bob, "held for her")
+                self.assertEqual(self.lines(bob, 2), ["into the void", "held for her"])
+                if closes:
+                    alice.close()
+                    self.wait_log(event="silence-end", nick="alice")
+                again, _ = self.reconnect(alice)
+                # What was meant for her comes now, the answer to her
+                # heartbeat not among it.
+                self.assertEqual(self.lines(again, 2), ["into the void", "held for her"])
+                mark = bob.mark()
+                self.chat(bob, mark)
+                self.assertEqual([c.number for c in again.until(0x410, mark) if c.number in (6, 0x410)], [])
+                ended = self.wait_log(event="silence-end", nick="alice")
+                self.assertEqual([e["why"] for e in ended], [why])
+                # Nothing at all went out on the dead line.
+                silence = self.log(event="fault-silence")[0]
+                self.assertEqual([p for p in self.log(kind="packet", dir="out", conn=silence["conn"],
+                                                      server=silence["server"]) if p["t"] > silence["t"]], [])
+                self.assertEqual(len(self.log(event="reconnected", nick="alice")), 1)
+                self.assertEqual(self.log(kind="fault"), [])
+                self.doCleanups()
+
+
+    def test_a_packet_refused_on_a_dead_line_is_asked_for_by_nobody(self):
+        self.start({"seed": 3, "silence": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0,
+                                            "after": 0.5}]})
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        silence = self.wait_log(event="fault-silence", nick="alice")[0]
+        alice.chain.next_pac_num += 3
+        self.chat(alice, "out of chain")
+        self.wait_log(kind="fault", text="chain")
+        self.chat(bob, "after it")
+        self.assertEqual(self.lines(bob, 1), ["after it"])
+        self.assertEqual([p for p in self.log(kind="packet", dir="out", conn=silence["conn"],
+                                              server=silence["server"]) if p["t"] > silence["t"]], [])
+
+
+class CorruptInTest(FaultSiteTest):
+    def test_a_packet_damaged_on_its_way_in_is_asked_for_again_and_taken_once(self):
+        self.start({"seed": 6, "corruptIn": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0,
+                                              "after": 0.5}]})
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        self.wait_log(event="fault-corrupt-in", nick="alice")
+        # The first arrives damaged, the second out of chain behind it.
+        self.chat(alice, "first")
+        self.chat(alice, "second")
+        packet = None
+        while packet is None or NACK not in [n.flags for n in packet.negots]:
+            packet = alice.next()
+        self.assertEqual(alice.resend(), 2)
+        self.chat(alice, "third")
+        self.assertEqual(self.lines(bob, 3), ["first", "second", "third"])
+        damaged = self.wait_log(event="corrupted-in")[0]
+        answered = self.wait_log(event="nack-answered")[0]
+        # The packet sent again is the damaged one.
+        self.assertEqual(answered["signature"], damaged["signature"])
+        self.assertEqual(len(self.log(event="nack")), 1)
+        self.assertEqual(self.log(kind="fault"), [])
+
+    def test_a_packet_out_of_chain_the_site_did_not_cause_is_the_clients_fault(self):
+        self.start({"seed": 6})
+        alice = self.enter("alice", 4097, "a&b=c")
+        alice.chain.next_pac_num += 3
+        self.chat(alice, "out of chain")
+        faults = self.wait_log(kind="fault", text="chain")
+        self.assertEqual(len(faults), 1)
+        # Dropped and asked for again, as a server does.
+        packet = None
+        while packet is None or NACK not in [n.flags for n in packet.negots]:
+            packet = alice.next()
 
 
 class PlanTest(unittest.TestCase):

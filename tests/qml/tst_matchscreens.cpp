@@ -6,7 +6,8 @@
 // shows the canvas (every locally plain point of the canvas has its colour on
 // the screen), and the table's own pixel probes, the ones the drawing test
 // runs on the canvas, pass on the canvas and on the screenshot alike: the
-// plates by chair, the option board, the played cards, the hand fan with a
+// plates by chair, the option board, the cut for deal with its two buttons,
+// the played cards, the hand fan with a
 // raised card and the overlay on cards that would pass 31, the pegs over a
 // table of scores through both bends, the crib box by either dealer, the
 // show, the match-over box with a score past 121, and the lines naming
@@ -53,6 +54,7 @@ bool near(QColor a, QColor b, int tolerance = 24)
 struct Seen
 {
     bool options = false;
+    bool cut = false;
     bool play = false;
     bool show = false;
     bool matchOver = false;
@@ -81,7 +83,7 @@ struct Seen
     }
     bool shortNamesDone() const
     {
-        return options && play && show && matchOver && raised && past31 && past121 && crib[0] && crib[1]
+        return options && cut && play && show && matchOver && raised && past31 && past121 && crib[0] && crib[1]
                && pegsInAllParts();
     }
     QString missing() const
@@ -92,6 +94,7 @@ struct Seen
             bool done;
             const char* name;
         } goals[] = {{options, "the option board"},
+                     {cut, "the cut for deal"},
                      {play, "the play"},
                      {show, "the show"},
                      {matchOver, "the match-over box"},
@@ -351,6 +354,27 @@ void tst_MatchScreens::playMatch(const QByteArray& own, const QByteArray& other,
             continue;
         }
 
+        if (!seen.cut && (r.myPhase == PHS_CUTSHOWN || r.myPhase == PHS_CUTDONE) && r.myCutCard != 0) {
+            seen.cut = true;
+            QVERIFY(shot(QStringLiteral("cut")));
+            // The cut box's two buttons by their bottom-right corners, the
+            // Continue button over the right of the Cut Cards button, and the
+            // cut cards drawn so far.
+            const QImage cutButton = alice.pic(523).toImage();
+            const QImage continueButton = alice.pic(524).toImage();
+            PROBE_BOTH(probes::picture(view, cutButton.copy(0, 0, cutButton.width() - 4, cutButton.height()),
+                                       QPoint(388 - cutButton.width(), 330 - cutButton.height()),
+                                       QStringLiteral("the Cut Cards button")));
+            PROBE_BOTH(probes::picture(view, continueButton,
+                                       QPoint(468 - continueButton.width(), 330 - continueButton.height()),
+                                       QStringLiteral("the Continue button")));
+            PROBE_BOTH(probes::picture(view, alice.cardPics[r.myCutCard].toImage(), QPoint(308, 200),
+                                       QStringLiteral("the own cut card")));
+            if (r.opponentCutCard != 0)
+                PROBE_BOTH(probes::picture(view, alice.cardPics[r.opponentCutCard].toImage(), QPoint(388, 200),
+                                           QStringLiteral("the other's cut card")));
+            PROBE_BOTH(probes::plates(view, alice));
+        }
         if (!seen.play && (r.myPhase == PHS_PLAY || r.myPhase == PHS_PLAYWAIT) && r.peggingPile[1] != kNoCard) {
             seen.play = true;
             QVERIFY(shot(QStringLiteral("play")));

@@ -39,14 +39,21 @@ NEXT_DEAL = (400, 430)
 POINTS_61 = (240, 215)
 OK = (360, 340)
 HAND_CENTRE, HAND_TOP, HAND_STEP, CARD_WIDTH = 346, 323, 22, 70
-# Points inside controls drawn only in their phase, clear of the numbers our
-# pictures carry in their corners, with the pictures' colours.
-OK_PROBE = ((420, 356), (70, 120, 70))
-DECK_PROBE = ((370, 324), (60, 90, 140))
-TO_CRIB_PROBE = ((294, 302), (90, 70, 160))
-NEXT_DEAL_PROBE = ((410, 430), (60, 90, 140))
+# Points inside controls drawn only in their phase, left of the words our
+# buttons carry, with the pictures' colours there.
+OK_PROBE = ((300, 343), (62, 149, 69))
+DECK_PROBE = ((310, 320), (59, 111, 191))
+TO_CRIB_PROBE = ((298, 296), (59, 112, 191))
+NEXT_DEAL_PROBE = ((345, 427), (230, 169, 50))
 # In place of a probe: a move to click again until the player moves.
 AGAIN = "again"
+
+
+def stage_of(probe):
+    """The stage of a match a move with this probe belongs to: the options,
+    the cut, the discard, the next deal, or else a card of the play."""
+    stages = {OK_PROBE: "options", DECK_PROBE: "cut", TO_CRIB_PROBE: "discard", NEXT_DEAL_PROBE: "next-deal"}
+    return stages.get(probe, "play")
 
 
 def hand_slot(count, slot):

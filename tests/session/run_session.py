@@ -34,6 +34,10 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 
 from run_e2e import Failure, SiteLog, close_window, wait_for  # noqa: E402
+
+# Requests the programs send in the session that the site notes without
+# answering (server kind, command number): none.
+EXPECTED_UNANSWERED = set()
 from run_e2e import Run as WholeProgramRun, arguments, run_test  # noqa: E402
 import cribbage_driver as crib  # noqa: E402
 
@@ -284,6 +288,9 @@ class Run(WholeProgramRun):
     def __init__(self, args):
         super().__init__(args)
         self.shots = 0
+        # The stages of a match whose controls alice's page has been shot
+        # with, the first time she uses each.
+        self.stages_shot = set()
         self.started = time.monotonic()
 
     def wait_log(self, what, timeout, since=0, **wanted):
@@ -390,6 +397,10 @@ class Run(WholeProgramRun):
                 if not move:
                     continue
                 points, probe = move
+                stage = crib.stage_of(probe)
+                if player.member is self.alice and stage not in self.stages_shot:
+                    self.stages_shot.add(stage)
+                    self.shot("alice-%s.png" % stage)
                 self.note("%s moves %s (%s)" % (player.member.nick, points, probe))
                 for point in points:
                     player.member.click_canvas(point)
@@ -605,6 +616,7 @@ class Run(WholeProgramRun):
         if faults or self.site.returncode != 0:
             raise Failure("the site logged %d faults (exit %s):\n%s"
                           % (len(faults), self.site.returncode, "\n".join(json.dumps(f) for f in faults[:20])))
+        self.no_unanswered_requests(EXPECTED_UNANSWERED)
 
 
 def main():

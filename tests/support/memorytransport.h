@@ -25,6 +25,9 @@ struct MemoryWire
     bool readWouldBlock = false;
     // When set, every read and write fails with it.
     QAbstractSocket::SocketError hardError = QAbstractSocket::UnknownSocketError;
+    // When set, every write fails with it (what was written before still
+    // reads at the other end).
+    QAbstractSocket::SocketError writeError = QAbstractSocket::UnknownSocketError;
 
     bool valid = true;
     bool closed = false;   // the slot closed its end
@@ -55,6 +58,8 @@ public:
             return fail(QAbstractSocket::RemoteHostClosedError);
         if (m_wire->hardError != QAbstractSocket::UnknownSocketError)
             return fail(m_wire->hardError);
+        if (m_wire->writeError != QAbstractSocket::UnknownSocketError)
+            return fail(m_wire->writeError);
         if (m_wire->blockEvery > 0 && m_wire->takenInARow >= m_wire->blockEvery) {
             m_wire->takenInARow = 0;
             return fail(QAbstractSocket::TemporaryError);

@@ -231,15 +231,25 @@ void ScriptedOpponent::receive(int msgId, int value, const QByteArray& data)
             count = 0;
         }
         break;
-    case NewRound:
+    case NewRound: {
         if (step != Step::Play || gameOver)
             break;
+        // The other side leads (value 1) when it still has cards and did
+        // not lay the last card, or when this side has none left.
+        const bool otherLeads = (!otherHand.isEmpty() && lastWasMine) || hand.isEmpty();
+        if ((value == 1) != otherLeads)
+            lastProblem = QStringLiteral("a new run led by %1 with %2 cards here, %3 there, the last card %4")
+                              .arg(value == 1 ? QStringLiteral("the other side") : QStringLiteral("this side"))
+                              .arg(hand.size())
+                              .arg(otherHand.size())
+                              .arg(lastWasMine ? QStringLiteral("mine") : QStringLiteral("theirs"));
         count = 0;
         run.clear();
         myGo = otherGo = false;
         if (value == 0)
             layCard();
         break;
+    }
     case EndHand:
         if (step == Step::Play && !gameOver)
             show();
@@ -284,12 +294,23 @@ void ScriptedOpponent::tryStartDiscard()
     discard();
 }
 
+int ScriptedOpponent::pick(const QList<int>& cards)
+{
+    if (choose) {
+        const int card = choose(cards);
+        if (cards.contains(card))
+            return card;
+        lastProblem = QStringLiteral("the chosen card %1 is not among the choices").arg(card);
+    }
+    return cards.at(int(rng() % unsigned(cards.size())));
+}
+
 void ScriptedOpponent::discard()
 {
-    const int a = int(rng() % unsigned(hand.size()));
-    const int first = hand.takeAt(a);
-    const int b = int(rng() % unsigned(hand.size()));
-    const int second = hand.takeAt(b);
+    const int first = pick(hand);
+    hand.removeOne(first);
+    const int second = pick(hand);
+    hand.removeOne(second);
     // The crib holds chair 1's pair first; the module's own arrives on its own.
     crib.append(first);
     crib.append(second);
@@ -337,7 +358,7 @@ void ScriptedOpponent::layCard()
         lastProblem = QStringLiteral("asked to lay a card with none that fits");
         return;
     }
-    const int card = fits.at(int(rng() % unsigned(fits.size())));
+    const int card = pick(fits);
     hand.removeOne(card);
     count += pipOf(card);
     run.append(card);

@@ -6,8 +6,10 @@
 // its own account of the deal (its cards, the count, the goes, the scores of
 // both sides) by the rules of the game. It answers every message as the
 // other client of a match does: it cuts, continues, discards, lays cards
-// (the first that fits), says go, ends runs and the hand, scores the show,
-// asks for the next deal and deals when its turn comes.
+// (any that fits), says go, ends runs and the hand, scores the show, asks
+// for the next deal and deals when its turn comes. Where the other client
+// decides for both (who leads the next run), it checks the decision by its
+// own account and reports a difference in lastProblem.
 
 #include <QByteArray>
 #include <QList>
@@ -30,6 +32,10 @@ public:
 
     // Every message the opponent sends to the table, in order.
     std::function<void(const Message&)> send;
+
+    // Chooses the card to give to the crib or to lay among those it may;
+    // unset, the choice is random.
+    std::function<int(const QList<int>& cards)> choose;
 
     // A message from the module's player.
     void receive(int msgId, int value, const QByteArray& data);
@@ -85,6 +91,7 @@ private:
     int deckPosition = 0;
 
     void out(int msgId, int value, const QByteArray& data = QByteArray());
+    int pick(const QList<int>& cards);
     void cut();
     void tryStartDiscard();
     void discard();

@@ -26,12 +26,15 @@ bool near(QColor a, QColor b, int tolerance)
 
 // The colour the view should show for canvas point p, from the known
 // canvas points blended into its pixel. Unknown points may weigh up to
-// maxUnknown in the blend; *slack is what they can move a channel by.
-bool expectedAt(const TableView& view, const QImage& known, QPoint p, qreal maxUnknown, TableView::Sample* s,
+// maxUnknown in the blend; *slack is what they can move a channel by, plus
+// what the known points allow themselves (a text's point not wholly inked).
+bool expectedAt(const TableView& view, const Expected& expected, QPoint p, qreal maxUnknown, TableView::Sample* s,
                 QColor* c, int* slack)
 {
+    const QImage& known = expected.image();
     *s = view.sample(p);
     qreal r = 0, g = 0, b = 0, w = 0;
+    int own = 0;
     for (int i = 0; i < s->count; ++i) {
         const QPoint q = s->from[i];
         const QRgb v = known.rect().contains(q) ? known.pixel(q) : 0;
@@ -41,11 +44,12 @@ bool expectedAt(const TableView& view, const QImage& known, QPoint p, qreal maxU
         g += s->weight[i] * qGreen(v);
         b += s->weight[i] * qBlue(v);
         w += s->weight[i];
+        own = qMax(own, expected.slack(q));
     }
     if (w <= 0 || 1 - w > maxUnknown + 1e-9)
         return false;
     *c = QColor(qBound(0, qRound(r / w), 255), qBound(0, qRound(g / w), 255), qBound(0, qRound(b / w), 255));
-    *slack = int(std::ceil(255 * (1 - w)));
+    *slack = int(std::ceil(255 * (1 - w))) + own;
     return true;
 }
 
@@ -152,8 +156,21 @@ QString TableView::where(QPoint p) const
 Expected::Expected(QSize canvasSize, const QString& what)
     : m_what(what)
     , m_image(canvasSize, QImage::Format_ARGB32)
+    , m_slack(canvasSize, QImage::Format_Grayscale8)
 {
     m_image.fill(Qt::transparent);
+    m_slack.fill(0);
+}
+
+int Expected::slack(QPoint p) const
+{
+    return m_slack.rect().contains(p) ? qGray(m_slack.pixel(p)) : 0;
+}
+
+void Expected::set(QPoint p, QRgb colour, int slack)
+{
+    m_image.setPixel(p, colour);
+    m_slack.setPixel(p, qRgb(slack, slack, slack));
 }
 
 void Expected::picture(const QImage& picture, QPoint at, QRect part)
@@ -165,7 +182,7 @@ void Expected::picture(const QImage& picture, QPoint at, QRect part)
             const QRgb v = pic.pixel(x, y);
             const QPoint q = at + QPoint(x, y);
             if (qAlpha(v) == 255 && m_image.rect().contains(q))
-                m_image.setPixel(q, v);
+                set(q, v, 0);
         }
     }
 }
@@ -175,7 +192,7 @@ void Expected::fill(QRect r, QColor c)
     const QRect area = r & m_image.rect();
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x)
-            m_image.setPixel(x, y, c.rgba());
+            set(QPoint(x, y), c.rgba(), 0);
     }
 }
 
@@ -183,8 +200,9 @@ void Expected::ink(const QImage& coverage, QColor c)
 {
     for (int y = 0; y < coverage.height() && y < m_image.height(); ++y) {
         for (int x = 0; x < coverage.width() && x < m_image.width(); ++x) {
-            if (qRed(coverage.pixel(x, y)) == 255)
-                m_image.setPixel(x, y, c.rgba());
+            const int covered = qRed(coverage.pixel(x, y));
+            if (covered >= kInked)
+                set(QPoint(x, y), c.rgba(), 255 - covered);
         }
     }
 }
@@ -242,7 +260,7 @@ QString shown(const TableView& view, const Expected& expected, int minPoints)
         TableView::Sample s;
         QColor want;
         int slack = 0;
-        if (!expectedAt(view, expected.image(), p, kMaxUnknown, &s, &want, &slack))
+        if (!expectedAt(view, expected, p, kMaxUnknown, &s, &want, &slack))
             return;
         ++checked;
         const QColor got = view.colour(s.view);
@@ -276,7 +294,7 @@ QString absent(const TableView& view, const Expected& expected, int minPoints)
         TableView::Sample s;
         QColor want;
         int slack = 0;
-        if (!expectedAt(view, expected.image(), p, kMaxUnknown, &s, &want, &slack))
+        if (!expectedAt(view, expected, p, kMaxUnknown, &s, &want, &slack))
             return;
         ++checked;
         if (!near(view.colour(s.view), want, view.tolerance() + slack))

@@ -69,14 +69,20 @@ public:
 
     const QString& what() const { return m_what; }
     const QImage& image() const { return m_image; }
+    // How far a known point's channels may be off its colour: nothing for a
+    // picture or a fill, the share the ink leaves uncovered for a text.
+    int slack(QPoint p) const;
 
     // The picture's opaque points at its place; part (in the picture's own
     // coordinates) limits them to what shows of it, as the strip of a fanned
     // card.
     void picture(const QImage& picture, QPoint at, QRect part = QRect());
     void fill(QRect r, QColor c);
-    // The points where the text's ink covers the canvas wholly (coverage
-    // from textCoverage).
+    // The points where the text's ink covers the canvas (coverage from
+    // textCoverage) at least kInked of 255: the table's font draws thin
+    // strokes, which cover few points wholly; each such point is known
+    // within the share left uncovered.
+    static constexpr int kInked = 192;
     void ink(const QImage& coverage, QColor c);
     // Nothing known within radius of the points covered more than above.
     void forgetAround(const QImage& coverage, int radius, int above = 0);
@@ -85,8 +91,11 @@ public:
     void keepOnly(QRect r);
 
 private:
+    void set(QPoint p, QRgb colour, int slack);
+
     QString m_what;
     QImage m_image;
+    QImage m_slack;
 };
 
 // A text as the program's painter writes it on the canvas (in the table's

@@ -253,12 +253,13 @@ void TestHost::matchFinished(TarrowGame&, const QVector<int>& ids, const QVector
 
 void TestHost::reportScore(TarrowGame&, const QByteArray& text)
 {
-    serverCommands.append(QStringLiteral("ReportScore ") + QString::fromUtf8(text));
+    // The server reads the report's text as the wire's Latin-1.
+    serverCommands.append(QStringLiteral("ReportScore ") + QString::fromLatin1(text));
 }
 
 void TestHost::reportResult(TarrowGame&, const QByteArray& text)
 {
-    serverCommands.append(QStringLiteral("ReportResult ") + QString::fromUtf8(text));
+    serverCommands.append(QStringLiteral("ReportResult ") + QString::fromLatin1(text));
 }
 
 QByteArray TestHost::playerNick(TarrowGame&, int id)

@@ -761,6 +761,7 @@ void tst_Clicks::optionBoard_data()
     QTest::addColumn<int>("targetBefore");
     QTest::addColumn<int>("flagsAfter");
     QTest::addColumn<int>("targetAfter");
+    QTest::addColumn<int>("pointsBefore");
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("minutes");
     QTest::addColumn<QStringList>("messages");
@@ -768,32 +769,32 @@ void tst_Clicks::optionBoard_data()
     const int regular = int(OPT_REGULAR | OPT_SKUNK);
     const QStringList none;
     auto msg = [](int id, int value) { return QStringLiteral("%1:%2").arg(id).arg(value); };
-    QTest::newRow("left of the board") << 165 << 190 << regular << 1 << regular << 1 << 121 << 0 << none;
-    QTest::newRow("double skunk on") << 166 << 187 << regular << 1 << int(regular | OPT_DOUBLESKUNK) << 1 << 121 << 0 << none;
-    QTest::newRow("double skunk right bottom") << 181 << 203 << int(regular | OPT_DOUBLESKUNK) << 1 << regular << 1 << 121 << 0 << none;
-    QTest::newRow("skunk off") << 181 << 183 << regular << 1 << int(OPT_REGULAR) << 1 << 121 << 0 << none;
-    QTest::newRow("skunk beyond right") << 182 << 175 << regular << 1 << regular << 1 << 121 << 0 << none;
-    QTest::newRow("61 points") << 248 << 225 << regular << 1 << regular << 1 << 61 << 0 << QStringList{msg(MSG_POINTS, 61)};
-    QTest::newRow("121 points") << 294 << 209 << regular << 1 << regular << 1 << 121 << 0 << QStringList{msg(MSG_POINTS, 121)};
-    QTest::newRow("stakes") << 170 << 235 << int(regular | OPT_DOUBLESKUNK) << 3 << int(OPT_SKUNK | OPT_STAKES) << 3 << 121 << 0
+    QTest::newRow("left of the board") << 165 << 190 << regular << 1 << regular << 1 << 121 << 121 << 0 << none;
+    QTest::newRow("double skunk on") << 166 << 187 << regular << 1 << int(regular | OPT_DOUBLESKUNK) << 1 << 121 << 121 << 0 << none;
+    QTest::newRow("double skunk right bottom") << 181 << 203 << int(regular | OPT_DOUBLESKUNK) << 1 << regular << 1 << 121 << 121 << 0 << none;
+    QTest::newRow("skunk off") << 181 << 183 << regular << 1 << int(OPT_REGULAR) << 1 << 121 << 121 << 0 << none;
+    QTest::newRow("skunk beyond right") << 182 << 175 << regular << 1 << regular << 1 << 121 << 121 << 0 << none;
+    QTest::newRow("61 points") << 248 << 225 << regular << 1 << regular << 1 << 121 << 61 << 0 << QStringList{msg(MSG_POINTS, 61)};
+    QTest::newRow("121 points") << 294 << 209 << regular << 1 << regular << 1 << 61 << 121 << 0 << QStringList{msg(MSG_POINTS, 121)};
+    QTest::newRow("stakes") << 170 << 235 << int(regular | OPT_DOUBLESKUNK) << 3 << int(OPT_SKUNK | OPT_STAKES) << 3 << 61 << 121 << 0
                             << QStringList{msg(MSG_MAXMATCH, 3)};
-    QTest::newRow("stakes from no skunk") << 181 << 247 << int(OPT_REGULAR) << 1 << int(OPT_SKUNK | OPT_STAKES) << 1 << 121 << 0
+    QTest::newRow("stakes from no skunk") << 181 << 247 << int(OPT_REGULAR) << 1 << int(OPT_SKUNK | OPT_STAKES) << 1 << 61 << 121 << 0
                                           << QStringList{msg(MSG_MAXMATCH, 1)};
-    QTest::newRow("regular") << 166 << 253 << int(OPT_SKUNK | OPT_STAKES) << 2 << regular << 2 << 121 << 0
-                             << QStringList{msg(MSG_MAXMATCH, 2)};
-    QTest::newRow("match length up") << 321 << 274 << regular << 1 << regular << 2 << 121 << 0 << QStringList{msg(MSG_MAXMATCH, 2)};
-    QTest::newRow("match length up at 285") << 340 << 285 << regular << 5 << regular << 6 << 121 << 0 << QStringList{msg(MSG_MAXMATCH, 6)};
-    QTest::newRow("match length up wraps") << 330 << 280 << regular << 24 << regular << 1 << 121 << 0 << QStringList{msg(MSG_MAXMATCH, 1)};
-    QTest::newRow("match length down") << 330 << 290 << regular << 5 << regular << 4 << 121 << 0 << QStringList{msg(MSG_MAXMATCH, 4)};
-    QTest::newRow("match length down wraps") << 340 << 296 << regular << 1 << regular << 24 << 121 << 0 << QStringList{msg(MSG_MAXMATCH, 24)};
-    QTest::newRow("match length below the arrows") << 330 << 297 << regular << 5 << regular << 5 << 121 << 0 << none;
+    QTest::newRow("regular keeps the points") << 166 << 253 << int(OPT_SKUNK | OPT_STAKES) << 2 << regular << 2 << 61 << 61 << 0
+                                             << QStringList{msg(MSG_MAXMATCH, 2)};
+    QTest::newRow("match length up") << 321 << 274 << regular << 1 << regular << 2 << 121 << 121 << 0 << QStringList{msg(MSG_MAXMATCH, 2)};
+    QTest::newRow("match length up at 285") << 340 << 285 << regular << 5 << regular << 6 << 121 << 121 << 0 << QStringList{msg(MSG_MAXMATCH, 6)};
+    QTest::newRow("match length up wraps") << 330 << 280 << regular << 24 << regular << 1 << 121 << 121 << 0 << QStringList{msg(MSG_MAXMATCH, 1)};
+    QTest::newRow("match length down") << 330 << 290 << regular << 5 << regular << 4 << 121 << 121 << 0 << QStringList{msg(MSG_MAXMATCH, 4)};
+    QTest::newRow("match length down wraps") << 340 << 296 << regular << 1 << regular << 24 << 121 << 121 << 0 << QStringList{msg(MSG_MAXMATCH, 24)};
+    QTest::newRow("match length below the arrows") << 330 << 297 << regular << 5 << regular << 5 << 121 << 121 << 0 << none;
     const int timed = int(regular | OPT_MOVETIMER);
-    QTest::newRow("timer off sends nothing") << 235 << 300 << timed << 1 << regular << 1 << 121 << 2 << none;
-    QTest::newRow("one minute") << 316 << 316 << regular << 1 << timed << 1 << 121 << 1 << QStringList{msg(MSG_TIMER, 1)};
-    QTest::newRow("two minutes") << 368 << 300 << regular << 1 << timed << 1 << 121 << 2 << QStringList{msg(MSG_TIMER, 2)};
-    QTest::newRow("three minutes") << 456 << 316 << regular << 1 << timed << 1 << 121 << 3 << QStringList{msg(MSG_TIMER, 3)};
-    QTest::newRow("between the marks") << 340 << 305 << regular << 1 << regular << 1 << 121 << 2 << none;
-    QTest::newRow("left of OK misses the off mark") << 290 << 318 << regular << 1 << regular << 1 << 121 << 2 << none;
+    QTest::newRow("timer off sends nothing") << 235 << 300 << timed << 1 << regular << 1 << 121 << 121 << 2 << none;
+    QTest::newRow("one minute") << 316 << 316 << regular << 1 << timed << 1 << 121 << 121 << 1 << QStringList{msg(MSG_TIMER, 1)};
+    QTest::newRow("two minutes") << 368 << 300 << regular << 1 << timed << 1 << 121 << 121 << 2 << QStringList{msg(MSG_TIMER, 2)};
+    QTest::newRow("three minutes") << 456 << 316 << regular << 1 << timed << 1 << 121 << 121 << 3 << QStringList{msg(MSG_TIMER, 3)};
+    QTest::newRow("between the marks") << 340 << 305 << regular << 1 << regular << 1 << 121 << 121 << 2 << none;
+    QTest::newRow("left of OK misses the off mark") << 290 << 318 << regular << 1 << regular << 1 << 121 << 121 << 2 << none;
 }
 
 void tst_Clicks::optionBoard()
@@ -804,6 +805,7 @@ void tst_Clicks::optionBoard()
     QFETCH(int, targetBefore);
     QFETCH(int, flagsAfter);
     QFETCH(int, targetAfter);
+    QFETCH(int, pointsBefore);
     QFETCH(int, points);
     QFETCH(int, minutes);
     QFETCH(QStringList, messages);
@@ -812,7 +814,7 @@ void tst_Clicks::optionBoard()
     g.record.optionFlags = uint32_t(flagsBefore);
     g.setrealscore(SCORE_MATCH_TARGET, targetBefore);
     g.record.moveTimerMinutes = 2;
-    g.record.pointsToWin = (x >= 294 && x <= 309 && y >= 209 && y <= 225) ? 61 : 121;
+    g.record.pointsToWin = uint8_t(pointsBefore);
     const int draws = g.drawCount;
     g.MouseDown(x, y, 1);
     QVERIFY(g.drawCount > draws); // every click on the board redraws

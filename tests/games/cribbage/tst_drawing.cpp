@@ -4,7 +4,13 @@
 // it out (plates by chair, the hand fan, the raised card, the
 // overlay on cards that would pass 31, score texts, peg holes, the crib box,
 // the option board's marks), plus the record writes a repaint settles first.
+// And the pictures themselves, read point by point: the buttons carry their
+// words within their click areas, the two states of a mark or icon differ,
+// every peg stands in a hole of the board, the key colour lies only outside
+// the faces, the cards show their index in both corners, and the option
+// board's words keep clear of its marks.
 
+#include "relay.h"
 #include "tableprobes.h"
 #include "testhost.h"
 #include "zangame.h"
@@ -14,6 +20,12 @@
 #include <QGuiApplication>
 #include <QtTest>
 
+#include <QFontInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -30,6 +42,78 @@ namespace {
 int card(int rank, int suit)
 {
     return (rank - 1) * 4 + 2 + suit;
+}
+
+// ---- pictures read point by point
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+}
+
+bool opaque(QRgb v)
+{
+    return qAlpha(v) == 255;
+}
+
+// Where a button's picture differs from a plain button of its colours:
+// within face, inset past its frame, each row in the colour most of the row
+// has (the shading runs from top to bottom), and the points that stand out
+// from it as ink does from its ground.
+QList<QPoint> inkOf(const QImage& picture, QRect face, int inset = 2)
+{
+    QList<QPoint> ink;
+    const QRect inner = face.adjusted(inset, inset, -inset, -inset) & picture.rect();
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        QHash<QRgb, int> counts;
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            if (opaque(picture.pixel(x, y)))
+                ++counts[picture.pixel(x, y)];
+        }
+        QRgb ground = 0;
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                ground = it.key();
+            }
+        }
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            const QRgb v = picture.pixel(x, y);
+            if (opaque(v) && channelDistance(v, ground) > 90)
+                ink.append(QPoint(x, y));
+        }
+    }
+    return ink;
+}
+
+QRect boundsOf(const QList<QPoint>& points)
+{
+    QRect r;
+    for (const QPoint& p : points)
+        r |= QRect(p, QSize(1, 1));
+    return r;
+}
+
+// The picture as its file holds it, key colour and all.
+QImage rawPicture(int id)
+{
+    return QImage(QStringLiteral(":/res/%1").arg(id)).convertToFormat(QImage::Format_ARGB32);
+}
+
+// The points of a picture that differ between two of its states.
+double differingShare(const QImage& a, const QImage& b)
+{
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb u = a.pixel(x, y);
+            const QRgb v = b.pixel(x, y);
+            if (opaque(u) != opaque(v) || (opaque(u) && channelDistance(u, v) > 90))
+                ++differ;
+        }
+    }
+    return double(differ) / (a.width() * a.height());
 }
 } // namespace
 
@@ -60,6 +144,7 @@ private slots:
     void optionSummary_data();
     void optionSummary();
     void longNameCut();
+    void namesAreUtf8();
     void playLists();
     void showLists();
     void startCardTakenOnEveryPath_data();
@@ -70,9 +155,24 @@ private slots:
     void badCardByte();
     void matchOver_data();
     void matchOver();
+    void matchOverAfterAResignation();
     void handHistory();
     void pageIdentifiers_data();
     void pageIdentifiers();
+    void buttonWords_data();
+    void buttonWords();
+    void buttonsDiffer();
+    void arrowButtons();
+    void plainPictures_data();
+    void plainPictures();
+    void twoStates_data();
+    void twoStates();
+    void pegsInHoles();
+    void boardMarks();
+    void keyOnlyOutside();
+    void cardFaces();
+    void backsMatch();
+    void optionBoardTextClearOfMarks();
 
 private:
     std::unique_ptr<TestHost> host;
@@ -778,6 +878,56 @@ void tst_Drawing::longNameCut()
     }
 }
 
+// Names reach the game as UTF-8: the plates, the play lists, the show and
+// the match-over box show them as they are, and a line too long for its slot
+// loses whole characters.
+void tst_Drawing::namesAreUtf8()
+{
+    const QString zoe = QStringLiteral("Zo\u00EB");
+    const QString bjorn = QStringLiteral("Bj\u00F6rn");
+    ZANGame& g = table(1, zoe.toUtf8(), bjorn.toUtf8());
+    g.showPlayPoints = true;
+    g.record.myPhase = PHS_PLAY;
+    g.record.myPegLineCount = 0;
+    g.record.opponentPegLineCount = 0;
+    redraw();
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("text"), {223, 442, 200})].text, zoe);
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("text"), {223, 5, 200})].text, bjorn);
+    QVERIFY(texts().contains(zoe + QStringLiteral("'s Plays")));
+    QVERIFY(texts().contains(bjorn + QStringLiteral("'s Plays")));
+
+    g.record.myPhase = PHS_SHOW;
+    g.record.opponentIsDealer = 0;
+    g.record.matchOver = 1;
+    g.setrealscore(SCORE_OWN_MATCH, 2);
+    g.setrealscore(SCORE_OPPONENT_MATCH, 0);
+    g.setrealscore(SCORE_MATCH_TARGET, 2);
+    redraw();
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("text"), {140, 182 - 15, 200})].text, zoe);
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("text"), {140, 59 - 15, 200})].text, bjorn);
+    QCOMPARE(host->draws[indexOfOp(QStringLiteral("centred"), {505, 370, 200})].text, zoe);
+
+    // A letter and twenty accented ones: 41 bytes, more than a line holds,
+    // and a line's end falls inside a character.
+    const QString accents = QStringLiteral("X") + QString(20, QChar(0xE9));
+    ZANGame& h = table(1, accents.toUtf8(), bjorn.toUtf8());
+    h.showPlayPoints = true;
+    h.record.myPhase = PHS_PLAY;
+    h.record.myPegLineCount = 0;
+    h.record.showLineCountA = 0;
+    h.record.pointsToWin = 121;
+    h.setrealscore(SCORE_OWN, 121);
+    redraw();
+    QVERIFY(h.Cards_IsGameOver());
+    const QString header = QString::fromUtf8(h.record.myPegLines[0]);
+    const QString closing = QString::fromUtf8(h.record.showLinesA[1]);
+    QCOMPARE(header, accents.left(17));
+    QCOMPARE(closing, QStringLiteral("* * ") + accents.left(15));
+    QCOMPARE(qstrlen(h.record.myPegLines[0]), 33u);
+    for (const QString& line : {header, closing})
+        QVERIFY(!line.contains(QChar(QChar::ReplacementCharacter)));
+}
+
 void tst_Drawing::playLists()
 {
     ZANGame& g = table(1);
@@ -995,22 +1145,32 @@ void tst_Drawing::matchOver_data()
 {
     QTest::addColumn<int>("own");
     QTest::addColumn<int>("other");
+    QTest::addColumn<int>("ownMatch");
+    QTest::addColumn<int>("otherMatch");
     QTest::addColumn<QString>("winner");
-    QTest::newRow("own") << 121 << 90 << "Alice";
-    QTest::newRow("opponent") << 80 << 121 << "Bob";
-    QTest::newRow("equal") << 100 << 100 << "Bob";
+    QTest::newRow("own") << 121 << 90 << 1 << 0 << "Alice";
+    QTest::newRow("opponent") << 80 << 121 << 0 << 2 << "Bob";
+    // A resignation in the show leaves the won game's score behind.
+    QTest::newRow("own resigned after a won game") << 125 << 95 << 0 << 2 << "Bob";
+    QTest::newRow("opponent resigned after a won game") << 121 << 125 << 3 << 0 << "Alice";
+    QTest::newRow("equal match points") << 121 << 100 << 2 << 2 << "Bob";
 }
 
 void tst_Drawing::matchOver()
 {
     QFETCH(int, own);
     QFETCH(int, other);
+    QFETCH(int, ownMatch);
+    QFETCH(int, otherMatch);
     QFETCH(QString, winner);
     ZANGame& g = table(1);
     g.record.myPhase = PHS_SHOW;
     g.record.matchOver = 1;
     g.setrealscore(SCORE_OWN, own);
     g.setrealscore(SCORE_OPPONENT, other);
+    g.setrealscore(SCORE_OWN_MATCH, ownMatch);
+    g.setrealscore(SCORE_OPPONENT_MATCH, otherMatch);
+    g.setrealscore(SCORE_MATCH_TARGET, 2);
     redraw();
     QCOMPARE(placesOf(529), QList<QPoint>{QPoint(339, 405)});
     const int at = indexOfOp(QStringLiteral("centred"), {505, 370, 200});
@@ -1019,6 +1179,50 @@ void tst_Drawing::matchOver()
     QCOMPARE(host->draws[indexOfOp(QStringLiteral("centred"), {505, 390, 200})].text,
              QStringLiteral("has won the Match!"));
     QCOMPARE(shown().pixelColor(498, 400), QColor(0xDB, 0xC8, 0x7C));
+}
+
+// Alice wins a game 125 to 95 and resigns in the show: both screens and the
+// result name Bob, who has the match points.
+void tst_Drawing::matchOverAfterAResignation()
+{
+    Relay relay(3);
+    relay.prepareHost = [](TestHost& h) { h.recordDraws = true; };
+    relay.join(11, "Alice", 1);
+    relay.join(22, "Bob", 2);
+    relay.settle();
+    ZANGame& alice = relay.game(11);
+    ZANGame& bob = relay.game(22);
+    for (ZANGame* g : {&alice, &bob}) {
+        const bool isAlice = g == &alice;
+        g->record.myPhase = g->record.opponentPhase = PHS_SHOW;
+        g->record.gameOver = 1;
+        g->record.optionFlags = OPT_REGULAR;
+        g->setrealscore(SCORE_OWN, isAlice ? 125 : 95);
+        g->setrealscore(SCORE_OPPONENT, isAlice ? 95 : 125);
+        g->setrealscore(SCORE_OWN_MATCH, isAlice ? 1 : 0);
+        g->setrealscore(SCORE_OPPONENT_MATCH, isAlice ? 0 : 1);
+        g->setrealscore(SCORE_MATCH_TARGET, 2);
+    }
+    relay.host(11).boxAnswers.enqueue(true);
+    relay.host(11).serverCommands.clear();
+    alice.MouseDown(100, 10, 1); // the Resign button
+    relay.settle();
+    QCOMPARE(alice.getrealscore(SCORE_OWN_MATCH), 0);
+    QCOMPARE(alice.getrealscore(SCORE_OPPONENT_MATCH), 2);
+    QCOMPARE(bob.getrealscore(SCORE_OWN_MATCH), 2);
+    QVERIFY(relay.host(11).serverCommands.contains(
+        QStringLiteral("ReportResult Game Finished: Bob {2} over Alice {0}")));
+    for (ZANGame* g : {&alice, &bob}) {
+        TestHost& h = relay.host(g->ownUserId);
+        h.draws.clear();
+        g->MainDraw2();
+        QStringList named;
+        for (const DrawCall& d : h.draws) {
+            if (d.op == QLatin1String("centred") && d.args == QVector<int>{505, 370, 200})
+                named << d.text;
+        }
+        QCOMPARE(named, QStringList{QStringLiteral("Bob")});
+    }
 }
 
 void tst_Drawing::handHistory()
@@ -1083,6 +1287,491 @@ void tst_Drawing::pageIdentifiers()
     const QColor plate = got.pixelColor(173 + 330, 437 + 16);
     QVERIFY(table == 3 ? plate.red() > plate.green() : plate.green() > plate.red());
     QCOMPARE(got.pixelColor(148, 200) == QColor(Qt::white), table == 3);
+}
+
+void tst_Drawing::buttonWords_data()
+{
+    // Each button: the face it draws, and where its words must lie: within
+    // its click area and, where another picture is drawn over it, in the part
+    // that shows. Picture coordinates.
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QRect>("face");
+    QTest::addColumn<QRect>("area");
+    QTest::newRow("Set Options, Start Game") << 510 << QRect(0, 0, 155, 47) << QRect(0, 0, 156, 48);
+    // Take the win answers on x 324..390 over the picture's height, wait on
+    // on x 390..456 over the top 18 rows only (taking the win is tested
+    // first, so x 390 is not wait on's).
+    QTest::newRow("Accept") << 517 << QRect(0, 0, 65, 18) << QRect(0, 0, 67, 31);
+    QTest::newRow("Reject") << 517 << QRect(67, 0, 65, 18) << QRect(67, 0, 66, 19);
+    // The cut box's buttons overlap by four columns, Continue over Cut Cards;
+    // the deck's area ends at x 388, where Continue's begins at 384.
+    QTest::newRow("Cut Cards") << 523 << QRect(0, 0, 79, 20) << QRect(0, 0, 80, 21);
+    QTest::newRow("Continue") << 524 << QRect(5, 0, 79, 20) << QRect(5, 0, 80, 21);
+    QTest::newRow("Send to Crib") << 525 << QRect(0, 0, 106, 24) << QRect(0, 0, 107, 25);
+    QTest::newRow("Next Deal") << 527 << QRect(0, 0, 84, 30) << QRect(0, 0, 85, 31);
+    QTest::newRow("Next Game") << 528 << QRect(0, 0, 84, 30) << QRect(0, 0, 85, 31);
+    QTest::newRow("New Match") << 529 << QRect(0, 0, 84, 30) << QRect(0, 0, 85, 31);
+    QTest::newRow("Options") << 535 << QRect(0, 0, 65, 25) << QRect(0, 0, 66, 26);
+    QTest::newRow("Resign") << 536 << QRect(0, 0, 59, 27) << QRect(0, 0, 60, 28);
+    QTest::newRow("Hand History") << 537 << QRect(0, 0, 90, 27) << QRect(0, 0, 91, 28);
+}
+
+void tst_Drawing::buttonWords()
+{
+    QFETCH(int, id);
+    QFETCH(QRect, face);
+    QFETCH(QRect, area);
+    ZANGame& g = table(1);
+    const QImage picture = g.pic(id).toImage().convertToFormat(QImage::Format_ARGB32);
+    // The face itself shows: opaque, in one colour family, where it is said
+    // to be.
+    for (const QPoint corner : {face.topLeft() + QPoint(4, 4), face.bottomRight() - QPoint(4, 4)})
+        QVERIFY2(opaque(picture.pixel(corner)), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+    // Words: a line of ink across a good part of the face, not a mark in a
+    // corner, and all of it within the area that answers the click.
+    const QList<QPoint> ink = inkOf(picture, face);
+    const QRect bounds = boundsOf(ink);
+    QVERIFY2(ink.size() >= 40, qPrintable(QStringLiteral("%1 points of ink").arg(ink.size())));
+    QVERIFY2(bounds.width() >= face.width() / 2,
+             qPrintable(QStringLiteral("ink %1 wide on a face %2 wide").arg(bounds.width()).arg(face.width())));
+    QVERIFY2(bounds.height() >= 7 && bounds.height() <= face.height(), qPrintable(QString::number(bounds.height())));
+    QVERIFY2(area.contains(bounds),
+             qPrintable(QStringLiteral("ink from %1,%2 to %3,%4")
+                            .arg(bounds.left())
+                            .arg(bounds.top())
+                            .arg(bounds.right())
+                            .arg(bounds.bottom())));
+    // Centred on the face.
+    QVERIFY(qAbs(bounds.center().x() - face.center().x()) <= 3);
+    QVERIFY(qAbs(bounds.center().y() - face.center().y()) <= 3);
+}
+
+void tst_Drawing::buttonsDiffer()
+{
+    // Buttons that stand in one place, or side by side, read differently.
+    ZANGame& g = table(1);
+    const auto inkSet = [&](int id, QRect face) {
+        QSet<QPair<int, int>> out;
+        for (const QPoint& p : inkOf(g.pic(id).toImage().convertToFormat(QImage::Format_ARGB32), face))
+            out.insert(qMakePair(p.x() - face.x(), p.y() - face.y()));
+        return out;
+    };
+    const struct
+    {
+        int a;
+        QRect faceA;
+        int b;
+        QRect faceB;
+    } pairs[] = {{523, {0, 0, 79, 20}, 524, {5, 0, 79, 20}},
+                 {517, {0, 0, 65, 18}, 517, {67, 0, 65, 18}},
+                 {527, {0, 0, 84, 30}, 528, {0, 0, 84, 30}},
+                 {527, {0, 0, 84, 30}, 529, {0, 0, 84, 30}},
+                 {528, {0, 0, 84, 30}, 529, {0, 0, 84, 30}}};
+    for (const auto& pair : pairs) {
+        const auto a = inkSet(pair.a, pair.faceA);
+        const auto b = inkSet(pair.b, pair.faceB);
+        const int apart = (a - b).size() + (b - a).size();
+        QVERIFY2(apart >= (a.size() + b.size()) / 4,
+                 qPrintable(QStringLiteral("%1 and %2: %3 points of ink apart").arg(pair.a).arg(pair.b).arg(apart)));
+    }
+}
+
+void tst_Drawing::arrowButtons()
+{
+    // The match-length arrows: 522 up above 521 down. The arrow's ink widens
+    // away from the way it points.
+    ZANGame& g = table(1);
+    for (const int id : {521, 522}) {
+        const QImage picture = g.pic(id).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QList<QPoint> ink = inkOf(picture, picture.rect(), 1);
+        QVERIFY2(ink.size() >= 12, qPrintable(QString::number(id)));
+        const QRect bounds = boundsOf(ink);
+        int topWidth = 0;
+        int bottomWidth = 0;
+        for (const QPoint& p : ink) {
+            topWidth += p.y() == bounds.top() ? 1 : 0;
+            bottomWidth += p.y() == bounds.bottom() ? 1 : 0;
+        }
+        if (id == 522)
+            QVERIFY2(topWidth < bottomWidth, "the up arrow points up");
+        else
+            QVERIFY2(topWidth > bottomWidth, "the down arrow points down");
+    }
+}
+
+void tst_Drawing::plainPictures_data()
+{
+    QTest::addColumn<int>("id");
+    for (const int id : {502, 503, 504, 505, 507, 518, 519, 526, 532, 905, 906, 909, 910, 911, 912, 992, 993, 994, 996,
+                         1054, 1055, 1056, 1057, 1058, 1059, 1060, 1061, 1062, 1063})
+        QTest::addRow("%d", id) << id;
+}
+
+void tst_Drawing::plainPictures()
+{
+    // The pictures nothing describes show nothing: away from their edges
+    // they are one colour (no number, no word).
+    QFETCH(int, id);
+    ZANGame& g = table(1);
+    const QImage picture = g.pic(id).toImage().convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!picture.isNull());
+    QSet<QRgb> colours;
+    int inside = 0;
+    for (int y = 3; y < picture.height() - 3; ++y) {
+        for (int x = 3; x < picture.width() - 3; ++x) {
+            bool clear = true;
+            for (int dy = -3; dy <= 3 && clear; ++dy)
+                for (int dx = -3; dx <= 3 && clear; ++dx)
+                    clear = opaque(picture.pixel(x + dx, y + dy));
+            if (!clear)
+                continue;
+            ++inside;
+            colours.insert(picture.pixel(x, y));
+        }
+    }
+    QVERIFY(inside > 0);
+    QCOMPARE(colours.size(), 1);
+}
+
+void tst_Drawing::twoStates_data()
+{
+    QTest::addColumn<int>("off");
+    QTest::addColumn<int>("on");
+    QTest::newRow("option mark") << 509 << 508;
+    QTest::newRow("panel mark") << 533 << 534;
+    QTest::newRow("watchers may see") << 513 << 514;
+    QTest::newRow("sound") << 515 << 516;
+    QTest::newRow("watcher badge") << 511 << 512;
+}
+
+void tst_Drawing::twoStates()
+{
+    // Set and not set are told apart at a glance: a good share of the
+    // picture differs, not a point or two.
+    QFETCH(int, off);
+    QFETCH(int, on);
+    ZANGame& g = table(1);
+    const QImage a = g.pic(off).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage b = g.pic(on).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(a.size(), b.size());
+    const double share = differingShare(a, b);
+    QVERIFY2(share >= 0.1, qPrintable(QStringLiteral("%1 of the points differ").arg(share)));
+}
+
+void tst_Drawing::pegsInHoles()
+{
+    // Every peg the board can carry, front and back, both sides, from the
+    // start holes to past 121, stands over a hole of the board: a dark pit
+    // whose middle is the peg's middle.
+    ZANGame& g = table(1);
+    const QImage board = g.pic(520).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QPoint boardAt(495, 41);
+    const auto dark = [&](QPoint p) {
+        const QRgb v = board.pixel(p);
+        return opaque(v) && qRed(v) + qGreen(v) + qBlue(v) < 300;
+    };
+    int probed = 0;
+    for (const bool own : {true, false}) {
+        for (const bool front : {true, false}) {
+            for (int s = 0; s <= 130; ++s) {
+                int x = 0;
+                int y = 0;
+                if (!ZANGame::pegHole(s, own, front, &x, &y))
+                    continue;
+                const QString where = QStringLiteral("%1 %2 peg at %3 (%4,%5)")
+                                          .arg(own ? "own" : "other", front ? "front" : "back")
+                                          .arg(s)
+                                          .arg(x)
+                                          .arg(y);
+                // The peg's middle: the four points about its centre.
+                const QPoint middle = QPoint(x, y) - boardAt + QPoint(3, 3);
+                for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)})
+                    QVERIFY2(dark(middle + d), qPrintable(where + QStringLiteral(": no hole under its middle")));
+                // The pit that holds those points: small, and centred there.
+                QSet<QPair<int, int>> pit;
+                QList<QPoint> open{middle};
+                while (!open.isEmpty() && pit.size() < 100) {
+                    const QPoint p = open.takeLast();
+                    if (!board.rect().contains(p) || pit.contains(qMakePair(p.x(), p.y())) || !dark(p))
+                        continue;
+                    pit.insert(qMakePair(p.x(), p.y()));
+                    open << p + QPoint(1, 0) << p - QPoint(1, 0) << p + QPoint(0, 1) << p - QPoint(0, 1);
+                }
+                QVERIFY2(pit.size() >= 8 && pit.size() <= 40,
+                         qPrintable(where + QStringLiteral(": a dark patch of %1 points").arg(pit.size())));
+                double cx = 0;
+                double cy = 0;
+                for (const auto& p : pit) {
+                    cx += p.first + 0.5;
+                    cy += p.second + 0.5;
+                }
+                cx /= pit.size();
+                cy /= pit.size();
+                QVERIFY2(std::hypot(cx - (middle.x() + 1), cy - (middle.y() + 1)) <= 0.75,
+                         qPrintable(where + QStringLiteral(": the hole's middle is at %1,%2").arg(cx).arg(cy)));
+                ++probed;
+            }
+        }
+    }
+    // Both sides' front pegs 0..121 and past it, back pegs 0..121.
+    QCOMPARE(probed, 2 * (131 + 122));
+}
+
+void tst_Drawing::boardMarks()
+{
+    // The marks 31, 61 and 91 are printed beside their rows of holes, and
+    // nothing like them beside other rows.
+    ZANGame& g = table(1);
+    const QImage board = g.pic(520).toImage().convertToFormat(QImage::Format_ARGB32);
+    const auto inkBeside = [&](int s) {
+        int x = 0;
+        int y = 0;
+        ZANGame::pegHole(s, true, true, &x, &y);
+        const int row = y + 4 - 41;
+        QList<QPoint> holes;
+        for (const bool own : {true, false}) {
+            for (int v = 0; v <= 121; ++v) {
+                for (const bool front : {true, false}) {
+                    if (ZANGame::pegHole(v, own, front, &x, &y))
+                        holes.append(QPoint(x + 4 - 495, y + 4 - 41));
+                }
+            }
+        }
+        int ink = 0;
+        for (int py = row - 6; py <= row + 6; ++py) {
+            for (int px = 0; px < board.width(); ++px) {
+                const QRgb v = board.pixel(px, py);
+                if (!opaque(v) || qRed(v) + qGreen(v) + qBlue(v) >= 300)
+                    continue;
+                bool nearHole = false;
+                for (const QPoint& h : holes)
+                    nearHole = nearHole || (QPoint(px, py) - h).manhattanLength() <= 6;
+                ink += nearHole ? 0 : 1;
+            }
+        }
+        return ink;
+    };
+    for (const int s : {31, 61, 91})
+        QVERIFY2(inkBeside(s) >= 15, qPrintable(QStringLiteral("no mark beside %1").arg(s)));
+    for (const int s : {21, 51, 101})
+        QVERIFY2(inkBeside(s) == 0, qPrintable(QStringLiteral("a mark beside %1").arg(s)));
+}
+
+void tst_Drawing::keyOnlyOutside()
+{
+    // For every picture loaded with a key colour: the key stands only where
+    // the picture comes out transparent round its faces (every transparent
+    // point reaches the picture's edge through transparent points), so no
+    // face has a hole where its own colour equals the key.
+    ZANGame& g = table(1);
+    QList<int> ids = g.pictures.keys();
+    for (int c = 0; c < 54; ++c)
+        ids.append(1000 + c);
+    std::sort(ids.begin(), ids.end());
+    int keyed = 0;
+    int whiteKeyed = 0;
+    for (const int id : ids) {
+        const QPixmap pixmap = id >= 1000 && id < 1054 ? g.cardPics[id - 1000] : g.pic(id);
+        const QImage shown = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage raw = rawPicture(id);
+        QCOMPARE(raw.size(), shown.size());
+        QRgb key = 0;
+        QList<QPoint> clear;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (!opaque(shown.pixel(x, y))) {
+                    key = raw.pixel(x, y);
+                    clear.append(QPoint(x, y));
+                }
+            }
+        }
+        if (clear.isEmpty())
+            continue;
+        ++keyed;
+        // Transparent points reached from the edge.
+        QSet<QPair<int, int>> reached;
+        QList<QPoint> open;
+        for (const QPoint& p : clear) {
+            if (p.x() == 0 || p.y() == 0 || p.x() == shown.width() - 1 || p.y() == shown.height() - 1)
+                open.append(p);
+        }
+        while (!open.isEmpty()) {
+            const QPoint p = open.takeLast();
+            if (!shown.rect().contains(p) || opaque(shown.pixel(p)) || reached.contains(qMakePair(p.x(), p.y())))
+                continue;
+            reached.insert(qMakePair(p.x(), p.y()));
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    open.append(p + QPoint(dx, dy));
+        }
+        for (const QPoint& p : clear) {
+            QVERIFY2(reached.contains(qMakePair(p.x(), p.y())),
+                     qPrintable(QStringLiteral("picture %1: the key inside a face at %2,%3").arg(id).arg(p.x()).arg(
+                         p.y())));
+        }
+        // On a white key, an edge blended with the key would show as a pale
+        // fringe round the mark on the white board: every point next to the
+        // key is dark.
+        if (key == qRgba(255, 255, 255, 255)) {
+            for (const QPoint& k : clear) {
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint p = k + d;
+                    if (!shown.rect().contains(p) || !opaque(shown.pixel(p)))
+                        continue;
+                    QVERIFY2(QColor(raw.pixel(p)).lightness() < 160,
+                             qPrintable(QStringLiteral("picture %1: a pale edge at %2,%3").arg(id).arg(p.x()).arg(p.y())));
+                }
+            }
+            ++whiteKeyed;
+        }
+    }
+    // All but the fourteen pictures loaded without a key; the two option
+    // marks and the overlay on white.
+    QCOMPARE(keyed, 120 - 14);
+    QCOMPARE(whiteKeyed, 3);
+}
+
+void tst_Drawing::cardFaces()
+{
+    ZANGame& g = table(1);
+    QList<QImage> strips;
+    for (int c = 2; c < 54; ++c) {
+        const QImage face = g.cardPics[c].toImage().convertToFormat(QImage::Format_ARGB32);
+        const QString name = QStringLiteral("card %1").arg(c);
+        // Rank and suit in the top left corner, within the strip a fanned
+        // card shows, in the suit's colour.
+        const QRect index(1, 2, 18, 32);
+        const QList<QPoint> ink = inkOf(face, index, 0);
+        QVERIFY2(ink.size() >= 40, qPrintable(name));
+        QVERIFY2(boundsOf(ink).right() < 19, qPrintable(name));
+        int red = 0;
+        for (const QPoint& p : ink) {
+            const QRgb v = face.pixel(p);
+            red += qRed(v) > qGreen(v) + 30 && qRed(v) > qBlue(v) + 30 ? 1 : 0;
+        }
+        const int suit = (c - 2) % 4;
+        if (suit == 1 || suit == 2)
+            QVERIFY2(red * 2 > ink.size(), qPrintable(name + QStringLiteral(" is red")));
+        else
+            QVERIFY2(red == 0, qPrintable(name + QStringLiteral(" is black")));
+        // The same index in the bottom right corner, turned about (the
+        // card's rounded corners may differ by a shade).
+        const QImage turned = face.mirrored(true, true);
+        for (int y = index.top(); y <= index.bottom(); ++y) {
+            for (int x = index.left(); x <= index.right(); ++x)
+                QVERIFY2(channelDistance(face.pixel(x, y), turned.pixel(x, y)) <= 12,
+                         qPrintable(name + QStringLiteral(" at %1,%2").arg(x).arg(y)));
+        }
+        strips.append(face.copy(0, 0, 22, face.height()));
+    }
+    // Each fanned card can be told from every other by the strip it shows.
+    for (int a = 0; a < strips.size(); ++a) {
+        for (int b = a + 1; b < strips.size(); ++b)
+            QVERIFY2(differingShare(strips[a], strips[b]) * strips[a].width() * strips[a].height() >= 12,
+                     qPrintable(QStringLiteral("%1, %2").arg(a + 2).arg(b + 2)));
+    }
+    // The court cards of a suit are told apart by their faces.
+    for (int suit = 0; suit < 4; ++suit) {
+        const QRect middle(21, 11, 27, 78);
+        const QImage jack = g.cardPics[card(11, suit)].toImage().convertToFormat(QImage::Format_ARGB32).copy(middle);
+        const QImage queen = g.cardPics[card(12, suit)].toImage().convertToFormat(QImage::Format_ARGB32).copy(middle);
+        const QImage king = g.cardPics[card(13, suit)].toImage().convertToFormat(QImage::Format_ARGB32).copy(middle);
+        QVERIFY(differingShare(jack, queen) > 0.2);
+        QVERIFY(differingShare(jack, king) > 0.2);
+        QVERIFY(differingShare(queen, king) > 0.2);
+    }
+}
+
+void tst_Drawing::backsMatch()
+{
+    // The small back (opponent's hand, crib) is the full-size back in small:
+    // both set down to a few points show the same colours.
+    ZANGame& g = table(1);
+    const QSize few(7, 10);
+    const auto setDown = [&](const QPixmap& p) {
+        return p.toImage().convertToFormat(QImage::Format_ARGB32).scaled(few, Qt::IgnoreAspectRatio,
+                                                                          Qt::SmoothTransformation);
+    };
+    const QImage small = setDown(g.pic(998));
+    const QImage large = setDown(g.pic(999));
+    for (int y = 1; y < few.height() - 1; ++y) {
+        for (int x = 1; x < few.width() - 1; ++x)
+            QVERIFY2(channelDistance(small.pixel(x, y), large.pixel(x, y)) <= 45,
+                     qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
+    // And not a face: a back shows no card.
+    const QImage face = g.cardPics[card(5, 2)].toImage().convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(differingShare(g.pic(999).toImage().convertToFormat(QImage::Format_ARGB32), face) > 0.5);
+}
+
+void tst_Drawing::optionBoardTextClearOfMarks()
+{
+    // The option board's words, in the table's font, never run under its
+    // marks, arrows or button: the layout is drawn for Tahoma's metrics.
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(14);
+    tahoma.setBold(true);
+    table(1); // the program's host registers the font's stand-in
+    if (QFontInfo(tahoma).family() != QLatin1String("Tahoma"))
+        qWarning("No Tahoma: scripts/install-deps.sh installs its stand-in (fonts-wine).");
+
+    for (const int points : {61, 121}) {
+        ZANGame& g = table(1);
+        g.record.myPhase = PHS_OPTIONS;
+        g.record.pointsToWin = uint8_t(points);
+        g.record.optionFlags = OPT_REGULAR | OPT_MOVETIMER;
+        g.record.moveTimerMinutes = 2;
+        g.setrealscore(SCORE_MATCH_TARGET, 24);
+        redraw();
+        const int board = indexOfOp(QStringLiteral("fill"), {146, 130, 440, 250});
+        QVERIFY(board >= 0);
+        // The board's pictures, and its texts in the font each is drawn in.
+        QList<QRect> pictures;
+        QList<probes::TextSpec> texts;
+        probes::TextSpec font;
+        for (int i = board; i < host->draws.size(); ++i) {
+            const DrawCall& d = host->draws[i];
+            if (d.op == QLatin1String("font")) {
+                font.family = d.text;
+                font.pixelSize = d.args[0];
+                font.bold = d.args[1] != 0;
+                font.underline = d.args[3] != 0;
+            } else if (d.op == QLatin1String("pic")) {
+                const int id = picId(d.picture);
+                if (id == 508 || id == 509 || id == 510 || id == 521 || id == 522)
+                    pictures.append(QRect(QPoint(d.args[0], d.args[1]), g.pic(id).size()));
+            } else if (d.op == QLatin1String("text") || d.op == QLatin1String("centred")) {
+                probes::TextSpec t = font;
+                t.text = d.text;
+                t.x = d.args[0];
+                t.y = d.args[1];
+                t.width = d.args[2];
+                t.centred = d.op == QLatin1String("centred");
+                texts.append(t);
+            }
+            if (d.op == QLatin1String("pic") && picId(d.picture) == 522)
+                break; // the match-length counter ends the board
+        }
+        QCOMPARE(pictures.size(), 13);
+        QVERIFY(texts.size() >= 9);
+        const QSize canvas(733, 472);
+        for (const probes::TextSpec& t : texts) {
+            const QImage ink = probes::textCoverage(t, canvas);
+            for (const QRect& r : pictures) {
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        QVERIFY2(qRed(ink.pixel(x, y)) == 0,
+                                 qPrintable(QStringLiteral("\"%1\" runs under the picture at %2,%3 (point %4,%5)")
+                                                .arg(t.text)
+                                                .arg(r.x())
+                                                .arg(r.y())
+                                                .arg(x)
+                                                .arg(y)));
+                    }
+                }
+            }
+        }
+    }
 }
 
 QTEST_MAIN(tst_Drawing)

@@ -17,6 +17,7 @@ class tst_Match : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanupTestCase();
     void wholeMatches_data();
     void wholeMatches();
 };
@@ -161,7 +162,40 @@ QString watcherFault(Relay& relay, int watcherId, int playerId, int& checked)
     return QString();
 }
 
+// In the play a watcher shows what its player shows: the phase, the count,
+// the pile and the scores of both sides, after every settled exchange.
+QString playFault(const ZANGame& w, const ZANGame& p, int& compared)
+{
+    const GameStateRecord& rp = p.record;
+    if (rp.myPhase != PHS_PLAY && rp.myPhase != PHS_PLAYWAIT)
+        return QString();
+    ++compared;
+    const GameStateRecord& rw = w.record;
+    if (rw.myPhase != rp.myPhase)
+        return QStringLiteral("the watcher's phase %1, its player's %2").arg(rw.myPhase).arg(rp.myPhase);
+    if (rw.peggingCount != rp.peggingCount)
+        return QStringLiteral("the watcher's count %1, its player's %2").arg(rw.peggingCount).arg(rp.peggingCount);
+    if (bytes(rw.peggingPile, 8) != bytes(rp.peggingPile, 8) || rw.peggingStart != rp.peggingStart)
+        return QStringLiteral("the watcher's pile differs from its player's");
+    for (int slot = SCORE_OPPONENT; slot <= SCORE_OWN_BACK; ++slot) {
+        if (w.getrealscore(slot) != p.getrealscore(slot))
+            return QStringLiteral("the watcher's score slot %1 is %2, its player's %3")
+                .arg(slot)
+                .arg(w.getrealscore(slot))
+                .arg(p.getrealscore(slot));
+    }
+    return QString();
+}
+
+// Watcher states compared over all rows, for the closing line.
+int playStatesCompared = 0;
+
 } // namespace
+
+void tst_Match::cleanupTestCase()
+{
+    qInfo("watcher states compared in the play: %d", playStatesCompared);
+}
 
 void tst_Match::wholeMatches()
 {
@@ -219,9 +253,13 @@ void tst_Match::wholeMatches()
         if (watchers) {
             const QString w1 = watcherFault(relay, 33, 11, watcherChecks);
             QVERIFY2(w1.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(w1)));
+            const QString p1 = playFault(relay.game(33), one, playStatesCompared);
+            QVERIFY2(p1.isEmpty(), qPrintable(QStringLiteral("step %1, chair 1: %2").arg(step).arg(p1)));
             if (relay.member(44)) {
                 const QString w2 = watcherFault(relay, 44, 22, watcherChecks);
                 QVERIFY2(w2.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(w2)));
+                const QString p2 = playFault(relay.game(44), two, playStatesCompared);
+                QVERIFY2(p2.isEmpty(), qPrintable(QStringLiteral("step %1, chair 2: %2").arg(step).arg(p2)));
             }
             // Watchers never send to the table.
             QVERIFY(relay.host(33).messages.isEmpty());

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QtTest>
 
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -32,6 +33,9 @@ private slots:
     void emptyBlock_data();
     void emptyBlock();
     void ownSaveWithALongNick();
+    void ownSaveWithAnAccentedNick_data();
+    void ownSaveWithAnAccentedNick();
+    void scoreReport_data();
     void scoreReport();
     void scoreNeedsBothNames();
     void resultReports_data();
@@ -406,12 +410,77 @@ void tst_MatchStore::ownSaveWithALongNick()
     QCOMPARE(view(same), before);
 }
 
+void tst_MatchStore::ownSaveWithAnAccentedNick_data()
+{
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<bool>("savedAsLatin1");
+    const QString zoe = QStringLiteral("Zo\u00EB");
+    const QString longer = QStringLiteral("\u00C9lodie_") + QString(20, QChar(0xE9));
+    QTest::newRow("saved as UTF-8") << zoe << false;
+    QTest::newRow("saved before, in Latin-1") << zoe << true;
+    QTest::newRow("a long nick saved as UTF-8") << longer << false;
+    QTest::newRow("a long nick saved before, in Latin-1") << longer << true;
+}
+
+// Names are UTF-8 in the game; a member's saves from before, which hold his
+// nick as the wire's Latin-1, are still his own: restored as they are, not
+// mirrored as the opponent's.
+void tst_MatchStore::ownSaveWithAnAccentedNick()
+{
+    QFETCH(QString, nick);
+    QFETCH(bool, savedAsLatin1);
+    Relay relay(7, "rst");
+    seat(relay, nick.toUtf8(), "Bob");
+    ZANGame& one = relay.game(kOne);
+    one.OnMatchQuery(0, 0, nullptr);
+    std::mt19937 rng(5);
+    QVERIFY(playUntil(relay, rng, 2000,
+                      [&] { return one.record.myPhase == PHS_PLAY && one.record.peggingPile[1] != kNoCard; }));
+    one.Do_MatchSave();
+    QByteArray block = relay.host(kOne).lastSaved;
+    auto* saved = reinterpret_cast<GameStateRecord*>(block.data());
+    QCOMPARE(QByteArray(saved->saverNick), nick.toUtf8().left(int(sizeof saved->saverNick) - 1));
+    if (savedAsLatin1) {
+        std::memset(saved->saverNick, 0, sizeof saved->saverNick);
+        qstrncpy(saved->saverNick, nick.toLatin1().constData(), sizeof saved->saverNick);
+    }
+    const QStringList before = view(one);
+    Relay again(7, "rst");
+    seat(again, nick.toUtf8(), "Bob");
+    ZANGame& same = again.game(kOne);
+    same.OnMatchRestore(2, nullptr, 0, 0, block.size(), block.data());
+    QCOMPARE(view(same), before);
+    // The opponent's client takes the same block as the other side's save.
+    ZANGame& two = again.game(kTwo);
+    two.OnMatchRestore(2, nullptr, 0, 0, block.size(), block.data());
+    QCOMPARE(int(two.record.myPhase), int(one.record.opponentPhase));
+    QCOMPARE(two.getrealscore(SCORE_OWN), one.getrealscore(SCORE_OPPONENT));
+}
+
 // ------------------------------------------------------------- reports
+
+void tst_MatchStore::scoreReport_data()
+{
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("format characters in a nick")
+        << "Al%s%n" << "Roberta"
+        << "Point Length = 61\nAl%s%n :   Points: 12   Score: 1\nRoberta:   Points: 40   Score: 2";
+    // The server reads the text as the wire's Latin-1: the names go in that
+    // form, and the column is as wide as the longer name in letters.
+    QTest::newRow("accented nicks") << QStringLiteral("Zo\u00EB") << QStringLiteral("Bj\u00F6rn")
+                                    << QStringLiteral("Point Length = 61\nZo\u00EB  :   Points: 12   Score: 1\n"
+                                                      "Bj\u00F6rn:   Points: 40   Score: 2");
+}
 
 void tst_MatchStore::scoreReport()
 {
+    QFETCH(QString, own);
+    QFETCH(QString, other);
+    QFETCH(QString, report);
     Relay relay(7, "rst");
-    seat(relay, "Al%s%n", "Roberta");
+    seat(relay, own.toUtf8(), other.toUtf8());
     ZANGame& one = relay.game(kOne);
     one.record.pointsToWin = 61;
     one.setrealscore(SCORE_OWN, 12);
@@ -420,9 +489,7 @@ void tst_MatchStore::scoreReport()
     one.setrealscore(SCORE_OPPONENT_MATCH, 2);
     relay.host(kOne).serverCommands.clear();
     one.ReportCurrentScore();
-    QCOMPARE(relay.host(kOne).serverCommands,
-             QStringList{QStringLiteral("ReportScore Point Length = 61\nAl%s%n :   Points: 12   Score: 1\n"
-                                        "Roberta:   Points: 40   Score: 2")});
+    QCOMPARE(relay.host(kOne).serverCommands, QStringList{QStringLiteral("ReportScore ") + report});
 }
 
 void tst_MatchStore::scoreNeedsBothNames()
@@ -458,13 +525,19 @@ void tst_MatchStore::resultReports_data()
     QTest::addColumn<int>("target");
     QTest::addColumn<bool>("matchOver");
     QTest::addColumn<int>("final");
+    QTest::addColumn<QString>("ownNick");
     QTest::addColumn<QString>("report");
-    QTest::newRow("finished, own first") << 3 << 1 << 3 << true << 1 << "Game Finished: Alice {3} over Bob {1}";
-    QTest::newRow("finished, other first") << 0 << 2 << 2 << true << 1 << "Game Finished: Bob {2} over Alice {0}";
-    QTest::newRow("finished is reported only as final") << 3 << 1 << 3 << true << 0 << "";
-    QTest::newRow("incomplete") << 1 << 0 << 3 << false << 0 << "Game Incomplete: Alice {1} vs Bob {0}";
-    QTest::newRow("incomplete, equal: the other first") << 1 << 1 << 3 << false << 0 << "Game Incomplete: Bob {1} vs Alice {1}";
-    QTest::newRow("incomplete while over: nothing") << 1 << 0 << 3 << true << 0 << "";
+    const QString alice = QStringLiteral("Alice");
+    QTest::newRow("finished, own first") << 3 << 1 << 3 << true << 1 << alice << "Game Finished: Alice {3} over Bob {1}";
+    QTest::newRow("finished, other first") << 0 << 2 << 2 << true << 1 << alice << "Game Finished: Bob {2} over Alice {0}";
+    QTest::newRow("finished is reported only as final") << 3 << 1 << 3 << true << 0 << alice << "";
+    QTest::newRow("incomplete") << 1 << 0 << 3 << false << 0 << alice << "Game Incomplete: Alice {1} vs Bob {0}";
+    QTest::newRow("incomplete, equal: the other first") << 1 << 1 << 3 << false << 0 << alice
+                                                        << "Game Incomplete: Bob {1} vs Alice {1}";
+    QTest::newRow("incomplete while over: nothing") << 1 << 0 << 3 << true << 0 << alice << "";
+    // Read by the server as the wire's Latin-1.
+    QTest::newRow("an accented nick") << 2 << 0 << 2 << true << 1 << QStringLiteral("Zo\u00EB")
+                                      << QStringLiteral("Game Finished: Zo\u00EB {2} over Bob {0}");
 }
 
 void tst_MatchStore::resultReports()
@@ -474,9 +547,10 @@ void tst_MatchStore::resultReports()
     QFETCH(int, target);
     QFETCH(bool, matchOver);
     QFETCH(int, final);
+    QFETCH(QString, ownNick);
     QFETCH(QString, report);
     Relay relay(7, "rst");
-    seat(relay);
+    seat(relay, ownNick.toUtf8());
     ZANGame& one = relay.game(kOne);
     one.setrealscore(SCORE_OWN_MATCH, own);
     one.setrealscore(SCORE_OPPONENT_MATCH, other);

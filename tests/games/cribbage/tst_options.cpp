@@ -165,6 +165,7 @@ private slots:
     void storedValuesAreBounded();
     void togglesAreKept_data();
     void togglesAreKept();
+    void watcherKeepsTheOwnChoiceOfWhatWatchersSee();
 
     void historyCompaction_data();
     void historyCompaction();
@@ -298,6 +299,38 @@ void tst_Options::togglesAreKept()
         for (int k = 0; k < 6; ++k)
             QCOMPARE(storedAsChoice(QLatin1String(kKeys[k])), optionsOf(g).at(k));
     }
+}
+
+// What watchers may see is the member's choice as a player. As a watcher his
+// game holds the watched player's permission in its place: an option click
+// there stores the other options and leaves his choice as it was.
+void tst_Options::watcherKeepsTheOwnChoiceOfWhatWatchersSee()
+{
+    storeRaw(QLatin1String(kKeys[1]), QStringLiteral("false"));
+    TestHost host;
+    ZANGame g(nullptr, &host);
+    host.game = &g;
+    g.tableNumber = 7;
+    QByteArray nick("Kibitz"), alice("Alice"), bob("Bob");
+    g.InitializeGame(kWatcher, nick.data(), -1, 2, 7);
+    g.UserEnter(kOne, alice.data(), 1);
+    g.UserEnter(kTwo, bob.data(), 2);
+    QVERIFY(!g.watchersSeeHands);
+    // The watched player lets his watchers see his hand.
+    g.GetGameMsg(kOne, MSG_UPDATEVIEWCARDS, 1 | 0x100, nullptr, 0);
+    QVERIFY(g.watchersSeeHands);
+    g.MouseDown(105, 450, 1); // the sound icon
+    QVERIFY(g.soundOn);
+    QCOMPARE(storedAsChoice(QLatin1String(kKeys[0])), 1);
+    QCOMPARE(storedAsChoice(QLatin1String(kKeys[1])), 0);
+    // The display options go to the store as well.
+    g.playOptionsShown = true;
+    g.MouseDown(398, 210, 1);
+    QCOMPARE(storedAsChoice(QLatin1String(kKeys[4])), 0);
+    QCOMPARE(storedAsChoice(QLatin1String(kKeys[1])), 0);
+    // As a player again, the member finds his own choice.
+    ZANGame seated(nullptr, &host);
+    QVERIFY(!seated.watchersSeeHands);
 }
 
 // ----------------------------------------------------------- hand history

@@ -21,41 +21,43 @@ class tst_ScriptedOpponent : public QObject
 private slots:
     void matchAgainstTheScript_data();
     void matchAgainstTheScript();
+    void sideWithoutTheLastCardLeads();
 };
 
-void tst_ScriptedOpponent::matchAgainstTheScript_data()
-{
-    QTest::addColumn<quint32>("seed");
-    for (quint32 seed = 1; seed <= 25; ++seed)
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
-}
+namespace {
 
-void tst_ScriptedOpponent::matchAgainstTheScript()
-{
-    QFETCH(quint32, seed);
-    constexpr int kModule = 11;
-    constexpr int kScript = 22;
+constexpr int kModule = 11;
+constexpr int kScript = 22;
 
+// The module in chair 1 and the script in chair 2 at one table; settle()
+// hands each side's messages to the other until neither has more.
+struct Table
+{
     TestHost host;
-    quint32 state = seed * 2654435761u;
-    host.random = [state]() mutable {
-        state = state * 1664525u + 1013904223u;
-        return state ^ (state >> 13);
-    };
-    auto game = std::make_unique<ZANGame>(nullptr, &host);
-    host.game = game.get();
-    game->tableNumber = 3;
-    QByteArray alice = "Alice", script = "Script";
-    game->InitializeGame(kModule, alice.data(), 1, 2, 3);
-    game->UserEnter(kModule, alice.data(), 1);
-    game->UserEnter(kScript, script.data(), 2);
-    QCOMPARE(int(game->record.myPhase), int(PHS_OPTIONS));
-
-    ScriptedOpponent opponent(seed);
+    std::unique_ptr<ZANGame> game;
+    ScriptedOpponent opponent;
     QQueue<ScriptedOpponent::Message> toModule;
-    opponent.send = [&toModule](const ScriptedOpponent::Message& m) { toModule.enqueue(m); };
     int seen = 0;
-    auto settle = [&]() {
+
+    explicit Table(quint32 seed)
+        : opponent(seed)
+    {
+        game = std::make_unique<ZANGame>(nullptr, &host);
+        host.game = game.get();
+        game->tableNumber = 3;
+        opponent.send = [this](const ScriptedOpponent::Message& m) { toModule.enqueue(m); };
+    }
+
+    void seat()
+    {
+        QByteArray alice = "Alice", script = "Script";
+        game->InitializeGame(kModule, alice.data(), 1, 2, 3);
+        game->UserEnter(kModule, alice.data(), 1);
+        game->UserEnter(kScript, script.data(), 2);
+    }
+
+    bool settle()
+    {
         for (int guard = 0; guard < 100000; ++guard) {
             if (seen < host.messages.size()) {
                 const SentMessage m = host.messages.at(seen++);
@@ -68,10 +70,80 @@ void tst_ScriptedOpponent::matchAgainstTheScript()
                 game->GetGameMsg(kScript, m.msgId, m.value, m.data.isEmpty() ? nullptr : m.data.data(), m.data.size());
                 continue;
             }
-            return;
+            return true;
         }
-        QFAIL("the exchange does not settle");
+        return false;
+    }
+
+    // The module's player clicks the card twice: it selects it, then lays it.
+    void lay(int card)
+    {
+        for (int i = 0; i < game->record.myCardCount; ++i) {
+            if (game->record.myHand[i] == card) {
+                const robot::Point p = robot::handSlot(*game, i);
+                game->MouseDown(p.x, p.y, 1);
+                game->MouseDown(p.x, p.y, 1);
+                return;
+            }
+        }
+    }
+};
+
+// Card bytes by rank (1 ace .. 13 king) and suit (clubs, diamonds, hearts,
+// spades).
+int card(int rank, int suit)
+{
+    return 2 + 4 * (rank - 1) + suit;
+}
+
+// Draws for the module's shuffle that leave the deck in `deck` order: the
+// first exchanges of the shuffle put each card in place, every later draw
+// (0, 0) exchanges nothing, and the deck is reversed at the end.
+QList<quint32> drawsForDeck(const QList<int>& deck)
+{
+    QList<int> current;
+    for (int c = 2; c <= 53; ++c)
+        current.append(c);
+    QList<quint32> draws;
+    for (int k = 0; k < 52; ++k) {
+        const int wanted = deck.at(51 - k);
+        const int at = current.indexOf(wanted);
+        draws << quint32(k) << quint32(at);
+        current.swapItemsAt(k, at);
+    }
+    return draws;
+}
+
+QList<int> handOf(const ZANGame& g)
+{
+    QList<int> cards;
+    for (int i = 0; i < g.record.myCardCount; ++i)
+        cards << g.record.myHand[i];
+    return cards;
+}
+
+} // namespace
+
+void tst_ScriptedOpponent::matchAgainstTheScript_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 25; ++seed)
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+void tst_ScriptedOpponent::matchAgainstTheScript()
+{
+    QFETCH(quint32, seed);
+    Table t(seed);
+    quint32 state = seed * 2654435761u;
+    t.host.random = [state]() mutable {
+        state = state * 1664525u + 1013904223u;
+        return state ^ (state >> 13);
     };
+    t.seat();
+    ZANGame* game = t.game.get();
+    ScriptedOpponent& opponent = t.opponent;
+    QCOMPARE(int(game->record.myPhase), int(PHS_OPTIONS));
 
     std::mt19937 rng(seed);
     int idle = 0;
@@ -80,7 +152,7 @@ void tst_ScriptedOpponent::matchAgainstTheScript()
             idle = 0;
         else
             ++idle;
-        settle();
+        QVERIFY2(t.settle(), "the exchange does not settle");
         QVERIFY2(opponent.lastProblem.isEmpty(), qPrintable(opponent.lastProblem));
         QVERIFY2(idle < 50, qPrintable(QStringLiteral("the module waits in phase %1").arg(game->record.myPhase)));
         const ZANGame& g = *game;
@@ -97,6 +169,75 @@ void tst_ScriptedOpponent::matchAgainstTheScript()
     QVERIFY(opponent.deals >= 2);
     const int winner = qMax(opponent.ownMatchPoints, opponent.otherMatchPoints);
     QVERIFY(winner >= opponent.matchTarget);
+}
+
+// Bob (the module) deals and holds AD AS 2S 8H, Alice (the script) holds
+// 5D 7D 8C 9S; the start card is JD. After 7-2-5-A-9-A (25) neither can lay
+// an eight: both go, Bob's client closes the run and Bob takes the last
+// card. Alice did not lay it and still has a card: she leads her 8C.
+void tst_ScriptedOpponent::sideWithoutTheLastCardLeads()
+{
+    enum { Clubs, Diamonds, Hearts, Spades };
+    const QList<int> bob{card(1, Diamonds), card(1, Spades), card(2, Spades), card(8, Hearts), card(12, Clubs),
+                         card(13, Clubs)};
+    const QList<int> alice{card(5, Diamonds), card(7, Diamonds), card(8, Clubs), card(9, Spades), card(12, Diamonds),
+                           card(13, Diamonds)};
+    const int start = card(11, Diamonds);
+    // The deal gives the dealing client the even places, the other the odd
+    // ones; the thirteenth card is the start card.
+    QList<int> deck;
+    for (int i = 0; i < 6; ++i)
+        deck << bob.at(i) << alice.at(i);
+    deck << start;
+    for (int c = 2; c <= 53; ++c) {
+        if (!deck.contains(c))
+            deck << c;
+    }
+    Table t(1);
+    // The shuffle, then a cut of the ace of clubs: the lower card deals.
+    t.host.scriptRandom(drawsForDeck(deck));
+    QList<int> aliceLays{card(7, Diamonds), card(5, Diamonds), card(9, Spades), card(8, Clubs)};
+    t.opponent.choose = [&](const QList<int>& cards) {
+        // The two court cards go to the crib; then the cards in the order given.
+        for (int c : {card(12, Diamonds), card(13, Diamonds)}) {
+            if (cards.contains(c) && cards.size() > 4)
+                return c;
+        }
+        return aliceLays.isEmpty() ? cards.first() : aliceLays.takeFirst();
+    };
+    t.seat();
+    ZANGame& g = *t.game;
+    g.MouseDown(robot::kOk.x, robot::kOk.y, 1);
+    QVERIFY(t.settle());
+    g.MouseDown(robot::kDeck.x, robot::kDeck.y, 1);
+    g.MouseDown(robot::kContinue.x, robot::kContinue.y, 1);
+    QVERIFY(t.settle());
+    QCOMPARE(int(g.record.opponentIsDealer), 0);
+    QCOMPARE(handOf(g), bob);
+    QCOMPARE(int(g.record.myPhase), int(PHS_DISCARD));
+    g.MouseDown(robot::handSlot(g, 4).x, robot::handSlot(g, 4).y, 1);
+    g.MouseDown(robot::handSlot(g, 5).x, robot::handSlot(g, 5).y, 1);
+    g.MouseDown(robot::kToCrib.x, robot::kToCrib.y, 1);
+    QVERIFY(t.settle());
+    QCOMPARE(int(g.record.starterCard), start);
+    // Alice has led her seven.
+    QCOMPARE(int(g.record.peggingPile[0]), card(7, Diamonds));
+    for (int c : {card(2, Spades), card(1, Diamonds), card(1, Spades)}) {
+        QCOMPARE(int(g.record.myPhase), int(PHS_PLAY));
+        t.lay(c);
+        QVERIFY(t.settle());
+        QVERIFY2(t.opponent.lastProblem.isEmpty(), qPrintable(t.opponent.lastProblem));
+    }
+    // 7-2-5-A-9-A, both went, Bob took the last card (his 2 for the fifteen
+    // and the 1), and the new run is Alice's: she has led her eight.
+    QCOMPARE(t.opponent.lastProblem, QString());
+    QCOMPARE(int(g.record.peggingStart), 6);
+    QCOMPARE(int(g.record.peggingPile[6]), card(8, Clubs));
+    QCOMPARE(int(g.record.peggingCount), 8);
+    QCOMPARE(int(g.record.myPhase), int(PHS_PLAY));
+    QCOMPARE(g.getrealscore(SCORE_OWN), 2 + 2 + 1);
+    QCOMPARE(g.getrealscore(SCORE_OWN), t.opponent.otherScore);
+    QCOMPARE(g.getrealscore(SCORE_OPPONENT), t.opponent.ownScore);
 }
 
 int main(int argc, char** argv)

@@ -21,6 +21,8 @@ private slots:
     void timerRunsOnlyOnMove();
     void interlude_data();
     void interlude();
+    void takingTheWinEndsTheMatch_data();
+    void takingTheWinEndsTheMatch();
     void offerWhileOneIsShownIsIgnored();
     void unsolicitedAnswersChangeNothing();
     void timerOffNeverTimesOut();
@@ -33,8 +35,10 @@ struct Table
 {
     Relay relay;
     std::mt19937 rng;
-    explicit Table(quint32 seed)
-        : rng(seed)
+    // keepsMatches: a table whose matches the server keeps ("rst").
+    explicit Table(quint32 seed, bool keepsMatches = false)
+        : relay(7, keepsMatches ? "rst" : nullptr)
+        , rng(seed)
     {
         relay.prepareHost = [seed](TestHost& host) {
             quint32 state = seed * 40503u + quint32(host.userId);
@@ -46,6 +50,9 @@ struct Table
         relay.join(11, "Alice", 1);
         relay.join(22, "Bob", 2);
         relay.settle();
+        // The server keeps no match of theirs: the option board opens.
+        if (keepsMatches)
+            one().OnMatchQuery(0, 0, nullptr);
     }
     ZANGame& one() { return relay.game(11); }
     ZANGame& two() { return relay.game(22); }
@@ -200,9 +207,17 @@ void tst_Timeouts::interlude()
         t.relay.settle();
         QCOMPARE(int(a.record.myPhase), int(PHS_STOPPED));
         QCOMPARE(a.noticeLines.first(), QStringLiteral("You have timed out"));
-        // The timed-out side's scores stay; nobody saves or reports.
+        // The timed-out side resigns the match for its member: its own
+        // points stay, the taker gets the game and the match.
+        QCOMPARE(ha.messagesWithId(MSG_RESIGNMATCH).size(), 1);
         QCOMPARE(a.getrealscore(SCORE_OWN), aScore);
-        QCOMPARE(a.getrealscore(SCORE_OPPONENT), bScore);
+        QCOMPARE(a.getrealscore(SCORE_OPPONENT), int(a.record.pointsToWin));
+        for (ZANGame* g : {&a, &b}) {
+            QCOMPARE(int(g->record.matchOver), 1);
+            QCOMPARE(int(g->record.myPhase), int(PHS_STOPPED));
+            QCOMPARE(int(g->record.opponentPhase), int(PHS_STOPPED));
+        }
+        QCOMPARE(b.getrealscore(SCORE_OWN_MATCH), b.getrealscore(SCORE_MATCH_TARGET));
         QVERIFY(!ha.runningTimers.contains(TIMER_MOVE));
         QVERIFY(!hb.runningTimers.contains(TIMER_MOVE));
         // Neither takes a click any more.
@@ -234,6 +249,105 @@ void tst_Timeouts::interlude()
     QCOMPARE(b.getrealscore(SCORE_OWN), bScore);
     for (int i = 0; i < 200 && !a.record.matchOver; ++i)
         QVERIFY(t.step());
+}
+
+void tst_Timeouts::takingTheWinEndsTheMatch_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 11; seed <= 14; ++seed)
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+// From the prompt to the result: the side that timed out resigns the match
+// for its member once the opponent takes the win; both players, a watcher
+// behind each chair and the server learn that the taker won the match.
+void tst_Timeouts::takingTheWinEndsTheMatch()
+{
+    QFETCH(quint32, seed);
+    Table t(seed, true);
+    t.relay.join(33, "Kibitz", -1);
+    t.relay.join(44, "Rail", -2);
+    t.relay.settle();
+    t.open(1);
+    ZANGame* late = t.untilTimerRuns();
+    QVERIFY(late);
+    ZANGame& a = *late;
+    ZANGame& b = &a == &t.one() ? t.two() : t.one();
+    const QString aName = QString::fromUtf8(t.relay.nickOf(a.ownUserId));
+    const QString bName = QString::fromUtf8(t.relay.nickOf(b.ownUserId));
+    // The watchers behind the timed-out chair and behind the taker's.
+    ZANGame& watchesA = t.relay.game(a.ownSeat == 1 ? 33 : 44);
+    ZANGame& watchesB = t.relay.game(a.ownSeat == 1 ? 44 : 33);
+    const int target = a.getrealscore(SCORE_MATCH_TARGET);
+    const int aScore = a.getrealscore(SCORE_OWN);
+    for (ZANGame* g : {&a, &b, &watchesA, &watchesB}) {
+        t.hostOf(*g).serverCommands.clear();
+        t.hostOf(*g).boxes.clear();
+        t.hostOf(*g).messages.clear();
+    }
+
+    a.OnTimerFired(TIMER_MOVE);
+    t.relay.settle();
+    QCOMPARE(int(b.record.myPhase), int(PHS_TIMEOUTOFFER));
+    b.MouseDown(350, 340, 1); // take the win
+    QCOMPARE(b.noticeLines.first(), QStringLiteral("Your opponent timed out"));
+    t.relay.settle();
+
+    // The timed-out side: the loss shown, the match resigned, the result
+    // reported and the decided match sent to the server, once.
+    QCOMPARE(a.noticeLines,
+             (QStringList{QStringLiteral("You have timed out"), QStringLiteral("And your opponent took the win")}));
+    QCOMPARE(t.hostOf(a).messagesWithId(MSG_RESIGNMATCH).size(), 1);
+    QVERIFY(t.hostOf(a).boxes.isEmpty()); // nobody was asked
+    const QString places = a.ownSeat == 1 ? QStringLiteral("2,1") : QStringLiteral("1,2");
+    QStringList finals;
+    for (const QString& c : t.hostOf(a).serverCommands) {
+        if (c.startsWith(QLatin1String("ReportResult")) || c.startsWith(QLatin1String("MatchComplete"))
+            || c.startsWith(QLatin1String("MatchFinished")))
+            finals << c;
+    }
+    QCOMPARE(finals,
+             (QStringList{QStringLiteral("ReportResult Game Finished: %1 {%2} over %3 {0}").arg(bName).arg(target).arg(aName),
+                          QStringLiteral("MatchComplete 11,22 ") + places,
+                          QStringLiteral("MatchFinished 11,22 %1 %2").arg(places).arg(target)}));
+    QCOMPARE(a.getrealscore(SCORE_OWN), aScore);
+    QCOMPARE(a.getrealscore(SCORE_OWN_MATCH), 0);
+    QCOMPARE(a.getrealscore(SCORE_OPPONENT_MATCH), target);
+
+    // The taker: the match is its own; the result is the resigning side's
+    // to report.
+    QCOMPARE(b.getrealscore(SCORE_OWN_MATCH), target);
+    QCOMPARE(b.getrealscore(SCORE_OPPONENT_MATCH), 0);
+    QCOMPARE(t.hostOf(b).boxes.size(), 1);
+    QCOMPARE(t.hostOf(b).boxes.at(0).informative, QStringLiteral("Your opponent resigned the match"));
+    for (const QString& c : t.hostOf(b).serverCommands)
+        QVERIFY2(!c.startsWith(QLatin1String("Match")) || c.startsWith(QLatin1String("MatchSave")), qPrintable(c));
+
+    for (ZANGame* g : {&a, &b}) {
+        QCOMPARE(int(g->record.matchOver), 1);
+        QCOMPARE(int(g->record.gameOver), 1);
+        QCOMPARE(int(g->record.myPhase), int(PHS_STOPPED));
+        QCOMPARE(int(g->record.opponentPhase), int(PHS_STOPPED));
+        QCOMPARE(g->resultLeaderSlot(), g == &b ? 0 : 1);
+        QVERIFY(!t.hostOf(*g).runningTimers.contains(TIMER_MOVE));
+        // Neither takes a click any more.
+        t.hostOf(*g).messages.clear();
+        g->MouseDown(350, 340, 1);
+        g->MouseDown(robot::handSlot(*g, 0).x, robot::handSlot(*g, 0).y, 1);
+        QVERIFY(t.hostOf(*g).messages.isEmpty());
+    }
+
+    // Each watcher learns of the resignation and credits the match.
+    QCOMPARE(t.hostOf(watchesA).boxes.size(), 1);
+    QCOMPARE(t.hostOf(watchesA).boxes.at(0).informative, aName + QStringLiteral(" resigned the match"));
+    QCOMPARE(watchesA.getrealscore(SCORE_OPPONENT_MATCH), target);
+    QCOMPARE(watchesA.getrealscore(SCORE_OWN_MATCH), 0);
+    QCOMPARE(t.hostOf(watchesB).boxes.size(), 1);
+    QCOMPARE(t.hostOf(watchesB).boxes.at(0).informative, aName + QStringLiteral(" resigned the match"));
+    QCOMPARE(watchesB.getrealscore(SCORE_OWN_MATCH), target);
+    QCOMPARE(watchesB.getrealscore(SCORE_OPPONENT_MATCH), 0);
+    for (ZANGame* w : {&watchesA, &watchesB})
+        QVERIFY(t.hostOf(*w).serverCommands.isEmpty());
 }
 
 void tst_Timeouts::offerWhileOneIsShownIsIgnored()

@@ -142,17 +142,64 @@ void tst_ZANGame::parameters()
 
 void tst_ZANGame::picturesAreLoaded_data()
 {
+    // Every picture at the size the layout is drawn for.
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::newRow("table") << 500 << 724 << 472;
-    QTest::newRow("crib board") << 520 << 182 << 386;
-    QTest::newRow("peg mark") << 530 << 8 << 8;
-    QTest::newRow("narrow panel") << 1056 << 31 << 75;
-    QTest::newRow("button") << 900 << 344 << 33;
-    QTest::newRow("ace of clubs") << 1002 << 70 << 100;
-    QTest::newRow("king of spades") << 1053 << 70 << 100;
-    QTest::newRow("back") << 1000 << 70 << 100;
+    const struct
+    {
+        QVector<int> ids;
+        int width;
+        int height;
+    } sizes[] = {
+        {{500}, 724, 472},
+        {{501}, 175, 115},
+        {{506}, 210, 386},
+        {{521, 522}, 19, 11},
+        {{523, 524}, 84, 20},
+        {{527, 528, 529}, 84, 30},
+        {{535}, 65, 25},
+        {{536}, 59, 27},
+        {{537}, 90, 27},
+        {{992}, 34, 47},
+        {{520}, 182, 386},
+        {{530, 531}, 8, 8},
+        {{532}, 210, 386},
+        {{502, 505}, 68, 27},
+        {{503, 504, 507}, 89, 27},
+        {{517}, 146, 30},
+        {{518}, 63, 18},
+        {{525, 526}, 106, 24},
+        {{909}, 15, 16},
+        {{910}, 13, 14},
+        {{911}, 15, 14},
+        {{912}, 13, 15},
+        {{993}, 88, 15},
+        {{994}, 72, 41},
+        {{995}, 31, 25},
+        {{996}, 21, 18},
+        {{998}, 35, 48},
+        {{999}, 70, 100},
+        {{1054, 1055, 1057, 1058, 1059, 1060, 1061, 1062, 1063}, 37, 75},
+        {{1056}, 31, 75},
+        {{508, 509}, 15, 16},
+        {{991}, 69, 100},
+        {{513, 514}, 26, 24},
+        {{515, 516}, 24, 25},
+        {{533, 534}, 15, 15},
+        {{510}, 155, 47},
+        {{519}, 37, 25},
+        {{905, 906}, 121, 22},
+        {{511, 512}, 34, 34},
+        {{900, 901}, 344, 33},
+        {{907, 908}, 72, 27},
+    };
+    for (const auto& size : sizes) {
+        for (int id : size.ids)
+            QTest::addRow("%d", id) << id << size.width << size.height;
+    }
+    for (int c = 0; c < 54; ++c)
+        QTest::addRow("card %d", c) << 1000 + c << 70 << 100;
 }
 
 void tst_ZANGame::picturesAreLoaded()

@@ -5,21 +5,33 @@ A fault plan (JSON, or the same as a dict) says what the site does to whom:
     {"seed": 44,
      "drops":   [{"nick": "alice", "server": "lobby", "count": 100, "gap": [0.3, 1.2], "after": 1.0}],
      "corrupt": [{"nick": "bob", "server": "friends", "count": 5, "gap": [1, 3]}],
+     "corruptIn": [{"nick": "bob", "server": "lobby", "count": 5, "gap": [1, 3]}],
      "stall":   [{"nick": "alice", "server": "lobby", "count": 3, "gap": [2, 4], "seconds": [0.5, 2]}],
+     "silence": [{"nick": "alice", "server": "friends", "count": 1, "gap": [1, 2]}],
      "flood":   [{"room": "Main Room", "chat": 10000, "entries": 2000, "seconds": 60,
                   "when": "alice", "after": 2.0}]}
 
 - drops: the member's TCP connection is cut by the site at a random moment
   (the next gap drawn after he is logged in again). With "inGame": true the
-  first cut waits for the room's first game message at a table. The site keeps him where
+  first cut waits for the room's first game message at a table, with
+  "inChat": true for the first chat line a member sent on that server (a
+  room line, a private line). The site keeps him where
   he was, holds what it would have sent him, and when he comes back with the
   re-login (command 9) it grants the reconnection (command 14), sends again
   what he had not received and then what it held, in order, as a server
   does.
 - corrupt: one byte of the body of the next packet to the member is flipped
   after sealing, as line noise would; he must ask for it again (NACK).
+- corruptIn: one byte of the body of the next packet from the member is
+  flipped before the site opens it; the site asks for it again with a NACK,
+  and his client must send again what the site has not acknowledged.
 - stall: everything to the member waits for the drawn number of seconds,
   then goes in order.
+- silence: the site's side of the member's line goes dead: nothing more
+  goes to him, no answer and no heartbeat, until his client misses its
+  heartbeats' answers, gives the connection up and comes back with the
+  re-login; what was meant for him meanwhile is held and goes then, as
+  after a cut. Each silence times its gap from his return.
 - A fault with `"cue": NAME` waits for the test's cue of that name (the web
   server's `/faults/cue?name=NAME`) before its first gap starts, so a cut
   can land at a moment of the test's choosing (in the middle of a deal).
@@ -37,6 +49,10 @@ import json
 import random
 
 SERVERS = ("lobby", "friends", None)
+KINDS = ("drops", "corrupt", "corruptIn", "stall", "silence")
+# Faults timed from each return on a new connection; the others keep their
+# own time across cuts.
+PER_CONNECTION = ("drops", "silence")
 
 
 class PlanError(ValueError):
@@ -69,8 +85,10 @@ class Fault:
         self.gap = _pair(spec.get("gap", [0.5, 2.0]), kind + " gap")
         self.after = float(spec.get("after", 0.0))
         # Whether the fault waits for the first game message at a table of
-        # the member's room (its `after` then counts from there).
+        # the member's room, or the first chat line a member sent on the
+        # server (its `after` then counts from there).
         self.in_game = bool(spec.get("inGame", False))
+        self.in_chat = bool(spec.get("inChat", False))
         self.seconds = _pair(spec.get("seconds", [0.5, 2.0]), kind + " seconds")
         self.cue = spec.get("cue")
         if self.cue is not None and not (isinstance(self.cue, str) and self.cue):
@@ -116,7 +134,7 @@ class FaultPlan:
         self.seed = spec.get("seed", 0)
         self.random = random.Random(self.seed)
         self.faults = []
-        for kind in ("drops", "corrupt", "stall"):
+        for kind in KINDS:
             for item in spec.get(kind, []):
                 self.faults.append(Fault(kind, item))
         self.floods = [Flood(item) for item in spec.get("flood", [])]
@@ -142,13 +160,17 @@ class FaultPlan:
                         continue
                     if fault.in_game and getattr(service, "first_game_message_at", None) is None:
                         continue
-                    # A cut is timed from each return on a new connection;
-                    # the other faults keep their own time across cuts (a
-                    # member cut often would otherwise never meet them) and
-                    # wait while he is away.
-                    key = session if fault.kind == "drops" else (service.name, session.member.nick.lower())
-                    if session.state != "in":
-                        if fault.kind == "drops":
+                    if fault.in_chat and getattr(service, "first_chat_at", None) is None:
+                        continue
+                    # A cut or a silence is timed from each return on a new
+                    # connection; the other faults keep their own time
+                    # across cuts (a member cut often would otherwise never
+                    # meet them) and wait while he is away or his line is
+                    # dead.
+                    per_connection = fault.kind in PER_CONNECTION
+                    key = session if per_connection else (service.name, session.member.nick.lower())
+                    if session.state != "in" or session.silenced_at is not None:
+                        if per_connection:
                             fault.due.pop(key, None)
                         continue
                     if fault.kind == "stall" and session.stalled_until is not None:
@@ -184,8 +206,13 @@ class FaultPlan:
             # range of every packet, header and trailer untouched.
             session.corrupt_next(-5 - self.random.randrange(4), 1 << self.random.randrange(8),
                                  number=fault.done)
+        elif fault.kind == "corruptIn":
+            session.corrupt_next_received(-5 - self.random.randrange(4), 1 << self.random.randrange(8),
+                                          number=fault.done)
         elif fault.kind == "stall":
             session.stall(self.draw(fault.seconds), now, number=fault.done)
+        elif fault.kind == "silence":
+            session.silence(number=fault.done)
 
     def flood_tick(self, site, flood, now):
         if flood.finished:

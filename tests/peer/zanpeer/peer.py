@@ -47,8 +47,19 @@ class ChainState:
         self.recv_sig = 0           # signature of the last data packet accepted from the client
         self.last_acked = 0         # the client's acknowledgement that last released packets
         self.unacked = []           # [(signature, sealed bytes)] of sent data packets (v7+)
+        # Every signature this side sent and has released since: a packet
+        # the client sends again after a NACK keeps its old acknowledgement.
+        self.released = set()
         self.nack_outstanding = False
         self.nack_count = 0
+        # Since this side's NACK, until a data packet is accepted: what
+        # breaks the chain meanwhile is the client's resend overlapping what
+        # it had sent on (an ACK-only packet of its own ends the NACK's
+        # silence before the resend comes), not a fault of the client.
+        self.awaiting_resend = False
+        # Signatures of the client's data packets accepted: one that comes
+        # again is a second resend's overlap.
+        self.accepted = set()
 
     # What the sender does when a buffer's first byte is about to go.
     def stamp(self, buf):
@@ -81,11 +92,13 @@ class ChainState:
 
     def acknowledged(self, sig, version):
         """Apply the client's acknowledgement. Returns None when nothing was
-        to be done, else (found, released count)."""
-        if version < 7 or sig == 0 or not self.unacked or sig == self.last_acked:
+        to be done (an acknowledgement of a packet released before is one a
+        resent packet kept), else (found, released count)."""
+        if version < 7 or sig == 0 or sig == self.last_acked or sig in self.released:
             return None
         for i, (s, _) in enumerate(self.unacked):
             if s == sig:
+                self.released.update(s for s, _ in self.unacked[:i + 1])
                 del self.unacked[:i + 1]
                 self.last_acked = sig
                 return True, i + 1
@@ -111,6 +124,8 @@ class ChainState:
         self.nack_outstanding = False
         if not (packet.version >= 7 and packet.negot_only()):
             self.recv_sig = codec.signature(checksum, packet.pac_num, packet.version)
+            self.accepted.add(self.recv_sig)
+            self.awaiting_resend = False
 
 
 class Received:
@@ -207,6 +222,12 @@ class Conn:
         self.received = []
         self._auto = {}
         self._faults = []
+        # Line noise on the way in: (byte, xor) for the next data packets
+        # from the client.
+        self._noise = []
+        # A dead line (the server's side of it): a packet refused goes
+        # unanswered, no NACK goes out.
+        self.muted = False
 
     # -- configuration ----------------------------------------------------
 
@@ -252,6 +273,14 @@ class Conn:
         """XOR one byte of the next packet sent (negative: from its end),
         after sealing, as line noise would."""
         self._faults.append(("corrupt", byte, xor))
+
+    def corrupt_next_received(self, byte, xor=0x01):
+        """XOR one byte of the next data packet from the client (negative:
+        from its end) before it is opened, as line noise on the way in
+        would. The damaged packet is not the client's fault: it is recorded
+        as `corrupted-in`, not among `bad_packets`, and the integrity
+        policy answers it (a NACK under "nack")."""
+        self._noise.append((byte, xor))
 
     def break_next(self, pac_num=None, last_crc=None, sig_ack=None):
         """Write other chain fields into the next packet sent: a value, or
@@ -310,7 +339,14 @@ class Conn:
             self.chain.sent(bytearray(buf), codec.get_checksum(buf))
         faults, self._faults = self._faults, []
         if faults:
+            negot_only = codec.negot_only_flags(buf)
             entry["faults"] = self._apply_faults(buf, faults)
+            if "corrupt" in entry["faults"] and not raw_given:
+                # What went out damaged, by the signature of its sound copy
+                # (the one kept for a resend).
+                self.peer.recorder.event("corrupted-out", self.id, signature=codec.buf_signature(buf),
+                                         pacNum=codec.get_pac_num(buf) if buf[8] >= 7 else None,
+                                         resent=resend, negotOnly=negot_only)
         decoded = codec.decode(bytes(buf), self.peer.salt, self.key)
         entry.update(_describe_decoded(decoded))
         if not raw_given and decoded.packet is None and not faults:
@@ -397,8 +433,11 @@ class Conn:
         chain.last_sent_crc = chain.last_acked >> 16
         chain.unacked = []
         last_num = codec.get_pac_num(pending[-1])
-        entries = self._send_prepared([self._prepare(blob, resend=True) for blob in pending],
-                                      kw.get("split"), kw.get("delay", 0.005), kw.get("merge", False))
+        prepared = [self._prepare(blob, resend=True) for blob in pending]
+        for _, entry in prepared:
+            # Sent again on the client's request: its chain goes back.
+            entry["answersNack"] = True
+        entries = self._send_prepared(prepared, kw.get("split"), kw.get("delay", 0.005), kw.get("merge", False))
         if continue_numbers:
             chain.next_pac_num = codec.next_pac_num(last_num)
         return entries
@@ -463,18 +502,41 @@ class Conn:
             self.rx_first_read = self.read_count if self.rx else None
             self._on_packet(raw, reads)
 
+    def _garble(self, raw):
+        """The next noise fault applied to a data packet from the client:
+        the damaged bytes and what was done, or (raw, None)."""
+        if not self._noise or len(raw) < codec.MIN_PACKET or codec.negot_only_flags(raw) \
+                or not raw[9] & codec.BM_COMMANDS:
+            return raw, None
+        byte, xor = self._noise.pop(0)
+        buf = bytearray(raw)
+        # Inside the body, where only the checksum finds it; a body shorter
+        # than the distance from the end takes it on its first byte.
+        start = codec.buf_command_start(buf)
+        offset = min(max(byte if byte >= 0 else len(buf) + byte, start), len(buf) - 1)
+        buf[offset] ^= xor & 0xFF
+        noise = {"byte": offset, "xor": xor & 0xFF, "signature": codec.buf_signature(raw),
+                 "pacNum": codec.get_pac_num(raw) if raw[8] >= 7 else None}
+        return bytes(buf), noise
+
     def _on_packet(self, raw, reads):
+        raw, noise = self._garble(raw)
         decoded = codec.decode(raw, self.peer.salt, self.client_key)
         entry = {"dir": "in", "reads": reads}
+        if noise:
+            entry["noise"] = noise
         entry.update(_describe_decoded(decoded))
         self.peer.recorder.packet(entry, self.id)
         self.peer.trace("in", entry)
         received = Received(self, decoded, entry)
         self.received.append(received)
         p = decoded.packet
+        if noise:
+            self.peer.recorder.event("corrupted-in", self.id, opened=decoded.open_result, **noise)
         if p is None:
             entry["disposition"] = "dropped"
-            self.bad_packets.append(decoded.error)
+            if not noise:
+                self.bad_packets.append(decoded.error)
             self._integrity_failure(decoded)
             return
         if p.sender:
@@ -490,14 +552,31 @@ class Conn:
                 self._chain_failure(problem, entry, drop=False)
         expected, before, broken = self.chain.check(p)
         entry["chain"] = {"expected": expected, "received": before, "broken": broken and self.chain_check}
+        if broken and self.chain_check and self.chain_policy == "nack" and self.chain.nack_outstanding:
+            # After this side's NACK, what the client had sent on behind the
+            # damaged packet, and what it sends again up to the first packet
+            # the chain holds, is dropped without another NACK.
+            entry["disposition"] = "dropped"
+            entry["chain"]["awaitingResend"] = True
+            return
         if broken and self.chain_check:
             problem = ("packet chain broken: holding 0x%08x, packet chains to 0x%08x (%s)"
                        % (before, expected, received.summary()))
-            self.chain_breaks.append(problem)
+            overlap = self.chain_policy == "nack" and (
+                self.chain.awaiting_resend or codec.signature(p.checksum, p.pac_num, p.version) in self.chain.accepted)
+            if overlap:
+                # Asked for again as the server does, but no fault: the
+                # client's resend and what it had sent on cross.
+                entry["chain"]["resendOverlap"] = True
+            else:
+                self.chain_breaks.append(problem)
             entry["disposition"] = "dropped"
             self._chain_failure(problem, entry, drop=True)
             if self.chain_policy != "record":
                 return
+        if self.chain.awaiting_resend and not p.negot_only():
+            self.peer.recorder.event("nack-answered", self.id, signature=codec.signature(p.checksum, p.pac_num,
+                                                                                        p.version))
         self.chain.accept(p, p.checksum)
         self._dispatch(received)
 
@@ -538,7 +617,7 @@ class Conn:
 
     def _nack(self, problem):
         chain = self.chain
-        if chain.nack_outstanding:
+        if chain.nack_outstanding or self.muted:
             return
         count, chain.nack_count = chain.nack_count, chain.nack_count + 1
         if count >= TOO_MANY_NACKS:
@@ -546,6 +625,7 @@ class Conn:
             self.close()
             return
         chain.nack_outstanding = True
+        chain.awaiting_resend = True
         self.peer.recorder.event("nack", self.id, reason=problem)
         self.send_nack()
 

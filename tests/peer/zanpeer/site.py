@@ -41,7 +41,11 @@ from .server import DEFAULT_KEY, ZONE_NAME, ZONE_OFFSET
 SERVER_ID = 0x90000000
 FRIENDS_PORT = 1999
 TABLES = 300
+# The heartbeat interval the site gives its clients (command 2); its own
+# side of each connection counts one second more, as a server's does.
 HEARTBEAT_SECONDS = 10
+# A client that leaves more heartbeats than this unanswered is given up.
+MISSED_HEARTBEATS = 5
 # Presence words of the protocol: online (16) and offline (19).
 ONLINE, OFFLINE = 16, 19
 # Address type of a packet to one member.
@@ -49,9 +53,14 @@ ADDR_USER = 0
 # Seats 1 to 4 play; minus a seat is a watcher's place at the table (seat
 # numbers count from 1 on the wire; 0 is nobody's seat).
 SEATS = 4
-# A member whose connection the site cut is kept this long for his return,
-# as a server keeps a lost slot for five heartbeat intervals.
-LOST_SECONDS = 5 * HEARTBEAT_SECONDS
+# A member whose connection was lost is kept for his return for this many
+# of the site's heartbeat intervals, as a server keeps a lost slot.
+LOST_INTERVALS = 5
+# How far the date of a chat line may lie from the site's clock: the client
+# takes its time from the site, but a line written while its connection was
+# down waits for the reconnection (at most the time a lost member is kept).
+DATE_AHEAD_SECONDS = 5
+DATE_BEHIND_SLACK_SECONDS = 30
 # Ids of the members a flood brings in; the flood's chat comes from them.
 FLOOD_FIRST_ID = 0x30000
 FLOOD_PRESENT = 5
@@ -82,6 +91,24 @@ FRIENDS_DESTINATIONS = {
     0x811: (CHAT,), 0x812: (CHAT,), 0x817: (CHAT,), 0x201: (OWN_STATUS,), 0x10A: (USER,),
     0x108: (SERVER, OWN_OPTIONS),
 }
+
+
+def text_of(item):
+    """A string item as text for the log (one that is not UTF-8 byte by byte)."""
+    if item is None:
+        return ""
+    return item.decode("latin-1") if isinstance(item, bytes) else item
+
+
+def chat_lines(waiting):
+    """The texts of the chat lines among commands waiting to go, in order."""
+    texts = []
+    for commands, _, _ in waiting:
+        for cmd in commands:
+            if cmd.number in (0x410, 0x411, 0x811):
+                text = cmd.buffers[1] if len(cmd.buffers) > 1 else b""
+                texts.append(text.rstrip(b"\0").decode("latin-1"))
+    return texts
 
 
 def addressed_to(kind, packet, own_id):
@@ -155,6 +182,8 @@ class ServiceRecorder:
         entry["t"] = round(time.monotonic() - self.log.started, 4)
         entry["conn"] = conn
         commands = entry.get("commands")
+        # A packet sent again on the client's NACK says so.
+        again = {"answersNack": True} if entry.get("answersNack") else {}
         self.log.write("packet", server=self.server, conn=conn, dir=entry.get("dir"),
                        length=entry.get("length"), openResult=entry.get("openResult"),
                        error=entry.get("error"),
@@ -165,7 +194,8 @@ class ServiceRecorder:
                        addrType=(entry.get("header") or {}).get("addrType"),
                        # The chain fields, to follow resends and reconnections.
                        chain=[(entry.get("header") or {}).get(k) for k in ("checksum", "pacNum", "lastCrc", "sigAck")],
-                       strings=[c.get("strings") for c in commands] if commands is not None else None)
+                       strings=[c.get("strings") for c in commands] if commands is not None else None,
+                       **again)
         return entry
 
 
@@ -205,6 +235,7 @@ class Member:
         self.session = session
         self.table = 0          # 0: at no table
         self.seat = None        # None: not seated; below zero: watching
+        self.font = 0           # the font word of his chat lines
 
 
 # ------------------------------------------------------------------ sessions
@@ -226,18 +257,31 @@ class Session:
         # stalled, as (commands, sender, address type), in sending order.
         self.held = []
         self.stalled = []
+        self.stalled_at = None
         self.stalled_until = None
         self.lost_at = None
+        # Silence on request: nothing goes out (no answer, no heartbeat)
+        # until the client gives the connection up.
+        self.silenced_at = None
+        # Keep-alive, as a server's side of the connection counts it: when
+        # the client was last heard, and the heartbeats it left unanswered.
+        self.heard_at = time.monotonic()
+        self.missed = 0
+        self.reads_seen = 0
 
     @property
     def name(self):
         return self.service.name
 
+    @property
+    def site(self):
+        return self.service.site
+
     def fault(self, text, **fields):
         self.log.fault(self.name, self.conn.id, text, **fields)
 
     def send(self, *commands, sender=SERVER_ID, addr_type=0):
-        if self.state == "lost":
+        if self.state == "lost" or self.silenced_at is not None:
             self.held.append((commands, sender, addr_type))
             return True
         if self.stalled_until is not None:
@@ -264,10 +308,83 @@ class Session:
         """The site cuts the TCP connection; the member stays where he was
         and what is meant for him is held until he logs in again."""
         self.event("fault-drop", number=number, unacked=len(self.conn.chain.unacked))
+        self.lose()
+
+    def lose(self):
+        """The connection is gone but the member is kept for his return."""
         self.state = "lost"
         self.lost_at = time.monotonic()
         self.service.site.unwatch(self.conn.sock)
         self.conn.close()
+
+    def silence(self, number=0):
+        """The site's side of the line goes dead: nothing more goes to him,
+        no answer and no heartbeat, until his client gives the connection up
+        and comes back; what is meant for him meanwhile is held."""
+        self.event("fault-silence", number=number)
+        self.silenced_at = time.monotonic()
+        self.conn.muted = True
+
+    def end_silence(self, why):
+        seconds = round(time.monotonic() - self.silenced_at, 3)
+        self.silenced_at = None
+        self.event("silence-end", why=why, seconds=seconds)
+
+    def corrupt_next_received(self, byte, xor, number=0):
+        self.event("fault-corrupt-in", number=number, byte=byte, xor=xor)
+        self.conn.corrupt_next_received(byte=byte, xor=xor)
+
+    def heard(self):
+        self.heard_at = time.monotonic()
+        self.missed = 0
+
+    def chat_fields(self, number, nick, date, sender_id, font, icon):
+        """The fields a chat request carries of its sender, checked against
+        the member: his nick, the current date, his id, his font word (None:
+        not carried) and his icon. A line that fails is the client's fault
+        and goes nowhere."""
+        me = self.member
+        now = time.time()
+        oldest = now - LOST_INTERVALS * (self.site.heartbeat + 1) - DATE_BEHIND_SLACK_SECONDS
+        wrong = []
+        if (nick or "").lower() != me.nick.lower():
+            wrong.append("nick")
+        if not oldest <= date <= now + DATE_AHEAD_SECONDS:
+            wrong.append("date")
+        if sender_id != me.id:
+            wrong.append("id")
+        if font is not None and font != me.font:
+            wrong.append("font word")
+        if icon != me.icon:
+            wrong.append("icon")
+        if wrong:
+            self.fault("chat line with another %s than the member's" % ", ".join(wrong), number=number, nick=nick,
+                       date=date, now=int(now), id=sender_id, font=font, memberFont=me.font, icon=icon,
+                       memberIcon=me.icon)
+            return False
+        return True
+
+    def keep_alive(self, now):
+        """The server's heartbeat check, once a second: a connection silent
+        for an interval gets a heartbeat; one that left more than five of
+        them unanswered is given up (the member is kept for his return)."""
+        if self.state not in ("login", "in") or self.conn.closed or self.conn.client_closed:
+            return
+        interval = self.site.heartbeat + 1
+        if now - self.heard_at < interval:
+            return
+        if self.missed > MISSED_HEARTBEATS:
+            self.fault("client silent for %d heartbeats" % self.missed, seconds=round(now - self.heard_at, 1))
+            if self.state == "in":
+                self.lose()
+            else:
+                self.conn.close()
+            return
+        # Nothing goes out while the line is stalled or dead.
+        if self.silenced_at is None and self.stalled_until is None:
+            self.send(cmd_simple(1), addr_type=ADDR_USER)
+        self.missed += 1
+        self.heard_at = now
 
     def corrupt_next(self, byte, xor, number=0):
         self.event("fault-corrupt", number=number, byte=byte, xor=xor)
@@ -275,15 +392,19 @@ class Session:
 
     def stall(self, seconds, now, number=0):
         self.event("fault-stall", number=number, seconds=round(seconds, 3))
+        self.stalled_at = now
         self.stalled_until = now + seconds
 
     def tick(self, now):
-        if self.stalled_until is not None and now >= self.stalled_until and self.state != "lost":
+        # A stall lasts its seconds and until something waits: one that
+        # held nothing would have delayed nothing.
+        if self.stalled_until is not None and now >= self.stalled_until and self.stalled and self.state != "lost":
             waiting, self.stalled, self.stalled_until = self.stalled, [], None
-            self.event("stall-end", sent=len(waiting))
+            self.event("stall-end", sent=len(waiting), lines=chat_lines(waiting),
+                       seconds=round(now - self.stalled_at, 3))
             for commands, sender, addr_type in waiting:
                 self.send(*commands, sender=sender, addr_type=addr_type)
-        if self.state == "lost" and now - self.lost_at > LOST_SECONDS:
+        if self.state == "lost" and now - self.lost_at > LOST_INTERVALS * (self.site.heartbeat + 1):
             # He did not come back: he leaves as any member does.
             self.event("lost-for-good")
             self.state = "in"
@@ -294,6 +415,10 @@ class Session:
         """The member's new connection takes over the one the site cut: the
         grant names the last packet the site had from him, what he had not
         received goes again, then what was held, in order."""
+        if old.silenced_at is not None:
+            old.end_silence("the client came back")
+        if old.state == "in":
+            old.lose()
         chain = old.conn.chain
         kept = [blob for _, blob in chain.unacked]
         signatures = [sig for sig, _ in chain.unacked]
@@ -325,9 +450,17 @@ class Session:
                 self.conn.close()
                 return
             resent += 1
+        if old.stalled_until is not None and old.stalled:
+            # A stall the cut ended: what it held goes now, behind the resend.
+            self.event("stall-end", sent=len(old.stalled), lines=chat_lines(old.stalled), cut=True,
+                       seconds=round(time.monotonic() - old.stalled_at, 3))
         waiting = old.stalled + old.held
         for commands, sender, addr_type in waiting:
             self.send(*commands, sender=sender, addr_type=addr_type)
+        if old.stalled_until is not None and not old.stalled:
+            # One the cut came before anything waited goes on, on the new
+            # line, until something does.
+            self.stalled_at, self.stalled_until = old.stalled_at, old.stalled_until
         self.event("reconnected", named=named, grantedAck=chain.recv_sig, resent=resent, held=len(waiting),
                    lostSeconds=round(time.monotonic() - old.lost_at, 3))
         self.service.on_reconnected(self)
@@ -351,10 +484,7 @@ class Session:
     def on_packet(self, received):
         is_hello = HELLO in received.negot_flags
         if self.state == "hello":
-            if not is_hello:
-                self.fault("first packet is not a hello", numbers=received.numbers)
-                return
-            self.handshake()
+            self.on_hello(received)
             return
         if is_hello:
             # Hellos repeat once a second until the reply reaches the client.
@@ -363,27 +493,62 @@ class Session:
             return
         if NACK in received.negot_flags:
             # The client missed a packet: everything it has not acknowledged
-            # goes again, as the server does.
-            self.log.write("event", server=self.name, conn=self.conn.id, event="nack-from-client")
-            self.conn.resend_unacked()
+            # goes again, as the server does (not on a dead line: the
+            # reconnection will send it).
+            unacked = len(self.conn.chain.unacked)
+            dead = self.silenced_at is not None
+            if not dead:
+                self.conn.resend_unacked()
+            self.log.write("event", server=self.name, conn=self.conn.id, event="nack-from-client",
+                           nick=self.member.nick if self.member else None, resent=0 if dead else unacked,
+                           deadLine=dead)
         for cmd in received.commands:
             self.on_command(received, cmd)
 
-    def handshake(self):
+    def on_hello(self, received):
+        """The server's checks of the opening packet: the hello command (1),
+        a HELLO record, addressed to a server and from an id (a protocol
+        version below 3 does not even parse). A hello without the command
+        fails the handshake and closes the connection; the other refusals
+        are not answered."""
+        packet = received.packet
+        if 1 not in received.numbers:
+            self.fault("opening packet without the hello command", numbers=received.numbers,
+                       negots=received.negot_flags)
+            self.conn.close()
+            return
+        refusal = None
+        if HELLO not in received.negot_flags:
+            refusal = "first packet is not a hello"
+        elif not packet.dest & 0x80000000:
+            refusal = "hello addressed to a member, not to a server"
+        elif packet.sender == 0:
+            refusal = "hello from id 0"
+        if refusal:
+            self.fault(refusal, numbers=received.numbers, dest=packet.dest, sender=packet.sender,
+                       version=packet.version)
+            return
+        self.handshake(min(packet.version, codec.CLIENT_VERSION))
+
+    def handshake(self, version):
         date, ms = int(time.time()), int(time.time() * 1000) % 86400000
         reply = self.conn.packet(commands=[cmd_simple(6),
                                            cmd_from_signature(13, "SXLW", ZONE_NAME, date, ms, ZONE_OFFSET),
-                                           cmd_from_signature(2, "L", HEARTBEAT_SECONDS)],
-                                 negots=[negot_reply(0, DEFAULT_KEY)], version=codec.CLIENT_VERSION, key=0)
+                                           cmd_from_signature(2, "L", self.site.heartbeat)],
+                                 negots=[negot_reply(0, DEFAULT_KEY)], version=version, key=0)
         self.conn.send(reply)
         self.conn.key = DEFAULT_KEY
-        self.conn.version = codec.CLIENT_VERSION
+        self.conn.version = version
+        # From here a damaged or out-of-chain packet is asked for again.
+        self.conn.policy(chain="nack", integrity="nack")
         self.state = "login"
 
     def on_command(self, received, cmd):
         number = cmd.number
         if number == 1:
-            self.send(cmd_simple(6))
+            # Nothing goes out on a dead line, not even this answer.
+            if self.silenced_at is None:
+                self.send(cmd_simple(6))
             return
         if number == 6:
             return
@@ -397,7 +562,10 @@ class Session:
                 self.fault("second login on one connection")
                 return
             try:
-                nick, password, machine, fold, last = unpack_signature(cmd, "3S2L", number)
+                # From version 8 the machine id travels as text, before as
+                # a 48-bit number.
+                nick, password, machine, fold, last = unpack_signature(
+                    cmd, "3S2L" if self.conn.version >= 8 else "2SX2L", number)
             except codec.SignatureMismatch as problem:
                 self.fault("login of a wrong shape", detail=str(problem))
                 return
@@ -445,8 +613,11 @@ class Session:
             return
         self.state = "in"
         if number == 9:
+            # The member's earlier connection, lost or not yet seen to be
+            # (a client gives up a silent line on its own), is taken over.
             for old in self.service.sessions:
-                if old.state == "lost" and old.member and old.member.nick.lower() == nick.lower():
+                if old is not self and old.state in ("lost", "in") and old.member \
+                        and old.member.nick.lower() == nick.lower():
                     self.log.write("login", server=self.name, conn=self.conn.id, nick=account["nick"],
                                    id=account["id"], granted=True, machineId=machine, reconnect=True,
                                    resumes=old.conn.id)
@@ -454,6 +625,8 @@ class Session:
                     return
         self.member = Member(account["nick"], account["id"], account["icon"], account["sortOrder"],
                              session=self)
+        # The font word of his chat lines, as the site keeps it for him.
+        self.member.font = account.get("chatFont", 0)
         self.log.write("login", server=self.name, conn=self.conn.id, nick=account["nick"], id=account["id"],
                        granted=True, machineId=machine, reconnect=number == 9)
         self.service.on_login(self, account)
@@ -480,6 +653,9 @@ class Service:
         self.server_id = SERVER_ID
         self.recorder = ServiceRecorder(site.log, name)
         self.sessions = []
+        # When a member's client first sent a chat line here (faults may
+        # wait for it).
+        self.first_chat_at = None
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.listener.bind(("127.0.0.1", port))
@@ -513,6 +689,10 @@ class Service:
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         conn = Conn(self, sock, self.next_conn, address)
         self.next_conn += 1
+        # Before the handshake a damaged packet is only the client's fault;
+        # after it, as a server, the site drops a damaged or out-of-chain
+        # packet and asks for it again with a NACK (still logged as the
+        # client's fault, unless the site damaged it itself on request).
         conn.policy(chain="record", integrity="record")
         session = Session(self, conn)
         self.sessions.append(session)
@@ -648,6 +828,12 @@ class FriendsServer(Service):
                 session.fault("chat line naming another destination than its packet", dest=packet.dest,
                               destination=destination)
                 return
+            if (sort_order, icon) != (me.sort_order, me.icon):
+                session.fault("chat line with another sort order or icon than the member's",
+                              sortOrder=sort_order, icon=icon, memberSortOrder=me.sort_order, memberIcon=me.icon)
+                return
+            if self.first_chat_at is None:
+                self.first_chat_at = time.monotonic()
             self.relay_chat(session, packet, cmd_from_signature(0x811, "2SX3L2W", *items), packet.dest,
                             packet.addr_type)
             return
@@ -976,15 +1162,22 @@ class Room(Service):
         if not getattr(session, "entered", False) and number != 0x020:
             session.fault("room request before entering the room", number=number)
             return
-        if number in (0x410,):
-            nick, text, date, sender_id, font, icon = items
-            if sender_id != me.id:
-                session.fault("room chat in another member's name", id=sender_id)
+        if number == 0x410:
+            if not session.chat_fields(number, nick=items[0], date=items[2], sender_id=items[3], font=items[4],
+                                       icon=items[5]):
                 return
+            if self.first_chat_at is None:
+                self.first_chat_at = time.monotonic()
+            self.site.log.write("relay", server=self.name, conn=session.conn.id, number=number, sender=me.nick,
+                                text=text_of(items[1]))
             self.broadcast(cmd_from_signature(0x410, "2SX2LW", *items), sender=me.id, addr_type=packet.addr_type)
             return
         if number in (0x411, 0x413):
             table = items[-1]
+            # A user sound carries its key where a line carries its font.
+            if not session.chat_fields(number, nick=items[0], date=items[2], sender_id=items[3],
+                                       font=items[4] if number == 0x411 else None, icon=items[5]):
+                return
             if not self.valid_table(session, table):
                 return
             cmd = cmd_from_signature(number, LOBBY_REQUESTS[number], *items)
@@ -993,6 +1186,9 @@ class Room(Service):
             return
         if number == 0x414:
             table = items[0]
+            if items[1] != me.id:
+                session.fault("chat length in another member's name", number=number, id=items[1])
+                return
             if not self.valid_table(session, table):
                 return
             cmd = cmd_from_signature(0x414, "3L", *items)
@@ -1007,6 +1203,13 @@ class Room(Service):
             data, message_id, value, table = items
             cmd = cmd_from_signature(0x430, "B2LW", *items)
             if packet.addr_type == ADDR_USER and packet.dest not in (0, SERVER_ID):
+                if not self.valid_table(session, table):
+                    return
+                # Only a player or a watcher of the table speaks for its game.
+                if me.table != table or me.seat is None:
+                    session.fault("game message to a member from someone not at the table", table=table,
+                                  dest=packet.dest)
+                    return
                 target = self.session_of(packet.dest)
                 if target is None:
                     session.fault("game message to a member not here", dest=packet.dest)
@@ -1037,6 +1240,10 @@ class Room(Service):
             return
         if number == 0x104:
             own, font, options = items
+            if own != me.id:
+                session.fault("chat options for another member", id=own)
+                return
+            me.font = font
             self.site.log.write("chat-options", server=self.name, conn=session.conn.id, nick=me.nick,
                                 font=font, options=options)
             return
@@ -1206,6 +1413,9 @@ class Room(Service):
             session.send(cmd_from_signature(0x446, "LALW", value, ids, table))
             return
         if number == 0x492:
+            # The results asked for: the site keeps none to give.
+            self.site.log.write("request", server=self.name, conn=session.conn.id, nick=me.nick, number=number,
+                                items=[])
             return
         names = {0x440: "started", 0x441: "cancelled", 0x442: "finished", 0x448: "complete", 0x491: "result"}
         record = {"room": self.title, "kind": names[number], "by": me.id,
@@ -1464,8 +1674,13 @@ class WebServer(ThreadingHTTPServer):
 class Site:
     def __init__(self, world_path, log_path=None, salt=codec.DEFAULT_SALT, deadline=3600.0,
                  friends_port=FRIENDS_PORT, web_port=0, matches_path=None, pictures=None, scripted=(),
-                 faults=None):
+                 faults=None, heartbeat=HEARTBEAT_SECONDS):
         codec.salt_bytes(salt)
+        if heartbeat < 1:
+            raise ValueError("the heartbeat interval is at least 1 s")
+        # The interval the clients are given; the site's own is one more.
+        self.heartbeat = int(heartbeat)
+        self.next_keep_alive = 0.0
         self.faults = FaultPlan(faults) if faults else None
         self.world = load_world(world_path)
         self.log = Log(log_path)
@@ -1488,8 +1703,11 @@ class Site:
         self.web_port = self.web.server_address[1]
         for service in [self.friends] + self.rooms:
             self.selector.register(service.listener, selectors.EVENT_READ, service)
+        # "monotonic": the machine's monotonic clock (s) at the log's time 0,
+        # so that a program's own times can be set against the log's.
         self.log.write("listening", web=self.web_port, friends=self.friends.port,
-                       rooms={room.title: room.port for room in self.rooms}, salt=salt)
+                       rooms={room.title: room.port for room in self.rooms}, salt=salt, heartbeat=self.heartbeat,
+                       monotonic=self.log.started)
 
     def unwatch(self, sock):
         try:
@@ -1544,24 +1762,35 @@ class Site:
         cut off is back (or gone for good)."""
         if self.faults and self.faults.pending():
             return False
-        return not any(session.state == "lost" for service in [self.friends] + self.rooms
-                       for session in list(service.sessions))
+        return not any(session.state == "lost" or session.silenced_at is not None
+                       for service in [self.friends] + self.rooms for session in list(service.sessions))
 
     def tick(self):
         now = time.monotonic()
         if self.faults:
             self.faults.tick(self, now)
+        # The keep-alive runs once a second, as a server's does.
+        keep_alive = now >= self.next_keep_alive
+        if keep_alive:
+            self.next_keep_alive = now + 1.0
         for service in [self.friends] + self.rooms:
             for session in list(service.sessions):
                 if session.state == "gone" and session.conn.closed:
                     service.sessions.remove(session)
-                elif session.stalled_until is not None or session.state == "lost":
+                    continue
+                if session.stalled_until is not None or session.state == "lost":
                     session.tick(now)
+                if keep_alive:
+                    session.keep_alive(now)
 
     def on_readable(self, session):
         conn = session.conn
         try:
             conn._on_readable()
+            if conn.read_count != session.reads_seen:
+                # Any packet, or a piece of one, is a sign of life.
+                session.reads_seen = conn.read_count
+                session.heard()
             session.drain()
         except ScriptFailure as problem:
             session.fault("connection", detail=str(problem))
@@ -1573,6 +1802,11 @@ class Site:
             conn.close()
         if conn.client_closed or conn.closed:
             self.unwatch(conn.sock)
+            if session.silenced_at is not None and session.state == "in" and not conn.closed:
+                # The client gave the dead line up: he is coming back.
+                session.end_silence("the client gave the connection up")
+                session.lose()
+                return
             if session.state != "gone":
                 was = session.state
                 session.state = "gone" if was != "in" else was

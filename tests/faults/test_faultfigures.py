@@ -1,0 +1,220 @@
+#!/usr/bin/env python3
+"""The fault runs' accounts of the site's log, on logs made up to pass and
+to fail them: damaged packets and the NACKs behind them, faults outside the
+talk, stalls, dead lines, the flood's counts and the private pages."""
+
+import os
+import sys
+import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import faultfigures  # noqa: E402
+from faultfigures import NACK  # noqa: E402
+
+SERVER = "friends"
+
+
+class Log:
+    """A made-up site log, one line at a time, its time running on."""
+
+    def __init__(self):
+        self.lines = [{"t": 0.0, "kind": "listening", "monotonic": 1000.0}]
+        self.t = 0.0
+
+    def add(self, kind, **fields):
+        self.t += 0.01
+        self.lines.append(dict({"t": round(self.t, 4), "kind": kind, "server": SERVER}, **fields))
+        return self
+
+    def login(self, conn, nick="alice"):
+        return self.add("login", conn=conn, nick=nick, granted=True)
+
+    def out(self, conn, checksum, number, **more):
+        return self.add("packet", conn=conn, dir="out", openResult=0, numbers=[0x811], negots=[],
+                        chain=[checksum, number, 0, 0], **more)
+
+    def into(self, conn, acknowledges, negots=(), numbers=(0x811,)):
+        return self.add("packet", conn=conn, dir="in", openResult=0, numbers=list(numbers) if not negots else [],
+                        negots=list(negots), chain=[0x1111, 1, 0, acknowledges])
+
+    def event(self, conn, name, **fields):
+        return self.add("event", conn=conn, event=name, **fields)
+
+
+def sig(checksum, number):
+    return (checksum << 16) | number
+
+
+class CorruptionAccount(unittest.TestCase):
+    def account(self, log):
+        return faultfigures.corruption_account(log.lines)
+
+    def test_a_damaged_packet_answered_by_a_nack_and_a_resend_passes(self):
+        log = Log().login(1).out(1, 0xA, 1).out(1, 0xB, 2)
+        log.event(1, "corrupted-out", signature=sig(0xC, 3)).out(1, 0xC, 3)
+        log.out(1, 0xD, 4)
+        # He names the last packet he took, the site sends again from there.
+        log.into(1, sig(0xB, 2), negots=[NACK]).event(1, "nack-from-client", resent=2)
+        log.out(1, 0xC, 3, answersNack=True).out(1, 0xD, 4, answersNack=True).into(1, sig(0xD, 4))
+        figures, problems = self.account(log)
+        self.assertEqual(problems, [])
+        self.assertEqual((figures["damagedToMembers"], figures["answeredByNack"], figures["nacksFromMembers"]),
+                         (1, 1, 1))
+
+    def test_a_nack_with_nothing_damaged_or_sent_again_behind_it_fails(self):
+        # The shape of a lost line's NACK carried onto the new line: the
+        # grant, what was held, and a NACK naming the grant.
+        log = Log().login(2).out(2, 0xA, 1).out(2, 0xE, 2).out(2, 0xF, 3)
+        log.into(2, sig(0xE, 2), negots=[NACK]).event(2, "nack-from-client", resent=2)
+        _, problems = self.account(log)
+        self.assertEqual(len(problems), 1)
+        self.assertIn("NACK with nothing damaged or sent again behind it", problems[0])
+
+    def test_a_nack_where_a_resend_crossed_what_was_sent_on_passes(self):
+        log = Log().login(1).out(1, 0xA, 1).out(1, 0xB, 2)
+        log.event(1, "corrupted-out", signature=sig(0xC, 3)).out(1, 0xC, 3)
+        log.into(1, sig(0xB, 2), negots=[NACK]).event(1, "nack-from-client", resent=1)
+        log.out(1, 0xC, 3, answersNack=True)
+        # He took the resend, then a second resend's copy broke his chain.
+        log.out(1, 0xC, 3, answersNack=True).into(1, sig(0xC, 3), negots=[NACK])
+        self.assertEqual(self.account(log)[1], [])
+
+    def test_a_damaged_packet_taken_without_a_nack_fails(self):
+        log = Log().login(1).out(1, 0xA, 1)
+        log.event(1, "corrupted-out", signature=sig(0xC, 2)).out(1, 0xC, 2).out(1, 0xD, 3)
+        log.into(1, sig(0xD, 3))
+        _, problems = self.account(log)
+        self.assertEqual(len(problems), 1)
+        self.assertIn("took the damaged packet", problems[0])
+
+    def test_a_nack_answered_with_nothing_sent_again_fails_unless_only_a_record_was_damaged(self):
+        for negot_only, failing in ((0, 1), (NACK, 0)):
+            with self.subTest(negotOnly=negot_only):
+                log = Log().login(1).out(1, 0xA, 1)
+                log.event(1, "corrupted-out", signature=sig(0xC, 2), negotOnly=negot_only).out(1, 0xC, 2)
+                log.into(1, sig(0xA, 1), negots=[NACK]).event(1, "nack-from-client", resent=0)
+                self.assertEqual(len(self.account(log)[1]), failing)
+
+    def test_a_damaged_packet_is_lost_only_with_its_connection(self):
+        for end, failing in (("fault-drop", 0), ("silence-end", 0), ("client-closed", 1)):
+            with self.subTest(end=end):
+                log = Log().login(1).out(1, 0xA, 1)
+                log.event(1, "corrupted-out", signature=sig(0xC, 2)).out(1, 0xC, 2).event(1, end)
+                figures, problems = self.account(log)
+                self.assertEqual(len(problems), failing, problems)
+                self.assertEqual(figures["lostWithTheirConnection"], 1 - failing)
+
+    def test_a_packet_damaged_on_its_way_in_must_come_again(self):
+        cases = [
+            ("sent again", [("nack-answered", sig(0x5, 3))], 0),
+            ("another one came", [("nack-answered", sig(0x6, 4))], 1),
+            ("never", [], 1),
+            ("cut first", [("fault-drop", None)], 0),
+        ]
+        for name, then, failing in cases:
+            with self.subTest(name):
+                log = Log().login(1).event(1, "corrupted-in", signature=sig(0x5, 3)).event(1, "nack")
+                for event, signature in then:
+                    log.event(1, event, signature=signature)
+                self.assertEqual(len(self.account(log)[1]), failing)
+
+
+class Talk(unittest.TestCase):
+    def test_faults_must_fall_between_the_first_and_the_last_line_of_their_server(self):
+        for at, failing in ((0.005, 1), (0.025, 0), (0.045, 1)):
+            with self.subTest(at=at):
+                log = Log()
+                log.add("relay", text="L-alice-0").add("relay", text="DONE-x").add("relay", text="P-bob-7")
+                log.lines.append({"t": at, "kind": "event", "server": SERVER, "event": "fault-drop", "nick": "bob"})
+                log.lines.sort(key=lambda e: e["t"])
+                figures, problems = faultfigures.faults_while_talking(log.lines)
+                self.assertEqual(len(problems), failing)
+                self.assertEqual(figures["faultsOutsideTheTalk"], failing)
+
+
+class Stalls(unittest.TestCase):
+    def stall(self, sent, lines, arrivals):
+        log = Log().event(1, "fault-stall", nick="alice")
+        log.event(1, "stall-end", nick="alice", sent=sent, lines=lines, seconds=0.5)
+        released_ms = (1000.0 + log.t) * 1000
+        came = {token: released_ms + offset for token, offset in arrivals.items()}
+        return faultfigures.stall_account(log.lines, {"alice": {SERVER: came}})
+
+    def test_a_stall_holds_lines_that_come_after_it_in_order(self):
+        figures, problems = self.stall(2, ["P-bob-1", "P-bob-2"], {"P-bob-1": 5, "P-bob-2": 9})
+        self.assertEqual(problems, [])
+        self.assertEqual((figures["heldLines"], figures["heldPackets"]), (2, 2))
+
+    def test_stalls_that_fail(self):
+        cases = [
+            ("held nothing", 0, [], {}, "held nothing"),
+            ("a line before the release", 1, ["P-bob-1"], {"P-bob-1": -50}, "before the site let them go"),
+            ("out of order", 2, ["P-bob-1", "P-bob-2"], {"P-bob-1": 9, "P-bob-2": 5}, "out of their order"),
+        ]
+        for name, sent, lines, arrivals, text in cases:
+            with self.subTest(name):
+                _, problems = self.stall(sent, lines, arrivals)
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn(text, problems[0])
+
+    def test_a_stall_that_never_ends_fails(self):
+        log = Log().event(1, "fault-stall", nick="alice")
+        self.assertEqual(len(faultfigures.stall_account(log.lines, {})[1]), 1)
+
+
+class DeadLines(unittest.TestCase):
+    def test_a_dead_line_is_given_up_after_unanswered_heartbeats(self):
+        cases = [("three beats", 3, 9.0, True, 0), ("two beats", 2, 9.0, True, 1),
+                 ("too late", 3, 30.0, True, 1), ("never", 3, 0, False, 1)]
+        for name, beats, seconds, ended, failing in cases:
+            with self.subTest(name):
+                log = Log().login(1).event(1, "fault-silence")
+                for _ in range(beats):
+                    log.into(1, 0, numbers=(1,))
+                if ended:
+                    log.event(1, "silence-end", seconds=seconds)
+                self.assertEqual(len(faultfigures.silence_account(log.lines, 3)[1]), failing)
+
+
+class Flood(unittest.TestCase):
+    CAP = 100
+
+    def account(self, **report):
+        log = Log().event(None, "flood-end", chat=500, entries=40, exits=40)
+        values = dict(floodLines=500, floodEntries=40, floodExits=40, floodLinesOutOfOrder=0, floodModelRows=500,
+                      lobbyModelMostRows=100, floodLinesShownMost=80, floodEndShown=True)
+        values.update(report)
+        return faultfigures.flood_account(log.lines, values, self.CAP)
+
+    def test_the_flood_as_sent_is_the_flood_as_taken(self):
+        figures, problems = self.account()
+        self.assertEqual(problems, [])
+        self.assertEqual(figures["chatLinesReceived"], 500)
+
+    def test_floods_that_fail(self):
+        cases = [("an entry lost", {"floodEntries": 39}), ("lines out of order", {"floodLinesOutOfOrder": 2}),
+                 ("nothing reached the model", {"floodModelRows": 0, "lobbyModelMostRows": 0}),
+                 ("the model past its cap", {"lobbyModelMostRows": 101}),
+                 ("nothing on the page", {"floodLinesShownMost": 0}),
+                 ("the page without the end", {"floodEndShown": False})]
+        for name, report in cases:
+            with self.subTest(name):
+                self.assertTrue(self.account(**report)[1])
+
+
+class PrivatePages(unittest.TestCase):
+    def test_each_members_lines_once_in_order_and_nothing_else(self):
+        expected = {"alice": 3, "bob": 2}
+        good = ["P-alice-0", "P-bob-0", "P-alice-1", "P-alice-2", "P-bob-1"]
+        self.assertEqual(faultfigures.page_tokens(good, "alice", "bob", expected), [])
+        for name, tokens in (("missing", good[:-1]), ("twice", good + ["P-bob-1"]),
+                             ("out of order", ["P-alice-1", "P-alice-0"] + good[3:] + ["P-bob-0"]),
+                             ("foreign", good + ["P-carol-0"])):
+            with self.subTest(name):
+                self.assertTrue(faultfigures.page_tokens(tokens, "alice", "bob", expected))
+
+
+if __name__ == "__main__":
+    unittest.main()
