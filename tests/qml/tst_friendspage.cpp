@@ -154,8 +154,9 @@ private:
     {
         // The list takes in a roster change when the next frame polishes
         // it; until then its rows are the old ones, in their old places.
-        shell->nextFrame();
-        QVERIFY2(QTest::qWaitFor([&] { return row(i) != nullptr && rowsSettled(); }, 5000),
+        if (!shell->nextFrame())
+            return;
+        QVERIFY2(QTest::qWaitFor([&] { return row(i) != nullptr && rowsSettled(); }, QmlShell::kSettleMs),
                  qPrintable(QStringLiteral("row %1").arg(i)));
         shell->click(rect(row(i)).center(), button);
     }

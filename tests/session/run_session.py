@@ -288,7 +288,6 @@ class Run(WholeProgramRun):
     """The whole-program test's display, site and processes, with three
     members and a table of its own."""
     FAULT_PLAN = FAULTS
-    SITE_DEADLINE = 1500
     SITE_SCRIPTED = ()
     SCREEN_SIZE = SCREEN
 

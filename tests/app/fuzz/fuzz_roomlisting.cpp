@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int row = int(data[0] % 8) - 1;
     const QString listing = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), int(size - 1));
     const QVector<SiteLine> rows = ZANSiteIndex::listingRows(listing, row);
-    // Unsigned: the listing's numbers are anything, and their sum may wrap.
+    // Unsigned, so that it may wrap: it only keeps the reads, and the
+    // listing's numbers may be anything an int holds.
     volatile unsigned sink = 0;
     for (int i = 0; i < rows.size(); ++i) {
         const SiteLine& line = rows.at(i);

@@ -3,11 +3,13 @@
 // watchers coming and going, the end of a game, sending rules, the message
 // log ring and the checks every incoming message passes.
 
+#include "buildconfig.h"
 #include "testhost.h"
 #include "zangame.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QUrl>
 #include <QtTest>
 
 #include <cstring>
@@ -799,7 +801,10 @@ void tst_ZANGame::seedPage()
     host->urlBody = reply;
     MTRand expected = g.rng;
     g.SetRandomBuffer();
-    QCOMPARE(host->fetched, QStringList{QStringLiteral("http://games.orvane.example/sitepolicies/mtrand123.php?seeds=1")});
+    // The page of the web server this program is built for, asked over plain HTTP.
+    const QString authority = QUrl(QStringLiteral(ZAN_SITE_WEB_URL)).authority();
+    QCOMPARE(host->fetched,
+             QStringList{QStringLiteral("http://%1/sitepolicies/mtrand123.php?seeds=1").arg(authority)});
     QCOMPARE(host->srandCalls.size(), 1);
     if (srand > 0) {
         QCOMPARE(int(host->srandCalls.at(0)), srand);
