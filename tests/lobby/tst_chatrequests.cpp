@@ -152,7 +152,11 @@ private:
     bool roomHasEverything()
     {
         model->sendEnteredChat(kEnd);
-        return QTest::qWaitFor([this] { return root->calls.contains("showAlertWindow(end|Sysop)"); }, kWaitMs);
+        // The room's answer is a server message: a box of its own, which
+        // the boxes the test checks leave out.
+        const bool ended = QTest::qWaitFor([this] { return boxes->shown.contains(QStringLiteral("end")); }, kWaitMs);
+        boxes->shown.removeAll(QStringLiteral("end"));
+        return ended;
     }
 
     bool leaveRoom(PeerProcess& server)
