@@ -10,6 +10,7 @@
 #include "zan_protocol.h"
 #include "zan_negot.h"
 #include "zan_packet.h"
+#include "zan_text.h"
 #include "zan_transfer_file.h"
 
 #include <QDateTime>
@@ -941,16 +942,16 @@ int ZAN_Comm_Api::Do_GetDirectory(unsigned int id, unsigned int to, const char* 
         return 0;
     }
     // The directory is held to the length a path field of a transfer has.
-    QString root = QString::fromLocal8Bit(directory).left(260);
+    QString root = ZAN_Text::fromLocal8Bit(directory).left(260);
     if (subdir && *subdir)
-        root += QLatin1Char('/') + QString::fromLocal8Bit(subdir);
+        root += QLatin1Char('/') + ZAN_Text::fromLocal8Bit(subdir);
     QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     int index = 0;
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        const QByteArray path = info.filePath().toLocal8Bit();
-        const QByteArray name = info.fileName().toLocal8Bit();
+        const QByteArray path = ZAN_Text::toLocal8Bit(info.filePath());
+        const QByteArray name = ZAN_Text::toLocal8Bit(info.fileName());
         Process_GetDirectoryEntry(id, to, index++, path.constData(), name.constData(),
                                   info.lastModified().toSecsSinceEpoch());
     }
