@@ -1,6 +1,7 @@
 #include "qt_clientwindow.h"
 
 #include "zan_clientcomm.h"
+#include "zan_text.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -143,7 +144,7 @@ void QT_ClientWindow::InitializeLobby() {}
 
 void QT_ClientWindow::Set_WindowText(const char* text)
 {
-    setWindowTitle(text ? QString::fromLatin1(text) : QString());
+    setWindowTitle(ZAN_Text::fromLatin1(text));
 }
 
 void QT_ClientWindow::Rcv_SystemOptions(uint32_t mask, uint32_t values)

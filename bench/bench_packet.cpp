@@ -52,7 +52,7 @@ std::unique_ptr<ZAN_Buffer> makePacket(uint32_t length, uint32_t key)
 {
     auto buffer = std::make_unique<ZAN_Buffer>(length + 1);
     buffer->InitHeader(length, 8, ZAN_HasCommands | (key ? ZAN_IsEncrypted : 0), key);
-    buffer->SetAddress(0x1234, 0x90000000, ZAN_AddrRoom, nullptr);
+    buffer->SetAddress(0x1234, 0x90000000, ZAN_Address::Room, nullptr);
     buffer->SetDateTime(1765500000, 43200000);
     for (uint32_t i = ZAN_HeaderEndV7; i + 4 < length; ++i)
         buffer->m_pData[i] = char(i * 31);

@@ -6,6 +6,7 @@
 #include "zanmobilefriends.h"
 
 #include "zan_friendscomm.h"
+#include "zan_text.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -136,7 +137,7 @@ void ZANMobileFriends::addNewBlocked()
     if (!askForPlayer(this, tr("Block a Player"), tr("Block"), &name))
         return;
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_Ask2Block(name.toLocal8Bit().constData());
+        fc->Snd_Ask2Block(ZAN_Text::toLocal8Bit(name).constData());
 }
 
 void ZANMobileFriends::addNewIgnored()
@@ -145,7 +146,7 @@ void ZANMobileFriends::addNewIgnored()
     if (!askForPlayer(this, tr("Ignore Player"), tr("Ignore"), &name))
         return;
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_Ask2Ignore(name.toLocal8Bit().constData());
+        fc->Snd_Ask2Ignore(ZAN_Text::toLocal8Bit(name).constData());
 }
 
 void ZANMobileFriends::removeAllFriends()
@@ -259,7 +260,7 @@ void ZANMobileFriends::chatTreeClick(QTreeWidgetItem* item)
     const QString text = item->text(0);
     ZAN_FriendsComm* fc = friendsComm();
     const char* ownNick = fc ? fc->Get_MyNick() : nullptr;
-    if (ownNick && *ownNick && text == QString::fromLocal8Bit(ownNick)) {
+    if (ownNick && *ownNick && text == ZAN_Text::fromLocal8Bit(ownNick)) {
         showMessageToUser(QTMessageNormal, QStringLiteral("System"), QStringLiteral("You cannot chat with yourself."));
         return;
     }
@@ -376,7 +377,7 @@ void ZANMobileFriends::whereIsFriend()
         }
         if (isPlayerRow(row)) {
             if (ZAN_FriendsComm* fc = friendsComm())
-                fc->Snd_AskWhereIs(text.toLocal8Bit().constData());
+                fc->Snd_AskWhereIs(ZAN_Text::toLocal8Bit(text).constData());
             return;
         }
     }
@@ -384,7 +385,7 @@ void ZANMobileFriends::whereIsFriend()
     if (name.isEmpty())
         return;
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_AskWhereIs(name.toLocal8Bit().constData());
+        fc->Snd_AskWhereIs(ZAN_Text::toLocal8Bit(name).constData());
 }
 
 void ZANMobileFriends::talkToFriend()
@@ -393,7 +394,7 @@ void ZANMobileFriends::talkToFriend()
     if (name.isEmpty())
         return;
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_Ask2Talk2Nick(name.toLocal8Bit().constData());
+        fc->Snd_Ask2Talk2Nick(ZAN_Text::toLocal8Bit(name).constData());
 }
 
 void ZANMobileFriends::removeFromFriends()
@@ -451,7 +452,7 @@ void ZANMobileFriends::broadcastToGroup()
     if (group.isEmpty())
         return;
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_Ask2Broadcast(10, group.toLocal8Bit().constData());
+        fc->Snd_Ask2Broadcast(10, ZAN_Text::toLocal8Bit(group).constData());
 }
 
 void ZANMobileFriends::broadcastToAllFriends()
@@ -469,7 +470,7 @@ void ZANMobileFriends::broadcastToEveryone()
 void ZANMobileFriends::addFriend(QString group, QString name)
 {
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_Ask2AddFriend(name.toLocal8Bit().constData(), group.toLocal8Bit().constData());
+        fc->Snd_Ask2AddFriend(ZAN_Text::toLocal8Bit(name).constData(), ZAN_Text::toLocal8Bit(group).constData());
 }
 
 void ZANMobileFriends::postUnderConstruction()

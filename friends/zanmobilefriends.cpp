@@ -4,6 +4,7 @@
 #include "notificationclient.h"
 #include "zan_friendscomm.h"
 #include "zan_settings.h"
+#include "zan_text.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -308,8 +309,9 @@ bool ZANMobileFriends::connectToServer(QString user, QString pass)
 {
     disconnected = false;
     loggedIn = false;
-    return InitializeZANCommunications(user.toLocal8Bit().constData(), pass.toLocal8Bit().constData(), 2,
-                                       serverHost.toLocal8Bit().constData(), serverPort);
+    return InitializeZANCommunications(ZAN_Text::toLocal8Bit(user).constData(),
+                                       ZAN_Text::toLocal8Bit(pass).constData(), 2,
+                                       ZAN_Text::toLocal8Bit(serverHost).constData(), serverPort);
 }
 
 bool ZANMobileFriends::InitializeZANCommunications(const char* user, const char* pass, uint32_t kind,
@@ -321,8 +323,8 @@ bool ZANMobileFriends::InitializeZANCommunications(const char* user, const char*
     QByteArray hardwareId;
     {
         NotificationClient identity;
-        serialId = identity.getSerialID(QStringLiteral("Vodizezo2")).toLocal8Bit();
-        hardwareId = identity.getMacID().toLocal8Bit();
+        serialId = ZAN_Text::toLocal8Bit(identity.getSerialID(QStringLiteral("Vodizezo2")));
+        hardwareId = ZAN_Text::toLocal8Bit(identity.getMacID());
     }
     machineIdText = QString("");
     return QT_ClientWindow::InitializeZANCommunications(user, pass, kind, host, port, hardwareId.constData(),
@@ -420,7 +422,7 @@ QString ZANMobileFriends::getUsername()
     ZAN_FriendsComm* fc = friendsComm();
     if (!loggedIn || !fc || !fc->Get_MyNick())
         return QString("");
-    return friendsModel.normalizeUserName(QString::fromLatin1(fc->Get_MyNick()));
+    return friendsModel.normalizeUserName(ZAN_Text::fromLatin1(fc->Get_MyNick()));
 }
 
 // ---------------------------------------------------------------- messages
@@ -493,7 +495,7 @@ void ZANMobileFriends::sendChat(QString chat, int chatID1, int chatID2)
     ZAN_FriendsComm* fc = friendsComm();
     if (!fc)
         return;
-    const QByteArray text = chat.toLocal8Bit();
+    const QByteArray text = ZAN_Text::toLocal8Bit(chat);
     fc->Snd_FriendsChat(uint32_t(chatID1), char(chatID2 & 0xFF), nullptr, text.constData(), chatTextColor);
 }
 
@@ -514,7 +516,7 @@ void ZANMobileFriends::addPlayerToChat()
     if (!player)
         return;
     const ChatIndexType key = chatTracker.getCurrentChatWindowIndex();
-    fc->Snd_Ask2Add2Convo(key.id, key.kind, player->name.toLocal8Bit().constData());
+    fc->Snd_Ask2Add2Convo(key.id, key.kind, ZAN_Text::toLocal8Bit(player->name).constData());
 }
 
 void ZANMobileFriends::requestBroadcastToAllFriends()
@@ -526,7 +528,7 @@ void ZANMobileFriends::requestBroadcastToAllFriends()
 void ZANMobileFriends::requestBroadcastToAGroup(QString gName)
 {
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_Ask2Broadcast(kBroadcastGroup, gName.toLocal8Bit().constData());
+        fc->Snd_Ask2Broadcast(kBroadcastGroup, ZAN_Text::toLocal8Bit(gName).constData());
 }
 
 void ZANMobileFriends::requestBroadcastToEveryone()
@@ -587,7 +589,7 @@ void ZANMobileFriends::Rcv_Friend_Chat(uint32_t chatId, char kind, uint32_t send
             return;
     }
     const QString sender = zanLatin1(nick);
-    const QString received = text ? QString::fromLocal8Bit(text) : QString();
+    const QString received = text ? ZAN_Text::fromLocal8Bit(text) : QString();
     if (sender.compare(QLatin1String(kServerVoice), Qt::CaseInsensitive) == 0) {
         callRoot("showAlertWindow", {received, QStringLiteral("From Dovrane")});
         return;
@@ -698,7 +700,7 @@ void ZANMobileFriends::Rcv_Chat2Convo(uint32_t oldChatId, uint32_t conversationI
         callRoot("changeChatType", {uint(oldChatId), int(kChatOne), uint(conversationId), int(kChatConference), false});
     if (!noPage.toBool())
         return;
-    const QString name = nick ? QString::fromUtf8(nick) : QString();
+    const QString name = nick ? ZAN_Text::fromUtf8(nick) : QString();
     const QVariantList memberValues{uint(oldChatId), 0, int(sortOrder), int(icon)};
     callRoot("createChatObject", {name, uint(conversationId), int(kChatConference), memberValues, ownChatValues()});
     if (ZAN_FriendsComm* fc = friendsComm())
@@ -721,7 +723,7 @@ void ZANMobileFriends::Rcv_LeaveChat(uint32_t userId, uint32_t destination, uint
     const char* nick = Get_PlayerNickFromId(userId);
     if (!nick)
         return;
-    const QString name = QString::fromLocal8Bit(nick);
+    const QString name = ZAN_Text::fromLocal8Bit(nick);
     const ChatIndexType key(addressType != 0 ? destination : userId, char(addressType & 0xFF));
     chatTracker.removeFromChat(key, userId, date, true);
     // The others on a conference page see him go, as they saw him join:
@@ -813,7 +815,7 @@ char* ZANMobileFriends::Get_PlayerNickFromId(uint32_t userId)
     const QString name = friendsModel.getLobbyPlayerNamebyUserid(userId);
     if (name.isEmpty())
         return nullptr;
-    nickFromId = name.toLocal8Bit();
+    nickFromId = ZAN_Text::toLocal8Bit(name);
     return nickFromId.data();
 }
 
@@ -863,7 +865,7 @@ void ZANMobileFriends::Rcv_FriendGrantBroadcast(uint16_t kind, char* group)
     // Sent once: a later grant (the server answers each request) must not
     // send this text again.
     qmlRoot->setProperty("broadcastMessageToSend", QString());
-    const QByteArray line = text.toLocal8Bit();
+    const QByteArray line = ZAN_Text::toLocal8Bit(text);
     if (kind == kBroadcastGroup) {
         const QList<unsigned long> members = friendsModel.getGroupList(zanLatin1(group));
         std::vector<uint32_t> ids;

@@ -10,6 +10,7 @@
 #include "zan_settings.h"
 #include "zanmobilefriends.h"
 #include "zanmobilelobby.h"
+#include "zan_text.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -114,9 +115,9 @@ bool ZANMobileLobby::connectToServer()
 {
     getUsernamePassword(true);
     const bool inMemory = m_widgets && m_widgets->typedCredentials;
-    const QByteArray user = (inMemory ? m_widgets->typedUser : settings.username()).toLocal8Bit();
-    const QByteArray password = (inMemory ? m_widgets->typedPassword : settings.password()).toLocal8Bit();
-    const QByteArray host = getLobbyServerAddress().toLocal8Bit();
+    const QByteArray user = ZAN_Text::toLocal8Bit((inMemory ? m_widgets->typedUser : settings.username()));
+    const QByteArray password = ZAN_Text::toLocal8Bit((inMemory ? m_widgets->typedPassword : settings.password()));
+    const QByteArray host = ZAN_Text::toLocal8Bit(getLobbyServerAddress());
     return InitializeZANCommunications(user.constData(), password.constData(), 2, host.constData(),
                                        static_cast<unsigned short>(settings.portToInit()));
 }
@@ -126,9 +127,9 @@ bool ZANMobileLobby::relogin()
     if (getUsernamePassword(true)) {
         // The dialog ran once; connecting must not ask again.
         const bool inMemory = m_widgets && m_widgets->typedCredentials;
-        const QByteArray user = (inMemory ? m_widgets->typedUser : settings.username()).toLocal8Bit();
-        const QByteArray password = (inMemory ? m_widgets->typedPassword : settings.password()).toLocal8Bit();
-        const QByteArray host = getLobbyServerAddress().toLocal8Bit();
+        const QByteArray user = ZAN_Text::toLocal8Bit((inMemory ? m_widgets->typedUser : settings.username()));
+        const QByteArray password = ZAN_Text::toLocal8Bit((inMemory ? m_widgets->typedPassword : settings.password()));
+        const QByteArray host = ZAN_Text::toLocal8Bit(getLobbyServerAddress());
         if (InitializeZANCommunications(user.constData(), password.constData(), 2, host.constData(),
                                         static_cast<unsigned short>(settings.portToInit()))) {
             loggedIn = true;
@@ -194,7 +195,7 @@ void ZANMobileLobby::chatTreeClick(QTreeWidgetItem* item)
         return;
     const ZAN_ClientComm* comm = clientComm();
     const char* nick = comm ? comm->Get_MyNick() : nullptr;
-    if (nick && item->text(0) == QString::fromLocal8Bit(nick)) {
+    if (nick && item->text(0) == ZAN_Text::fromLocal8Bit(nick)) {
         showMessageToUser(QTMessageType(3), QStringLiteral("System"), QStringLiteral("You cannot chat with yourself."));
         return;
     }
@@ -345,7 +346,7 @@ void ZANMobileLobby::addNewBlocked()
     const QString name = askForName(QStringLiteral("Block a Player"), QStringLiteral("Block"));
     ZAN_LobbyComm* lobby = lobbyComm();
     if (!name.isEmpty() && lobby)
-        lobby->Snd_Ask2Block(name.toLocal8Bit().constData());
+        lobby->Snd_Ask2Block(ZAN_Text::toLocal8Bit(name).constData());
 }
 
 void ZANMobileLobby::addNewIgnored()
@@ -353,7 +354,7 @@ void ZANMobileLobby::addNewIgnored()
     const QString name = askForName(QStringLiteral("Ignore Player"), QStringLiteral("Ignore"));
     ZAN_LobbyComm* lobby = lobbyComm();
     if (!name.isEmpty() && lobby)
-        lobby->Snd_Ask2Ignore(name.toLocal8Bit().constData());
+        lobby->Snd_Ask2Ignore(ZAN_Text::toLocal8Bit(name).constData());
 }
 
 void ZANMobileLobby::removeAllFriends()

@@ -8,6 +8,7 @@
 #include "modalboxes.h"
 #include "zanimageprovider.h"
 #include "zanuievents.h"
+#include "zan_text.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -68,8 +69,8 @@ bool ZANMobileLobby::InitializeZANCommunications(const char* user, const char* p
     // Each connection reads the machine's identifiers afresh; the base folds
     // or copies them during the call, so they are needed only for it.
     NotificationClient identity;
-    const QByteArray serial = identity.getSerialID(QString()).toLocal8Bit();
-    const QByteArray mac = identity.getMacID().toLocal8Bit();
+    const QByteArray serial = ZAN_Text::toLocal8Bit(identity.getSerialID(QString()));
+    const QByteArray mac = ZAN_Text::toLocal8Bit(identity.getMacID());
     setMacid(QString());
     const bool started = QT_ClientWindow::InitializeZANCommunications(user, password, roomId, host, port,
                                                                       mac.constData(), serial.constData());

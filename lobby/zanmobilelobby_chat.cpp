@@ -7,6 +7,7 @@
 #include "tarrowgame.h"
 #include "zan_lobbycomm.h"
 #include "zantableindex.h"
+#include "zan_text.h"
 
 #include <QTextCodec>
 #include <QVariant>
@@ -29,11 +30,6 @@ constexpr uint32_t kModeratedRoom = 0x200;
 constexpr int kDefaultPointSize = 9;
 // Watchers' chat ignored by one of the seated players' options.
 constexpr uint32_t kIgnoreWatchersChat = 0x0004;
-
-QString latin1(const char* text)
-{
-    return text ? QString::fromLatin1(text) : QString();
-}
 
 int pointSizeAt(int index)
 {
@@ -69,7 +65,7 @@ QString ZANMobileLobby::chatDisplayText(const QString& text) const
 void ZANMobileLobby::Rcv_AddNewChat(uint32_t id, char* nick, char* text, uint32_t fontKey, uint16_t icon,
                                     long date)
 {
-    QString line = latin1(text);
+    QString line = ZAN_Text::fromLatin1(text);
     // The sender's 8-bit bullet.
     line.replace(QChar(0x95), QChar(0x2022));
     if (lobbyTables && lobbyTables->population().inIgnoreList(id))
@@ -114,7 +110,7 @@ void ZANMobileLobby::Rcv_Add_New_Table_Chat(uint16_t table, uint32_t id, char* n
     if (lobbyTables->population().inIgnoreList(id))
         return;
     const QByteArray raw(text ? text : "");
-    if (QString::fromUtf8(raw).trimmed().isEmpty())
+    if (ZAN_Text::fromUtf8(raw).trimmed().isEmpty())
         return;
     if (const Table* t = lobbyTables->table(table)) {
         if (t->isKibberIDAtTable(id) && watcherChatIgnored(*t))
@@ -127,7 +123,7 @@ void ZANMobileLobby::Rcv_Add_New_Table_Chat(uint16_t table, uint32_t id, char* n
     const QString line = QTextCodec::codecForLocale()->toUnicode(raw);
     if (line.trimmed().isEmpty())
         return;
-    addToTableChat(table, id, QString::fromUtf8(nick ? nick : ""), chatDisplayText(line), fontKey, icon, date,
+    addToTableChat(table, id, ZAN_Text::fromUtf8(nick ? nick : ""), chatDisplayText(line), fontKey, icon, date,
                    false);
 }
 

@@ -8,6 +8,7 @@
 #include "zanimageprovider.h"
 #include "zanmobilefriends.h"
 #include "zanmobilelobby.h"
+#include "zan_text.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -427,9 +428,9 @@ bool ZANTableIndex::loginToLobby(QString)
         return false;
     m_lobby->loggedIn = false;
     m_lobby->lobbyInitialized = false;
-    const QByteArray user = settings.username().toLocal8Bit();
-    const QByteArray password = settings.password().toLocal8Bit();
-    const QByteArray host = m_lobby->getLobbyServerAddress().toLocal8Bit();
+    const QByteArray user = ZAN_Text::toLocal8Bit(settings.username());
+    const QByteArray password = ZAN_Text::toLocal8Bit(settings.password());
+    const QByteArray host = ZAN_Text::toLocal8Bit(m_lobby->getLobbyServerAddress());
     const int port = m_lobby->getLobbyServerPort();
     if (!m_lobby->InitializeZANCommunications(user.constData(), password.constData(), 2, host.constData(),
                                               static_cast<unsigned short>(port)))
@@ -491,7 +492,7 @@ QString ZANTableIndex::getLobbyName() const
     ZAN_LobbyComm* room = m_lobby ? m_lobby->lobbyComm() : nullptr;
     if (!room || !room->Get_LobbyName())
         return QString();
-    return QString::fromLatin1(room->Get_LobbyName());
+    return ZAN_Text::fromLatin1(room->Get_LobbyName());
 }
 
 bool ZANTableIndex::isRoomRanked() const

@@ -11,6 +11,7 @@
 #include "zan_lobbycomm.h"
 #include "zanmobilefriends.h"
 #include "zanmobilelobby.h"
+#include "zan_text.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -75,7 +76,7 @@ void ZANTableIndex::sendEnteredChat(QString chatString)
         ZAN_LobbyComm* room = m_lobby ? m_lobby->lobbyComm() : nullptr;
         if (!room)
             return;
-        room->Snd_Chat(chatString.toUtf8().constData(), m_lobby->chatTextColor);
+        room->Snd_Chat(ZAN_Text::toUtf8(chatString).constData(), m_lobby->chatTextColor);
         return;
     }
     if (!m_lobby || !chatString.startsWith(QLatin1String("/setmyicon")))
@@ -141,8 +142,8 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
 {
     if (requestType < 0 || requestType > 95)
         return;
-    const QByteArray nick = name.toUtf8();
-    const QByteArray second = group.toUtf8();
+    const QByteArray nick = ZAN_Text::toUtf8(name);
+    const QByteArray second = ZAN_Text::toUtf8(group);
     ZAN_FriendsComm* friends = m_friends ? m_friends->friendsComm() : nullptr;
 
     // The friends page's own codes, and codes 0 to 6 from it, go over the
@@ -181,7 +182,7 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
         }
         case 92:
             if (!name.isEmpty())
-                friends->Snd_Ask2Talk2Nick(name.toLocal8Bit().constData());
+                friends->Snd_Ask2Talk2Nick(ZAN_Text::toLocal8Bit(name).constData());
             break;
         case 93: m_friends->requestBroadcastToAllFriends(); break;
         case 94: m_friends->requestBroadcastToAGroup(name); break;
@@ -221,7 +222,7 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
         QString level = QString::fromLatin1(kLevels[requestType - 51]);
         if (requestType == 52)
             level = level.arg(iconOf(group));
-        room->Snd_Ask2Promote(n, level.toUtf8().constData());
+        room->Snd_Ask2Promote(n, ZAN_Text::toUtf8(level).constData());
         return;
     }
 

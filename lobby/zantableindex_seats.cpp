@@ -8,6 +8,7 @@
 #include "zan_lobbycomm.h"
 #include "zanmobilelobby.h"
 #include "zantableindex.h"
+#include "zan_text.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -486,8 +487,8 @@ void ZANTableIndex::playerMovedAtTable(int table, unsigned int id1, int a, unsig
 {
     if (!gameAt(table))
         return;
-    QByteArray first = m_population.getLobbyPlayerNamebyUserid(id1).toUtf8();
-    QByteArray second = m_population.getLobbyPlayerNamebyUserid(id2).toUtf8();
+    QByteArray first = ZAN_Text::toUtf8(m_population.getLobbyPlayerNamebyUserid(id1));
+    QByteArray second = ZAN_Text::toUtf8(m_population.getLobbyPlayerNamebyUserid(id2));
     deliverToGame(table, [=](TarrowGame& game) mutable {
         game.OnPlayerMovedAtTable(int(id1), first.data(), a, int(id2), second.data(), b);
     });

@@ -23,6 +23,7 @@ import json
 from zanpeer import server
 from zanpeer.codec import cmd_from_signature
 from zanpeer.lobbyevents import LOBBY_GRANT, event, from_json, member_entry, open_room, read_request
+from zanpeer.names import EngineCmd, ServerCmd
 
 ME = 0x1234
 MARK_BASE = 0x7F000000
@@ -48,9 +49,9 @@ def run(peer):
         except Exception:
             break
         for cmd in got.commands:
-            if cmd.number == 0x012:
+            if cmd.number == EngineCmd.AmNowInLobby:
                 continue
-            if cmd.number == 4:
+            if cmd.number == EngineCmd.Goodbye:
                 peer.note("goodbye")
                 continue
             try:
@@ -58,7 +59,7 @@ def run(peer):
             except ValueError:
                 seen.append("%x:?" % cmd.number)
                 continue
-            if cmd.number == 0x410:
+            if cmd.number == ServerCmd.Chat:
                 order = json.loads(items[1])
                 wanted_events = order.get("events", [])
                 sent = [event(w["number"], w["sig"], *from_json(w["items"])) for w in wanted_events]
@@ -73,5 +74,5 @@ def run(peer):
                 seen = []
                 continue
             seen.append("%x:%s" % (cmd.number, ",".join(str(i) for i in items)))
-            if echo and cmd.number in (0x425, 0x426, 0x427, 0x428):
+            if echo and cmd.number in (ServerCmd.Sit, ServerCmd.Unsit, ServerCmd.ThumbsUp, ServerCmd.StartGame):
                 conn.send(conn.packet(commands=[event(cmd.number, sig, *items)], sender=ME))

@@ -23,6 +23,7 @@ hold      as enter with heartbeats every second and the invisible-entry bit:
 from zanpeer import server
 from zanpeer.codec import cmd_from_signature
 from zanpeer.lobbyevents import member_entry, open_room, read_request
+from zanpeer.names import EngineCmd, ServerCmd
 
 ME = 0x1234
 WITNESS = 0x777
@@ -67,10 +68,10 @@ def run(peer):
         except Exception:
             break
         for cmd in got.commands:
-            if cmd.number == 0x012:
+            if cmd.number == EngineCmd.AmNowInLobby:
                 peer.note("in-lobby")
                 continue
-            if cmd.number == 4:
+            if cmd.number == EngineCmd.Goodbye:
                 peer.note("goodbye")
                 continue
             try:
@@ -79,7 +80,7 @@ def run(peer):
                 peer.note("request", number=cmd.number, sig="?", items=[])
                 continue
             peer.note("request", number=cmd.number, sig=sig, items=[str(i) for i in items])
-            if cmd.number == 0x410 and items and items[1] == "games":
+            if cmd.number == ServerCmd.Chat and items and items[1] == "games":
                 # Game traffic: two messages for table 3, one for table 5, in
                 # this order, then one for a table without a game.
                 for table, msg_id in ((3, 31), (5, 51), (3, 32), (7, 71)):
