@@ -1,13 +1,17 @@
 #include "qt_clientwindow.h"
 
+#include "modaldialogs.h"
+
 #include "zan_clientcomm.h"
 #include "zan_text.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontDialog>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QTextStream>
 #include <QTimerEvent>
 
@@ -123,6 +127,35 @@ void QT_ClientWindow::timerEvent(QTimerEvent* event)
     retiredComm.reset();
 }
 
+void QT_ClientWindow::stopandclose()
+{
+    StopZANCommunications();
+    close();
+}
+
+void QT_ClientWindow::saveChatOptions()
+{
+    if (ZAN_ClientComm* comm = clientComm())
+        comm->Snd_SetChatOptions(chatTextColor, chatOptions);
+}
+
+void QT_ClientWindow::handleChatOptions()
+{
+    QFontDialog dialog(QFont(QStringLiteral("Helvetica [Cronyx]"), 10), this);
+    runModal(dialog);
+}
+
+void QT_ClientWindow::resizeEvent(QResizeEvent* event)
+{
+    resizeWindow();
+    event->accept();
+}
+
+void QT_ClientWindow::moveEvent(QMoveEvent* event)
+{
+    event->accept();
+}
+
 void QT_ClientWindow::returnToMain() {}
 
 void QT_ClientWindow::Send_Convo2Chat(int, int) {}
@@ -140,8 +173,6 @@ void QT_ClientWindow::ShowConnectingDialog()
         showMessageToUser(QTMessageConnecting, QStringLiteral("Loading Window"), QStringLiteral("Connecting---"));
 }
 
-void QT_ClientWindow::InitializeLobby() {}
-
 void QT_ClientWindow::Set_WindowText(const char* text)
 {
     setWindowTitle(ZAN_Text::fromLatin1(text));
@@ -152,35 +183,11 @@ void QT_ClientWindow::Rcv_SystemOptions(uint32_t mask, uint32_t values)
     systemOptions = (systemOptions & ~mask) | (values & mask);
 }
 
-void QT_ClientWindow::UserEnter(uint32_t, char*, char*, int, uint32_t, uint16_t, uint16_t, uint16_t, short, uint32_t,
-                                int, long)
-{
-}
-
-void QT_ClientWindow::Rcv_NewBlockingMessage() {}
-
-void QT_ClientWindow::Rcv_UserReconnected(uint32_t, long) {}
-
-void QT_ClientWindow::Rcv_SetPlayerLevel(char*, uint32_t, uint32_t, uint16_t, uint16_t, uint16_t) {}
-
-bool QT_ClientWindow::CheckFileChecksum(const char*, uint32_t, uint32_t, int)
-{
-    return false;
-}
-
-void QT_ClientWindow::OnFileXferComplete(int, uint32_t, int, int, char*, char*, char*, int64_t) {}
-
-void QT_ClientWindow::ReInitializeLobby() {}
-
 void QT_ClientWindow::Rcv_SetChatOptions(uint32_t color, uint16_t options)
 {
     chatTextColor = color;
     chatOptions = options;
 }
-
-void QT_ClientWindow::Rcv_FriendStatus(uint32_t, uint16_t, int) {}
-
-void QT_ClientWindow::Rcv_FriendResetServer() {}
 
 ZAN_TransferFileDlgCallback* QT_ClientWindow::VerifyTransferFileDlg(ZAN_TransferFileDlgCallback* dialog)
 {
@@ -200,14 +207,15 @@ void QT_ClientWindow::showMessageToUser(QTMessageType type, QString title, QStri
         box->show();
         return;
     }
+    if (type == QTMessageError) {
+        QTMessageDialog box(this, title, text, type);
+        box.setModal(true);
+        runModal(box);
+        return;
+    }
     auto* box = new QTMessageDialog(this, title, text, type);
     // Freed when closed: nothing in the window refers to it again.
     box->setAttribute(Qt::WA_DeleteOnClose);
-    if (type == QTMessageError) {
-        box->setModal(true);
-        box->exec();
-        return;
-    }
     shownDialogs.removeAll(nullptr);
     shownDialogs.append(box);
     box->show();
@@ -260,9 +268,9 @@ void QT_ClientWindow::Msg_ShowWhiteMessageBox(const char* text, const char* titl
     QCoreApplication::postEvent(this, new ZANShowWhiteMessageEvent(text, title), Qt::NormalEventPriority);
 }
 
-void QT_ClientWindow::Msg_FileTransferError(int code, const char* text)
+void QT_ClientWindow::Msg_FileTransferError(uint32_t code, const char* text)
 {
-    QCoreApplication::postEvent(this, new ZANFileTransferErrorEvent(code, text), Qt::NormalEventPriority);
+    QCoreApplication::postEvent(this, new ZANFileTransferErrorEvent(int(code), text), Qt::NormalEventPriority);
 }
 
 void QT_ClientWindow::Msg_FileTransferComplete(uint32_t id, const char* name)

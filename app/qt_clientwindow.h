@@ -1,8 +1,8 @@
 #pragma once
 
 // The base of the lobby and friends windows: the protocol object with its
-// 200 ms poll, default bodies for the window-side operations the protocol
-// roles call back, the queued UI events that move reports out of the poll,
+// 200 ms poll, the one implementation of the client callback interface that
+// both windows share, the queued UI events that move reports out of the poll,
 // the message dialogs, and the chat area's widgets, player trees, chat
 // tracker, emoticon table and chat options.
 
@@ -25,15 +25,15 @@
 #include <memory>
 
 #include "qtmessagedialog.h"
+#include "zan_callbacks.h"
 #include "zanuievents.h"
 
 class QWidget;
 class QT_TransferFileDlg;
 class ZAN_ClientComm;
 class ZAN_Conn;
-class ZAN_TransferFileDlgCallback;
 
-class QT_ClientWindow : public QMainWindow
+class QT_ClientWindow : public QMainWindow, public virtual ZAN_ClientCallback
 {
     Q_OBJECT
 
@@ -47,45 +47,48 @@ public:
                                              const char* serialText);
     virtual void StopZANCommunications();
 
-    // ---- window-side operations; the lobby and friends windows override most
+    // ---- window-side operations of the window's own; the lobby and friends
+    // windows override most
     virtual void returnToMain();
     virtual void Send_Convo2Chat(int conversationId, int userId);
-    virtual void RemoveConnectingDialog();
-    virtual void ShowConnectingDialog();
-    virtual void InitializeLobby();
-    virtual void Set_WindowText(const char* text);
-    virtual void UserEnter(uint32_t userId, char* nick, char* data, int dataLength, uint32_t permits,
-                           uint16_t sortOrder, uint16_t iconNumber, uint16_t onlineStatus, short moderationNode,
-                           uint32_t extra, int source, long date);
-    virtual void Rcv_SystemOptions(uint32_t mask, uint32_t values);
-    virtual void Rcv_NewBlockingMessage();
-    virtual void Rcv_UserReconnected(uint32_t userId, long time);
-    virtual void Rcv_SetPlayerLevel(char* nick, uint32_t userId, uint32_t permits, uint16_t sortOrder,
-                                    uint16_t iconNumber, uint16_t value3);
-    virtual bool CheckFileChecksum(const char* name, uint32_t value1, uint32_t value2, int index);
-    virtual void OnFileXferComplete(int requestId, uint32_t peerId, int result, int direction, char* name,
-                                    char* text1, char* text2, int64_t size);
-    virtual void ReInitializeLobby();
-    virtual void Rcv_SetChatOptions(uint32_t color, uint16_t options);
-    virtual void Rcv_FriendStatus(uint32_t userId, uint16_t status, int source);
-    virtual void Rcv_FriendResetServer();
-    virtual ZAN_TransferFileDlgCallback* VerifyTransferFileDlg(ZAN_TransferFileDlgCallback* dialog);
     virtual void showMessageToUser(QTMessageType type, QString title, QString text);
-    virtual void Msg_ShowMessageBox(const char* text, const char* title);
-    virtual void Msg_ReInitialize();
-    virtual void Msg_Disconnect(const char* text, const char* title);
-    virtual void Msg_NormalCloseWindow();
-    virtual void Msg_ForceCloseWindow();
-    virtual void Msg_StartLobby();
-    virtual void Msg_LobbyInitialized();
-    virtual void Msg_ShowFlagMessageBox(const char* text, const char* title);
-    virtual void Msg_ShowWhiteMessageBox(const char* text, const char* title);
-    virtual void Msg_FileTransferError(int code, const char* text);
-    virtual void Msg_FileTransferComplete(uint32_t id, const char* name);
     virtual bool currentlyChatting();
     virtual void endChat(ChatIndexType key);
     virtual ChatIndexType getCurrentChatWindowIndex();
     virtual void GotDisconnectMsg(QString text, QString title);
+
+    // ---- the client callback interface, implemented once here for both
+    // windows; a window overrides what it does differently. Operations the
+    // base leaves alone keep the interface's empty defaults.
+    void ShowConnectingDialog() override;
+    void RemoveConnectingDialog() override;
+    void Set_WindowText(const char* text) override;
+    void Rcv_SetChatOptions(uint32_t color, uint16_t options) override;
+    void Rcv_SystemOptions(uint32_t mask, uint32_t values) override;
+    ZAN_TransferFileDlgCallback* VerifyTransferFileDlg(ZAN_TransferFileDlgCallback* dialog) override;
+    void Msg_ShowMessageBox(const char* text, const char* title) override;
+    void Msg_ReInitialize() override;
+    void Msg_Disconnect(const char* text, const char* title) override;
+    void Msg_NormalCloseWindow() override;
+    void Msg_ForceCloseWindow() override;
+    void Msg_StartLobby() override;
+    void Msg_LobbyInitialized() override;
+    void Msg_ShowFlagMessageBox(const char* text, const char* title) override;
+    void Msg_ShowWhiteMessageBox(const char* text, const char* title) override;
+    // The code is the request id with bit 31 for the direction; the event
+    // carries it as a signed number.
+    void Msg_FileTransferError(uint32_t code, const char* text) override;
+    void Msg_FileTransferComplete(uint32_t id, const char* name) override;
+
+    // ---- what the lobby and friends widget windows do alike
+    // Lays the widget window out for its screen; the base has nothing to lay out.
+    virtual void resizeWindow() {}
+    // The window's own StopZANCommunications, then the window closes.
+    void stopandclose();
+    // Sends the chat font word and the chat option word to the server.
+    void saveChatOptions();
+    // The font dialog at "Helvetica [Cronyx]", 10 points; the choice is not used.
+    void handleChatOptions();
 
     // ---- plain operations
     void loadIconMacroList();
@@ -141,6 +144,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    // Shown widget windows follow their size; a move changes nothing.
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     // A flag message from the server; the base shows it as a red dialog.
     virtual void showFlagMessage(QString title, QString text);
 

@@ -96,7 +96,27 @@ public:
     virtual void Msg_FileTransferComplete(uint32_t /*peerId*/, const char* /*fileName*/) {}
 };
 
-class ZAN_LobbyCallback : public ZAN_ClientCallback
+// The window implements the client interface once, whichever role interface
+// it also takes: the client interface is a virtual base of both.
+//
+// The member's own friends and blocked lists as both the lobby and the
+// friends role report them (each then calls `PreventTimeouts`).
+class ZAN_RosterCallback : public virtual ZAN_ClientCallback
+{
+public:
+    virtual void Rcv_FriendAdd(uint32_t /*userId*/, char* /*nick*/, char* /*group*/, uint16_t /*status*/,
+                               uint32_t /*permits*/, uint16_t /*sortOrder*/, uint16_t /*iconNumber*/)
+    {
+    }
+    virtual void Rcv_FriendRemove(uint32_t /*userId*/) {}
+    virtual void Rcv_FriendBlock(uint32_t /*userId*/, char* /*nick*/, uint16_t /*status*/, uint32_t /*permits*/,
+                                 uint16_t /*sortOrder*/, uint16_t /*iconNumber*/)
+    {
+    }
+    virtual void Rcv_FriendUnBlock(uint32_t /*userId*/) {}
+};
+
+class ZAN_LobbyCallback : public ZAN_RosterCallback
 {
 public:
     virtual void UserExit(uint32_t /*userId*/, char* /*nick*/, long /*date*/) {}
@@ -138,16 +158,6 @@ public:
     {
     }
     virtual void Rcv_MoveTreeNode(uint32_t /*userId*/, short /*node*/, int /*value*/) {}
-    virtual void Rcv_FriendAdd(uint32_t /*userId*/, char* /*nick*/, char* /*group*/, uint16_t /*status*/,
-                               uint32_t /*permits*/, uint16_t /*sortOrder*/, uint16_t /*iconNumber*/)
-    {
-    }
-    virtual void Rcv_FriendRemove(uint32_t /*userId*/) {}
-    virtual void Rcv_FriendBlock(uint32_t /*userId*/, char* /*nick*/, uint16_t /*status*/, uint32_t /*permits*/,
-                                 uint16_t /*sortOrder*/, uint16_t /*iconNumber*/)
-    {
-    }
-    virtual void Rcv_FriendUnBlock(uint32_t /*userId*/) {}
     virtual void Rcv_FriendIgnoreOrUnignore(uint32_t /*userId*/, int /*ignored*/) {}
     virtual void Rcv_SetLobbyType(uint32_t /*lobbyType*/) {}
     virtual void Rcv_ReportScore(uint16_t /*table*/, char* /*text*/) {}
@@ -204,7 +214,7 @@ public:
     virtual void OnFreeMemory(int /*requestId*/, void* /*memory*/) {}
 };
 
-class ZAN_FriendsCallback : public ZAN_ClientCallback
+class ZAN_FriendsCallback : public ZAN_RosterCallback
 {
 public:
     virtual char* Get_PlayerNickFromId(uint32_t /*userId*/) { return nullptr; }
@@ -216,16 +226,6 @@ public:
                                       uint16_t /*iconNumber*/)
     {
     }
-    virtual void Rcv_FriendAdd(uint32_t /*userId*/, char* /*nick*/, char* /*group*/, uint16_t /*status*/,
-                               uint32_t /*permits*/, uint16_t /*sortOrder*/, uint16_t /*iconNumber*/)
-    {
-    }
-    virtual void Rcv_FriendRemove(uint32_t /*userId*/) {}
-    virtual void Rcv_FriendBlock(uint32_t /*userId*/, char* /*nick*/, uint16_t /*status*/, uint32_t /*permits*/,
-                                 uint16_t /*sortOrder*/, uint16_t /*iconNumber*/)
-    {
-    }
-    virtual void Rcv_FriendUnBlock(uint32_t /*userId*/) {}
     virtual void Rcv_FriendIgnore(uint32_t /*userId*/, char* /*nick*/, uint16_t /*status*/, uint32_t /*permits*/,
                                   uint16_t /*sortOrder*/, uint16_t /*iconNumber*/)
     {

@@ -5,6 +5,8 @@
 
 #include "zanmobilefriends.h"
 
+#include "modaldialogs.h"
+
 #include "zan_friendscomm.h"
 #include "zan_text.h"
 
@@ -98,7 +100,7 @@ int ZANMobileFriends::promptAreYouSure(QString title, QString text)
             grid->addWidget(&dialog, 3, 0, 1, 2);
         }
     }
-    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    return runModal(dialog) == QDialog::Accepted ? 1 : 0;
 }
 
 // The name prompt of the block and ignore buttons; an empty text when
@@ -125,7 +127,7 @@ static bool askForPlayer(ZANMobileFriends* window, const QString& heading, const
             grid->addWidget(&dialog, 3, 0, 1, 2);
         }
     }
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return false;
     *typed = edit->text();
     return true;
@@ -208,7 +210,7 @@ QString ZANMobileFriends::getInputText(QString title, QString defaultText, bool 
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
     dialog.adjustSize();
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return QString();
     return line ? line->text() : box->toPlainText();
 }
@@ -246,7 +248,7 @@ QString ZANMobileFriends::getGroupNameDialog(QString prompt, QString group)
     form->addRow(groups, buttons);
     dialog.setWindowTitle(tr("Get Group Name"));
     dialog.adjustSize();
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return QString();
     return groups->currentText();
 }
@@ -334,7 +336,7 @@ void ZANMobileFriends::getUserChoiceDialog(QTreeWidgetItem* item)
         const QRect tree = friendsTree.geometry();
         dialog.move(friendsTree.mapToGlobal(QPoint(tree.right() + 1, tree.top() + rowRect.top() + rowRect.height() / 2)));
     }
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return;
 
     if (whereIsChoice) {

@@ -6,6 +6,8 @@
 
 #include "zanmobilefriends.h"
 
+#include "modaldialogs.h"
+
 #include "zan_friendscomm.h"
 
 #include <QFontDialog>
@@ -413,23 +415,14 @@ void ZANMobileFriends::setSampleFont()
     sampleLabel.setStyleSheet(QStringLiteral("color:#") + getSampleTextColor() + QStringLiteral(";"));
 }
 
-void ZANMobileFriends::saveChatOptions()
-{
-    if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_SetChatOptions(chatTextColor, chatOptions);
-}
-
-void ZANMobileFriends::handleChatOptions()
-{
-    bool chosen = false;
-    // The chosen font is not used: the chat font comes from the settings page.
-    QFontDialog::getFont(&chosen, QFont(QStringLiteral("Helvetica [Cronyx]"), 10), this, QString());
-}
-
 void ZANMobileFriends::findItems()
 {
-    const QString pattern = QInputDialog::getText(this, tr("Find Items"), tr("Text to find (including wildcards):"),
-                                                  QLineEdit::Normal, QString());
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(tr("Find Items"));
+    dialog.setLabelText(tr("Text to find (including wildcards):"));
+    if (runModal(dialog) != QDialog::Accepted)
+        return;
+    const QString pattern = dialog.textValue();
     if (pattern.isEmpty())
         return;
     for (QTreeWidgetItem* row : friendsTree.selectedItems())
@@ -447,8 +440,3 @@ void ZANMobileFriends::updateSortItems()
     }
 }
 
-void ZANMobileFriends::stopandclose()
-{
-    StopZANCommunications();
-    close();
-}

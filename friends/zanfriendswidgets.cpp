@@ -6,6 +6,8 @@
 
 #include "zanmobilefriends.h"
 
+#include "modaldialogs.h"
+
 #include "zan_friendscomm.h"
 
 #include <QColorDialog>
@@ -392,17 +394,6 @@ void ZANMobileFriends::goSettings()
         pages.stack->setCurrentIndex(1);
 }
 
-void ZANMobileFriends::resizeEvent(QResizeEvent* event)
-{
-    resizeWindow();
-    event->accept();
-}
-
-void ZANMobileFriends::moveEvent(QMoveEvent* event)
-{
-    event->accept();
-}
-
 void ZANMobileFriends::resizeWindow()
 {
     // Fixing the size below resizes the window, which calls here again.
@@ -527,7 +518,10 @@ void ZANMobileFriends::getColorChoiceDialog()
 {
     const QColor current(int(chatTextColor & 0xFF), int((chatTextColor >> 8) & 0xFF),
                          int((chatTextColor >> 16) & 0xFF));
-    const QColor chosen = QColorDialog::getColor(current, this, QString());
+    QColorDialog dialog(current, this);
+    if (runModal(dialog) != QDialog::Accepted)
+        return;
+    const QColor chosen = dialog.selectedColor();
     if (!chosen.isValid())
         return;
     const QString name = chosen.name();

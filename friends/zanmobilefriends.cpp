@@ -1,5 +1,7 @@
 #include "zanmobilefriends.h"
 
+#include "modaldialogs.h"
+
 #include "networkconnect.h"
 #include "notificationclient.h"
 #include "zan_friendscomm.h"
@@ -111,7 +113,7 @@ QString hex2(uint32_t value)
 } // namespace
 
 ZANMobileFriends::ZANMobileFriends(QWidget* parent)
-    : QT_CallbackWindow<ZAN_FriendsCallback>(parent)
+    : QT_ClientWindow(parent)
 {
     friendsModel.getParentFriendsIndex(this);
 
@@ -293,7 +295,7 @@ bool ZANMobileFriends::getUsernamePassword(bool)
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
 
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return false;
     username = nameEdit->text();
     password = passwordEdit->text();

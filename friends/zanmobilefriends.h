@@ -8,7 +8,7 @@
 // shown; only its login dialog and the window base's dialogs appear.
 
 #include "friendslist.h"
-#include "qt_callbackwindow.h"
+#include "qt_clientwindow.h"
 #include "zan_callbacks.h"
 
 #include <QAction>
@@ -33,7 +33,7 @@ class QTreeWidgetItem;
 class ZAN_FriendsComm;
 class networkConnect;
 
-class ZANMobileFriends : public QT_CallbackWindow<ZAN_FriendsCallback>
+class ZANMobileFriends : public QT_ClientWindow, public ZAN_FriendsCallback
 {
     Q_OBJECT
 
@@ -160,10 +160,9 @@ public:
     void createCustomFontsAndColors();
     void createStatusLine();
     void createEntryBox();
-    void resizeWindow();
+    void resizeWindow() override;
     void GenerateMenus();
     void setSampleFont();
-    void saveChatOptions();
     void getUserChoiceDialog(QTreeWidgetItem* item);
     int promptAreYouSure(QString title, QString text);
     void setOnlineStatusforTree() {}
@@ -269,9 +268,7 @@ public slots:
     void handleOptions();
     void updateMenus();
     void findItems();
-    void handleChatOptions();
     void updateSortItems();
-    void stopandclose();
     void sortAscending() {}
     void sortDescending() {}
     void friendsTreeClick(QTreeWidgetItem*) {}
@@ -310,8 +307,6 @@ public slots:
     void getColorChoiceDialog();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     // The friends connection's permission word; 0 without a connection.
     virtual uint32_t friendsPermits() const;
 

@@ -54,31 +54,6 @@ QGroupBox* newBox(QWidget* parent, const QString& title = QString())
 
 } // namespace
 
-// ---- the dialog service ----
-
-namespace {
-
-class ProgramDialogs : public LobbyDialogs
-{
-public:
-    int run(QDialog& dialog) override { return dialog.exec(); }
-};
-
-ProgramDialogs s_programDialogs;
-LobbyDialogs* s_dialogs = nullptr;
-
-} // namespace
-
-LobbyDialogs* lobbyDialogs()
-{
-    return s_dialogs ? s_dialogs : &s_programDialogs;
-}
-
-void setLobbyDialogs(LobbyDialogs* dialogs)
-{
-    s_dialogs = dialogs;
-}
-
 void ZANMobileLobby::LobbyWidgetWindowDeleter::operator()(LobbyWidgetWindow* window) const
 {
     delete window;
@@ -118,17 +93,6 @@ void ZANMobileLobby::resizeWindow()
         for (ZANOptionsButton* button : buttons)
             button->setSize(screen, window, basePointSize);
     }
-}
-
-void ZANMobileLobby::resizeEvent(QResizeEvent* event)
-{
-    resizeWindow();
-    event->accept();
-}
-
-void ZANMobileLobby::moveEvent(QMoveEvent* event)
-{
-    event->accept();
 }
 
 // ---- layout ----
@@ -773,12 +737,6 @@ void ZANMobileLobby::handleOptionButton(ZANOptionsButton* button)
         return;
     }
     saveChatOptions();
-}
-
-void ZANMobileLobby::saveChatOptions()
-{
-    if (ZAN_ClientComm* comm = clientComm())
-        comm->Snd_SetChatOptions(chatTextColor, chatOptions);
 }
 
 // ---- the friends tree's context menu ----

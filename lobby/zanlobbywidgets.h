@@ -11,7 +11,6 @@
 #include <QString>
 
 class QAction;
-class QDialog;
 class QGroupBox;
 class QListWidget;
 class QPushButton;
@@ -20,21 +19,6 @@ class QStackedWidget;
 class QWidget;
 class ZANOptionsButton;
 class ZANPushButton;
-
-// How the window runs its modal dialogs. The program's own runs each dialog
-// in its own event loop; a test puts in one that answers at once.
-class LobbyDialogs
-{
-public:
-    virtual ~LobbyDialogs() = default;
-    // Runs the dialog and answers its result (QDialog::Accepted or Rejected).
-    virtual int run(QDialog& dialog) = 0;
-};
-
-// The service in force: the one set last, or the program's own.
-LobbyDialogs* lobbyDialogs();
-// Not owned; null puts the program's own back.
-void setLobbyDialogs(LobbyDialogs* dialogs);
 
 // The widgets of the window; all are children of the window (or of its
 // menus), so Qt frees them with it, and the pointers read null once gone.

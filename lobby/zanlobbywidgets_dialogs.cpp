@@ -7,6 +7,7 @@
 
 #include "zan_clientcomm.h"
 #include "zan_lobbycomm.h"
+#include "modaldialogs.h"
 #include "zan_settings.h"
 #include "zanmobilefriends.h"
 #include "zanmobilelobby.h"
@@ -88,7 +89,7 @@ bool ZANMobileLobby::getUsernamePassword(bool ignoreAutoLogin)
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
 
-    if (lobbyDialogs()->run(dialog) != QDialog::Accepted) {
+    if (runModal(dialog) != QDialog::Accepted) {
         showMessageToUser(QTMessageType(0), QStringLiteral("System Message"), QStringLiteral("User Cancelled Login"));
         return false;
     }
@@ -152,12 +153,6 @@ void ZANMobileLobby::logout()
     StopZANCommunications();
     loginOnlyMenu();
     settings.saveMainWindowSettings(QStringLiteral("LobbyWindow"), size(), pos());
-}
-
-void ZANMobileLobby::stopandclose()
-{
-    StopZANCommunications();
-    close();
 }
 
 void ZANMobileLobby::startFriends()
@@ -248,7 +243,7 @@ void ZANMobileLobby::getUserChoiceDialog(QTreeWidgetItem* item)
     if (item && item->treeWidget())
         dialog.move(item->treeWidget()->viewport()->mapToGlobal(item->treeWidget()->visualItemRect(item).topRight()));
 
-    if (lobbyDialogs()->run(dialog) != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return;
     if (!m_widgets)
         return;
@@ -321,7 +316,7 @@ int ZANMobileLobby::promptAreYouSure(QString title, QString text)
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    return lobbyDialogs()->run(dialog) == QDialog::Accepted ? 1 : 0;
+    return runModal(dialog) == QDialog::Accepted ? 1 : 0;
 }
 
 QString ZANMobileLobby::askForName(const QString& labelText, const QString& rowText)
@@ -338,7 +333,7 @@ QString ZANMobileLobby::askForName(const QString& labelText, const QString& rowT
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
-    return lobbyDialogs()->run(dialog) == QDialog::Accepted ? edit->text() : QString();
+    return runModal(dialog) == QDialog::Accepted ? edit->text() : QString();
 }
 
 void ZANMobileLobby::addNewBlocked()
@@ -397,7 +392,7 @@ void ZANMobileLobby::talkToFriend()
     QInputDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Talk to someone"));
     dialog.setLabelText(QStringLiteral("Who do you want to talk to?"));
-    lobbyDialogs()->run(dialog); // the answer is not used
+    runModal(dialog); // the answer is not used
 }
 
 void ZANMobileLobby::toggleBlockFriend()
@@ -454,7 +449,7 @@ QString ZANMobileLobby::getGroupNameDialog(QString prompt, QString preset)
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
-    return lobbyDialogs()->run(dialog) == QDialog::Accepted ? groups->currentText() : QString();
+    return runModal(dialog) == QDialog::Accepted ? groups->currentText() : QString();
 }
 
 QString ZANMobileLobby::getInputText(QString title)
@@ -469,7 +464,7 @@ QString ZANMobileLobby::getInputText(QString title)
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
-    return lobbyDialogs()->run(dialog) == QDialog::Accepted ? edit->toPlainText() : QString();
+    return runModal(dialog) == QDialog::Accepted ? edit->toPlainText() : QString();
 }
 
 QString ZANMobileLobby::getPlayerName()
@@ -482,13 +477,7 @@ void ZANMobileLobby::findItems()
     QInputDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Find Items"));
     dialog.setLabelText(QStringLiteral("Text to find (including wildcards):"));
-    lobbyDialogs()->run(dialog); // the text is not used
-}
-
-void ZANMobileLobby::handleChatOptions()
-{
-    QFontDialog dialog(QFont(QStringLiteral("Helvetica [Cronyx]"), 10), this);
-    lobbyDialogs()->run(dialog); // the choice is not used
+    runModal(dialog); // the text is not used
 }
 
 void ZANMobileLobby::toggleAddPlayersButton()
@@ -577,7 +566,7 @@ void ZANMobileLobby::getColorChoiceDialog()
 {
     const QColor start(int(chatTextColor & 0xFF), int((chatTextColor >> 8) & 0xFF), int((chatTextColor >> 16) & 0xFF));
     QColorDialog dialog(start, this);
-    if (lobbyDialogs()->run(dialog) != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return;
     const QColor chosen = dialog.selectedColor();
     if (!chosen.isValid())

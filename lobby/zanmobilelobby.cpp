@@ -35,7 +35,7 @@ public:
 } // namespace
 
 ZANMobileLobby::ZANMobileLobby()
-    : QT_CallbackWindow(nullptr)
+    : QT_ClientWindow(nullptr)
 {
     QFont windowFont = font();
     windowFont.setFamily(QStringLiteral("Helvetica"));
@@ -418,7 +418,7 @@ bool ZANMobileLobby::event(QEvent* event)
     case ZANEvent_StartLobby:
         return true;
     default:
-        return QT_CallbackWindow::event(event);
+        return QT_ClientWindow::event(event);
     }
 }
 
@@ -515,7 +515,7 @@ void ZANMobileLobby::Rcv_FriendResetServer()
 void ZANMobileLobby::Rcv_UserReconnected(uint32_t userId, long date)
 {
     userReconnect(userId, date);
-    QT_CallbackWindow::Rcv_UserReconnected(userId, date);
+    QT_ClientWindow::Rcv_UserReconnected(userId, date);
 }
 
 void ZANMobileLobby::Rcv_SetPlayerLevel(char* nick, uint32_t userId, uint32_t permits, uint16_t sortOrder,
@@ -603,7 +603,7 @@ int ZANMobileLobby::promptYesNoCancel(QString title, QString text)
                     this);
     box.setDefaultButton(QMessageBox::NoButton);
     box.setEscapeButton(QMessageBox::Cancel);
-    const int answer = modalBoxes()->run(box);
+    const int answer = runModal(box);
     // Closing the box any other way counts as Cancel.
     return answer == QMessageBox::Yes || answer == QMessageBox::No ? answer : int(QMessageBox::Cancel);
 }

@@ -6,7 +6,7 @@
 // The window itself is never shown; the QML pages are the member's lobby.
 
 #include "emoticonfinder.h"
-#include "qt_callbackwindow.h"
+#include "qt_clientwindow.h"
 #include "tablegames.h"
 #include "zantableindex.h"
 
@@ -30,7 +30,7 @@ struct LobbyWidgetWindow;
 class ZAN_LobbyComm;
 class ZANMobileFriends;
 
-class ZANMobileLobby : public QT_CallbackWindow<ZAN_LobbyCallback>
+class ZANMobileLobby : public QT_ClientWindow, public ZAN_LobbyCallback
 {
     Q_OBJECT
 
@@ -413,7 +413,7 @@ public:
     void GenerateMenus();
     void updateMenus();
     void updateMenuButtons();
-    void resizeWindow();
+    void resizeWindow() override;
     // The page the stack shows (0 friends, 1 settings); -1 before the layout.
     int widgetPage() const;
     bool getUsernamePassword(bool ignoreAutoLogin);
@@ -425,7 +425,6 @@ public:
     QString getPlayerName();
     void toggleAddPlayersButton();
     void setSampleFont();
-    void saveChatOptions();
     void addFriend(QString name, QString group);
     void saveFriendsList();
     // The widgets, made on first use.
@@ -448,7 +447,6 @@ public slots:
     void setOnlineFriends();
     bool relogin();
     void logout();
-    void stopandclose();
     void startFriends();
     void friendsTreeClick(QTreeWidgetItem* item);
     void chatTreeClick(QTreeWidgetItem* item);
@@ -470,7 +468,6 @@ public slots:
     void returnIgnoreFriend();
     void returnRemoveFriend();
     void findItems();
-    void handleChatOptions();
     void setUserFontSize(const QModelIndex& index);
     void setUserFontName(const QModelIndex& index);
     void setUserFontStyle(const QModelIndex& index);
@@ -483,8 +480,6 @@ public slots:
     void exportFriendsList();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     struct LobbyWidgetWindowDeleter

@@ -140,7 +140,7 @@ void ZANMobileLobby::addToTableChat(int table, unsigned long id, QString nick, Q
 
 void ZANMobileLobby::Rcv_SetChatOptions(uint32_t fontKey, uint16_t options)
 {
-    QT_CallbackWindow::Rcv_SetChatOptions(fontKey, options);
+    QT_ClientWindow::Rcv_SetChatOptions(fontKey, options);
     // A size index past the table reads as the default size, never past it.
     m_chatFontSize = 20 * pointSizeAt(options & kSizeBits);
 }

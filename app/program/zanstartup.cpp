@@ -4,6 +4,7 @@
 #include "gamemodule.h"
 #include "keyedpictureprovider.h"
 #include "lobbylinks.h"
+#include "modaldialogs.h"
 #include "soundsink.h"
 #include "tarrowgame.h"
 #include "zangame.h"
@@ -231,9 +232,10 @@ int ZANStartUp::run()
     if (m_engine->rootObjects().isEmpty()) {
         splash->close();
         qCritical("The main page %s could not be loaded.", qPrintable(m_endpoints.mainPage.toString()));
-        QMessageBox::critical(nullptr, QStringLiteral("Orvane Games"),
-                              QStringLiteral("The program's main page could not be loaded. "
-                                             "Please install the program again."));
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Orvane Games"),
+                        QStringLiteral("The program's main page could not be loaded. "
+                                       "Please install the program again."));
+        runModal(box);
         zanImageProvider = nullptr;
         return 1;
     }

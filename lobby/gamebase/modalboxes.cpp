@@ -1,28 +1,5 @@
 #include "modalboxes.h"
 
-namespace {
-
-class ProgramBoxes : public ModalBoxes
-{
-public:
-    int run(QMessageBox& box) override { return box.exec(); }
-};
-
-ProgramBoxes s_programBoxes;
-ModalBoxes* s_current = nullptr;
-
-} // namespace
-
-ModalBoxes* modalBoxes()
-{
-    return s_current ? s_current : &s_programBoxes;
-}
-
-void setModalBoxes(ModalBoxes* service)
-{
-    s_current = service;
-}
-
 void configureMessageBox(QMessageBox& box, const QString& informative, const QString& text, int kind)
 {
     box.setText(text);
@@ -64,5 +41,5 @@ bool externMsgBox(QString informative, QString text, int kind)
 {
     QMessageBox box;
     configureMessageBox(box, informative, text, kind);
-    return modalBoxes()->run(box) == QMessageBox::Yes;
+    return runModal(box) == QMessageBox::Yes;
 }

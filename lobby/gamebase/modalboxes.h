@@ -1,27 +1,13 @@
 #pragma once
 
-// Every modal question of the program (the lobby's own boxes, a game's
-// message boxes, the yes/no/cancel prompts) goes through one replaceable
-// service: the caller builds the box, the service runs it and answers the
-// button that closed it. The program's service runs the box modally; tests
-// install one that reads the box and answers, so no test waits on a window.
+// The program's message boxes: how externMsgBox builds one, and the box
+// itself, run through the one modal service (modaldialogs.h) so a test
+// answers it as it answers every other dialog.
+
+#include "modaldialogs.h"
 
 #include <QMessageBox>
 #include <QString>
-
-class ModalBoxes
-{
-public:
-    virtual ~ModalBoxes() = default;
-    // Runs the box and answers the standard button that closed it (the
-    // escape button when the box was closed any other way).
-    virtual int run(QMessageBox& box) = 0;
-};
-
-// The service in force: the one set last, or the program's own.
-ModalBoxes* modalBoxes();
-// Not owned; null puts the program's own back.
-void setModalBoxes(ModalBoxes* service);
 
 // The box of externMsgBox: main text `text`, informative text `informative`,
 // buttons, default and icon by kind (0 OK, 1 OK warning, 2 OK information,

@@ -1,16 +1,17 @@
 #pragma once
 
-// A client window as the lobby window is made: the window base joined to the
-// lobby callback interface, every client-role report served by the base. It writes down what reaches it, and whether it came from inside the
-// poll, so a test can see where each report was handled.
+// A client window as the lobby window is made: the window base beside the
+// lobby callback interface, every client-role report served by the base. It
+// writes down what reaches it, and whether it came from inside the poll, so a
+// test can see where each report was handled.
 
-#include "qt_callbackwindow.h"
+#include "qt_clientwindow.h"
 
 #include <QStringList>
 
 #include <functional>
 
-class SessionWindow : public QT_CallbackWindow<ZAN_LobbyCallback>
+class SessionWindow : public QT_ClientWindow, public ZAN_LobbyCallback
 {
     Q_OBJECT
 

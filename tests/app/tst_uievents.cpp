@@ -3,6 +3,7 @@
 // one connecting box of a window, and how each kind of dialog looks,
 // behaves and goes away.
 
+#include "modaldialogs.h"
 #include "qt_clientwindow.h"
 #include "zan_clientcomm.h"
 
@@ -35,6 +36,20 @@ public:
     }
 
     bool* deleted;
+};
+
+// The one modal service, answering as the test says.
+class DialogService : public ModalDialogs
+{
+public:
+    explicit DialogService(std::function<int(QDialog&)> answer)
+        : m_answer(std::move(answer))
+    {
+    }
+    int run(QDialog& dialog) override { return m_answer(dialog); }
+
+private:
+    std::function<int(QDialog&)> m_answer;
 };
 
 // Notes every queued event as it is delivered (its class, its payload and
@@ -238,6 +253,46 @@ private slots:
         QCOMPARE(window.delivered, QStringList{delivered});
     }
 
+    // The lobby and friends windows take their role's interface beside the
+    // window base: the client reports through the role's view are the base's
+    // one implementation, the direction bit of a transfer error included.
+    void roleViewsReachTheBase_data()
+    {
+        QTest::addColumn<bool>("lobbyShaped");
+        QTest::newRow("lobby") << true;
+        QTest::newRow("friends") << false;
+    }
+
+    void roleViewsReachTheBase()
+    {
+        QFETCH(bool, lobbyShaped);
+        struct LobbyShaped : EventWindow, ZAN_LobbyCallback
+        {
+        };
+        struct FriendsShaped : EventWindow, ZAN_FriendsCallback
+        {
+        };
+        LobbyShaped lobby;
+        FriendsShaped friends;
+        EventWindow& window = lobbyShaped ? static_cast<EventWindow&>(lobby) : friends;
+        ZAN_ClientCallback* client =
+            lobbyShaped ? static_cast<ZAN_ClientCallback*>(static_cast<ZAN_LobbyCallback*>(&lobby))
+                        : static_cast<ZAN_ClientCallback*>(static_cast<ZAN_FriendsCallback*>(&friends));
+        QCOMPARE(client, static_cast<ZAN_ClientCallback*>(&window));
+
+        window.systemOptions = 0xF0;
+        client->Rcv_SystemOptions(0x0F, 0x05);
+        QCOMPARE(window.systemOptions, 0xF5u);
+        client->Msg_FileTransferError(0x80000003u, "deck.dat");
+        client->Msg_ShowMessageBox("hi", "there");
+        client->Msg_ReInitialize();
+        QCOMPARE(window.calls, QStringList{"ReInitializeLobby"});
+        QCoreApplication::processEvents();
+        QCOMPARE(window.delivered, (QStringList{"1511 ZANReInitializeEvent",
+                                                "1500 ZANFileTransferErrorEvent(-2147483645|deck.dat)",
+                                                "1502 ZANShowMessageBoxEvent(hi|there)"}));
+    }
+
     void twoReportsArriveInOrder()
     {
         EventWindow window;
@@ -363,19 +418,26 @@ private slots:
             wasModal = QApplication::activeModalWidget() == seen;
             grabbed = seen->grab().toImage().convertToFormat(QImage::Format_RGB32);
         };
-        if (modal) {
-            // The call blocks until the user closes the box: look, then press Esc.
-            QTimer::singleShot(300, [&] {
-                inspect();
-                if (seen)
-                    pressEscape(seen);
-            });
-            QTimer::singleShot(5000, [&] { // never trap the test, whatever breaks
-                if (QWidget* m = QApplication::activeModalWidget())
-                    m->hide();
-            });
-        }
+        // The modal box runs through the program's one modal service; the
+        // call waits for its answer: look at the box, then press Esc.
+        bool returned = false;
+        bool answeredBeforeReturn = false;
+        DialogService service([&](QDialog& dialog) {
+            dialog.show();
+            seen = dynamic_cast<QTMessageDialog*>(&dialog);
+            if (seen) {
+                wasModal = dialog.isModal();
+                grabbed = seen->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                pressEscape(seen);
+            }
+            answeredBeforeReturn = !returned;
+            return dialog.result();
+        });
+        setModalDialogs(&service);
         window.showMessageToUser(QTMessageType(type), "Title", "Hi");
+        returned = true;
+        setModalDialogs(nullptr);
+        QCOMPARE(answeredBeforeReturn, modal);
         if (!modal) {
             QVERIFY(QTest::qWaitForWindowExposed(visibleDialogs().value(0)));
             inspect();

@@ -33,6 +33,7 @@
 #include "gamemodule.h"
 #include "lobbylinks.h"
 #include "matchdigest.h"
+#include "boxanswers.h"
 #include "modalboxes.h"
 #include "robot.h"
 #include "zangame.h"
@@ -342,11 +343,11 @@ private:
 };
 
 // Every box is answered at once with its default and noted.
-class NotingBoxes : public ModalBoxes
+class NotingBoxes : public MessageBoxAnswers
 {
 public:
     QStringList shown;
-    int run(QMessageBox& box) override
+    int answerBox(QMessageBox& box) override
     {
         shown << box.text().trimmed() + " | " + box.informativeText();
         return box.defaultButton() ? int(box.standardButton(box.defaultButton())) : int(QMessageBox::Ok);
@@ -823,7 +824,7 @@ public:
         monotonicStartMs = clock.msecsSinceReference();
         report.insert("monotonicStartMs", double(monotonicStartMs));
         QTimer::singleShot(deadlineMs, this, [this] { fail("deadline"); });
-        setModalBoxes(&boxes);
+        setModalDialogs(&boxes);
         provider.qmlRoot = &root;
         zanImageProvider = &provider;
         provider.lobby = &lobby;
@@ -992,7 +993,7 @@ int main(int argc, char** argv)
     }
     QTimer::singleShot(0, &m, [&m] { m.start(); });
     const int code = app.exec();
-    setModalBoxes(nullptr);
+    setModalDialogs(nullptr);
     zanImageProvider = nullptr;
     TarrowGame::setDefaultHost(nullptr);
     return code;

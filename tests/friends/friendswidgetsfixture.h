@@ -5,6 +5,7 @@
 // to the next modal dialog or menu, packet rows for the scripted friends
 // server (scripts/friends_widgets.py) and a logged-in session with it.
 
+#include "modaldialogs.h"
 #include "peerprocess.h"
 #include "webfixture.h"
 #include "zan_friendscomm.h"
@@ -97,48 +98,74 @@ public:
     }
 };
 
-// Waits for the next modal dialog, popup menu or embedded prompt that
-// `matches` accepts, and then runs `act` on it once.
+// Answers the next modal dialog or embedded prompt that `matches` accepts
+// through the program's one modal service, running `act` on it once (act
+// closes it; how it closed is the answer). While answers live, they are
+// the service: the newest that matches and has not fired takes a dialog,
+// and a dialog none of them takes is rejected at once. A popup menu is no
+// dialog: the next one that matches is found while it runs its own loop.
 class ModalAnswer : public QObject
 {
 public:
     using Match = std::function<bool(QWidget*)>;
     using Act = std::function<void(QWidget*)>;
 
-    ModalAnswer(Match matches, Act act, QWidget* within = nullptr)
+    ModalAnswer(Match matches, Act act)
         : m_matches(std::move(matches))
         , m_act(std::move(act))
-        , m_within(within)
     {
+        live().append(this);
+        setModalDialogs(&service());
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            for (QWidget* candidate : candidates()) {
-                if (candidate && candidate->isVisible() && m_matches(candidate)) {
-                    m_timer.stop();
-                    fired = true;
-                    m_act(candidate);
-                    return;
-                }
-            }
+            QWidget* popup = QApplication::activePopupWidget();
+            if (popup && popup->isVisible() && m_matches(popup))
+                answer(popup);
         });
         m_timer.start(10);
+    }
+    ~ModalAnswer() override
+    {
+        live().removeAll(this);
+        if (live().isEmpty())
+            setModalDialogs(nullptr);
     }
 
     bool fired = false;
 
 private:
-    QList<QWidget*> candidates() const
+    struct Service : ModalDialogs
     {
-        QList<QWidget*> out{QApplication::activeModalWidget(), QApplication::activePopupWidget()};
-        if (m_within) {
-            for (QDialog* dialog : m_within->findChildren<QDialog*>())
-                out << dialog;
+        int run(QDialog& dialog) override
+        {
+            const QList<ModalAnswer*> answers = live();
+            for (auto it = answers.crbegin(); it != answers.crend(); ++it) {
+                if (!(*it)->fired && (*it)->m_matches(&dialog)) {
+                    (*it)->answer(&dialog);
+                    return dialog.result();
+                }
+            }
+            return QDialog::Rejected;
         }
-        return out;
+    };
+    static QList<ModalAnswer*>& live()
+    {
+        static QList<ModalAnswer*> answers;
+        return answers;
+    }
+    static Service& service()
+    {
+        static Service one;
+        return one;
+    }
+    void answer(QWidget* widget)
+    {
+        m_timer.stop();
+        fired = true;
+        m_act(widget);
     }
 
     Match m_matches;
     Act m_act;
-    QWidget* m_within;
     QTimer m_timer;
 };
 

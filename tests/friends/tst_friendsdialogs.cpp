@@ -78,12 +78,10 @@ private slots:
         QGroupBox* box = window.widgetPages().rosterButtonsBox;
         QVERIFY(box->isVisible());
         QWidget* parentSeen = nullptr;
-        ModalAnswer answer(named("AnswerDialog"),
-                           [&](QWidget* dialog) {
-                               parentSeen = dialog->parentWidget();
-                               pressOk(dialog, true);
-                           },
-                           &window);
+        ModalAnswer answer(named("AnswerDialog"), [&](QWidget* dialog) {
+            parentSeen = dialog->parentWidget();
+            pressOk(dialog, true);
+        });
         QCOMPARE(window.promptAreYouSure("T", "Sure?"), 1);
         QCOMPARE(parentSeen, static_cast<QWidget*>(box));
         // Gone with its slot: the box holds no dialog afterwards.

@@ -1,6 +1,7 @@
 // The one modal service and the box of externMsgBox: what each kind shows,
 // which button is the default, and that only Yes answers true.
 
+#include "boxanswers.h"
 #include "modalboxes.h"
 
 #include <QApplication>
@@ -9,7 +10,7 @@
 
 namespace {
 
-class ScriptedBoxes : public ModalBoxes
+class ScriptedBoxes : public MessageBoxAnswers
 {
 public:
     int answer = QMessageBox::Ok;
@@ -21,7 +22,7 @@ public:
     Qt::WindowFlags flags;
     int runs = 0;
 
-    int run(QMessageBox& box) override
+    int answerBox(QMessageBox& box) override
     {
         ++runs;
         text = box.text();
@@ -73,9 +74,9 @@ void tst_ModalBoxes::kinds()
     QFETCH(int, defaultButton);
     QFETCH(int, icon);
     ScriptedBoxes boxes;
-    setModalBoxes(&boxes);
+    setModalDialogs(&boxes);
     externMsgBox(QStringLiteral("a"), QStringLiteral("b"), kind);
-    setModalBoxes(nullptr);
+    setModalDialogs(nullptr);
     QCOMPARE(boxes.runs, 1);
     // The second argument is the main text, the first the text below it.
     QCOMPARE(boxes.text, QStringLiteral("b"));
@@ -105,20 +106,20 @@ void tst_ModalBoxes::onlyYesIsTrue()
     QFETCH(bool, result);
     ScriptedBoxes boxes;
     boxes.answer = answer;
-    setModalBoxes(&boxes);
+    setModalDialogs(&boxes);
     QCOMPARE(externMsgBox(QStringLiteral("a"), QStringLiteral("b"), 3), result);
-    setModalBoxes(nullptr);
+    setModalDialogs(nullptr);
 }
 
 void tst_ModalBoxes::serviceCanBeReplacedAndRestored()
 {
-    ModalBoxes* program = modalBoxes();
+    ModalDialogs* program = modalDialogs();
     QVERIFY(program);
     ScriptedBoxes boxes;
-    setModalBoxes(&boxes);
-    QCOMPARE(modalBoxes(), static_cast<ModalBoxes*>(&boxes));
-    setModalBoxes(nullptr);
-    QCOMPARE(modalBoxes(), program);
+    setModalDialogs(&boxes);
+    QCOMPARE(modalDialogs(), static_cast<ModalDialogs*>(&boxes));
+    setModalDialogs(nullptr);
+    QCOMPARE(modalDialogs(), program);
 }
 
 QTEST_MAIN(tst_ModalBoxes)

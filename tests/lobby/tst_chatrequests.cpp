@@ -8,6 +8,7 @@
 
 #include "peerprocess.h"
 
+#include "boxanswers.h"
 #include "modalboxes.h"
 #include "zan_friendscomm.h"
 #include "zan_lobbycomm.h"
@@ -47,11 +48,11 @@ public:
     Q_INVOKABLE QVariant removeTournamentPage() { return QVariant(); }
 };
 
-class QuietBoxes : public ModalBoxes
+class QuietBoxes : public MessageBoxAnswers
 {
 public:
     QStringList shown;
-    int run(QMessageBox& box) override
+    int answerBox(QMessageBox& box) override
     {
         shown << box.text();
         return QMessageBox::Ok;
@@ -220,7 +221,7 @@ private slots:
         provider->qmlRoot = root.get();
         zanImageProvider = provider.get();
         boxes = std::make_unique<QuietBoxes>();
-        setModalBoxes(boxes.get());
+        setModalDialogs(boxes.get());
         lobby = std::make_unique<ZANMobileLobby>();
         friends = std::make_unique<ZANMobileFriends>();
         friends->setQMLInterface(root.get());
@@ -239,7 +240,7 @@ private slots:
         lobby.reset();
         friends.reset();
         model.reset();
-        setModalBoxes(nullptr);
+        setModalDialogs(nullptr);
         boxes.reset();
         zanImageProvider = nullptr;
         provider.reset();

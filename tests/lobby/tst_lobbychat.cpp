@@ -8,6 +8,7 @@
 
 #include "fakeclock.h"
 #include "lobbylinks.h"
+#include "boxanswers.h"
 #include "modalboxes.h"
 #include "observedroom.h"
 #include "recordinggame.h"
@@ -109,11 +110,11 @@ public:
     }
 };
 
-class CountingBoxes : public ModalBoxes
+class CountingBoxes : public MessageBoxAnswers
 {
 public:
     QStringList shown;
-    int run(QMessageBox& box) override
+    int answerBox(QMessageBox& box) override
     {
         shown << box.text() + QLatin1Char('|') + box.informativeText();
         return QMessageBox::Ok;
@@ -187,7 +188,7 @@ private slots:
         provider->qmlRoot = root.get();
         zanImageProvider = provider.get();
         boxes = std::make_unique<CountingBoxes>();
-        setModalBoxes(boxes.get());
+        setModalDialogs(boxes.get());
         lobby = std::make_unique<ZANMobileLobby>();
         model = std::make_unique<ZANTableIndex>(2);
         model->connectMobileLobby(lobby.get());
@@ -208,7 +209,7 @@ private slots:
         lobby.reset();
         host.reset();
         model.reset();
-        setModalBoxes(nullptr);
+        setModalDialogs(nullptr);
         boxes.reset();
         zanImageProvider = nullptr;
         provider.reset();

@@ -3,6 +3,7 @@
 // entries, the seat byte, exits, the rating order, moderation and friend
 // lists, the room type's grouping, and the window's yes/no/cancel prompt.
 
+#include "boxanswers.h"
 #include "modalboxes.h"
 #include "zanimageprovider.h"
 #include "zanmobilelobby.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-class CountingBoxes : public ModalBoxes
+class CountingBoxes : public MessageBoxAnswers
 {
 public:
     int answer = QMessageBox::Yes;
@@ -21,7 +22,7 @@ public:
     bool hadDefault = true;
     QString title;
     QString text;
-    int run(QMessageBox& box) override
+    int answerBox(QMessageBox& box) override
     {
         buttons = box.standardButtons();
         hadDefault = box.defaultButton() != nullptr;
@@ -301,9 +302,9 @@ void tst_LobbyEvents::yesNoCancel()
     QFETCH(int, result);
     CountingBoxes boxes;
     boxes.answer = answer;
-    setModalBoxes(&boxes);
+    setModalDialogs(&boxes);
     QCOMPARE(lobby->promptYesNoCancel(QStringLiteral("Title"), QStringLiteral("Take the seat?")), result);
-    setModalBoxes(nullptr);
+    setModalDialogs(nullptr);
     QCOMPARE(boxes.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     QVERIFY(!boxes.hadDefault);
     QCOMPARE(boxes.title, QStringLiteral("Title"));

@@ -7,6 +7,7 @@
 // the table model's forwarders, row by row.
 
 #include "fakeclock.h"
+#include "modaldialogs.h"
 #include "observedroom.h"
 #include "recordinggame.h"
 #include "zan_cmd.h"
@@ -18,6 +19,7 @@
 #include "zantableindex.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,15 +54,23 @@ using ObservedRoom = ObservedRoomOf<describeSent>;
 
 // Answers every dialog at once: accepted or rejected as told, after letting
 // the test fill it in.
-class ScriptedDialogs : public LobbyDialogs
+class ScriptedDialogs : public ModalDialogs
 {
 public:
     int answer = QDialog::Rejected;
     std::function<void(QDialog&)> fill;
+    // When set, answers in place of `fill` and `answer`.
+    std::function<int(QDialog&)> respond;
     QStringList titles;
+    // The window's own message dialogs (QTMessageDialog) that came.
+    QStringList messageTexts;
     int run(QDialog& dialog) override
     {
         titles << dialog.windowTitle();
+        if (auto* message = dynamic_cast<QTMessageDialog*>(&dialog))
+            messageTexts << message->textBox()->toPlainText();
+        if (respond)
+            return respond(dialog);
         if (fill)
             fill(dialog);
         return answer;
@@ -174,7 +184,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"), "CTest sets the configuration folder");
-        setLobbyDialogs(&dialogs);
+        setModalDialogs(&dialogs);
     }
     void init()
     {
@@ -190,7 +200,7 @@ private slots:
         clock.reset();
         ZAN_Packet::DestroyMemoryPools();
     }
-    void cleanupTestCase() { setLobbyDialogs(nullptr); }
+    void cleanupTestCase() { setModalDialogs(nullptr); }
 
     // ---- forwarders: each reaches the table model (or, from the table
     // model, the lobby window) with its arguments and answers its result. In
@@ -590,14 +600,12 @@ private slots:
         start(false);
         QString title, text;
         bool hadDefault = true;
-        // Once the real box is up, press what the row says.
-        QTimer watcher;
-        watcher.setInterval(0);
-        connect(&watcher, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            watcher.stop();
+        // The box comes to the modal service: once it is up, press what the row says.
+        dialogs.respond = [&](QDialog& dialog) {
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            if (!box)
+                return int(QDialog::Rejected);
+            box->show();
             title = box->windowTitle();
             text = box->text();
             hadDefault = box->defaultButton() != nullptr;
@@ -607,9 +615,11 @@ private slots:
                 box->close();
             else
                 QTest::keyClick(box, Qt::Key_Escape);
-        });
-        watcher.start();
-        QCOMPARE(lobby->promptYesNoCancel(QStringLiteral("Take over"), QStringLiteral("Take the seat?")), answer);
+            return box->result();
+        };
+        const int got = lobby->promptYesNoCancel(QStringLiteral("Take over"), QStringLiteral("Take the seat?"));
+        dialogs.respond = nullptr;
+        QCOMPARE(got, answer);
         QCOMPARE(title, QStringLiteral("Take over"));
         QCOMPARE(text, QStringLiteral("Take the seat?"));
         QVERIFY(!hadDefault);
@@ -790,20 +800,8 @@ private slots:
         dialogs.answer = answer;
         lobby->popupMenuHook = [](QMenu&) {};
         auto* item = new QTreeWidgetItem(QStringList{QStringLiteral("somebody")});
-        // The window's own error boxes run modal: each is closed once shown.
-        QStringList errorBoxes;
-        QTimer closer;
-        closer.setInterval(0);
-        connect(&closer, &QTimer::timeout, [&] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QDialog*>(top);
-                if (box && box->isVisible()) {
-                    errorBoxes << box->windowTitle();
-                    box->reject();
-                }
-            }
-        });
-        closer.start();
+        // The window's own error boxes run modal, through the modal service.
+        dialogs.messageTexts.clear();
 
         lobby->createStatusLine();
         lobby->createEntryBox();
@@ -887,7 +885,9 @@ private slots:
         QCOMPARE(lobby->getMyPermits(), 0u);
         lobby->Initialize();
         QVERIFY(!lobby->loggedIn);
-        QVERIFY(!errorBoxes.isEmpty()); // "Under Construction" came and went
+        // "Under Construction" came and went.
+        QVERIFY2(dialogs.messageTexts.contains(QStringLiteral("Placeholder - Not Finished")),
+                 qPrintable(dialogs.messageTexts.join('|')));
         delete item;
     }
 

@@ -9,6 +9,7 @@
 #include "recordinggame.h"
 
 #include "lobbylinks.h"
+#include "boxanswers.h"
 #include "modalboxes.h"
 #include "zan_lobbycomm.h"
 #include "zan_settings.h"
@@ -42,7 +43,7 @@ bool waitFor(const std::function<bool()>& done, int ms = 30000)
 
 // Answers every box as the test says, and notes what each box showed and
 // whether a poll of the lobby's connection was on the stack when it opened.
-class AnsweringBoxes : public ModalBoxes
+class AnsweringBoxes : public MessageBoxAnswers
 {
 public:
     struct Shown
@@ -61,7 +62,7 @@ public:
     // Runs while the box is "open": the event loop goes on as in a real box.
     std::function<void()> whileOpen;
 
-    int run(QMessageBox& box) override
+    int answerBox(QMessageBox& box) override
     {
         Shown s;
         s.text = box.text();
@@ -155,7 +156,7 @@ void tst_LobbyWindow::init()
     provider->qmlRoot = root;
     zanImageProvider = provider;
     boxes = new AnsweringBoxes;
-    setModalBoxes(boxes);
+    setModalDialogs(boxes);
     lobby = new ZANMobileLobby;
     model = new ZANTableIndex(2);
     model->connectMobileLobby(lobby);
@@ -176,7 +177,7 @@ void tst_LobbyWindow::cleanup()
     delete host;
     host = nullptr;
     delete model;
-    setModalBoxes(nullptr);
+    setModalDialogs(nullptr);
     delete boxes;
     zanImageProvider = nullptr;
     delete provider;

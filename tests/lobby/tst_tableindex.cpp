@@ -5,6 +5,7 @@
 
 #include "peerprocess.h"
 
+#include "boxanswers.h"
 #include "modalboxes.h"
 #include "zan_lobbycomm.h"
 #include "zan_settings.h"
@@ -58,12 +59,12 @@ public:
 
 // The member's answer to every question: No (the room is entered visibly).
 // The texts of the boxes shown, the server's messages among them.
-class AnswerNo : public ModalBoxes
+class AnswerNo : public MessageBoxAnswers
 {
 public:
     int questions = 0;
     QStringList texts;
-    int run(QMessageBox& box) override
+    int answerBox(QMessageBox& box) override
     {
         ++questions;
         texts << box.text();
@@ -108,12 +109,12 @@ void tst_TableIndex::init()
     provider = new ZANImageProvider;
     provider->qmlRoot = root;
     zanImageProvider = provider;
-    setModalBoxes(&answers);
+    setModalDialogs(&answers);
 }
 
 void tst_TableIndex::cleanup()
 {
-    setModalBoxes(nullptr);
+    setModalDialogs(nullptr);
     zanImageProvider = nullptr;
     delete provider;
     delete root;

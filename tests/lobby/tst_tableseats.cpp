@@ -11,6 +11,7 @@
 #include "recordinggame.h"
 
 #include "lobbylinks.h"
+#include "boxanswers.h"
 #include "modalboxes.h"
 #include "qtmessagedialog.h"
 #include "zan_lobbycomm.h"
@@ -69,14 +70,14 @@ struct SeatSetup
 Q_DECLARE_METATYPE(SeatSetup)
 Q_DECLARE_METATYPE(QList<SeatSetup>)
 
-class Boxes : public ModalBoxes
+class Boxes : public MessageBoxAnswers
 {
 public:
     QStringList shown; // "title|text|informative|kind of buttons"
     QList<int> answers;
     std::function<void()> whileOpen;
 
-    int run(QMessageBox& box) override
+    int answerBox(QMessageBox& box) override
     {
         shown << box.windowTitle() + '|' + box.text() + '|' + box.informativeText();
         if (whileOpen) {
@@ -257,7 +258,7 @@ bool tst_TableSeats::session(uint32_t perms, const QString& parm, bool echo, int
     provider->qmlRoot = root;
     zanImageProvider = provider;
     boxes = new Boxes;
-    setModalBoxes(boxes);
+    setModalDialogs(boxes);
     lobby = new ZANMobileLobby;
     lobby->setGameFactory([this](const char* parameters) {
         log << QStringLiteral("create(%1)").arg(QString::fromLatin1(parameters));
@@ -312,7 +313,7 @@ void tst_TableSeats::endSession()
     host.reset();
     delete model;
     model = nullptr;
-    setModalBoxes(nullptr);
+    setModalDialogs(nullptr);
     delete boxes;
     boxes = nullptr;
     zanImageProvider = nullptr;

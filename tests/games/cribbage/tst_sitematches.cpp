@@ -16,7 +16,7 @@
 #include "matchview.h"
 #include "robot.h"
 
-#include "qt_callbackwindow.h"
+#include "qt_clientwindow.h"
 #include "zan_lobbycomm.h"
 #include "zangame.h"
 #include "zangamehost.h"
@@ -237,7 +237,7 @@ public:
 // One member at the table: the room connection, the program's game host on
 // it, and the game. What the room reports for the game is handed to it
 // outside the connection's poll, in arrival order, as the lobby does.
-class Member : public QT_CallbackWindow<ZAN_LobbyCallback>
+class Member : public QT_ClientWindow, public ZAN_LobbyCallback
 {
 public:
     explicit Member(const Account& account)
