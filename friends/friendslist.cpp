@@ -1,6 +1,7 @@
 #include "friendslist.h"
 
 #include "zanmobilefriends.h"
+#include "zan_wirewords.h"
 
 #include <cstdlib>
 
@@ -94,7 +95,7 @@ QVariant friendsList::data(const QModelIndex& index, int role) const
 
 bool friendsList::showOnlyOnline() const
 {
-    return friendsWindow && (friendsWindow->systemOptions & 0x10000);
+    return friendsWindow && (friendsWindow->systemOptions & ZAN_SystemOption::ShowOnlyOnline);
 }
 
 bool friendsList::addtoLobbyList(PlayerItem item, int kind)

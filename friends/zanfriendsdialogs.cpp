@@ -9,6 +9,7 @@
 
 #include "zan_friendscomm.h"
 #include "zan_text.h"
+#include "zan_wirewords.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -30,9 +31,6 @@ namespace {
 const char kAnswerButtonStyle[] = "font-size:%1pt;width:10em;border-style: outset; border-width: 2px; "
                                   "border-radius: 4px; border-color: black; padding: 6px;";
 const char kPromptStyle[] = "font-size:%1pt;vertical-align:middle;font-weight:normal;";
-
-constexpr uint32_t kPermitBroadcast = 0x100;
-constexpr uint32_t kPermitBroadcastAll = 0x08000000;
 
 QFont pointFont(QFont font, int points)
 {
@@ -509,11 +507,11 @@ void ZANMobileFriends::doPopupMenu(const QPoint& point)
         if (chatTracker.currentlyChatting())
             menu.addAction(tr("Add To Chat"), this, &ZANMobileFriends::addPlayerToChat);
         menu.addAction(tr("Delete Group..."), this, &ZANMobileFriends::removeGroup);
-        if (permits & kPermitBroadcast) {
+        if (permits & ZAN_Permit::Broadcast) {
             menu.addSeparator();
             menu.addAction(tr("Broadcast to All Friends"), this, &ZANMobileFriends::broadcastToAllFriends);
         }
-        if (permits & kPermitBroadcastAll) {
+        if (permits & ZAN_Permit::RoomBroadcast) {
             menu.addAction(tr("Broadcast to a Group"), this, &ZANMobileFriends::broadcastToGroup);
             menu.addAction(tr("Broadcast to all"), this, &ZANMobileFriends::broadcastToEveryone);
         }

@@ -7,6 +7,7 @@
 #include "zan_friendscomm.h"
 #include "zan_settings.h"
 #include "zan_text.h"
+#include "zan_wirewords.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -59,12 +60,12 @@ struct SystemOption
 };
 
 const SystemOption kSystemOptions[] = {
-    {"menuShowOnlyOnline", 0x10000, true},
-    {"menuSoundForNewChat", 0x20000, false},
-    {"menuAnnounceFriendOnline", 0x80000, false},
-    {"menuBlockAllBroadcasts", 0x40000, true},
-    {"menuOnlineToFriendsOnly", 0x8000, true},
-    {"menuboldPlayerListFont", 0x100, true},
+    {"menuShowOnlyOnline", ZAN_SystemOption::ShowOnlyOnline, true},
+    {"menuSoundForNewChat", ZAN_SystemOption::NoChatSound, false},
+    {"menuAnnounceFriendOnline", ZAN_SystemOption::NoOnlineAnnouncement, false},
+    {"menuBlockAllBroadcasts", ZAN_SystemOption::BlockBroadcasts, true},
+    {"menuOnlineToFriendsOnly", ZAN_SystemOption::OnlineToFriendsOnly, true},
+    {"menuboldPlayerListFont", ZAN_SystemOption::BoldListFont, true},
 };
 
 // The option properties of the QML root in the order they are written, and
@@ -77,24 +78,17 @@ struct OptionProperty
 };
 
 const OptionProperty kOptionProperties[] = {
-    {"systemShowOnlyOnline", 0x10000, true},
-    {"systemSoundForNewChats", 0x20000, false},
-    {"systemAnnounceFriendOnline", 0x80000, false},
-    {"systemBlockAllBroadcasts", 0x40000, true},
-    {"systemOnlineToFriendsOnly", 0x8000, true},
-    {"systemBoldPlayerListFont", 0x100, true},
+    {"systemShowOnlyOnline", ZAN_SystemOption::ShowOnlyOnline, true},
+    {"systemSoundForNewChats", ZAN_SystemOption::NoChatSound, false},
+    {"systemAnnounceFriendOnline", ZAN_SystemOption::NoOnlineAnnouncement, false},
+    {"systemBlockAllBroadcasts", ZAN_SystemOption::BlockBroadcasts, true},
+    {"systemOnlineToFriendsOnly", ZAN_SystemOption::OnlineToFriendsOnly, true},
+    {"systemBoldPlayerListFont", ZAN_SystemOption::BoldListFont, true},
 };
 
-constexpr uint32_t kAllOptionBits = 0x10000 | 0x20000 | 0x80000 | 0x40000 | 0x8000 | 0x100;
-
-// Option bits that concern received chat.
-constexpr uint32_t kNoChatSound = 0x20000;
-constexpr uint32_t kBlockBroadcasts = 0x40000;
-
-// Chat option bits.
-constexpr uint16_t kChatEmoticons = 0x10;
-constexpr uint16_t kChatSenderColours = 0x400;
-constexpr uint16_t kChatSenderFonts = 0x800;
+constexpr uint32_t kAllOptionBits = ZAN_SystemOption::ShowOnlyOnline | ZAN_SystemOption::NoChatSound
+                                    | ZAN_SystemOption::NoOnlineAnnouncement | ZAN_SystemOption::BlockBroadcasts
+                                    | ZAN_SystemOption::OnlineToFriendsOnly | ZAN_SystemOption::BoldListFont;
 
 // Chat key kinds.
 constexpr char kChatOne = 0;
@@ -571,7 +565,7 @@ void ZANMobileFriends::playSound(const char* url)
 
 QString ZANMobileFriends::chatDisplayText(const QString& text) const
 {
-    if (!(chatOptions & kChatEmoticons))
+    if (!(chatOptions & ZAN_ChatOption::Emoticons))
         return text.toHtmlEscaped();
     auto* self = const_cast<ZANMobileFriends*>(this);
     return chatTextWithEmoticons(text, [self](const QString& line, int from, int* position, int* length) {
@@ -587,7 +581,7 @@ void ZANMobileFriends::Rcv_Friend_Chat(uint32_t chatId, char kind, uint32_t send
     // Busy and online members get every line; the others only conference
     // lines, and those only while broadcasts are not blocked.
     if (ownStatus != Status_Online && ownStatus != Status_Busy) {
-        if (!(kind == kChatConference && !(systemOptions & kBlockBroadcasts)))
+        if (!(kind == kChatConference && !(systemOptions & ZAN_SystemOption::BlockBroadcasts)))
             return;
     }
     const QString sender = zanLatin1(nick);
@@ -609,7 +603,7 @@ void ZANMobileFriends::Rcv_Friend_Chat(uint32_t chatId, char kind, uint32_t send
 
     if (kind != kChatOne)
         playSound("qrc:/sounds/notify.mp3");
-    if (!(systemOptions & kNoChatSound)) {
+    if (!(systemOptions & ZAN_SystemOption::NoChatSound)) {
         if (ZAN_FriendsComm* live = friendsComm())
             live->Snd_RequestStatus(senderId);
         playSound("qrc:/sounds/echobel2.mp3");
@@ -623,12 +617,12 @@ QString ZANMobileFriends::renderChatLine(QString player, short icon, uint32_t fo
     const int size = sizeIndex < global_FontSizes.size() ? global_FontSizes.at(sizeIndex) : 9;
     const int points = 2 * size;
 
-    const uint32_t styleWord = (chatOptions & kChatSenderFonts) ? fontKey : chatTextColor;
-    const bool italic = styleWord & 0x40000000u;
-    const bool bold = styleWord & 0x80000000u;
-    const uint32_t colourWord = (chatOptions & kChatSenderColours) ? fontKey : chatTextColor;
+    const uint32_t styleWord = (chatOptions & ZAN_ChatOption::SenderFonts) ? fontKey : chatTextColor;
+    const bool italic = styleWord & ZAN_FontKey::Italic;
+    const bool bold = styleWord & ZAN_FontKey::Bold;
+    const uint32_t colourWord = (chatOptions & ZAN_ChatOption::SenderColours) ? fontKey : chatTextColor;
     const QString colour = QStringLiteral("#%1%2%3").arg(hex2(colourWord), hex2(colourWord >> 8), hex2(colourWord >> 16));
-    const int fontIndex = (chatOptions & kChatSenderFonts) ? int((fontKey >> 24) & 0x3F) : 0;
+    const int fontIndex = (chatOptions & ZAN_ChatOption::SenderFonts) ? int((fontKey >> ZAN_FontKey::NameShift) & ZAN_FontKey::NameRows) : 0;
     QString family = QStringLiteral("Arial");
     if (fontIndex < global_FontNames.size())
         family = global_FontNames.at(fontIndex);
@@ -762,7 +756,7 @@ void ZANMobileFriends::changeSystemOption(uint32_t bit, bool set)
     if (!canSendOwnRequests())
         return;
     ZAN_FriendsComm* fc = friendsComm();
-    const bool visibility = bit == 0x8000;
+    const bool visibility = bit == ZAN_SystemOption::OnlineToFriendsOnly;
     uint32_t previousStatus = 0;
     if (visibility) {
         previousStatus = fc->Get_MyOnlineStatus();

@@ -10,6 +10,7 @@
 #include "urlfetch.h"
 #include "zan_lobbycomm.h"
 #include "zanimageprovider.h"
+#include "zan_wirewords.h"
 
 #include <QEventLoop>
 #include <QImage>
@@ -63,7 +64,6 @@ const char* bytesOrNull(const QByteArray& data)
     return data.isEmpty() ? nullptr : data.constData();
 }
 
-constexpr uint32_t kRankedRoom = 0x40; // lobby-type bit of a ranked room
 
 } // namespace
 
@@ -366,7 +366,7 @@ void ZANGameHost::matchStart(TarrowGame& game, const QVector<int>& ids, short va
 void ZANGameHost::matchSave(TarrowGame& game, const QVector<int>& ids, short value, const QByteArray& data)
 {
     if (ZAN_LobbyComm* c = comm()) {
-        const int ranked = (c->m_nLobbyType & kRankedRoom) ? 1 : 0;
+        const int ranked = (c->m_nLobbyType & ZAN_LobbyType::Ranked) ? 1 : 0;
         c->Snd_MatchSave(uint16_t(game.tableNumber), wireCount(ids.size()), wireIds(ids).data(), value, ranked,
                          data.size(), bytesOrNull(data));
     }

@@ -9,6 +9,7 @@
 #include "zanimageprovider.h"
 #include "zanuievents.h"
 #include "zan_text.h"
+#include "zan_wirewords.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -121,7 +122,7 @@ void ZANMobileLobby::enterRoom(quint64 connectionSerial)
     ZAN_LobbyComm* lobby = lobbyComm();
     if (!lobby || connectionSerial != m_connectionSerial)
         return;
-    if (lobby->m_nCurrentPermissions & 0x40000000u) {
+    if (lobby->m_nCurrentPermissions & ZAN_Permit::NoIdleLimit) {
         const bool invisible =
             externMsgBox(QStringLiteral("Do you want to enter Invisibly?"),
                          QStringLiteral("                   Enter Invisibly                   "), 3);
@@ -308,7 +309,7 @@ unsigned int ZANMobileLobby::getMyPermits() const
 bool ZANMobileLobby::isLobbyModerated() const
 {
     const unsigned int type = GetLobbyType();
-    return type == 0 || (type & 0x200) != 0;
+    return type == 0 || (type & ZAN_LobbyType::Moderated) != 0;
 }
 
 bool ZANMobileLobby::phoneSizeDisplay() const
@@ -452,8 +453,8 @@ QList<ZANMobileLobby::EntrySeat> ZANMobileLobby::readEntryTables(const char* dat
         EntrySeat s;
         s.table = entry[0];
         s.seatByte = static_cast<signed char>(entry[1]);
-        s.seat = s.seatByte & 31;
-        s.thumbsUp = s.seatByte == s.seat || (s.seatByte & 0x40);
+        s.seat = s.seatByte & ZAN_SeatState::Chair;
+        s.thumbsUp = s.seatByte == s.seat || (s.seatByte & ZAN_SeatState::Ready);
         s.info = static_cast<short>(uint16_t(entry[2]) | (uint16_t(entry[3]) << 8));
         seats.append(s);
     }
@@ -473,7 +474,7 @@ void ZANMobileLobby::UserEnter(uint32_t userId, char* nick, char* data, int leng
         return;
     const bool added = addToLobbyList(PlayerItem(userId, nick, "", status, permits, sortOrder, icon, 0));
     if (length <= 0) {
-        if ((chatOptions & 0x20) && (added || own))
+        if ((chatOptions & ZAN_ChatOption::ExitEntries) && (added || own))
             addtoLobbyChatList(userId, nick, QStringLiteral("Enters"), chatTextColor, short(icon), date, true);
         return;
     }
@@ -548,7 +549,7 @@ void ZANMobileLobby::Rcv_MoveTreeNode(uint32_t userId, short node, int)
 
 void ZANMobileLobby::Rcv_SetLobbyType(uint32_t type)
 {
-    setPopListModerated((type & 0x200) != 0);
+    setPopListModerated((type & ZAN_LobbyType::Moderated) != 0);
 }
 
 void ZANMobileLobby::Rcv_FriendAdd(uint32_t userId, char* nick, char* group, uint16_t status, uint32_t permits,

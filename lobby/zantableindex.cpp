@@ -9,6 +9,7 @@
 #include "zanmobilefriends.h"
 #include "zanmobilelobby.h"
 #include "zan_text.h"
+#include "zan_wirewords.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -96,7 +97,7 @@ QString ZANTableIndex::generateTableString(const Table& t) const
         }
         // Member names are typed by members: never markup in the table cell.
         const QString name = m_population.getLobbyPlayerNamebyUserid(seat.userId).toHtmlEscaped();
-        if (seat.state & 0x40)
+        if (seat.state & ZAN_SeatState::Ready)
             text += QStringLiteral("<span style='color:green;'>  Seat %1 - %2</span>").arg(s).arg(name);
         else
             text += QStringLiteral("  Seat %1 - %2").arg(s).arg(name);
@@ -222,7 +223,7 @@ QList<unsigned short> ZANTableIndex::getOptionsListAtTable(int tableNum) const
     QList<unsigned short> options;
     if (const Table* t = table(tableNum)) {
         for (int s = 0; s < m_playersPerTable && s < t->seats.size(); ++s)
-            options.append(static_cast<unsigned short>(t->seats.at(s).options & 0xFFFF));
+            options.append(static_cast<unsigned short>(t->seats.at(s).options & ZAN_SeatOption::Word));
     }
     while (options.size() < 4)
         options.append(0);
@@ -258,7 +259,7 @@ QString ZANTableIndex::generateTableList(QString uname)
     const QString lf = QStringLiteral("\n");
     // The alert shows rich text: a name is never markup.
     uname = uname.toHtmlEscaped();
-    if (type & 0x100) {
+    if (type & ZAN_LobbyType::Rated) {
         const int finished = player.won + player.lost + player.draws;
         QString percent = QStringLiteral("00.00%");
         if (finished >= 1) {
@@ -276,7 +277,7 @@ QString ZANTableIndex::generateTableList(QString uname)
         text += QStringLiteral("Unfinished: %1").arg(player.matches - finished) + lf;
         text += QStringLiteral("Percentage wins: %1").arg(percent) + lf;
     }
-    if (type & 0x40) {
+    if (type & ZAN_LobbyType::Ranked) {
         text += text.isEmpty() ? uname + lf : QString(14, QLatin1Char('-')) + lf;
         text += QStringLiteral("Ladder Rank: %1").arg(player.ranking) + lf;
     }
@@ -296,7 +297,7 @@ QString ZANTableIndex::generateTableList(QString uname)
             }
             // A tracked seat the room's tables do not have reads as playing.
             const Table* t = table(k + 1);
-            const bool sitting = t && v < t->seats.size() && (t->seats.at(v).state & 0x20);
+            const bool sitting = t && v < t->seats.size() && (t->seats.at(v).state & ZAN_SeatState::Seated);
             text += QStringLiteral("%1 at table %2, seat %3")
                         .arg(sitting ? QStringLiteral("sits") : QStringLiteral("plays"))
                         .arg(k + 1)
@@ -360,13 +361,13 @@ void ZANTableIndex::setPopListModerated(bool on)
         return;
     }
     const unsigned int type = m_lobby ? m_lobby->GetLobbyType() : 0;
-    m_population.groupPopList((type & 0x10) ? populationList::GroupByTables : populationList::GroupByLists);
+    m_population.groupPopList((type & ZAN_LobbyType::GroupByPlaying) ? populationList::GroupByTables : populationList::GroupByLists);
 }
 
 void ZANTableIndex::setSavedLobbySortOrder()
 {
     const unsigned int permits = m_lobby ? m_lobby->getMyPermits() : 0;
-    m_population.setSortOrder((permits & 0x80) ? populationList::SortByRating : populationList::SortByName);
+    m_population.setSortOrder((permits & ZAN_Permit::WhereIs) ? populationList::SortByRating : populationList::SortByName);
 }
 
 // ---- login and status
@@ -484,7 +485,7 @@ bool ZANTableIndex::isLoggedIn() const
 bool ZANTableIndex::isVisible() const
 {
     const unsigned int permits = m_lobby ? m_lobby->getMyPermits() : 0;
-    return !((permits & 0x40000000u) && !(permits & 0x8u));
+    return !((permits & ZAN_Permit::NoIdleLimit) && !(permits & ZAN_Permit::Chat));
 }
 
 QString ZANTableIndex::getLobbyName() const
@@ -497,12 +498,12 @@ QString ZANTableIndex::getLobbyName() const
 
 bool ZANTableIndex::isRoomRanked() const
 {
-    return m_lobby && (m_lobby->GetLobbyType() & 0x40);
+    return m_lobby && (m_lobby->GetLobbyType() & ZAN_LobbyType::Ranked);
 }
 
 bool ZANTableIndex::isRoomRated() const
 {
-    return m_lobby && (m_lobby->GetLobbyType() & 0x100);
+    return m_lobby && (m_lobby->GetLobbyType() & ZAN_LobbyType::Rated);
 }
 
 QString ZANTableIndex::getMobileVersion(int) const

@@ -67,13 +67,6 @@ public:
     QList<QPair<unsigned long, int>> kibbersAtTable(int table) const;
     // A boot vote or request about a seat of a table where the member sits.
     void Do_PlayerTableBoot(int table, unsigned long from, char seat, bool agree, bool request);
-    // Seat options.
-    enum SeatOption : uint32_t {
-        gAME_OPT_NO_KIBITZ = 0x0001,
-        gAME_OPT_NO_CHAT = 0x0002,
-        gAME_OPT_IGNORE_CHAT = 0x0004,
-        gAME_OPT_NO_JOIN = 0x0008,
-    };
 
 public slots:
     // ---- tables

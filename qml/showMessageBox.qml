@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "RequestCodes.js" as RequestCodes
 
 // An alert over the pages: a title bar, a scrollable message and "Okay".
 // A title "Status for <name>" adds the friend actions on that member. The
@@ -140,7 +141,7 @@ Item {
             text: messageBox.inIgnored ? "Unignore" : "Ignore"
             font.family: appWindow.globalFontFamily
             font.pointSize: appWindow.globalButtonPointSize
-            onClicked: messageBox.friendAction(messageBox.inIgnored ? 5 : 2, "")
+            onClicked: messageBox.friendAction(messageBox.inIgnored ? RequestCodes.UNIGNORE : RequestCodes.IGNORE, "")
         }
 
         GradientButton {
@@ -154,7 +155,7 @@ Item {
             text: messageBox.inBlocked ? "Unblock" : "Block"
             font.family: appWindow.globalFontFamily
             font.pointSize: appWindow.globalButtonPointSize
-            onClicked: messageBox.friendAction(messageBox.inBlocked ? 4 : 1, "")
+            onClicked: messageBox.friendAction(messageBox.inBlocked ? RequestCodes.UNBLOCK : RequestCodes.BLOCK, "")
         }
 
         GradientButton {
@@ -170,9 +171,9 @@ Item {
             font.pointSize: appWindow.globalButtonPointSize
             onClicked: {
                 if (messageBox.inFriends)
-                    messageBox.friendAction(0, "")
+                    messageBox.friendAction(RequestCodes.NOFRIEND, "")
                 else
-                    messageBox.friendAction(3, "Friends")
+                    messageBox.friendAction(RequestCodes.FRIEND, "Friends")
             }
         }
 
@@ -187,7 +188,7 @@ Item {
             text: "Start Chat"
             font.family: appWindow.globalFontFamily
             font.pointSize: appWindow.globalButtonPointSize
-            onClicked: messageBox.friendAction(92, "")
+            onClicked: messageBox.friendAction(RequestCodes.TALK_TO_NICK, "")
         }
     }
 }
