@@ -8,7 +8,6 @@
 // over TCP against the scripted peer.
 
 #include "scriptedserver.h"
-#include "testmark.h"
 
 #include "zan_friendscomm.h"
 #include "zan_settings.h"
@@ -29,20 +28,6 @@ constexpr uint32_t kReady = 0x999;
 constexpr int kWaitMs = 15000;
 // The friends server's grant: its own bit, chat, status and friends.
 constexpr uint32_t kFriendsGrant = 0x10 | 0x20 | 0x80 | 0x1;
-
-// Events as a row writes them: "number sig items", the items JSON.
-QList<ServerEvent> parseEvents(const QStringList& lines)
-{
-    QList<ServerEvent> out;
-    for (const QString& line : lines) {
-        ServerEvent e;
-        e.number = line.section(' ', 0, 0).toInt(nullptr, 16);
-        e.sig = line.section(' ', 1, 1);
-        e.items = line.section(' ', 2);
-        out << e;
-    }
-    return out;
-}
 
 // Whether the text matches the pattern, in which "*" stands for any text.
 bool matchesPattern(const QString& text, const QString& pattern)
@@ -311,26 +296,11 @@ private:
         return arrived;
     }
 
-    // The requests the server read since the last call, up to a mark the
-    // window's connection sends now.
+    // The requests the server read since the last call.
     QStringList requestsSoFar()
     {
         ZAN_FriendsComm* comm = window->friendsComm();
-        if (!comm)
-            return {QStringLiteral("no connection")};
-        const uint32_t mark = ++marks;
-        sendTestMark(*comm, mark);
-        const QString markText = QStringLiteral("%1 L:0x%2").arg(kTestMark, 0, 16).arg(mark, 0, 16);
-        QStringList taken;
-        QTest::qWaitFor(
-            [&] {
-                taken += server->takeRequests();
-                return taken.contains(markText);
-            },
-            kWaitMs);
-        if (!taken.removeOne(markText))
-            return {QStringLiteral("no mark %1: %2").arg(mark).arg(taken.join(" | "))};
-        return taken;
+        return comm ? server->takeRequestsUpToMark(*comm, kWaitMs) : QStringList{QStringLiteral("no connection")};
     }
 
     QStringList observe(const QString& probe)

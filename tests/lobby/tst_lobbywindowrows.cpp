@@ -9,7 +9,6 @@
 
 #include "recordinggame.h"
 #include "scriptedserver.h"
-#include "testmark.h"
 
 #include "lobbylinks.h"
 #include "modalboxes.h"
@@ -46,29 +45,6 @@ ServerEvent memberEntry(const QString& nick, uint32_t id, uint16_t status = 16)
 {
     return {0x403, "BS3L4W",
             QStringLiteral(R"([{"b": ""}, "%1", %2, 2147483647, 0, 3, 3, %3, 0])").arg(nick).arg(id).arg(status)};
-}
-
-// Events as a row writes them: one per line, "number sig items [sender]".
-QList<ServerEvent> parseEvents(const QStringList& lines)
-{
-    QList<ServerEvent> out;
-    for (const QString& line : lines) {
-        const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
-        ServerEvent e;
-        e.number = parts.value(0).toInt(nullptr, 16);
-        e.sig = parts.value(1);
-        // The items are JSON and may hold spaces: everything up to a
-        // trailing "from N".
-        QString items = line.section(' ', 2);
-        const int from = items.lastIndexOf(QLatin1String(" from "));
-        if (from >= 0) {
-            e.sender = items.mid(from + 6).toUInt();
-            items = items.left(from);
-        }
-        e.items = items;
-        out << e;
-    }
-    return out;
 }
 
 } // namespace
@@ -255,18 +231,7 @@ QStringList tst_LobbyWindowRows::requestsSoFar()
     ZAN_LobbyComm* comm = lobby->lobbyComm();
     if (!comm)
         return {QStringLiteral("no connection")};
-    const uint32_t mark = ++marks;
-    sendTestMark(*comm, mark);
-    const QString markText = QStringLiteral("%1 L:0x%2").arg(kTestMark, 0, 16).arg(mark, 0, 16);
-    QStringList taken;
-    QTest::qWaitFor(
-        [&] {
-            taken += server->takeRequests();
-            return taken.contains(markText);
-        },
-        kWaitMs);
-    if (!taken.removeOne(markText))
-        return {QStringLiteral("no mark %1: %2").arg(mark).arg(taken.join(" | "))};
+    QStringList taken = server->takeRequestsUpToMark(*comm, kWaitMs);
     // Entering and leaving the lobby page is the window's own traffic.
     taken.removeAll(QStringLiteral("12"));
     return taken;

@@ -2,11 +2,14 @@
 
 #include "commandbuilder.h"
 #include "memorytransport.h"
+#include "testmark.h"
 #include "zan_buffer.h"
 #include "zan_conn.h"
 #include "zan_protocol.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QCoreApplication>
 
 namespace {
 
@@ -213,4 +216,42 @@ bool ScriptedServer::injectPacket(const QList<ServerEvent>& events)
 bool ScriptedServer::closedByClient() const
 {
     return !m_lines.empty() && (m_lines.back()->wire->closed || m_lines.back()->wire->released);
+}
+
+QStringList ScriptedServer::takeRequestsUpToMark(ZAN_Comm_Api& client, int ms)
+{
+    const uint32_t mark = ++m_marks;
+    sendTestMark(client, mark);
+    const QString markText = QStringLiteral("%1 L:0x%2").arg(kTestMark, 0, 16).arg(mark, 0, 16);
+    QStringList taken;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        taken += takeRequests();
+        if (taken.contains(markText) || clock.elapsed() > ms)
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    if (!taken.removeOne(markText))
+        return {QStringLiteral("no mark %1: %2").arg(mark).arg(taken.join(" | "))};
+    return taken;
+}
+
+QList<ServerEvent> parseEvents(const QStringList& lines)
+{
+    QList<ServerEvent> out;
+    for (const QString& line : lines) {
+        ServerEvent e;
+        e.number = line.section(' ', 0, 0).toInt(nullptr, 16);
+        e.sig = line.section(' ', 1, 1);
+        QString items = line.section(' ', 2);
+        const int from = items.lastIndexOf(QLatin1String(" from "));
+        if (from >= 0) {
+            e.sender = items.mid(from + 6).toUInt();
+            items = items.left(from);
+        }
+        e.items = items;
+        out << e;
+    }
+    return out;
 }

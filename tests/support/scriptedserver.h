@@ -44,6 +44,13 @@ struct ServerEvent
     uint8_t addressType = 0;
 };
 
+// Events as a test row writes them, one a line: "number sig items", the
+// number in hex, the items JSON, and " from N" at the end for a sender
+// other than the server.
+QList<ServerEvent> parseEvents(const QStringList& lines);
+
+class ZAN_Comm_Api;
+
 class ScriptedServer
 {
 public:
@@ -102,6 +109,10 @@ public:
     // The requests of the last connection, and those since the last take.
     QStringList requests() const;
     QStringList takeRequests();
+    // The requests of the last connection since the last take, up to a
+    // mark the client sends now: a request that never comes is not waited
+    // for. Within `ms`; on failure a line that says so.
+    QStringList takeRequestsUpToMark(ZAN_Comm_Api& client, int ms);
     // Whether the last connection has sent a request starting with `prefix`.
     bool hasRequest(const QString& prefix) const;
 
@@ -124,4 +135,5 @@ private:
 
     std::vector<std::unique_ptr<Line>> m_lines;
     int m_taken = 0;
+    uint32_t m_marks = 0;
 };
