@@ -18,7 +18,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 
 #include <algorithm>
@@ -1185,10 +1184,7 @@ int ZAN_Comm_Api::DoConnect(int slot)
             return 1;
         // A fresh TCP connection starts a fresh chain with the peer.
         c.ResetForNewConnection();
-        auto* socket = new QTcpSocket;
-        c.m_pSocket = new TcpTransport(socket);
-        socket->connectToHost(QString::fromLatin1(c.m_pPeerAddress), c.m_nPeerPort, QIODevice::ReadWrite,
-                              QAbstractSocket::AnyIPProtocol);
+        c.m_pSocket = openTransport(c.m_pPeerAddress, c.m_nPeerPort);
         c.m_nState = State::Connecting | State::carried(c.m_nState);
         c.m_nHelloCounter = 0;
         c.m_nLastHeard = m_nCurrentDate - 1;
