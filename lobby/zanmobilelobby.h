@@ -276,9 +276,8 @@ public:
     void Rcv_TableGag(uint32_t table, uint16_t flag) override;
     void CheckForTableTimeouts() override;
 
-    // ---- the lobby half of the callback interface. The population, seat,
-    // chat, menu and game reports reach the models and games with the lobby
-    // page; until then the interface's empty defaults take them.
+    // ---- the lobby half of the callback interface: the population, seat,
+    // chat, menu and game reports, passed on to the models and the games.
     void UserExit(uint32_t userId, char* nick, long date) override;
     void Rcv_SetPlayerRating(uint32_t userId, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f,
                              long g) override;
