@@ -1,6 +1,7 @@
 #include "chattracker.h"
 
 #include "qt_clientwindow.h"
+#include "zan_wirewords.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -358,7 +359,7 @@ void ChatTracker::writeUserMessage(ChatIndexType, QString text, QFont font, QCol
     // Only pictures of the emoticon walk become objects in the text; every
     // character the member typed is inserted as text.
     int p = 0;
-    if (window->chatOptions & 0x10) {
+    if (window->chatOptions & ZAN_ChatOption::Emoticons) {
         for (;;) {
             int position = 0;
             int length = 0;
@@ -395,15 +396,15 @@ QString ChatTracker::buildChatLine(const ChatLineParts& parts, unsigned short op
 {
     // Senders' styles show only when the member asks for them; otherwise his
     // own style stands for everyone's.
-    const uint32_t styleKey = (options & 0x800) ? parts.senderKey : ownKey;
-    const uint32_t colourKey = (options & 0x400) ? parts.senderKey : ownKey;
+    const uint32_t styleKey = (options & ZAN_ChatOption::SenderFonts) ? parts.senderKey : ownKey;
+    const uint32_t colourKey = (options & ZAN_ChatOption::SenderColours) ? parts.senderKey : ownKey;
 
     const int sizeIndex = options & 15;
     const int pointSize = 2 * (sizeIndex < global_FontSizes.size() ? global_FontSizes.at(sizeIndex) : 9);
 
     // The own key's font bits are never used: without senders' fonts every
     // line is in the first family.
-    const int fontIndex = (options & 0x800) ? int((parts.senderKey >> 24) & 63) : 0;
+    const int fontIndex = (options & ZAN_ChatOption::SenderFonts) ? int((parts.senderKey >> ZAN_FontKey::NameShift) & ZAN_FontKey::NameRows) : 0;
     QString family = QStringLiteral("Arial");
     if (fontIndex < global_FontNames.size())
         family = global_FontNames.at(fontIndex);
@@ -429,8 +430,8 @@ QString ChatTracker::buildChatLine(const ChatLineParts& parts, unsigned short op
         line += QStringLiteral("<span style='font-family:%1;font-size:%2pt;color:%3;font-style:%4;font-weight:%5;'>")
                     .arg(family)
                     .arg(pointSize)
-                    .arg(textColour, (styleKey & 0x40000000u) ? QStringLiteral("italic") : QStringLiteral("normal"),
-                         (styleKey & 0x80000000u) ? QStringLiteral("bold") : QStringLiteral("normal"));
+                    .arg(textColour, (styleKey & ZAN_FontKey::Italic) ? QStringLiteral("italic") : QStringLiteral("normal"),
+                         (styleKey & ZAN_FontKey::Bold) ? QStringLiteral("bold") : QStringLiteral("normal"));
     }
     line += parts.text;
     line += QStringLiteral("</span><br />\n");
@@ -440,9 +441,9 @@ QString ChatTracker::buildChatLine(const ChatLineParts& parts, unsigned short op
 QString ChatTracker::formatDateTime(long time, unsigned short options)
 {
     QString pattern;
-    if (options & 0x100)
+    if (options & ZAN_ChatOption::DateAndTime)
         pattern = QStringLiteral("[yyyy-MM-dd hh:mm:ss AP ");
-    else if (options & 0x200)
+    else if (options & ZAN_ChatOption::TimeOnly)
         pattern = QStringLiteral("[hh:mm:ss AP ");
     else
         return QString("");

@@ -1,5 +1,7 @@
 #include "playeritem.h"
 
+#include "zan_text.h"
+
 PlayerItem::PlayerItem()
     : PlayerItem(0, "", nullptr, 0, 0, 0, 0, 0)
 {
@@ -7,8 +9,8 @@ PlayerItem::PlayerItem()
 
 PlayerItem::PlayerItem(uint32_t userId, const char* name, const char* group, uint32_t status, uint32_t permits,
                        uint16_t sortOrder, uint16_t iconNumber, int16_t moderationNode)
-    : name(name ? QString::fromLatin1(name) : QString())
-    , group(group ? QString::fromLatin1(group) : QString())
+    : name(name ? ZAN_Text::fromLatin1(name) : QString())
+    , group(group ? ZAN_Text::fromLatin1(group) : QString())
     , userId(userId)
     , permits(permits)
     , sortOrder(sortOrder)

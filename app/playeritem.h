@@ -3,19 +3,11 @@
 // The record of one member as the lobby and the friends service show him,
 // passed by value between the windows, the models, the trees and the chats.
 
+#include "zan_protocol.h" // ConnectionStates, a member's online status
+
 #include <QString>
 
 #include <cstdint>
-
-// A member's online status. The engine casts further values into the same
-// type for its connection slots; any value other than 16..18 shows as offline.
-enum ConnectionStates : uint32_t {
-    Status_Offline = 0,
-    Status_Online = 16,
-    Status_Busy = 17,
-    Status_DoNotDisturb = 18,
-    Status_AppearOffline = 19,
-};
 
 // Which list a "clear" empties.
 enum ClearTreeOptions : int {

@@ -3,6 +3,7 @@
 #include "modaldialogs.h"
 
 #include "zan_clientcomm.h"
+#include "zan_text.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -174,7 +175,7 @@ void QT_ClientWindow::ShowConnectingDialog()
 
 void QT_ClientWindow::Set_WindowText(const char* text)
 {
-    setWindowTitle(text ? QString::fromLatin1(text) : QString());
+    setWindowTitle(ZAN_Text::fromLatin1(text));
 }
 
 void QT_ClientWindow::Rcv_SystemOptions(uint32_t mask, uint32_t values)

@@ -6,6 +6,8 @@
 // loop. Texts arrive as 8-bit strings and are read as Latin-1; a null text
 // gives an empty string.
 
+#include "zan_text.h"
+
 #include <QEvent>
 #include <QString>
 
@@ -27,7 +29,7 @@ enum ZANUIEventType : int {
 
 inline QString zanLatin1(const char* text)
 {
-    return text ? QString::fromLatin1(text) : QString("");
+    return text ? ZAN_Text::fromLatin1(text) : QString("");
 }
 
 // An event without payload.

@@ -6,6 +6,7 @@
 // and how many canvas copies the drawing had to make because QML still held
 // the picture it was handed.
 
+#include "benchmain.h"
 #include "tarrowgame.h"
 #include "zangamehost.h"
 #include "zanimageprovider.h"
@@ -103,18 +104,15 @@ void BM_RectangleAndUpdate_NoPage(benchmark::State& state)
     drawAndUpdate(state, false);
 }
 
-BENCHMARK(BM_RectangleAndUpdate_NoPage)->Iterations(kUpdates)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RectangleAndUpdate_WithGamePage)->Iterations(kUpdates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RectangleAndUpdate_NoPage)->Iterations(bench::rounds(kUpdates))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RectangleAndUpdate_WithGamePage)->Iterations(bench::rounds(kUpdates))->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Headless: the page is never shown, only loaded.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The page is never shown, only loaded.
+    bench::useHeadlessPlatform();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runCases(argc, argv);
 }

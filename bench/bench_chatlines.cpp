@@ -4,6 +4,7 @@
 // one line in eleven that drops the oldest lines and hands the page the
 // whole remaining chat, beside an ordinary line, measured in the same run.
 
+#include "benchmain.h"
 #include "chatlists.h"
 
 #include <QCoreApplication>
@@ -109,8 +110,5 @@ BENCHMARK(BM_OneLine)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runCases(argc, argv);
 }

@@ -5,6 +5,7 @@
 // second. Lines with emoticons beside the same lines with the emoticon
 // option off, measured in the same run.
 
+#include "benchmain.h"
 #include "zanmobilelobby.h"
 #include "zantableindex.h"
 
@@ -25,7 +26,7 @@ class PageRoot : public QObject
     Q_OBJECT
 
 public:
-    int received = 0;
+    int64_t received = 0;
     Q_INVOKABLE QVariant addTextToLobby(QVariant text)
     {
         received += text.toString().size() > 0 ? 1 : 0;
@@ -72,8 +73,9 @@ void BM_LobbyLinesThroughCallbacks(benchmark::State& state)
                                  1767225600 + n);
         }
     }
-    if (root.received < kLines)
-        state.SkipWithError("the page did not get every line");
+    // Each line reached the page once.
+    if (root.received != int64_t(state.iterations()) * kLines)
+        state.SkipWithError("the page did not get every line once");
     state.SetItemsProcessed(int64_t(state.iterations()) * kLines);
     state.counters["lines_per_second"] =
         benchmark::Counter(double(state.iterations()) * kLines, benchmark::Counter::kIsRate);
@@ -86,11 +88,10 @@ BENCHMARK(BM_LobbyLinesThroughCallbacks)->Arg(1)->Arg(0)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
+    // The lobby window is made, never shown.
+    bench::useHeadlessPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runCases(argc, argv);
 }
 
 #include "bench_lobbychat.moc"

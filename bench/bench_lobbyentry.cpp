@@ -4,6 +4,7 @@
 // 5,000 should stay near n log n (about 13 times), far from a regroup of the
 // whole room per entry (100 times).
 
+#include "benchmain.h"
 #include "zanmobilelobby.h"
 #include "zantableindex.h"
 
@@ -46,6 +47,9 @@ void BM_MembersEnter(benchmark::State& state)
         }
         benchmark::DoNotOptimize(model.population().rowCount());
     }
+    // Every member who entered is in the room.
+    if (model.population().getLobbyPlayerCount() != members)
+        state.SkipWithError("a member who entered is not in the room");
     state.SetComplexityN(members);
 }
 
@@ -55,8 +59,8 @@ BENCHMARK(BM_MembersEnter)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMil
 
 int main(int argc, char** argv)
 {
+    // The lobby window is made, never shown.
+    bench::useHeadlessPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runCases(argc, argv);
 }

@@ -17,6 +17,7 @@
 // layer's look-up.
 #define OPENSSL_SUPPRESS_DEPRECATED
 
+#include "benchmain.h"
 #include "buildconfig.h"
 #include "transport.h"
 #include "zan_buffer.h"
@@ -51,7 +52,7 @@ std::unique_ptr<ZAN_Buffer> makePacket(uint32_t length, uint32_t key)
 {
     auto buffer = std::make_unique<ZAN_Buffer>(length + 1);
     buffer->InitHeader(length, 8, ZAN_HasCommands | (key ? ZAN_IsEncrypted : 0), key);
-    buffer->SetAddress(0x1234, 0x90000000, ZAN_AddrRoom, nullptr);
+    buffer->SetAddress(0x1234, 0x90000000, ZAN_Address::Room, nullptr);
     buffer->SetDateTime(1765500000, 43200000);
     for (uint32_t i = ZAN_HeaderEndV7; i + 4 < length; ++i)
         buffer->m_pData[i] = char(i * 31);
@@ -63,10 +64,18 @@ std::unique_ptr<ZAN_Buffer> makePacket(uint32_t length, uint32_t key)
 void BM_SealAndOpen(benchmark::State& state)
 {
     auto buffer = makePacket(uint32_t(state.range(0)), kKey);
+    const uint32_t start = buffer->GetCommandStart();
+    const std::string body(buffer->m_pData + start, buffer->m_nLength - start);
     for (auto _ : state) {
         buffer->Encrypt(kKey);
-        benchmark::DoNotOptimize(buffer->Decrypt(kKey));
+        if (buffer->Decrypt(kKey) != 0) {
+            state.SkipWithError("a sealed packet did not open");
+            break;
+        }
     }
+    // Opened, each packet is the one sealed.
+    if (std::string(buffer->m_pData + start, buffer->m_nLength - start) != body)
+        state.SkipWithError("the opened packet differs from the one sealed");
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
@@ -180,9 +189,11 @@ public:
     int HandleFileTransferComplete(_Transfer_File* record) override
     {
         compressions += record->compressions;
+        ++completed;
         return ZAN_Comm_Api::HandleFileTransferComplete(record);
     }
     int64_t compressions = 0;
+    int64_t completed = 0;
 };
 
 void BM_FileSentInPieces(benchmark::State& state)
@@ -225,6 +236,9 @@ void BM_FileSentInPieces(benchmark::State& state)
             ++pieces;
         }
     }
+    // Every file sent came to its end.
+    if (engine.completed != int64_t(state.iterations()))
+        state.SkipWithError("a file was not sent to its end");
     state.counters["compressions"] = double(engine.compressions) / double(std::max<int64_t>(1, int64_t(state.iterations())));
     state.counters["pieces"] = double(pieces) / double(std::max<int64_t>(1, int64_t(state.iterations())));
     state.counters["sent"] = double(transport->m_written) / double(std::max<int64_t>(1, int64_t(state.iterations())));
@@ -324,8 +338,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    bench::CheckedReporter<RatioReporter> reporter;
+    return bench::runCases(reporter);
 }

@@ -4,6 +4,7 @@
 // event loop as in the program). Growth from 500 to 5,000 members should be
 // close to n log n (about 14 times), far from n squared (100 times).
 
+#include "benchmain.h"
 #include "populationlist.h"
 
 #include <QCoreApplication>
@@ -17,8 +18,13 @@ namespace {
 PlayerItem randomMember(uint32_t id, std::mt19937& rng)
 {
     static const char* const stems[] = {"Ann", "bob", "Card_Shark", "zed", "pegger", "Crib", "skunk", "nobs"};
-    PlayerItem p(id, "", "", 16, 0, uint16_t(rng() % 8 == 0 ? 41 + rng() % 20 : rng() % 41), uint16_t(rng() % 200), 0);
-    p.name = QString::fromLatin1(stems[rng() % 8]) + QString::number(rng() % 100000);
+    // Drawn one by one: the order of a call's arguments or of an operator's
+    // operands is the compiler's, and the room must be the same with any.
+    const auto sortOrder = uint16_t(rng() % 8 == 0 ? 41 + rng() % 20 : rng() % 41);
+    const auto icon = uint16_t(rng() % 200);
+    PlayerItem p(id, "", "", 16, 0, sortOrder, icon, 0);
+    const QString stem = QString::fromLatin1(stems[rng() % 8]);
+    p.name = stem + QString::number(rng() % 100000);
     p.rating = int(rng() % 3000);
     p.ranking = int(rng() % 10000);
     return p;
@@ -45,6 +51,11 @@ void BM_RoomFills(benchmark::State& state)
             runTurn();
         }
         benchmark::DoNotOptimize(model.rowCount());
+        // Every member who came is in the room.
+        if (model.getLobbyPlayerCount() != members) {
+            state.SkipWithError("a member who came is not in the room");
+            break;
+        }
     }
     state.SetComplexityN(members);
 }
@@ -95,9 +106,5 @@ BENCHMARK(BM_SitAndLeave)->Arg(2000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runCases(argc, argv);
 }

@@ -3,6 +3,7 @@
 // scores, their sum, their mean and the time per hand, and checks them: a
 // score outside 0 to 29 or figures other than the known ones fail the run.
 
+#include "benchmain.h"
 #include "zangame.h"
 
 #include <QGuiApplication>
@@ -46,6 +47,8 @@ void scoreAll(int which, Tally& tally)
 {
     tally = Tally();
     tally.ran = true;
+    // A smoke run stops after a few thousand: it shows that the case runs.
+    const long long last = bench::smokeRun() ? 5000 : -1;
     GameStateRecord& r = game->record;
     unsigned char hand[4];
     for (int a = 2; a <= 53; ++a) {
@@ -72,6 +75,8 @@ void scoreAll(int which, Tally& tally)
                             continue;
                         }
                         ++tally.histogram[size_t(points)];
+                        if (tally.combinations == last)
+                            return;
                     }
                 }
             }
@@ -122,6 +127,8 @@ int main(int argc, char** argv)
                         t.firstBad);
             good = false;
         }
+        if (bench::smokeRun())
+            continue; // stopped early: the whole's figures are not there to check
         const Known& known = kKnown[k];
         if (t.combinations != kCombinations || t.histogram[0] != known.zeros
             || t.histogram[kMaxScore] != known.twentyNines || t.points != known.points) {

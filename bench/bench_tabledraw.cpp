@@ -5,6 +5,7 @@
 // of one 60 Hz frame. The table is painted by the program's own host into
 // the provider's canvas, as in the program.
 
+#include "benchmain.h"
 #include "zangame.h"
 #include "zangamehost.h"
 #include "zanimageprovider.h"
@@ -95,12 +96,12 @@ void BM_CanvasHandOver(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_FullTableRedraw)->Iterations(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CanvasHandOver)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullTableRedraw)->Iterations(bench::rounds(1000))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasHandOver)->Iterations(bench::rounds(1000))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useHeadlessPlatform();
     QApplication app(argc, argv);
     ZANImageProvider theProvider;
     provider = &theProvider;
@@ -109,7 +110,5 @@ int main(int argc, char** argv)
     theGame.tableNumber = 3;
     game = &theGame;
     fullTable();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runCases(argc, argv);
 }

@@ -5,6 +5,7 @@
 // change. Both should stay the same whatever the room's size: one row per
 // change, and a cost that does not grow with the number of tables.
 
+#include "benchmain.h"
 #include "zantableindex.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,9 @@ void BM_SeatChanges(benchmark::State& state)
         total += kChanges;
     }
     benchmark::DoNotOptimize(cellBytes);
+    // Each change tells the views of its own row and of no other.
+    if (rowsNotified != total)
+        state.SkipWithError("a seat change told the views of other rows than its own");
     state.counters["rows_per_change"] = double(rowsNotified) / double(total);
     state.counters["time_per_change"] =
         benchmark::Counter(double(total), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -72,7 +76,5 @@ BENCHMARK(BM_SeatChanges)->Arg(50)->Arg(300)->Arg(1000)->Unit(benchmark::kMillis
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runCases(argc, argv);
 }

@@ -5,6 +5,30 @@
 
 Transport::~Transport() = default;
 
+namespace {
+
+TransportOpener& opener()
+{
+    static TransportOpener current;
+    return current;
+}
+
+} // namespace
+
+void setTransportOpener(TransportOpener next)
+{
+    opener() = std::move(next);
+}
+
+Transport* openTransport(const char* host, uint16_t port)
+{
+    if (opener())
+        return opener()(host, port);
+    auto* socket = new QTcpSocket;
+    socket->connectToHost(QString::fromLatin1(host), port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    return new TcpTransport(socket);
+}
+
 TcpTransport::TcpTransport(QTcpSocket* socket)
     : m_socket(socket)
 {

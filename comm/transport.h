@@ -7,6 +7,9 @@
 #include <QAbstractSocket>
 #include <QtGlobal>
 
+#include <cstdint>
+#include <functional>
+
 class QTcpSocket;
 
 class Transport
@@ -70,3 +73,12 @@ private:
     QTcpSocket* m_socket;
     QAbstractSocket::SocketError m_error = QAbstractSocket::UnknownSocketError;
 };
+
+// Opens the pipe of an outgoing connection to host:port; the connection
+// comes up in the background (connectionState() tells). The program's
+// opener is TCP. A window test puts an in-process server's pipe in its
+// place, so the window's own start runs unchanged without a socket; an
+// empty opener brings TCP back.
+using TransportOpener = std::function<Transport*(const char* host, uint16_t port)>;
+void setTransportOpener(TransportOpener opener);
+Transport* openTransport(const char* host, uint16_t port);

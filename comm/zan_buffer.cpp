@@ -29,13 +29,13 @@ constexpr uint32_t kOffCommandStart = 11;
 constexpr uint32_t kOffPacketNumber = 60;
 constexpr uint32_t kOffSigAck = 62;
 
-uint32_t versionShift(const char* buf) { return uint8_t(buf[8]) >= 7 ? 5 : 0; }
+uint32_t versionShift(const char* buf) { return uint8_t(buf[8]) >= ZAN_Version::Numbered ? 5 : 0; }
 
 } // namespace
 
 uint32_t ZAN_HeaderSize(int version)
 {
-    return version >= 7 ? ZAN_HeaderEndV7 : version == 6 ? 55 : 51;
+    return version >= ZAN_Version::Numbered ? ZAN_HeaderEndV7 : version == ZAN_Version::KeyInHeader ? 55 : 51;
 }
 
 uint8_t GetBufVersion(const char* buf) { return uint8_t(buf[8]); }
@@ -46,9 +46,9 @@ void SetBufBitmask(char* buf, uint8_t bitmask) { buf[9] = char(bitmask); }
 uint32_t GetBufHeaderEnd(const char* buf)
 {
     const uint8_t version = GetBufVersion(buf);
-    if (version < 6)
+    if (version < ZAN_Version::KeyInHeader)
         return 51;
-    if (version == 6)
+    if (version == ZAN_Version::KeyInHeader)
         return 55;
     return uint8_t(buf[kOffHeaderEnd]);
 }
@@ -56,9 +56,9 @@ uint32_t GetBufHeaderEnd(const char* buf)
 uint32_t GetBufCommandStart(const char* buf)
 {
     const uint8_t version = GetBufVersion(buf);
-    if (version < 6)
+    if (version < ZAN_Version::KeyInHeader)
         return 51;
-    if (version == 6)
+    if (version == ZAN_Version::KeyInHeader)
         return 55;
     return getU32(buf + kOffCommandStart);
 }
@@ -68,7 +68,7 @@ void SetBufBroadcast(char* buf, uint8_t type) { buf[kOffType + versionShift(buf)
 
 uint32_t GetBufGroupBroadcastStart(const char* buf)
 {
-    if (GetBufVersion(buf) < 7 || !ZAN_IsGroupAddress(GetBufBroadcast(buf)))
+    if (GetBufVersion(buf) < ZAN_Version::Numbered || !ZAN_Address::isGroupList(GetBufBroadcast(buf)))
         return 0;
     return uint8_t(buf[kOffHeaderEnd]);
 }
@@ -78,7 +78,7 @@ void SetBufChecksum(char* buf, uint16_t checksum) { putU16(buf + kOffChecksum + 
 
 uint8_t IsBufNegotOnly(const char* buf, uint32_t length)
 {
-    if (!buf || length < ZAN_HeaderEndV7 || GetBufVersion(buf) < 7)
+    if (!buf || length < ZAN_HeaderEndV7 || GetBufVersion(buf) < ZAN_Version::Numbered)
         return 0;
     if ((GetBufBitmask(buf) & 0x03) != ZAN_HasNegots || GetBufBroadcast(buf) != 0)
         return 0;
@@ -156,37 +156,37 @@ void ZAN_Buffer::SetLastCRC(uint16_t checksum)
 
 uint32_t ZAN_Buffer::GetEncryptKey() const
 {
-    if (!hasHeader() || GetVersion() < 6)
+    if (!hasHeader() || GetVersion() < ZAN_Version::KeyInHeader)
         return 0;
-    return getU32(m_pData + (GetVersion() >= 7 ? kOffKeyV7 : kOffKeyV6));
+    return getU32(m_pData + (GetVersion() >= ZAN_Version::Numbered ? kOffKeyV7 : kOffKeyV6));
 }
 
 void ZAN_Buffer::SetEncryptKey(uint32_t key)
 {
-    if (!hasHeader() || GetVersion() < 6)
+    if (!hasHeader() || GetVersion() < ZAN_Version::KeyInHeader)
         return;
-    putU32(m_pData + (GetVersion() >= 7 ? kOffKeyV7 : kOffKeyV6), key);
+    putU32(m_pData + (GetVersion() >= ZAN_Version::Numbered ? kOffKeyV7 : kOffKeyV6), key);
 }
 
 uint16_t ZAN_Buffer::GetBufPacNum() const
 {
-    return hasHeader() && GetVersion() >= 7 ? getU16(m_pData + kOffPacketNumber) : 0;
+    return hasHeader() && GetVersion() >= ZAN_Version::Numbered ? getU16(m_pData + kOffPacketNumber) : 0;
 }
 
 void ZAN_Buffer::SetBufPacNum(uint16_t number)
 {
-    if (hasHeader() && GetVersion() >= 7)
+    if (hasHeader() && GetVersion() >= ZAN_Version::Numbered)
         putU16(m_pData + kOffPacketNumber, number);
 }
 
 uint32_t ZAN_Buffer::GetBufSigAck() const
 {
-    return hasHeader() && GetVersion() >= 7 ? getU32(m_pData + kOffSigAck) : 0;
+    return hasHeader() && GetVersion() >= ZAN_Version::Numbered ? getU32(m_pData + kOffSigAck) : 0;
 }
 
 void ZAN_Buffer::SetBufSigAck(uint32_t signature)
 {
-    if (hasHeader() && GetVersion() >= 7)
+    if (hasHeader() && GetVersion() >= ZAN_Version::Numbered)
         putU32(m_pData + kOffSigAck, signature);
 }
 
@@ -199,7 +199,7 @@ uint8_t ZAN_Buffer::GetVersion() const { return m_pData && m_nCapacity > 9 ? Get
 
 uint32_t ZAN_Buffer::GetHeaderEnd() const
 {
-    return hasHeader() && GetVersion() >= 7 ? uint8_t(m_pData[kOffHeaderEnd]) : 0;
+    return hasHeader() && GetVersion() >= ZAN_Version::Numbered ? uint8_t(m_pData[kOffHeaderEnd]) : 0;
 }
 
 bool ZAN_Buffer::GetIsEncrypted() const
@@ -217,7 +217,7 @@ void ZAN_Buffer::SetIsEncrypted(bool encrypted)
 
 uint32_t ZAN_Buffer::GetEncryptionStart() const
 {
-    return GetVersion() >= 7 ? GetCommandStart() + 6 : 57;
+    return GetVersion() >= ZAN_Version::Numbered ? GetCommandStart() + 6 : 57;
 }
 
 int64_t ZAN_Buffer::GetDate() const
@@ -243,11 +243,11 @@ void ZAN_Buffer::InitHeader(uint32_t length, uint8_t version, uint8_t bitmask, u
     putU32(m_pData + 4, length);
     SetBufVersion(m_pData, version);
     SetBufBitmask(m_pData, bitmask);
-    if (version == 6)
+    if (version == ZAN_Version::KeyInHeader)
         putU32(m_pData + kOffKeyV6, key);
-    else if (version >= 7)
+    else if (version >= ZAN_Version::Numbered)
         putU32(m_pData + kOffKeyV7, key);
-    if (version >= 7)
+    if (version >= ZAN_Version::Numbered)
         m_pData[kOffHeaderEnd] = char(ZAN_HeaderEndV7);
 }
 
@@ -259,10 +259,10 @@ void ZAN_Buffer::SetAddress(uint32_t sender, uint32_t destination, uint8_t type,
     putU32(m_pData + kOffSender + s, sender);
     putU32(m_pData + kOffDestination + s, destination);
     m_pData[kOffType + s] = char(type);
-    if (GetVersion() < 7)
+    if (GetVersion() < ZAN_Version::Numbered)
         return;
     uint32_t offset = ZAN_HeaderEndV7;
-    if (ZAN_IsGroupAddress(type)) {
+    if (ZAN_Address::isGroupList(type)) {
         uint32_t count = groupList ? groupList[0] : 0;
         // The caller sized the buffer for the list; never write past the storage.
         if (uint64_t(offset) + 4 + uint64_t(count) * 4 > m_nCapacity) {
@@ -301,7 +301,7 @@ uint32_t ZAN_Buffer::InitPacketFromBuffer(ZAN_Packet* packet) const
     }
     const uint8_t version = GetBufVersion(m_pData);
     packet->m_nVersion = version;
-    if (version < 3) {
+    if (version < ZAN_Version::Oldest) {
         ZAN_Comm_Errorf(0, "***Error!!! Unsupported Communication version (%d)\n", version);
         return 0;
     }
@@ -311,9 +311,9 @@ uint32_t ZAN_Buffer::InitPacketFromBuffer(ZAN_Packet* packet) const
         return 0;
     }
     packet->m_nBitmask = GetBufBitmask(m_pData);
-    const uint32_t headerEnd = version >= 7 ? uint8_t(m_pData[kOffHeaderEnd]) : GetBufCommandStart(m_pData);
+    const uint32_t headerEnd = version >= ZAN_Version::Numbered ? uint8_t(m_pData[kOffHeaderEnd]) : GetBufCommandStart(m_pData);
     const uint32_t commandStart = GetBufCommandStart(m_pData);
-    if (version >= 7 && headerEnd != ZAN_HeaderEndV7) {
+    if (version >= ZAN_Version::Numbered && headerEnd != ZAN_HeaderEndV7) {
         ZAN_Comm_Errorf(0, "***Error!!! Bad header end (%u) for version %d\n", headerEnd, version);
         return 0;
     }
@@ -321,7 +321,7 @@ uint32_t ZAN_Buffer::InitPacketFromBuffer(ZAN_Packet* packet) const
         ZAN_Comm_Errorf(0, "***Error!!! Bad command start (%u) in a packet of %u bytes\n", commandStart, length);
         return 0;
     }
-    const uint32_t s = version >= 7 ? 5 : 0;
+    const uint32_t s = version >= ZAN_Version::Numbered ? 5 : 0;
     packet->m_nSenderId = getU32(m_pData + kOffSender + s);
     packet->m_nDestination = getU32(m_pData + kOffDestination + s);
     packet->m_nBroadcast = uint8_t(m_pData[kOffType + s]);
@@ -329,14 +329,14 @@ uint32_t ZAN_Buffer::InitPacketFromBuffer(ZAN_Packet* packet) const
     packet->m_nTime = getU32(m_pData + kOffTime + s);
     delete[] packet->m_pGroupList;
     packet->m_pGroupList = nullptr;
-    if (version < 6)
+    if (version < ZAN_Version::KeyInHeader)
         return commandStart;
 
     packet->m_nKey = GetEncryptKey();
     uint32_t offset = headerEnd;
-    if (ZAN_IsGroupAddress(packet->m_nBroadcast)) {
+    if (ZAN_Address::isGroupList(packet->m_nBroadcast)) {
         // The list must end where the body starts (version 6: inside the packet).
-        const uint32_t limit = version >= 7 ? commandStart : length;
+        const uint32_t limit = version >= ZAN_Version::Numbered ? commandStart : length;
         if (uint64_t(offset) + 4 > limit) {
             ZAN_Comm_Errorf(0, "***Error!!! Group list does not fit before the body\n");
             return 0;
@@ -359,5 +359,5 @@ uint32_t ZAN_Buffer::InitPacketFromBuffer(ZAN_Packet* packet) const
             packet->m_pGroupList = list;
         }
     }
-    return version >= 7 ? commandStart : offset;
+    return version >= ZAN_Version::Numbered ? commandStart : offset;
 }

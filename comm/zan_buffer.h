@@ -3,6 +3,8 @@
 // The packet on the wire: constants, raw header accessors and ZAN_Buffer, the
 // holder of one packet's bytes on the send and receive paths.
 
+#include "zan_protocol.h"
+
 #include <cstdint>
 
 class ZAN_Packet;
@@ -10,7 +12,7 @@ class ZAN_Packet;
 constexpr uint32_t ZAN_CommMagic = 0x520B4CEE;
 constexpr uint32_t ZAN_MarkerFree = 0x9876;  // built outside a pool
 constexpr uint32_t ZAN_MarkerInUse = 0x1234; // handed out by a pool
-constexpr uint8_t ZAN_CommVersion = 8;       // the client's own protocol version
+constexpr uint8_t ZAN_CommVersion = ZAN_Version::MachineIdText; // the client's own protocol version
 constexpr uint32_t ZAN_MinPacketSize = 51;
 constexpr uint32_t ZAN_HeaderEndV7 = 66;
 constexpr uint32_t ZAN_MinBufferCapacity = 2048;
@@ -19,13 +21,6 @@ constexpr uint32_t ZAN_MinBufferCapacity = 2048;
 constexpr uint8_t ZAN_HasCommands = 0x01;
 constexpr uint8_t ZAN_HasNegots = 0x02;
 constexpr uint8_t ZAN_IsEncrypted = 0x08;
-
-// Address types the roles use; any type whose low four bits are 10 carries a group list.
-constexpr uint8_t ZAN_AddrOne = 0;
-constexpr uint8_t ZAN_AddrRoom = 1;
-constexpr uint8_t ZAN_AddrTable = 2;
-constexpr uint8_t ZAN_AddrGroup = 10;
-inline bool ZAN_IsGroupAddress(uint8_t type) { return (type & 0x0F) == 10; }
 
 // Size of the fixed header for a version: 51 for 3 to 5, 55 for 6, 66 from 7.
 uint32_t ZAN_HeaderSize(int version);
@@ -102,5 +97,5 @@ private:
     // Whole header present and the body starting after it: sealing and opening both need it.
     bool hasSealableLayout() const;
     // Offset shift of the fields from the sender id on: 5 bytes later from version 7.
-    uint32_t shift() const { return GetVersion() >= 7 ? 5 : 0; }
+    uint32_t shift() const { return GetVersion() >= ZAN_Version::Numbered ? 5 : 0; }
 };

@@ -20,40 +20,12 @@
 #include <cstring>
 #include <new>
 
+namespace Cmd = ZAN_EngineCmd;
+namespace Server = ZAN_ServerCmd;
+namespace Req = ZAN_Requests;
 namespace State = ZAN_ConnState;
 
 namespace {
-
-// Server commands the client role knows.
-enum : uint16_t {
-    CmdIdInUse = ZAN_EngineCmd::IdInUse,
-    CmdLoginGrant = ZAN_EngineCmd::LoginGranted,
-    CmdReconnectGrant = ZAN_EngineCmd::ReconnectGranted,
-    CmdStartLobby = 15,
-    CmdDisconnect = ZAN_EngineCmd::Disconnect,
-    CmdPingAnswer = 0x016,
-    CmdRoomInformation = 0x101,
-    CmdServerMessage = 0x102,
-    CmdChatOptions = 0x104,
-    CmdIpAddress = 0x107,
-    CmdSystemOptions = 0x108,
-    CmdLobbyInitialized = 0x109,
-    CmdFlagMessage = 0x10A,
-    CmdFriendsLimit = 0x10D,
-    CmdTableLimit = 0x110,
-    CmdStatus = 0x201,
-    CmdReannounce = 0x208,
-    CmdUser = 0x412,
-    CmdFriendsServerRestarted = 0x808,
-    CmdBlockers = 0x867,
-    CmdFriendCount = 0x869,
-};
-
-// Address types of the room, a table and the friends lists the lobby
-// server carries.
-constexpr uint8_t kAddressRoom = 1;
-constexpr uint8_t kAddressTable = 2;
-constexpr uint8_t kAddressFriendsLists = 0xA0;
 
 // Message titles and texts are built in buffers of these sizes and cut to fit.
 constexpr size_t kMessageSize = 256;
@@ -145,73 +117,6 @@ int ZAN_ClientComm::PollComm()
 
 // ------------------------------------------------------------------ requests
 
-ZAN_Packet* ZAN_ClientComm::addressRequest(const ZAN_Request& request, uint32_t to, uint8_t type,
-                                           const uint32_t* groupList)
-{
-    ZAN_Packet* packet = m_pSendPacket;
-    if (!packet || !m_pConnections)
-        return nullptr;
-    switch (request.dest) {
-    case ZAN_Dest::Server:
-        // One id for the whole connection: the server's own, as its
-        // handshake reply named it (the login goes there too).
-        InitPacketTo(packet, m_nUpstreamServerId, ZAN_AddressOne, nullptr, 0);
-        break;
-    case ZAN_Dest::Room:
-        InitPacketTo(packet, 0, kAddressRoom, nullptr, 0);
-        break;
-    case ZAN_Dest::Table:
-        InitPacketTo(packet, to, kAddressTable, nullptr, 0);
-        break;
-    case ZAN_Dest::User:
-        InitPacketTo(packet, to, ZAN_AddressOne, nullptr, 0);
-        break;
-    case ZAN_Dest::FriendsLists:
-        InitPacketTo(packet, 0, kAddressFriendsLists, nullptr, 0);
-        break;
-    case ZAN_Dest::OwnOptions:
-        InitPacketTo(packet, m_nMyId, ZAN_AddressSystemOptions, nullptr, 0);
-        break;
-    case ZAN_Dest::Addressed:
-        InitPacketTo(packet, to, type, groupList, 0);
-        break;
-    }
-    return packet;
-}
-
-ZAN_Cmd* ZAN_ClientComm::openRequest(const ZAN_Request& request, uint32_t to, uint8_t type,
-                                     const uint32_t* groupList)
-{
-    if (request.needs && !(m_nCurrentPermissions & request.needs))
-        return nullptr;
-    ZAN_Packet* packet = addressRequest(request, to, type, groupList);
-    return packet ? packet->NewCommand() : nullptr;
-}
-
-bool ZAN_ClientComm::finishRequest(const ZAN_Request& request, bool built)
-{
-    if (!built) {
-        // Half a request would ask the server for something nobody asked.
-        ZAN_Comm_Errorf(0, "*Warning! Request 0x%X (%s) could not be built, not sent\n", unsigned(request.command),
-                        request.signature);
-        m_pSendPacket->Reset();
-        return false;
-    }
-    ZAN_Comm_Errorf(9, "Request 0x%X (%s)\n", unsigned(request.command), request.signature);
-    SendRequestPacket();
-    RequestSent(request);
-    return true;
-}
-
-void ZAN_ClientComm::SendRequestPacket()
-{
-    SendPacket(m_pSendPacket);
-}
-
-void ZAN_ClientComm::RequestSent(const ZAN_Request&)
-{
-}
-
 bool ZAN_ClientComm::IsGagged() const
 {
     return m_nGagEnd >= GetZAN_CommDate();
@@ -221,8 +126,6 @@ void ZAN_ClientComm::GagFor(uint32_t seconds)
 {
     m_nGagEnd = GetZAN_CommDate() + int64_t(seconds);
 }
-
-namespace Req = ZAN_Requests;
 
 void ZAN_ClientComm::Snd_Ask2EnterRoom(int invisible)
 {
@@ -347,7 +250,7 @@ void ZAN_ClientComm::handleRoomInformation(ZAN_Cmd* command)
     uint32_t *values1 = nullptr, *values2 = nullptr;
     uint16_t count = 0, count1 = 0, count2 = 0;
     uint16_t tables = 0, resourceBase = 0, friendsPort = 0, idleMinutes = 0, defaultResourceBase = 0;
-    if (!command->GetCommand_3SAS2AL5W(CmdRoomInformation, &roomKey, &gameParm, &friendsAddress, &count, &names,
+    if (!command->GetCommand_3SAS2AL5W(Server::RoomInformation, &roomKey, &gameParm, &friendsAddress, &count, &names,
                                        &count1, &values1, &count2, &values2, &tables, &resourceBase, &friendsPort,
                                        &idleMinutes, &defaultResourceBase))
         return;
@@ -378,7 +281,7 @@ bool ZAN_ClientComm::handleLoginGrant(ZAN_Cmd* command, ZAN_Conn* connection)
     char *text1 = nullptr, *text2 = nullptr, *roomName = nullptr;
     uint32_t ownId = 0, lobbyType = 0, flags = 0;
     uint16_t sortOrder = 0, iconNumber = 0, friendsLimit = 0;
-    if (!command->GetCommand_3S3L3W(CmdLoginGrant, &text1, &text2, &roomName, &ownId, &lobbyType, &flags,
+    if (!command->GetCommand_3S3L3W(Cmd::LoginGranted, &text1, &text2, &roomName, &ownId, &lobbyType, &flags,
                                     &sortOrder, &iconNumber, &friendsLimit)) {
         m_pClientCallback->Msg_Disconnect(nullptr, nullptr);
         m_nCurrentPermissions = 0;
@@ -444,49 +347,49 @@ int ZAN_ClientComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn
     uint16_t w1 = 0, w2 = 0, w3 = 0;
 
     switch (command->m_nCommand) {
-    case CmdRoomInformation:
+    case Server::RoomInformation:
         handleRoomInformation(command);
         break;
-    case CmdServerMessage:
-        if (command->GetCommand_2SL(CmdServerMessage, &s1, &s2, &l1)) {
+    case Server::ServerMessage:
+        if (command->GetCommand_2SL(Server::ServerMessage, &s1, &s2, &l1)) {
             titleFor(title, sizeof title, "Message From: ", l1, s1);
             cb->Msg_ShowMessageBox(s2, title);
         }
         break;
-    case CmdChatOptions:
-        if (command->GetCommand_2LW(CmdChatOptions, &l1, &l2, &w1))
+    case Server::ChatOptions:
+        if (command->GetCommand_2LW(Server::ChatOptions, &l1, &l2, &w1))
             cb->Rcv_SetChatOptions(l2, w1);
         break;
-    case CmdIpAddress:
-        if (command->GetCommand_2SL(CmdIpAddress, &s1, &s2, &l1)) {
+    case Server::IpAddress:
+        if (command->GetCommand_2SL(Server::IpAddress, &s1, &s2, &l1)) {
             char ipTitle[kIpTitleSize];
             titleFor(ipTitle, sizeof ipTitle, "IP Address for: ", l1, s1);
             std::snprintf(message, sizeof message, "%s : %s", s1 ? s1 : "", s2 ? s2 : "");
             cb->Msg_ShowWhiteMessageBox(message, ipTitle);
         }
         break;
-    case CmdSystemOptions:
-        if (command->GetCommand_3L(CmdSystemOptions, &l1, &l2, &l3) && isOwnId(l1))
+    case Server::SystemOptions:
+        if (command->GetCommand_3L(Server::SystemOptions, &l1, &l2, &l3) && isOwnId(l1))
             cb->Rcv_SystemOptions(l2, l3);
         break;
-    case CmdLobbyInitialized:
+    case Server::LobbyInitialized:
         cb->Msg_LobbyInitialized();
         break;
-    case CmdFlagMessage:
-        if (command->GetCommand_2SL(CmdFlagMessage, &s1, &s2, &l1)) {
+    case Server::FlagMessage:
+        if (command->GetCommand_2SL(Server::FlagMessage, &s1, &s2, &l1)) {
             titleFor(title, sizeof title, "Warning Flag from: ", l1, s1);
             cb->Msg_ShowFlagMessageBox(s2, title);
         }
         break;
-    case CmdFriendsLimit:
-        if (command->GetCommand_2L(CmdFriendsLimit, &l1, &l2) && isOwnId(l1)) {
+    case Server::FriendsLimit:
+        if (command->GetCommand_2L(Server::FriendsLimit, &l1, &l2) && isOwnId(l1)) {
             m_nFriendsLimit = uint16_t(l2);
             if (connection)
                 connection->m_nGrantWord3 = uint16_t(l2);
         }
         break;
-    case CmdTableLimit:
-        if (command->GetCommand_L(CmdTableLimit, &l1)) {
+    case Server::TableLimit:
+        if (command->GetCommand_L(Server::TableLimit, &l1)) {
             // Minutes beyond what 32 bits of seconds hold would wrap into a
             // short limit and time tables out almost at once.
             if (l1 > UINT32_MAX / 60)
@@ -495,14 +398,14 @@ int ZAN_ClientComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn
                 m_nTableInactivityLimit = l1 * 60;
         }
         break;
-    case CmdIdInUse:
+    case Cmd::IdInUse:
         cb->Msg_Disconnect(nullptr, nullptr);
         break;
-    case CmdLoginGrant:
+    case Cmd::LoginGranted:
         if (!handleLoginGrant(command, connection))
             return 0;
         break;
-    case CmdReconnectGrant: {
+    case Cmd::ReconnectGranted: {
         // The engine hands the lost slot over; once this slot is logged in
         // the connection is back, and the box saying it is being made must
         // not stay up over the pages (nothing else takes it down on a
@@ -512,8 +415,8 @@ int ZAN_ClientComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn
             cb->RemoveConnectingDialog();
         return result;
     }
-    case CmdStartLobby:
-        if (command->GetCommand_LW(CmdStartLobby, &l1, &w1) && isOwnId(l1)) {
+    case Cmd::StartLobby:
+        if (command->GetCommand_LW(Cmd::StartLobby, &l1, &w1) && isOwnId(l1)) {
             // The value becomes the slot's state; only a logged-in state may,
             // or the slot's bookkeeping would no longer match its socket.
             const int32_t state = int32_t(w1);
@@ -526,70 +429,68 @@ int ZAN_ClientComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn
         }
         cb->RemoveConnectingDialog();
         break;
-    case CmdDisconnect:
+    case Cmd::Disconnect:
         // Either text may be missing; the window gets null for it.
-        if (!command->GetCommand_2S(CmdDisconnect, &s1, &s2)) {
+        if (!command->GetCommand_2S(Cmd::Disconnect, &s1, &s2)) {
             s2 = nullptr;
-            if (!command->GetCommand_S(CmdDisconnect, &s1))
+            if (!command->GetCommand_S(Cmd::Disconnect, &s1))
                 s1 = nullptr;
         }
         cb->Msg_Disconnect(s1, s2);
         break;
-    case CmdPingAnswer:
-        if (command->GetCommand_S2L(CmdPingAnswer, &s1, &l1, &l2)) {
+    case Cmd::PingAnswer:
+        if (command->GetCommand_S2L(Cmd::PingAnswer, &s1, &l1, &l2)) {
             titleFor(title, sizeof title, "Ping Info for: ", l1, s1);
             std::snprintf(message, sizeof message, "Ping = %d", int(l2));
             cb->Msg_ShowMessageBox(message, title);
         }
         break;
-    case CmdStatus:
-        if (command->GetCommand_LW(CmdStatus, &l1, &w1)) {
+    case Server::Status:
+        if (command->GetCommand_LW(Server::Status, &l1, &w1)) {
             if (isOwnId(l1))
                 m_nMyOnlineStatus = w1;
             cb->Rcv_FriendStatus(l1, w1, 0);
         }
         break;
-    case CmdUser:
-        if (command->GetCommand_S2L3W(CmdUser, &s1, &l1, &l2, &w1, &w2, &w3))
+    case Server::User:
+        if (command->GetCommand_S2L3W(Server::User, &s1, &l1, &l2, &w1, &w2, &w3))
             cb->UserEnter(l1, s1, nullptr, 0, l2, w1, w2, w3, -4, 0, 1, long(packet ? packet->m_nDate : 0));
         break;
-    case CmdFriendsServerRestarted: {
+    case Server::FriendsServerRestarted: {
         // The friends server forgot who we watch: every live connection is
         // announced again, right after the window has heard of the restart.
         // They are put together only then, so that a request the window
         // sends while it is told cannot take the shared packet from under
         // them.
         cb->Rcv_FriendResetServer();
-        ZAN_Packet* out = m_pSendPacket;
-        if (out && m_pConnections) {
-            InitPacketTo(out, m_nUpstreamServerId, ZAN_AddressOne, nullptr, 0);
+        if (startBatch(m_pSendPacket, Req::Reannounce)) {
             for (int i = 0; i < m_nNumConnections; ++i) {
                 const ZAN_Conn& c = m_pConnections[i];
-                if (c.m_nState == State::UpstreamLost || State::masked(c.m_nState) > State::LostLoggedIn) {
-                    if (ZAN_Cmd* add = out->NewCommand())
-                        add->SetCommand_L(CmdReannounce, c.m_nPeerId);
-                }
+                // Each announcement stands alone: one that could not be
+                // built holds none of the others back.
+                if (c.m_nState == State::UpstreamLost || State::masked(c.m_nState) > State::LostLoggedIn)
+                    addToBatch(m_pSendPacket, Req::Reannounce, &ZAN_Cmd::SetCommand_L, c.m_nPeerId);
             }
-            if (out->HasCommands())
-                SendPacket(out);
+            if (m_pSendPacket->HasCommands())
+                sendBatch(m_pSendPacket, Req::Reannounce, true);
             else
-                out->Reset();
+                m_pSendPacket->Reset();
         }
         break;
     }
-    case CmdBlockers: {
+    case Server::Blockers: {
         if ((m_nCurrentPermissions & ZAN_Permit::Staff) || (m_pGameParm && std::strstr(m_pGameParm, "-noblock")))
             break;
         uint16_t n = 0;
         uint32_t* ids = nullptr;
-        if (command->GetCommand_AL(CmdBlockers, &n, &ids)) {
+        if (command->GetCommand_AL(Server::Blockers, &n, &ids)) {
             Set_Blockers(n, ids);
             cb->Rcv_NewBlockingMessage();
         }
         break;
     }
-    case CmdFriendCount:
-        if (command->GetCommand_L(CmdFriendCount, &l1))
+    case Server::FriendCount:
+        if (command->GetCommand_L(Server::FriendCount, &l1))
             m_nFriendCount = l1;
         break;
     default:

@@ -20,10 +20,6 @@ struct _Transfer_File;
 
 // The server every request goes to until the handshake names its real id.
 constexpr uint32_t ZAN_UpstreamServerId = ZAN_Comm_Api::kDefaultServerId;
-// Address types of requests: one addressee (the server routes it), and the
-// own id's system-options broadcast.
-constexpr uint8_t ZAN_AddressOne = 0;
-constexpr uint8_t ZAN_AddressSystemOptions = 0xB0;
 
 class ZAN_ClientComm : public ZAN_Comm_Api
 {
@@ -140,43 +136,6 @@ public:
     uint32_t m_nLastPollSecond = 0; // second of the day of the last PollComm
 
 protected:
-    // The one way a request leaves. Nothing is sent and nothing reported
-    // without one of the row's permission bits or before the engine has its
-    // slots; otherwise the shared packet is addressed as the row says (`to`
-    // names the table or the member where the row's destination needs one),
-    // `setter` fills the row's command with `args`, and only a command the
-    // setter could build goes. True when the packet was handed on.
-    template <class Setter, class... Args>
-    bool sendRequest(const ZAN_Request& request, uint32_t to, Setter setter, Args... args)
-    {
-        ZAN_Cmd* cmd = openRequest(request, to);
-        return cmd && finishRequest(request, (cmd->*setter)(request.command, args...));
-    }
-    // The same for a row whose destination the caller names (ZAN_Dest::Addressed).
-    template <class Setter, class... Args>
-    bool sendAddressed(const ZAN_Request& request, uint32_t to, uint8_t type, const uint32_t* groupList,
-                       Setter setter, Args... args)
-    {
-        ZAN_Cmd* cmd = openRequest(request, to, type, groupList);
-        return cmd && finishRequest(request, (cmd->*setter)(request.command, args...));
-    }
-    // The steps of the sender: the permission and engine checks and the
-    // addressed packet with one fresh command (null: refused); then the send,
-    // or the packet dropped when the command could not be built.
-    ZAN_Cmd* openRequest(const ZAN_Request& request, uint32_t to, uint8_t type = 0,
-                         const uint32_t* groupList = nullptr);
-    bool finishRequest(const ZAN_Request& request, bool built);
-    // The shared packet addressed as the row says, with no check: for the
-    // packets that carry several requests at once. Null before the engine
-    // is started.
-    ZAN_Packet* addressRequest(const ZAN_Request& request, uint32_t to, uint8_t type = 0,
-                               const uint32_t* groupList = nullptr);
-    // Hands the prepared request packet to the engine; the one point every
-    // request leaves by, so a test can see what would go on the wire.
-    virtual void SendRequestPacket();
-    // A request has gone; the lobby role books its activity here.
-    virtual void RequestSent(const ZAN_Request& request);
-
     // Gagged while the gag's end is not before the current date, so a gag
     // holds through its last second; the same rule in every role.
     bool IsGagged() const;

@@ -5,6 +5,7 @@
 #include "zan_cmd.h"
 
 #include "zan_log.h"
+#include "zan_protocol.h"
 #include "zan_transfer_file.h"
 
 #include <cstdio>
@@ -205,10 +206,10 @@ constexpr Signature kBS3L4W{"BS2L4W", kBLS, Equal, 0x23, 0, 2, 3, 4};
 constexpr Signature kRFP{"RFP", "NumBufs=%d, NumLong64s=%d NumLongs=%d, NumShorts=%d\n", Equal, 0x27, 0, 2, 3, 0};
 constexpr Signature kFTD{"FTD", kBL, Equal, 0x22, 0, 0, 0, 0};
 
-// The numbers of the file request and the file piece: a file refusal (7) names one of them.
-constexpr uint16_t kFileRequest = 26;
-constexpr uint16_t kFilePiece = 27;
-constexpr uint16_t kFileRefusal = 7;
+// A file refusal (a NACK) names the file request or the file piece it refuses.
+constexpr uint16_t kFileRequest = ZAN_EngineCmd::SendFileData;
+constexpr uint16_t kFilePiece = ZAN_EngineCmd::FilePiece;
+constexpr uint16_t kFileRefusal = ZAN_EngineCmd::Nack;
 
 } // namespace
 

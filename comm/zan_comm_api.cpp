@@ -10,6 +10,7 @@
 #include "zan_protocol.h"
 #include "zan_negot.h"
 #include "zan_packet.h"
+#include "zan_text.h"
 #include "zan_transfer_file.h"
 
 #include <QDateTime>
@@ -17,7 +18,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 
 #include <algorithm>
@@ -102,7 +102,7 @@ ZAN_Buffer* queueForNewLine(ZAN_Buffer* queue, uint32_t signatureAck)
     while (queue) {
         ZAN_Buffer* b = queue;
         queue = b->m_pNext;
-        if (b->GetVersion() >= 7 && b->IsNegotOnly()) {
+        if (b->GetVersion() >= ZAN_Version::Numbered && b->IsNegotOnly()) {
             releaseBuffer(b);
             continue;
         }
@@ -172,7 +172,7 @@ ZAN_Comm_Api::~ZAN_Comm_Api()
                 continue;
             c.RemovePendingPackets();
             if (m_pWorkPacket) {
-                InitPacketTo(m_pWorkPacket, c.m_nPeerId, 0, nullptr, 0);
+                InitPacketTo(m_pWorkPacket, c.m_nPeerId, ZAN_Address::One, nullptr, 0);
                 ZAN_Cmd* goodbye = m_pWorkPacket->NewCommand();
                 if (goodbye && goodbye->SetSimpleCommand(Cmd::Goodbye) && c.SendPacketHere(m_pWorkPacket) > 0)
                     saidGoodbye = true;
@@ -447,7 +447,7 @@ int ZAN_Comm_Api::ProcessIncomingPackets()
             result = r;
             handled = true;
             c.m_nFlags = 0;
-            if (negotOnly && c.m_nVersion >= 7)
+            if (negotOnly && c.m_nVersion >= ZAN_Version::Numbered)
                 negotOnly = c.m_pReceiveBuffer && c.m_pReceiveBuffer->IsNegotOnly() != 0;
             if (m_pReceivePacket) {
                 m_pReceivePacket->Reset();
@@ -472,7 +472,7 @@ int ZAN_Comm_Api::ProcessIncomingPackets()
                                    || (s >= State::LostOnline && s <= State::LostAppearOffline)
                                    || c.m_nState == State::UpstreamLost;
         if (!negotOnly && c.m_nFlags == 0 && acknowledging && m_pWorkPacket) {
-            InitPacketTo(m_pWorkPacket, c.m_nPeerId, 0, nullptr, 0);
+            InitPacketTo(m_pWorkPacket, c.m_nPeerId, ZAN_Address::One, nullptr, 0);
             m_pWorkPacket->SetNegotAck();
             SendPacket(m_pWorkPacket);
             ZAN_Comm_Error("                   Sending Ack\n", 4);
@@ -580,7 +580,7 @@ int ZAN_Comm_Api::SendPacket(ZAN_Packet* packet)
         return ZAN_SendRefusedTooLarge;
     }
 
-    if (packet->m_nBroadcast == 0) {
+    if (packet->m_nBroadcast == ZAN_Address::One) {
         ZAN_Conn* target = isServerId(m_nMyId) ? FindConn(packet->m_nDestination) : FindUpstreamConn(-1);
         if (target)
             return target->SendPacketHere(packet);
@@ -592,7 +592,8 @@ int ZAN_Comm_Api::SendPacket(ZAN_Packet* packet)
 
     ZAN_Conn* subject = nullptr;
     const uint8_t type = packet->m_nBroadcast;
-    if (type == 5 || type == 7 || type == 8 || type == 10) {
+    if (type == ZAN_Address::SubjectFriends || type == ZAN_Address::Status || type == ZAN_Address::StatusToFriends
+        || type == ZAN_Address::GroupList) {
         ZAN_Conn* found = FindConn(packet->m_nDestination);
         subject = found;
     }
@@ -643,53 +644,131 @@ int ZAN_Comm_Api::SendPacket(ZAN_Packet* packet)
     return result;
 }
 
+// ================================================================ requests
+
+bool ZAN_Comm_Api::mayRequest(const ZAN_Request& request) const
+{
+    return !request.needs || (m_nCurrentPermissions & request.needs);
+}
+
+bool ZAN_Comm_Api::startBatch(ZAN_Packet* packet, const ZAN_Request& request, uint32_t to, uint8_t type,
+                              const uint32_t* groupList)
+{
+    if (!packet || !m_pConnections)
+        return false;
+    switch (request.dest) {
+    case ZAN_Dest::Server:
+        // One id for the whole connection: the server's own, as its
+        // handshake reply named it (the login goes there too).
+        InitPacketTo(packet, m_nUpstreamServerId, ZAN_Address::One, nullptr, 0);
+        break;
+    case ZAN_Dest::Room:
+        InitPacketTo(packet, 0, ZAN_Address::Room, nullptr, 0);
+        break;
+    case ZAN_Dest::Table:
+        InitPacketTo(packet, to, ZAN_Address::Table, nullptr, 0);
+        break;
+    case ZAN_Dest::User:
+        InitPacketTo(packet, to, ZAN_Address::One, nullptr, 0);
+        break;
+    case ZAN_Dest::FriendsLists:
+        InitPacketTo(packet, 0, ZAN_Address::FriendsLists, nullptr, 0);
+        break;
+    case ZAN_Dest::OwnOptions:
+        InitPacketTo(packet, m_nMyId, ZAN_Address::SystemOptions, nullptr, 0);
+        break;
+    case ZAN_Dest::Addressed:
+        InitPacketTo(packet, to, type, groupList, 0);
+        break;
+    }
+    return true;
+}
+
+ZAN_Cmd* ZAN_Comm_Api::newCommand(ZAN_Packet* packet)
+{
+    return packet ? packet->NewCommand() : nullptr;
+}
+
+bool ZAN_Comm_Api::isNumbered(const ZAN_Cmd* cmd, uint16_t number)
+{
+    return cmd->m_nCommand == number;
+}
+
+ZAN_Sent ZAN_Comm_Api::sendBatch(ZAN_Packet* packet, const ZAN_Request& request, bool complete)
+{
+    if (!packet)
+        return {};
+    if (!complete) {
+        // Half a request would ask the server for something nobody asked.
+        ZAN_Comm_Errorf(0, "*Warning! Request 0x%X (%s) could not be built, not sent\n", unsigned(request.command),
+                        request.signature);
+        packet->Reset();
+        return {};
+    }
+    ZAN_Comm_Errorf(9, "Request 0x%X (%s)\n", unsigned(request.command), request.signature);
+    ZAN_Sent sent;
+    sent.handedOn = true;
+    sent.result = SendRequestPacket(packet);
+    RequestSent(request);
+    return sent;
+}
+
+int ZAN_Comm_Api::SendRequestPacket(ZAN_Packet* packet)
+{
+    return SendPacket(packet);
+}
+
+void ZAN_Comm_Api::RequestSent(const ZAN_Request&)
+{
+}
+
 bool ZAN_Comm_Api::IsBroadcastDest(ZAN_Conn* connection, uint32_t to, uint8_t type, const uint32_t* groupList,
                                    ZAN_Conn* subject)
 {
     if (!isServerId(m_nMyId))
         return true;
-    if (!connection || type == 0)
+    if (!connection || type == ZAN_Address::One)
         return false;
     const int32_t s = State::masked(connection->m_nState);
     if (!(connection->m_nState == State::UpstreamLost || s >= State::LostOnline))
         return false;
     const uint32_t peer = connection->m_nPeerId;
-    if (int8_t(type) < 0)
+    if (type & ZAN_Address::UpstreamBit)
         return connection->m_bUpstream;
-    if ((type & 0x30) == 0x30)
+    if ((type & ZAN_Address::ServersBits) == ZAN_Address::ServersBits)
         return !connection->m_bUpstream && isServerId(peer);
-    if (type & 0x20)
+    if (type & ZAN_Address::IdsA0Bit)
         return !connection->m_bUpstream && (peer & 0xB0000000u) == 0xA0000000u;
-    if (type & 0x10)
+    if (type & ZAN_Address::Ids90Bit)
         return !connection->m_bUpstream && (peer & 0xB0000000u) == 0x90000000u;
-    if (type > 10)
+    if (type > ZAN_Address::GroupList)
         return false;
     switch (type) {
-    case 1:
+    case ZAN_Address::Room:
         return !connection->m_bUpstream;
-    case 2:
+    case ZAN_Address::Table:
         for (uint32_t i = 0; i < connection->m_nNumTables; ++i) {
             if ((connection->m_pTables[i] & 0xFF) == (to & 0xFF))
                 return true;
         }
         return false;
-    case 3:
+    case ZAN_Address::GroupMask:
         return (connection->m_nGrantMask & to) != 0;
-    case 4:
+    case ZAN_Address::Conversation:
         return connection->IsInConvo(to);
-    case 5:
+    case ZAN_Address::SubjectFriends:
         // Friends of the subject who are not hidden from it, neither side blocking.
         return subject && connection->IsFriend(subject->m_nPeerId) && !connection->IsBlocked(subject->m_nPeerId)
                && !subject->IsBlocked(peer) && subject->GetStatusTo(peer, connection) != 0;
-    case 6:
+    case ZAN_Address::HasFriend:
         return connection->IsFriend(to);
-    case 7:
-    case 8:
+    case ZAN_Address::Status:
+    case ZAN_Address::StatusToFriends:
         return subject && !connection->IsBlocked(subject->m_nPeerId) && !subject->IsBlocked(peer)
-               && (type == 7 || connection->IsFriend(subject->m_nPeerId));
-    case 9:
+               && (type == ZAN_Address::Status || connection->IsFriend(subject->m_nPeerId));
+    case ZAN_Address::SecondMask:
         return (connection->m_nGrantLong & to) != 0;
-    case 10:
+    case ZAN_Address::GroupList:
         if (!groupList)
             return false;
         for (uint32_t i = 1; i <= groupList[0]; ++i) {
@@ -862,16 +941,16 @@ int ZAN_Comm_Api::Do_GetDirectory(unsigned int id, unsigned int to, const char* 
         return 0;
     }
     // The directory is held to the length a path field of a transfer has.
-    QString root = QString::fromLocal8Bit(directory).left(260);
+    QString root = ZAN_Text::fromLocal8Bit(directory).left(260);
     if (subdir && *subdir)
-        root += QLatin1Char('/') + QString::fromLocal8Bit(subdir);
+        root += QLatin1Char('/') + ZAN_Text::fromLocal8Bit(subdir);
     QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     int index = 0;
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        const QByteArray path = info.filePath().toLocal8Bit();
-        const QByteArray name = info.fileName().toLocal8Bit();
+        const QByteArray path = ZAN_Text::toLocal8Bit(info.filePath());
+        const QByteArray name = ZAN_Text::toLocal8Bit(info.fileName());
         Process_GetDirectoryEntry(id, to, index++, path.constData(), name.constData(),
                                   info.lastModified().toSecsSinceEpoch());
     }
@@ -983,28 +1062,27 @@ const char* ZAN_Comm_Api::HandleSetFilePath(bool, unsigned int)
 
 void ZAN_Comm_Api::Initialize_GetDirectory(unsigned int, unsigned int to, const char*)
 {
-    InitPacketTo(m_pWorkPacket, to, 0, nullptr, 0);
+    startBatch(m_pWorkPacket, ZAN_Requests::DirectoryEntry, to);
 }
 
 void ZAN_Comm_Api::Process_GetDirectoryEntry(unsigned int id, unsigned int to, int index, const char* path,
                                              const char* name, long long time)
 {
-    if (!m_pWorkPacket)
-        return;
-    ZAN_Cmd* command = m_pWorkPacket->NewCommand();
-    if (!command)
-        return;
+    namespace Req = ZAN_Requests;
     if (name) {
         char* description = HandleGetFileDescription(id, path);
-        command->SetCommand_3S2LX(0x115, path, name, description ? description : "", id, uint32_t(index),
-                                  uint64_t(time));
+        addToBatch(m_pWorkPacket, Req::DirectoryEntry, &ZAN_Cmd::SetCommand_3S2LX, path, name,
+                   (const char*)(description ? description : ""), id, uint32_t(index), uint64_t(time));
         if (description)
             HandleFreeMemory(id, description);
         return;
     }
-    command->SetCommand_3S2LX(0x115, path ? path : "", "", "", id, uint32_t(index), 0);
+    addToBatch(m_pWorkPacket, Req::DirectoryEntry, &ZAN_Cmd::SetCommand_3S2LX, path ? path : "", "", "", id,
+               uint32_t(index), uint64_t(0));
     (void)to; // Initialize_GetDirectory addressed the packet
-    SendPacket(m_pWorkPacket);
+    // A listing with an entry that could not be built fails when it is
+    // packed: none of it goes.
+    sendBatch(m_pWorkPacket, Req::DirectoryEntry, true);
 }
 
 int ZAN_Comm_Api::HandleAutoBoot(ZAN_Conn* connection, const char* text, unsigned int)
@@ -1079,7 +1157,7 @@ int ZAN_Comm_Api::ConnectUpstream(uint32_t serverId, const char* host, uint16_t 
         first->m_pNext = nullptr;
         ZAN_Pools::packets->free_packet(&first);
     }
-    c.m_nVersion = 8;
+    c.m_nVersion = ZAN_CommVersion;
 
     m_bReconnect = 1;
     ZAN_Comm_Error("Attempting to connect upstream on a new connection.\n", 0);
@@ -1106,10 +1184,7 @@ int ZAN_Comm_Api::DoConnect(int slot)
             return 1;
         // A fresh TCP connection starts a fresh chain with the peer.
         c.ResetForNewConnection();
-        auto* socket = new QTcpSocket;
-        c.m_pSocket = new TcpTransport(socket);
-        socket->connectToHost(QString::fromLatin1(c.m_pPeerAddress), c.m_nPeerPort, QIODevice::ReadWrite,
-                              QAbstractSocket::AnyIPProtocol);
+        c.m_pSocket = openTransport(c.m_pPeerAddress, c.m_nPeerPort);
         c.m_nState = State::Connecting | State::carried(c.m_nState);
         c.m_nHelloCounter = 0;
         c.m_nLastHeard = m_nCurrentDate - 1;
@@ -1168,8 +1243,8 @@ bool ZAN_Comm_Api::Login(const char* nick, const char* password, const char* mac
         if (machineId)
             ZAN__strncpy(m_aMachineId, machineId, sizeof m_aMachineId);
     }
-    const int version = connection ? connection->m_nVersion : 8;
-    if (version <= 7 && m_aMachineId[6] != 0) {
+    const int version = connection ? connection->m_nVersion : ZAN_CommVersion;
+    if (version <= ZAN_Version::Numbered && m_aMachineId[6] != 0) {
         // Decoded once: a later login finds byte 6 clear and sends the same bytes.
         char digits[12];
         std::memcpy(digits, m_aMachineId, sizeof digits);
@@ -1181,13 +1256,13 @@ bool ZAN_Comm_Api::Login(const char* nick, const char* password, const char* mac
     if (!connection || !m_pSendPacket)
         return false;
 
-    InitPacketTo(m_pSendPacket, serverId, 0, nullptr, 0);
+    InitPacketTo(m_pSendPacket, serverId, ZAN_Address::One, nullptr, 0);
     const uint16_t number = m_nCurrentPermissions ? Cmd::ReLogin : Cmd::Login;
     const uint32_t last = number == Cmd::ReLogin ? lostSignature : 3;
     ZAN_Cmd* command = m_pSendPacket->NewCommand();
     bool built = false;
     if (command) {
-        if (version < 8) {
+        if (version < ZAN_Version::MachineIdText) {
             uint64_t id48 = 0;
             for (int i = 0; i < 6; ++i)
                 id48 |= uint64_t(uint8_t(m_aMachineId[i])) << (8 * i);
@@ -1212,11 +1287,11 @@ bool ZAN_Comm_Api::MasterLogin(const char* nick, const char* password, uint32_t 
     if (!connection || !m_pSendPacket)
         return false;
     replaceText(connection->m_pPeerName, "Upstream");
-    InitPacketTo(m_pSendPacket, serverId, 0, nullptr, 0);
+    InitPacketTo(m_pSendPacket, serverId, ZAN_Address::One, nullptr, 0);
     ZAN_Cmd* command = m_pSendPacket->NewCommand();
     const bool built = command
-                       && (m_nCurrentPermissions ? command->SetCommand_2SL(41, m_pMyNick, m_pPassword, value)
-                                                 : command->SetCommand_2S(40, m_pMyNick, m_pPassword));
+                       && (m_nCurrentPermissions ? command->SetCommand_2SL(Cmd::MasterReLogin, m_pMyNick, m_pPassword, value)
+                                                 : command->SetCommand_2S(Cmd::MasterLogin, m_pMyNick, m_pPassword));
     const int sent = built ? connection->SendPacketHere(m_pSendPacket) : -1;
     m_pSendPacket->Reset();
     return built && sent >= 0;
@@ -1226,7 +1301,7 @@ void ZAN_Comm_Api::sendAckToUpstream()
 {
     if (!m_pWorkPacket)
         return;
-    InitPacketTo(m_pWorkPacket, m_nUpstreamServerId, 0, nullptr, 0);
+    InitPacketTo(m_pWorkPacket, m_nUpstreamServerId, ZAN_Address::One, nullptr, 0);
     ZAN_Cmd* ack = m_pWorkPacket->NewCommand();
     if (ack && ack->SetSimpleCommand(Cmd::Ack))
         SendPacket(m_pWorkPacket);
@@ -1400,10 +1475,10 @@ void ZAN_Comm_Api::NowReconnected(ZAN_Conn* newConnection, ZAN_Conn* oldConnecti
     o.m_pResendFirst = nullptr;
     o.m_pResendLast = nullptr;
     o.m_pSendQueue = nullptr;
-    queue = queueForNewLine(queue, o.m_nVersion >= 7 ? signatureAck : 0);
+    queue = queueForNewLine(queue, o.m_nVersion >= ZAN_Version::Numbered ? signatureAck : 0);
     for (ZAN_Buffer* b = queue; b; b = b->m_pNext) {
         b->m_nPosition = 0;
-        if (b->GetVersion() >= 7)
+        if (b->GetVersion() >= ZAN_Version::Numbered)
             b->SetBufPacNum(0);
     }
     if (queue) {
@@ -1555,7 +1630,7 @@ void ZAN_Comm_Api::PreventTimeouts()
             continue;
         if (c.m_pSendQueue)
             c.DrainOutputQueue(0.25);
-        InitPacketTo(m_pWorkPacket, c.m_nPeerId, 0, nullptr, 0);
+        InitPacketTo(m_pWorkPacket, c.m_nPeerId, ZAN_Address::One, nullptr, 0);
         ZAN_Cmd* ack = m_pWorkPacket->NewCommand();
         if (ack && ack->SetSimpleCommand(Cmd::Ack))
             c.SendPacketHere(m_pWorkPacket);

@@ -11,6 +11,8 @@
 // The roles (client, lobby, friends) derive from it; it is never used alone.
 // Everything runs on the GUI thread: nothing is locked.
 
+#include "zan_requests.h"
+
 #include <cstdint>
 
 class FileTransfer;
@@ -22,6 +24,15 @@ class ZAN_Negot;
 class ZAN_Packet;
 struct _Transfer_File;
 
+// What became of a request: whether its packet was handed on, and what
+// SendRequestPacket answered (SendPacket's result) when it was.
+struct ZAN_Sent
+{
+    bool handedOn = false;
+    int result = 0;
+    explicit operator bool() const { return handedOn; }
+};
+
 class ZAN_Comm_Api
 {
 public:
@@ -31,6 +42,10 @@ public:
     static constexpr int kMachineIdSize = 272;
     // Address of the upstream server until its first handshake reply names it.
     static constexpr uint32_t kDefaultServerId = 0x90000000u;
+    // The `to` of the file requests that means the upstream server, and the
+    // one that means the table the transfer id numbers.
+    static constexpr uint32_t kToUpstreamServer = 0xFFFFFFFFu;
+    static constexpr uint32_t kToTransferTable = 0xFFFFFFFEu;
 
     ZAN_Comm_Api();
     ZAN_Comm_Api(const ZAN_Comm_Api&) = delete;
@@ -141,8 +156,8 @@ public:
     // the receiving transfer; null slot: the peer's live slot.
     _Transfer_File* RequestFile(uint32_t peerId, const char* name, const char* localName, uint32_t transferId,
                                 const char* description, uint32_t value, ZAN_Conn* slot);
-    // `to`: 0xFFFFFFFF the upstream server, 0xFFFFFFFE the table numbered
-    // by the transfer id, else a user id.
+    // `to`: kToUpstreamServer, kToTransferTable (the table numbered by the
+    // transfer id), else a user id.
     void Snd_RequestFileFrom(uint32_t transferId, uint32_t to, const char* name, uint32_t value);
     void Snd_AskToSendFileTo(uint32_t transferId, uint32_t to, const char* name, const char* description,
                              int64_t time, uint32_t value);
@@ -225,7 +240,84 @@ public:
     // pools the engines created.
     static int m_nEngineCount;
 
+protected:
+    // ---- requests: every request leaves through its row (zan_requests.h)
+
+    // One request in a packet of its own. Nothing is sent and nothing
+    // reported without one of the row's permission bits or before the engine
+    // has its slots; otherwise `packet` is addressed as the row says (`to`
+    // names the table or the member where the row's destination needs one;
+    // a ZAN_Dest::Addressed row takes `type` and `groupList` too), `setter`
+    // fills the row's command with `args`, and only a command the setter
+    // could build goes. The setter is a ZAN_Cmd accessor that takes the
+    // command number first, or one with a number of its own, which must be
+    // the row's.
+    template <class Setter, class... Args>
+    ZAN_Sent sendRow(ZAN_Packet* packet, const ZAN_Request& request, uint32_t to, uint8_t type,
+                     const uint32_t* groupList, Setter setter, Args... args)
+    {
+        if (!mayRequest(request) || !startBatch(packet, request, to, type, groupList))
+            return {};
+        return sendBatch(packet, request, addToBatch(packet, request, setter, args...));
+    }
+    // The roles' requests, on their shared outgoing packet.
+    template <class Setter, class... Args>
+    bool sendRequest(const ZAN_Request& request, uint32_t to, Setter setter, Args... args)
+    {
+        return bool(sendRow(m_pSendPacket, request, to, 0, nullptr, setter, args...));
+    }
+    template <class Setter, class... Args>
+    bool sendAddressed(const ZAN_Request& request, uint32_t to, uint8_t type, const uint32_t* groupList,
+                       Setter setter, Args... args)
+    {
+        return bool(sendRow(m_pSendPacket, request, to, type, groupList, setter, args...));
+    }
+
+    // Several requests in one packet (a batch), each command built from its
+    // row: the packet is addressed once, as `request`'s row says; each row
+    // added must go where that one goes. A batch asks the permission its
+    // operation has, which that operation tests before it starts; the rows'
+    // own bits are not asked. False when there is no packet or no engine yet.
+    bool startBatch(ZAN_Packet* packet, const ZAN_Request& request, uint32_t to = 0, uint8_t type = 0,
+                    const uint32_t* groupList = nullptr);
+    // Adds one command of `request`'s row; false when it could not be built.
+    template <class Setter, class... Args>
+    bool addToBatch(ZAN_Packet* packet, const ZAN_Request& request, Setter setter, Args... args)
+    {
+        ZAN_Cmd* cmd = newCommand(packet);
+        return cmd && build(cmd, request.command, setter, args...);
+    }
+    // Sends the batch when it holds everything it should (`complete`); else
+    // drops it: a packet missing one of its commands would ask the server for
+    // something nobody asked. `request` names the batch in the log.
+    ZAN_Sent sendBatch(ZAN_Packet* packet, const ZAN_Request& request, bool complete);
+
+    // Hands a prepared request packet to the engine and answers SendPacket's
+    // result; the one point every request leaves by, so a test can see what
+    // would go on the wire.
+    virtual int SendRequestPacket(ZAN_Packet* packet);
+    // A request has gone; the lobby role books its activity here.
+    virtual void RequestSent(const ZAN_Request& request);
+
 private:
+    friend class FileTransfer; // sends its pieces through their row
+
+    bool mayRequest(const ZAN_Request& request) const;
+    static ZAN_Cmd* newCommand(ZAN_Packet* packet);
+    // An accessor that takes the command number first gets the row's.
+    template <class... Params, class... Args>
+    static bool build(ZAN_Cmd* cmd, uint16_t number, bool (ZAN_Cmd::*setter)(uint16_t, Params...), Args... args)
+    {
+        return (cmd->*setter)(number, args...);
+    }
+    // One with a number of its own must build the row's number.
+    template <class... Params, class... Args>
+    static bool build(ZAN_Cmd* cmd, uint16_t number, bool (ZAN_Cmd::*setter)(Params...), Args... args)
+    {
+        return (cmd->*setter)(args...) && isNumbered(cmd, number);
+    }
+    static bool isNumbered(const ZAN_Cmd* cmd, uint16_t number);
+
     // Command 6 to the upstream server once a connection has come up.
     void sendAckToUpstream();
     void handleLoginGrant(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection);

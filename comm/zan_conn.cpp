@@ -219,7 +219,7 @@ void ZAN_Conn::Reset()
     std::free(m_pTables);
     m_pTables = nullptr;
     m_nNumTables = 0;
-    m_nVersion = 8;
+    m_nVersion = ZAN_CommVersion;
     freePackets(&m_pHandshakePacket);
     freePending();
     freeBuffers(m_pReceiveBuffer);
@@ -284,7 +284,7 @@ void ZAN_Conn::ResetForNewConnection()
     freeBuffers(m_pResendFirst);
     m_pResendFirst = nullptr;
     m_pResendLast = nullptr;
-    m_nVersion = 8;
+    m_nVersion = ZAN_CommVersion;
     m_nKey = 0;
     m_nFlags = 0;
     m_nNackCount = 0;
@@ -339,11 +339,6 @@ int ZAN_Conn::SendPacketHere(ZAN_Packet* packet)
             packet->m_nTime = m_pOwner->m_nCurrentTime;
         }
     }
-    if (m_nKey)
-        packet->m_nBitmask |= ZAN_IsEncrypted;
-    else
-        packet->m_nBitmask &= uint8_t(~ZAN_IsEncrypted);
-
     // A lost slot has no socket until the reconnection hands its queues to
     // the new one: what is sent meanwhile waits there instead of vanishing.
     // So does a logged-in slot whose socket the toolkit has already taken
@@ -415,7 +410,15 @@ int ZAN_Conn::PackAndEncrypt(ZAN_Packet* packet)
     if (!packet)
         return -1;
     packet->m_nVersion = uint8_t(m_nVersion);
+    // The cipher bit goes with the key the packet is sealed with, set here
+    // and nowhere else: a packet held while the line was down was accepted
+    // under another key (or none), and the peer reads the bit to know
+    // whether to decipher.
     packet->m_nKey = m_nKey;
+    if (m_nKey)
+        packet->m_nBitmask |= ZAN_IsEncrypted;
+    else
+        packet->m_nBitmask &= uint8_t(~ZAN_IsEncrypted);
     // The peer gives up a stream that carries a larger packet.
     if (RefuseOversized(packet))
         return -1;
@@ -504,7 +507,7 @@ void ZAN_Conn::PreSendBuffer(ZAN_Buffer* buffer)
 {
     if (!buffer)
         return;
-    if (buffer->GetVersion() >= 7 && buffer->GetBufPacNum() == 0) {
+    if (buffer->GetVersion() >= ZAN_Version::Numbered && buffer->GetBufPacNum() == 0) {
         if (m_nNextPacketNumber == 0 || m_nNextPacketNumber > ZAN_MaxPacketNumber)
             m_nNextPacketNumber = 1;
         buffer->SetBufPacNum(m_nNextPacketNumber);
@@ -522,7 +525,7 @@ ZAN_Buffer* ZAN_Conn::PostSendBuffer(ZAN_Buffer* buffer)
         return nullptr;
     ZAN_Buffer* next = buffer->m_pNext == buffer ? nullptr : buffer->m_pNext;
     buffer->m_pNext = nullptr;
-    if (buffer->GetVersion() < 7) {
+    if (buffer->GetVersion() < ZAN_Version::Numbered) {
         m_nLastSentChecksum = buffer->GetThisChecksum();
         freeBuffers(buffer);
     } else if (!buffer->IsNegotOnly()) {
@@ -557,7 +560,7 @@ int ZAN_Conn::DrainOutputQueue(double seconds)
             ZAN_Buffer* done = m_pSendQueue;
             m_pSendQueue = done->m_pNext;
             done->m_pNext = nullptr;
-            if (done->GetVersion() >= 7 && !done->IsNegotOnly())
+            if (done->GetVersion() >= ZAN_Version::Numbered && !done->IsNegotOnly())
                 AddBufferToAckQueue(done);
             else
                 freeBuffers(done);
@@ -714,7 +717,7 @@ void ZAN_Conn::AddBufferToAckQueue(ZAN_Buffer* buffer)
 {
     if (!buffer)
         return;
-    if (m_nVersion < 7) {
+    if (m_nVersion < ZAN_Version::Numbered) {
         ZAN_Comm_Error("AddBufferToAckQueue: Adding to AckBuf with Downlevel Comm Version!!!\n", 0);
         freeBuffers(buffer);
         return;
@@ -770,7 +773,7 @@ void ZAN_Conn::releaseResendThrough(ZAN_Buffer* last)
 
 void ZAN_Conn::HandlePacketsAcked(uint32_t signature)
 {
-    if (m_nVersion < 7 || signature == 0 || !m_pResendFirst || signature == m_nLastAcked)
+    if (m_nVersion < ZAN_Version::Numbered || signature == 0 || !m_pResendFirst || signature == m_nLastAcked)
         return;
     ZAN_Buffer* found = m_pResendFirst;
     while (found && found->GetThisSignature() != signature)
@@ -851,7 +854,7 @@ int ZAN_Conn::HeartbeatSendAlive()
     ZAN_Packet* work = m_pOwner ? m_pOwner->m_pWorkPacket : nullptr;
     int result = -1;
     if (work) {
-        m_pOwner->InitPacketTo(work, m_nPeerId, 0, nullptr, 0);
+        m_pOwner->InitPacketTo(work, m_nPeerId, ZAN_Address::One, nullptr, 0);
         ZAN_Cmd* command = work->NewCommand();
         if (command && command->SetSimpleCommand(Cmd::Heartbeat))
             result = SendPacketHere(work);
@@ -956,7 +959,7 @@ void ZAN_Conn::sendNack()
     ZAN_Packet* work = m_pOwner ? m_pOwner->m_pWorkPacket : nullptr;
     if (!work)
         return;
-    m_pOwner->InitPacketTo(work, m_nPeerId, 0, nullptr, 0);
+    m_pOwner->InitPacketTo(work, m_nPeerId, ZAN_Address::One, nullptr, 0);
     work->SetNegotNack();
     SendPacketHere(work);
     work->Reset();
@@ -1019,7 +1022,7 @@ int ZAN_Conn::ReceivePackedPacket()
         previous = ZAN_MaxPacketNumber;
     uint32_t expected;
     uint32_t current = m_nReceivedSignature;
-    if (version >= 7) {
+    if (version >= ZAN_Version::Numbered) {
         expected = (uint32_t(in->GetLastCRC()) << 16) | previous;
     } else {
         expected = uint32_t(in->GetLastCRC()) << 16;
@@ -1044,9 +1047,9 @@ int ZAN_Conn::ReceivePackedPacket()
     }
 
     ZAN_Comm_Errorf(4, "Packet Chain good, now at Packet: %x-%x.\n", unsigned(in->GetThisChecksum()),
-                    version >= 7 ? unsigned(previous) : 0u);
+                    version >= ZAN_Version::Numbered ? unsigned(previous) : 0u);
     m_nNackCount = 0;
-    if (!(version >= 7 && negotOnly))
+    if (!(version >= ZAN_Version::Numbered && negotOnly))
         m_nReceivedSignature = in->GetThisSignature();
     return int(in->m_nLength);
 }
@@ -1131,7 +1134,7 @@ void ZAN_Conn::SendDisconnect(const char* title, const char* message)
     DrainOutputQueue(0.25);
     int result = -1;
     if (ZAN_Packet* work = m_pOwner->m_pWorkPacket) {
-        m_pOwner->InitPacketTo(work, m_nPeerId, 0, nullptr, 0);
+        m_pOwner->InitPacketTo(work, m_nPeerId, ZAN_Address::One, nullptr, 0);
         ZAN_Cmd* command = work->NewCommand();
         if (command && command->SetCommand_2S(Cmd::Disconnect, title, message))
             result = SendPacketHere(work);

@@ -5,6 +5,8 @@
 // keeps every sent data packet until the peer acknowledges it, and
 // reassembles incoming packets, checking the checksum chain.
 
+#include "zan_buffer.h"
+
 #include <cstdint>
 
 class Transport;
@@ -51,7 +53,7 @@ struct ZAN_ConnIdentity
     uint32_t m_nNumBlocked = 0;
     uint32_t* m_pConvos = nullptr;
     uint32_t m_nNumConvos = 0;
-    int32_t m_nVersion = 8;     // negotiated protocol version
+    int32_t m_nVersion = ZAN_CommVersion; // negotiated protocol version
     char* m_pPeerAddress = nullptr;
     uint32_t m_nHelloWord = 0;
     uint8_t m_bHold = 0;        // nothing is sent while set

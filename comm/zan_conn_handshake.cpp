@@ -59,14 +59,13 @@ int ZAN_Conn::SendOpeningHandshakePacket()
         return 0;
     m_nHelloCounter = uint16_t(std::min<int64_t>(elapsed, kHellos));
 
-    engine->InitPacketTo(work, m_nPeerId, 0, nullptr, 0);
+    engine->InitPacketTo(work, m_nPeerId, ZAN_Address::One, nullptr, 0);
     ZAN_Cmd* hello = work->NewCommand();
     int result = 0;
     if (hello && hello->SetSimpleCommand(Cmd::Heartbeat) && work->SetNegotHello(m_nHelloWord)) {
         // The peer has no key for this connection yet.
         const uint32_t key = m_nKey;
         m_nKey = 0;
-        work->m_nBitmask &= uint8_t(~ZAN_IsEncrypted);
         const int packed = PackAndEncrypt(work);
         m_nKey = key;
         if (packed == 0)
@@ -232,7 +231,7 @@ int ZAN_Conn::HandshakeDownstream()
         packet->Reset();
         return fail();
     }
-    if (packet->m_nVersion < 3) {
+    if (packet->m_nVersion < ZAN_Version::Oldest) {
         ZAN_Comm_Errorf(0, "Handshake downstream, packet with invalid Comm Lib version from Ip Address %s. Ignoring "
                            "request.\n",
                         text(m_pPeerAddress));
@@ -253,7 +252,7 @@ int ZAN_Conn::HandshakeDownstream()
     ZAN_Packet* work = engine->m_pWorkPacket;
     int result = -1;
     if (work) {
-        engine->InitPacketTo(work, m_nPeerId, 0, nullptr, 0);
+        engine->InitPacketTo(work, m_nPeerId, ZAN_Address::One, nullptr, 0);
         ZAN_Cmd* ack = work->NewCommand();
         ZAN_Cmd* time = ack && ack->SetSimpleCommand(Cmd::Ack) ? work->NewCommand() : nullptr;
         const bool timed = time

@@ -65,7 +65,7 @@ int ZAN_Comm_Api::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* 
     switch (number) {
     case Cmd::Heartbeat:
         if (connection && addressee == m_nMyId && !connection->m_pSendQueue && m_pWorkPacket) {
-            InitPacketTo(m_pWorkPacket, sender, 0, nullptr, 0);
+            InitPacketTo(m_pWorkPacket, sender, ZAN_Address::One, nullptr, 0);
             ZAN_Cmd* ack = m_pWorkPacket->NewCommand();
             const int r = (ack && ack->SetSimpleCommand(Cmd::Ack)) ? connection->SendPacketHere(m_pWorkPacket) : -1;
             m_pWorkPacket->Reset();
@@ -136,20 +136,20 @@ int ZAN_Comm_Api::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* 
     case Cmd::LoginGranted:
         handleLoginGrant(packet, command, connection);
         break;
-    case Cmd::RoomEntryGranted:
-    case Cmd::InvisibleRoomEntryGranted:
+    case Cmd::EnterRoom:
+    case Cmd::EnterRoomInvisible:
     case Cmd::ServerConnecting:
         if (connection
             && (connection->m_nState == State::UpstreamLost
                 || State::masked(connection->m_nState) > State::Handshaken)) {
-            const char* format = number == Cmd::RoomEntryGranted
+            const char* format = number == Cmd::EnterRoom
                                      ? "Player %s (0x%x) Granted Room Entry, from ip %s, slot %d\n"
-                                 : number == Cmd::InvisibleRoomEntryGranted
+                                 : number == Cmd::EnterRoomInvisible
                                      ? "Invisible Player %s (0x%x) Granted Room Entry, from ip %s, slot %d.\n"
                                      : "Server %s (0x%x) Connecting, from ip %s, slot %d\n";
             ZAN_Comm_Errorf(0, format, text(connection->m_pPeerName), sender, text(connection->m_pPeerAddress),
                             int(connection->m_nSlot));
-            if (number != Cmd::RoomEntryGranted)
+            if (number != Cmd::EnterRoom)
                 LogRoomPopulation();
         }
         break;
@@ -182,7 +182,7 @@ int ZAN_Comm_Api::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* 
         uint32_t second = 0;
         if (!connection || !m_pWorkPacket || !command->GetCommand_2L(Cmd::Echo, &first, &second))
             break;
-        InitPacketTo(m_pWorkPacket, sender, 0, nullptr, 0);
+        InitPacketTo(m_pWorkPacket, sender, ZAN_Address::One, nullptr, 0);
         ZAN_Cmd* echo = m_pWorkPacket->NewCommand();
         if (echo && echo->SetCommand_S2L(Cmd::EchoAnswer, m_pMyNick ? m_pMyNick : "", first, second))
             connection->SendPacketHere(m_pWorkPacket);
@@ -233,7 +233,7 @@ void ZAN_Comm_Api::handleLoginGrant(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Co
     if (!connection)
         return;
     const int slot = int(connection->m_nSlot);
-    if (grant & 1) {
+    if (grant & ZAN_Grant::Granted) {
         ZAN_Comm_Errorf(9, "Granting login to Player %s, UserId %d.\n", text(nick), int(user));
         if (ZAN_Conn* other = FindUpstreamConn(slot))
             other->CloseConnection(true);
@@ -263,7 +263,7 @@ void ZAN_Comm_Api::handleLoginGrant(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Co
         CheckSockets();
         return;
     }
-    if (grant == 4) {
+    if (grant == ZAN_Grant::LogInAgain) {
         if (connection->m_bUpstream) {
             if (ZAN_Conn* other = FindUpstreamConn(slot))
                 other->CloseConnection(true);
@@ -292,7 +292,7 @@ void ZAN_Comm_Api::handleSetTime(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn*
                         ctimeText(int64_t(date), when, sizeof when), int(sender), sender);
         int r = -1;
         if (connection && m_pWorkPacket) {
-            InitPacketTo(m_pWorkPacket, sender, 0, nullptr, 0);
+            InitPacketTo(m_pWorkPacket, sender, ZAN_Address::One, nullptr, 0);
             ZAN_Cmd* nack = m_pWorkPacket->NewCommand();
             ZAN_Cmd* ours = nack && nack->SetSimpleCommand(Cmd::Nack) ? m_pWorkPacket->NewCommand() : nullptr;
             if (ours
@@ -337,7 +337,7 @@ void ZAN_Comm_Api::handleReconnectGrant(ZAN_Cmd* command, ZAN_Conn* connection)
         return;
     uint32_t state = 0;
     uint32_t signatureAck = 0;
-    const bool read = connection->m_nVersion < 7 ? command->GetCommand_L(Cmd::ReconnectGranted, &state)
+    const bool read = connection->m_nVersion < ZAN_Version::Numbered ? command->GetCommand_L(Cmd::ReconnectGranted, &state)
                                                  : command->GetCommand_2L(Cmd::ReconnectGranted, &state, &signatureAck);
     if (!read) {
         ZAN_Comm_Error("GetCommandGrantReconnect Accessor Fails!!!\n", 0);
@@ -381,7 +381,7 @@ int ZAN_Comm_Api::HandleNegot(ZAN_Packet* packet, ZAN_Negot* negot, ZAN_Conn* co
         // Every unacknowledged packet goes again, in order, ahead of what
         // waits; with nothing unacknowledged the peer hears that it has all.
         if (connection->ResendUnacknowledged() == 0 && m_pWorkPacket) {
-            InitPacketTo(m_pWorkPacket, connection->m_nPeerId, 0, nullptr, 0);
+            InitPacketTo(m_pWorkPacket, connection->m_nPeerId, ZAN_Address::One, nullptr, 0);
             m_pWorkPacket->SetNegotAck();
             connection->SendPacketHere(m_pWorkPacket);
             m_pWorkPacket->Reset();

@@ -34,6 +34,7 @@
 #include <utime.h>
 
 namespace Cmd = ZAN_EngineCmd;
+namespace Req = ZAN_Requests;
 
 namespace {
 
@@ -482,12 +483,9 @@ void FileTransfer::XFer_SendFiles()
             continue;
         }
         ZAN_Packet* packet = m_pEngine->m_pSendPacket;
-        ZAN_Cmd* command = nullptr;
-        if (packet) {
-            m_pEngine->InitPacketTo(packet, r->peerId, 0, nullptr, 0);
-            command = packet->NewCommand();
-        }
-        if (!command || !command->SetCommandReceiveFilePiece(r)) {
+        if (!m_pEngine->startBatch(packet, ZAN_Requests::FilePiece, r->peerId)
+            || !m_pEngine->addToBatch(packet, ZAN_Requests::FilePiece, &ZAN_Cmd::SetCommandReceiveFilePiece,
+                                      (const _Transfer_File*)r)) {
             ZAN_Comm_Error("***ERROR!!!  SetCommandReceiveFilePiece error\n", 0);
             if (packet)
                 packet->Reset();
@@ -497,7 +495,7 @@ void FileTransfer::XFer_SendFiles()
         if (fpZAN_PacketLogfile)
             std::fprintf(fpZAN_PacketLogfile, "sending - ");
         const int queuedBefore = queuedCount(m_pEngine);
-        const int sent = m_pEngine->SendPacket(packet);
+        const int sent = m_pEngine->sendBatch(packet, ZAN_Requests::FilePiece, true).result;
         if (sent <= 0 && queuedCount(m_pEngine) <= queuedBefore) {
             // Not handed to any connection: the same piece is read and sent
             // again next turn, so the receiver never misses bytes.
@@ -857,15 +855,21 @@ void FileTransfer::XFer_NowReconnected(ZAN_Conn* newSlot, ZAN_Conn* oldSlot)
 
 namespace {
 
-// Where an address `to` of the request operations goes.
-void addressFor(ZAN_Comm_Api* engine, ZAN_Packet* packet, uint32_t to, uint32_t transferId)
+// Where an address `to` of the request operations goes: destination and
+// address type.
+struct Where
 {
-    if (to == 0xFFFFFFFFu)
-        engine->InitPacketTo(packet, engine->m_nUpstreamServerId, 0, nullptr, 0);
-    else if (to == 0xFFFFFFFEu)
-        engine->InitPacketTo(packet, transferId, 2, nullptr, 0);
-    else
-        engine->InitPacketTo(packet, to, 0, nullptr, 0);
+    uint32_t destination;
+    uint8_t type;
+};
+
+Where addressFor(const ZAN_Comm_Api* engine, uint32_t to, uint32_t transferId)
+{
+    if (to == ZAN_Comm_Api::kToUpstreamServer)
+        return {engine->m_nUpstreamServerId, ZAN_Address::One};
+    if (to == ZAN_Comm_Api::kToTransferTable)
+        return {transferId, ZAN_Address::Table};
+    return {to, ZAN_Address::One};
 }
 
 } // namespace
@@ -911,14 +915,12 @@ _Transfer_File* ZAN_Comm_Api::RequestFile(uint32_t peerId, const char* name, con
     struct stat st;
     const int64_t time = ::stat(full.c_str(), &st) == 0 ? int64_t(st.st_mtime) : 0;
 
-    if (!m_pWorkPacket)
+    const ZAN_Request& row = hasLocal ? Req::RequestFileNamed : Req::SendFileData;
+    if (!startBatch(m_pWorkPacket, row, peerId))
         return nullptr;
-    InitPacketTo(m_pWorkPacket, peerId, 0, nullptr, 0);
-    ZAN_Cmd* command = m_pWorkPacket->NewCommand();
-    const bool built = command
-                       && (hasLocal ? command->SetCommand_3S3L(0x118, name, localName, description, transferId,
-                                                               m_nMyId, value)
-                                    : command->SetCommand_SX(26, name, uint64_t(time)));
+    const bool built = hasLocal ? addToBatch(m_pWorkPacket, row, &ZAN_Cmd::SetCommand_3S3L, name, localName,
+                                             description, transferId, m_nMyId, value)
+                                : addToBatch(m_pWorkPacket, row, &ZAN_Cmd::SetCommand_SX, name, uint64_t(time));
     if (!built) {
         ZAN_Comm_Error(hasLocal ? "***Error!!! RequestFile : SetCommandSendFileToMe failed\n"
                                 : "***Error!!! RequestFile : SetCommandSendFile failed\n",
@@ -927,7 +929,7 @@ _Transfer_File* ZAN_Comm_Api::RequestFile(uint32_t peerId, const char* name, con
         return nullptr;
     }
     const int queuedBefore = queuedCount(this);
-    if (SendPacket(m_pWorkPacket) <= 0 && queuedCount(this) <= queuedBefore) {
+    if (sendBatch(m_pWorkPacket, row, true).result <= 0 && queuedCount(this) <= queuedBefore) {
         ZAN_Comm_Errorf(0, "***Error!!! RequestFile:Can not send the packet to request the file %s from %d", name,
                         int(peerId));
         return nullptr;
@@ -942,14 +944,11 @@ void ZAN_Comm_Api::Snd_RequestFileFrom(uint32_t transferId, uint32_t to, const c
         Snd_TransferResponse(transferId, to, ZAN_TransferCode::NoDirectory, 1, name);
         return;
     }
-    if (!m_pWorkPacket)
-        return;
-    InitPacketTo(m_pWorkPacket, to == 0xFFFFFFFFu ? m_nUpstreamServerId : to, 0, nullptr, 0);
-    ZAN_Cmd* command = m_pWorkPacket->NewCommand();
-    if (command && command->SetCommand_S3L(0x116, name, transferId, m_nMyId, value))
-        SendPacket(m_pWorkPacket);
-    else
-        m_pWorkPacket->Reset();
+    // Only the upstream server has a name of its own here: any other `to`
+    // is the addressee.
+    const uint32_t destination = to == kToUpstreamServer ? m_nUpstreamServerId : to;
+    sendRow(m_pWorkPacket, Req::RequestFileFrom, destination, ZAN_Address::One, nullptr, &ZAN_Cmd::SetCommand_S3L,
+            name, transferId, m_nMyId, value);
 }
 
 void ZAN_Comm_Api::Snd_AskToSendFileTo(uint32_t transferId, uint32_t to, const char* name, const char* description,
@@ -959,27 +958,21 @@ void ZAN_Comm_Api::Snd_AskToSendFileTo(uint32_t transferId, uint32_t to, const c
         Snd_TransferResponse(transferId, to, ZAN_TransferCode::NoDirectory, 0, name);
         return;
     }
-    if (to == m_nMyId || !m_pWorkPacket)
+    if (to == m_nMyId)
         return;
-    addressFor(this, m_pWorkPacket, to, transferId);
-    ZAN_Cmd* command = m_pWorkPacket->NewCommand();
-    if (command && command->SetCommand_2S3LX(0x117, name, description, transferId, m_nMyId, value, uint64_t(time)))
-        SendPacket(m_pWorkPacket);
-    else
-        m_pWorkPacket->Reset();
+    const Where where = addressFor(this, to, transferId);
+    sendRow(m_pWorkPacket, Req::OfferFile, where.destination, where.type, nullptr, &ZAN_Cmd::SetCommand_2S3LX, name,
+            description, transferId, m_nMyId, value, uint64_t(time));
 }
 
 void ZAN_Comm_Api::Snd_TransferResponse(uint32_t transferId, uint32_t to, uint32_t code, uint32_t flag,
                                         const char* name)
 {
-    if (to == 0 || !m_pWorkPacket)
+    if (to == 0)
         return;
-    addressFor(this, m_pWorkPacket, to, transferId);
-    ZAN_Cmd* command = m_pWorkPacket->NewCommand();
-    if (command && command->SetCommand_S3L(0x11A, name, transferId, code, flag))
-        SendPacket(m_pWorkPacket);
-    else
-        m_pWorkPacket->Reset();
+    const Where where = addressFor(this, to, transferId);
+    sendRow(m_pWorkPacket, Req::TransferResponse, where.destination, where.type, nullptr, &ZAN_Cmd::SetCommand_S3L,
+            name, transferId, code, flag);
 }
 
 int ZAN_Comm_Api::HandleFileTransferError(_Transfer_File* transfer)
@@ -990,16 +983,15 @@ int ZAN_Comm_Api::HandleFileTransferError(_Transfer_File* transfer)
         ::close(transfer->file);
         transfer->file = -1;
     }
-    if (!m_pWorkPacket)
+    if (!startBatch(m_pWorkPacket, Req::FileRefused, transfer->peerId))
         return 1;
-    InitPacketTo(m_pWorkPacket, transfer->peerId, 0, nullptr, 0);
-    ZAN_Cmd* command = m_pWorkPacket->NewCommand();
-    if (!command || !command->SetCommandFileTransferDenied(transfer->publicName, transfer->direction != 0)) {
+    if (!addToBatch(m_pWorkPacket, Req::FileRefused, &ZAN_Cmd::SetCommandFileTransferDenied,
+                    (const char*)transfer->publicName, transfer->direction != 0)) {
         ZAN_Comm_Errorf(0, "***Error!!! set_command_file_transfer to %x FAILED\n", transfer->peerId);
         m_pWorkPacket->Reset();
         return 1;
     }
-    if (SendPacket(m_pWorkPacket) >= 1)
+    if (sendBatch(m_pWorkPacket, Req::FileRefused, true).result >= 1)
         ZAN_Comm_Errorf(0, "***Error!!! sent file_transfer_error command to 0x%x\n", transfer->peerId);
     else
         ZAN_Comm_Errorf(0, "***Error!!! sending of file_transfer_error command to 0x%x FAILED\n", transfer->peerId);
@@ -1031,21 +1023,15 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
     // for a file that never comes. `sending`: we were asked to send.
     const auto refuseName = [&](uint32_t to, const char* name, bool sending) {
         ZAN_Comm_Errorf(0, "***Error!!! File request from 0x%x names no plain file (%s) - refused\n", to, text(name));
-        if (!m_pWorkPacket)
-            return;
-        InitPacketTo(m_pWorkPacket, to, 0, nullptr, 0);
-        ZAN_Cmd* denied = m_pWorkPacket->NewCommand();
-        if (denied && denied->SetCommandFileTransferDenied(name ? name : "", sending))
-            SendPacket(m_pWorkPacket);
-        else
-            m_pWorkPacket->Reset();
+        sendRow(m_pWorkPacket, Req::FileRefused, to, ZAN_Address::One, nullptr,
+                &ZAN_Cmd::SetCommandFileTransferDenied, name ? name : "", sending);
     };
 
     switch (number) {
     case Cmd::RequestFile: { // request a file from us
         char* name = nullptr;
         uint32_t transferId = 0, requester = 0, value = 0;
-        if (!command->GetCommand_S3L(0x116, &name, &transferId, &requester, &value))
+        if (!command->GetCommand_S3L(Cmd::RequestFile, &name, &transferId, &requester, &value))
             break;
         const char* plain = FileTransfer::PlainNameFromCommand(command, 0);
         if (!plain) {
@@ -1069,7 +1055,7 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
         char *name = nullptr, *description = nullptr;
         uint32_t transferId = 0, offering = 0, value = 0;
         uint64_t time = 0;
-        if (!command->GetCommand_2S3LX(0x117, &name, &description, &transferId, &offering, &value, &time))
+        if (!command->GetCommand_2S3LX(Cmd::OfferFile, &name, &description, &transferId, &offering, &value, &time))
             break;
         const char* plain = FileTransfer::PlainNameFromCommand(command, 0);
         if (!plain) {
@@ -1089,7 +1075,7 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
     case Cmd::SendFileData: { // send me this file
         char* name = nullptr;
         uint64_t time = 0;
-        if (!command->GetCommand_SX(26, &name, &time)) {
+        if (!command->GetCommand_SX(Cmd::SendFileData, &name, &time)) {
             ZAN_Comm_Errorf(0, "*** Error: Received request to send file data from %d\n", int(sender));
             break;
         }
@@ -1105,7 +1091,7 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
     case Cmd::RequestFileNamed: { // send this file to me
         char *name = nullptr, *localName = nullptr, *description = nullptr;
         uint32_t transferId = 0, requester = 0, value = 0;
-        if (!command->GetCommand_3S3L(0x118, &name, &localName, &description, &transferId, &requester, &value)) {
+        if (!command->GetCommand_3S3L(Cmd::RequestFileNamed, &name, &localName, &description, &transferId, &requester, &value)) {
             ZAN_Comm_Errorf(0, "*** Error: Received request to send file data to me from %d\n", int(sender));
             break;
         }
@@ -1128,14 +1114,8 @@ bool ZAN_Comm_Api::handleFileCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_C
             ZAN_Comm_Errorf(0, "**Error!! Invalid filename in received file data from %d(%x)\n", int(sender), sender);
             break;
         }
-        if (m_pWorkPacket) {
-            InitPacketTo(m_pWorkPacket, sender, 0, nullptr, 0);
-            ZAN_Cmd* ack = m_pWorkPacket->NewCommand();
-            if (ack && ack->SetSimpleCommand(6))
-                SendPacket(m_pWorkPacket);
-            else
-                m_pWorkPacket->Reset();
-        }
+        sendRow(m_pWorkPacket, Req::FilePieceReceived, sender, ZAN_Address::One, nullptr,
+                &ZAN_Cmd::SetSimpleCommand);
         break;
     }
     default:

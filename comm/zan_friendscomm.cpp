@@ -15,34 +15,12 @@
 #include <sys/stat.h>
 
 namespace Cmd = ZAN_EngineCmd;
+namespace Server = ZAN_ServerCmd;
 namespace State = ZAN_ConnState;
 
 namespace {
 
 namespace Req = ZAN_Requests;
-
-// Commands of the friends server this role reports.
-enum : uint16_t {
-    EvUserLeft = 0x11,
-    EvUserReconnected = 0x19,
-    EvGagNotice = 0x103,
-    EvPlayerLevel = 0x204,
-    EvChat = 0x811,
-    EvLeftChat = 0x812,
-    EvAddedToConvo = 0x814,
-    EvConvoToChat = 0x815,
-    EvChatLength = 0x817,
-    EvFriendAdded = 0x842,
-    EvFriendRemoved = 0x844,
-    EvBlocked = 0x852,
-    EvUnblocked = 0x854,
-    EvIgnored = 0x862,
-    EvUnignored = 0x864,
-    EvTalkGranted = 0x871,
-    EvBroadcastGranted = 0x873,
-    EvFriendStatus = 0x879,
-    EvUserInfoForAdd = 0x87B,
-};
 
 // Which list a delete-all names.
 constexpr uint32_t kListFriends = 1;
@@ -54,44 +32,6 @@ constexpr const char* kNoPermission = "You do not have permissions to enable you
 constexpr const char* kGagged = "You cannot chat when you have been gagged.";
 constexpr const char* kOfflineOrDnd = "You cannot chat when you are offline or DND.";
 
-// Own presence states in which the user may not start a talk.
-constexpr uint32_t kStatusDoNotDisturb = 18;
-constexpr uint32_t kStatusAppearOffline = 19;
-
-// Fills one command as its row's signature says, from the values a
-// friends request has: up to two longs, a word (the low half of the second
-// long) and two strings.
-bool fill(ZAN_Cmd* cmd, const ZAN_Request& row, uint32_t l1, uint32_t l2, const char* s1, const char* s2)
-{
-    const uint16_t n = row.command;
-    const char* sig = row.signature;
-    auto is = [sig](const char* s) { return std::strcmp(sig, s) == 0; };
-    if (is(""))
-        return cmd->SetSimpleCommand(n);
-    if (is("L"))
-        return cmd->SetCommand_L(n, l1);
-    if (is("2L"))
-        return cmd->SetCommand_2L(n, l1, l2);
-    if (is("S"))
-        return cmd->SetCommand_S(n, s1);
-    if (is("2S"))
-        return cmd->SetCommand_2S(n, s1, s2);
-    if (is("SL"))
-        return cmd->SetCommand_SL(n, s1, l1);
-    if (is("SLW"))
-        return cmd->SetCommand_SLW(n, s1, l1, uint16_t(l2));
-    return false;
-}
-
-// Adds one command of a row to a packet of several; false when it could
-// not be had.
-bool append(ZAN_Packet* packet, const ZAN_Request& row, uint32_t l1 = 0, uint32_t l2 = 0, const char* s1 = nullptr,
-            const char* s2 = nullptr)
-{
-    ZAN_Cmd* cmd = packet ? packet->NewCommand() : nullptr;
-    return cmd && fill(cmd, row, l1, l2, s1, s2);
-}
-
 // A kind byte widened as the server reads it: as a signed number.
 uint16_t signExtended(char kind)
 {
@@ -100,26 +40,30 @@ uint16_t signExtended(char kind)
 
 // ------------------------------------------------------------ import file
 
-// What a keyword line adds to the import.
+// What a keyword line adds to the import: a delete-all of one list (its
+// value ignored), a friend ("nick[, group]", counted against the friends
+// limit), or a request that names one nick.
+enum class ImportAction { DeleteList, AddFriend, Nick };
+
 struct ImportKeyword
 {
     const char* keyword;
     const ZAN_Request& request;
     int weight;
-    uint32_t deletesList; // nonzero: a delete-all of this list (0x881)
-    bool addsFriend;      // "nick[, group]", counted against the friends limit
+    ImportAction action;
+    uint32_t list; // the list a delete-all names
 };
 
 const ImportKeyword kImportKeywords[] = {
-    {"DeleteFriends", Req::DeleteAll, 200, kListFriends, false},
-    {"DeleteBlocked", Req::DeleteAll, 200, kListBlocked, false},
-    {"DeleteIgnored", Req::DeleteAll, 200, kListIgnored, false},
-    {"Friend", Req::AddFriend, 50, 0, true},
-    {"UnFriend", Req::RemoveFriend, 50, 0, false},
-    {"Blocked", Req::Block, 100, 0, false},
-    {"UnBlock", Req::UnBlock, 100, 0, false},
-    {"Ignored", Req::Ignore, 100, 0, false},
-    {"UnIgnore", Req::UnIgnore, 100, 0, false},
+    {"DeleteFriends", Req::DeleteAll, 200, ImportAction::DeleteList, kListFriends},
+    {"DeleteBlocked", Req::DeleteAll, 200, ImportAction::DeleteList, kListBlocked},
+    {"DeleteIgnored", Req::DeleteAll, 200, ImportAction::DeleteList, kListIgnored},
+    {"Friend", Req::AddFriend, 50, ImportAction::AddFriend, 0},
+    {"UnFriend", Req::RemoveFriend, 50, ImportAction::Nick, 0},
+    {"Blocked", Req::Block, 100, ImportAction::Nick, 0},
+    {"UnBlock", Req::UnBlock, 100, ImportAction::Nick, 0},
+    {"Ignored", Req::Ignore, 100, ImportAction::Nick, 0},
+    {"UnIgnore", Req::UnIgnore, 100, ImportAction::Nick, 0},
 };
 
 const ImportKeyword* findKeyword(const char* text, size_t length)
@@ -192,30 +136,13 @@ bool ZAN_FriendsComm::mayChat(uint32_t needs, bool checkStatus)
         refusal = kNoPermission;
     else if (IsGagged())
         refusal = kGagged;
-    else if (checkStatus && (m_nMyOnlineStatus == kStatusDoNotDisturb || m_nMyOnlineStatus == kStatusAppearOffline))
+    else if (checkStatus && (m_nMyOnlineStatus == Status_DoNotDisturb || m_nMyOnlineStatus == Status_AppearOffline))
         refusal = kOfflineOrDnd;
     if (!refusal)
         return true;
     if (m_pClientCallback)
         m_pClientCallback->Msg_ShowMessageBox(refusal, kCannotChat);
     return false;
-}
-
-ZAN_Packet* ZAN_FriendsComm::startServerPacket()
-{
-    return addressRequest(Req::BatchStart, 0);
-}
-
-void ZAN_FriendsComm::sendOrDrop(ZAN_Packet* packet, bool complete)
-{
-    if (!packet)
-        return;
-    // A packet missing one of its commands would ask for something other
-    // than the user did: nothing goes.
-    if (complete)
-        SendPacket(packet);
-    else
-        packet->Reset();
 }
 
 void ZAN_FriendsComm::Snd_FriendsChat(uint32_t destination, char kind, uint32_t* groupList, const char* text,
@@ -251,9 +178,9 @@ void ZAN_FriendsComm::Snd_Ask2Broadcast(uint16_t kind, const char* text)
     // No bit allows a kind the server does not know: it is refused as
     // lacking permission.
     ZAN_Request broadcast = Req::Broadcast;
-    if (kind == 1)
+    if (kind == ZAN_Address::Room)
         broadcast.needs = ZAN_Permit::RoomBroadcast;
-    else if (kind == 5 || kind == 10)
+    else if (kind == ZAN_Address::SubjectFriends || kind == ZAN_Address::GroupList)
         broadcast.needs = ZAN_Permit::Broadcast;
     if (mayChat(broadcast.needs, false))
         sendRequest(broadcast, 0, &ZAN_Cmd::SetCommand_SL, text, uint32_t(kind));
@@ -269,12 +196,15 @@ void ZAN_FriendsComm::Snd_StartConference(uint32_t* list)
         Snd_Ask2Talk2Id(first);
         return;
     }
-    ZAN_Packet* packet = startServerPacket();
-    if (!packet)
+    ZAN_Packet* packet = m_pSendPacket;
+    if (!startBatch(packet, Req::ConferenceStart))
         return;
+    const auto invite = [&](const char* nick) {
+        return addToBatch(packet, Req::Add2Convo, &ZAN_Cmd::SetCommand_SLW, nick, first, uint16_t(0));
+    };
     bool ok;
     if (count == 2) {
-        ok = append(packet, Req::Talk2Id, first);
+        ok = addToBatch(packet, Req::Talk2Id, &ZAN_Cmd::SetCommand_L, first);
         // A two-member conference without the second member is no
         // conference at all.
         const char* nick = m_pFriendsCallback ? m_pFriendsCallback->Get_PlayerNickFromId(list[2]) : nullptr;
@@ -282,18 +212,19 @@ void ZAN_FriendsComm::Snd_StartConference(uint32_t* list)
             packet->Reset();
             return;
         }
-        ok = ok && append(packet, Req::Add2Convo, first, 0, nick);
+        ok = ok && invite(nick);
     } else {
-        ok = append(packet, Req::ConferenceStart, first) && append(packet, Req::Talk2Id, first);
+        ok = addToBatch(packet, Req::ConferenceStart, &ZAN_Cmd::SetCommand_L, first)
+             && addToBatch(packet, Req::Talk2Id, &ZAN_Cmd::SetCommand_L, first);
         for (uint32_t i = 2; ok && i <= count; ++i) {
             // Members the window cannot name are left out.
             const char* nick = m_pFriendsCallback ? m_pFriendsCallback->Get_PlayerNickFromId(list[i]) : nullptr;
             if (nick)
-                ok = append(packet, Req::Add2Convo, first, 0, nick);
+                ok = invite(nick);
         }
-        ok = ok && append(packet, Req::ConferenceEnd);
+        ok = ok && addToBatch(packet, Req::ConferenceEnd, &ZAN_Cmd::SetSimpleCommand);
     }
-    sendOrDrop(packet, ok);
+    sendBatch(packet, Req::ConferenceStart, ok);
 }
 
 void ZAN_FriendsComm::Snd_Convo2Chat(uint32_t value1, uint32_t value2)
@@ -309,7 +240,7 @@ void ZAN_FriendsComm::Snd_LeaveChat(uint32_t destination, char kind)
 
 void ZAN_FriendsComm::Snd_ChatBufferLen(uint32_t destination, char kind, uint32_t length)
 {
-    if (kind != 0 && kind != 4)
+    if (kind != ZAN_Address::One && kind != ZAN_Address::Conversation)
         return;
     sendAddressed(Req::ChatBufferLen, destination, uint8_t(kind), nullptr, &ZAN_Cmd::SetCommand_3L, destination,
                   m_nMyId, length);
@@ -319,11 +250,11 @@ void ZAN_FriendsComm::Snd_SetMyStatus(uint16_t status)
 {
     // Online, busy, do not disturb and appear offline; invisibility is not
     // the user's to choose here.
-    if (status < ZAN_ConnState::Online || status > ZAN_ConnState::AppearOffline)
+    if (status < Status_Online || status > Status_AppearOffline)
         return;
     // The status notice goes out twice, to each of the two address types
     // the server routes status by.
-    const uint8_t types[] = {7, 0x97};
+    const uint8_t types[] = {ZAN_Address::Status, ZAN_Address::StatusUpstream};
     for (uint8_t type : types) {
         if (!sendAddressed(Req::SetMyStatus, m_nMyId, type, nullptr, &ZAN_Cmd::SetCommand_LW, m_nMyId, status))
             return;
@@ -402,26 +333,24 @@ void ZAN_FriendsComm::Snd_Ask2DeleteAllIgnored()
 
 void ZAN_FriendsComm::Snd_Ask2DeleteList(uint32_t* userIds)
 {
-    if (!userIds)
-        return;
-    ZAN_Packet* packet = startServerPacket();
-    if (!packet)
+    ZAN_Packet* packet = m_pSendPacket;
+    if (!userIds || !startBatch(packet, Req::BatchStart))
         return;
     // The server takes the batch start and end as brackets around every
     // packet in between, so the start goes only once.
-    bool ok = append(packet, Req::BatchStart);
+    bool ok = addToBatch(packet, Req::BatchStart, &ZAN_Cmd::SetSimpleCommand);
     int inPacket = 0;
     for (const uint32_t* id = userIds; *id; ++id) {
-        ok = append(packet, Req::RemoveFriendId, *id) && ok;
+        ok = addToBatch(packet, Req::RemoveFriendId, &ZAN_Cmd::SetCommand_L, *id) && ok;
         if (++inPacket == kDeleteBatch) {
-            sendOrDrop(packet, ok);
-            packet = startServerPacket();
+            sendBatch(packet, Req::BatchStart, ok);
+            startBatch(packet, Req::BatchStart);
             inPacket = 0;
             ok = true;
         }
     }
-    ok = append(packet, Req::BatchEnd) && ok;
-    sendOrDrop(packet, ok);
+    ok = addToBatch(packet, Req::BatchEnd, &ZAN_Cmd::SetSimpleCommand) && ok;
+    sendBatch(packet, Req::BatchEnd, ok);
 }
 
 int ZAN_FriendsComm::ImportFriendsListFile(const char* path)
@@ -436,12 +365,12 @@ int ZAN_FriendsComm::ImportFriendsListFile(const char* path)
         std::fclose(file);
         return ImportUnreadable;
     }
-    ZAN_Packet* packet = startServerPacket();
-    if (!packet) {
+    ZAN_Packet* packet = m_pSendPacket;
+    if (!startBatch(packet, Req::BatchStart)) {
         std::fclose(file);
         return ImportUnreadable;
     }
-    bool ok = append(packet, Req::BatchStart);
+    bool ok = addToBatch(packet, Req::BatchStart, &ZAN_Cmd::SetSimpleCommand);
 
     uint32_t friendCount = m_nFriendCount;
     int weight = 0;
@@ -463,48 +392,45 @@ int ZAN_FriendsComm::ImportFriendsListFile(const char* path)
         if (!keyword)
             continue;
         char* end = colon + std::strlen(colon);
-        const char* s1 = nullptr;
-        const char* s2 = nullptr;
-        uint32_t l1 = 0;
-        uint32_t l2 = 0;
-        if (keyword->deletesList) {
-            if (listsDeleted & keyword->deletesList)
+        bool added = false;
+        switch (keyword->action) {
+        case ImportAction::DeleteList:
+            if (listsDeleted & keyword->list)
                 continue;
-            listsDeleted |= keyword->deletesList;
-            l1 = m_nMyId;
-            l2 = keyword->deletesList;
-            if (keyword->deletesList == kListFriends)
+            listsDeleted |= keyword->list;
+            if (keyword->list == kListFriends)
                 friendCount = 0;
-        } else if (keyword->addsFriend) {
+            added = addToBatch(packet, keyword->request, &ZAN_Cmd::SetCommand_2L, m_nMyId, keyword->list);
+            break;
+        case ImportAction::AddFriend: {
             if (friendCount >= m_nFriendsLimit) {
                 truncated = true;
                 continue;
             }
             char* comma = std::strchr(colon + 1, ',');
-            if (comma) {
-                s1 = trimmed(colon + 1, comma);
-                s2 = trimmed(comma + 1, end);
-            } else {
-                s1 = trimmed(colon + 1, end);
-                s2 = "Friend";
-            }
+            const char* nick = trimmed(colon + 1, comma ? comma : end);
+            const char* group = comma ? trimmed(comma + 1, end) : "Friend";
             ++friendCount;
-        } else {
-            s1 = trimmed(colon + 1, end);
+            added = addToBatch(packet, keyword->request, &ZAN_Cmd::SetCommand_2S, nick, group);
+            break;
         }
-        ok = append(packet, keyword->request, l1, l2, s1, s2) && ok;
+        case ImportAction::Nick:
+            added = addToBatch(packet, keyword->request, &ZAN_Cmd::SetCommand_S, (const char*)trimmed(colon + 1, end));
+            break;
+        }
+        ok = added && ok;
         weight += keyword->weight;
         // Keeps each packet well inside what the server takes at once.
         if (weight >= kImportWeightLimit) {
-            sendOrDrop(packet, ok);
-            packet = startServerPacket();
+            sendBatch(packet, Req::BatchStart, ok);
+            startBatch(packet, Req::BatchStart);
             weight = 0;
             ok = true;
         }
     }
     std::fclose(file);
-    ok = append(packet, Req::BatchEnd) && ok;
-    sendOrDrop(packet, ok);
+    ok = addToBatch(packet, Req::BatchEnd, &ZAN_Cmd::SetSimpleCommand) && ok;
+    sendBatch(packet, Req::BatchEnd, ok);
     return truncated ? ImportTruncated : ImportDone;
 }
 
@@ -594,19 +520,19 @@ int ZAN_FriendsComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Con
         // role nor the engine may act on it.
         handleLoginGrant(packet, command, connection);
         return 0;
-    case EvUserLeft:
+    case Cmd::UserExited:
         if (command->GetCommand_SL(number, &s1, &l1))
             window->Rcv_FriendStatus(l1, 0, 0);
         break;
-    case EvUserReconnected:
+    case Cmd::UserReconnected:
         if (command->GetCommand_L(number, &l1))
             window->Rcv_UserReconnected(l1, long(m_nCurrentDate));
         break;
-    case EvGagNotice:
+    case Server::GagNotice:
         if (command->GetCommand_SXL(number, &s1, &x, &l1))
             GagFor(l1);
         break;
-    case EvPlayerLevel:
+    case Server::PlayerLevel:
         if (command->GetCommand_S2L3W(number, &s1, &l1, &l2, &w1, &w2, &w3)) {
             if (l1 == m_nMyId) {
                 m_nCurrentPermissions = l2;
@@ -619,29 +545,29 @@ int ZAN_FriendsComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Con
             window->Rcv_SetPlayerLevel(s1, l1, l2, w1, w2, w3);
         }
         break;
-    case EvChat:
+    case Server::FriendsChat:
         if (command->GetCommand_2SX3L2W(number, &s1, &s2, &x, &l1, &l2, &l3, &w1, &w2)) {
-            const char kind = l2 == 0 ? char(1) : char(addressType);
+            const char kind = l2 == 0 ? char(ZAN_Address::Room) : char(addressType);
             window->Rcv_Friend_Chat(l1, kind, l2, s1, s2, l3, w1, w2, long(int64_t(x)));
         }
         break;
-    case EvLeftChat:
+    case Server::LeaveChat:
         if (command->GetCommand_2LW(number, &l1, &l2, &w1))
             window->Rcv_LeaveChat(l1, l2, w1, packetDate);
         break;
-    case EvAddedToConvo:
+    case Server::AddedToConvo:
         if (command->GetCommand_S3L3W(number, &s1, &l1, &l2, &l3, &w1, &w2, &w3))
             window->Rcv_Add2Convo(l2, w1, l1, s1, l3, w2, w3, packetDate);
         break;
-    case EvConvoToChat:
+    case Server::ChatBecameConvo:
         if (command->GetCommand_S3L2W(number, &s1, &l1, &l2, &l3, &w1, &w2))
             window->Rcv_Chat2Convo(l1, l2, s1, l3, w1, w2);
         break;
-    case EvChatLength:
+    case Server::ChatLength:
         if (command->GetCommand_3L(number, &l1, &l2, &l3) && l2 != m_nMyId)
             window->Rcv_ChatLen(l1, char(addressType), l2, l3, long(m_nCurrentDate));
         break;
-    case EvFriendAdded: {
+    case Server::FriendAdded: {
         uint32_t permits = 0;
         if (command->GetCommand_2S3L3W(number, &s1, &s2, &l1, &l2, &permits, &w1, &w2, &w3) && forMe(l1)) {
             window->Rcv_FriendAdd(l2, s1, s2, w1, permits, w2, w3);
@@ -649,45 +575,45 @@ int ZAN_FriendsComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Con
         }
         break;
     }
-    case EvFriendRemoved:
+    case Server::FriendRemoved:
         if (command->GetCommand_2L(number, &l1, &l2) && forMe(l1)) {
             window->Rcv_FriendRemove(l2);
             PreventTimeouts();
         }
         break;
-    case EvBlocked:
-    case EvIgnored:
+    case Server::Blocked:
+    case Server::Ignored:
         if (command->GetCommand_S3L3W(number, &s1, &l1, &l2, &l3, &w1, &w2, &w3) && forMe(l1)) {
-            if (number == EvBlocked)
+            if (number == Server::Blocked)
                 window->Rcv_FriendBlock(l2, s1, w1, l3, w2, w3);
             else
                 window->Rcv_FriendIgnore(l2, s1, w1, l3, w2, w3);
             PreventTimeouts();
         }
         break;
-    case EvUnblocked:
-    case EvUnignored:
+    case Server::Unblocked:
+    case Server::Unignored:
         if (command->GetCommand_2L(number, &l1, &l2) && forMe(l1)) {
-            if (number == EvUnblocked)
+            if (number == Server::Unblocked)
                 window->Rcv_FriendUnBlock(l2);
             else
                 window->Rcv_FriendUnIgnore(l2);
             PreventTimeouts();
         }
         break;
-    case EvTalkGranted:
+    case Server::TalkGranted:
         if (command->GetCommand_SL3W(number, &s1, &l1, &w1, &w2, &w3))
             window->Rcv_FriendGrantTalk2(l1, s1, w1, w2, w3);
         break;
-    case EvBroadcastGranted:
+    case Server::BroadcastGranted:
         if (command->GetCommand_SL(number, &s1, &l1))
             window->Rcv_FriendGrantBroadcast(uint16_t(l1), s1);
         break;
-    case EvFriendStatus:
+    case Server::FriendStatus:
         if (command->GetCommand_LW(number, &l1, &w1))
             window->Rcv_FriendStatus(l1, w1, 1);
         break;
-    case EvUserInfoForAdd:
+    case Server::UserInfoForAdd:
         if (command->GetCommand_S3L2W(number, &s1, &l1, &l2, &l3, &w1, &w2))
             window->Rcv_UserInfoForAdd(l1, l2, s1, l3, w1, w2);
         break;

@@ -37,6 +37,8 @@ public:
     void Snd_Ask2Add2Convo(uint32_t conversationId, char kind, const char* nick);
     void Snd_Ask2Talk2Id(uint32_t userId);
     void Snd_Ask2Talk2Nick(const char* nick);
+    // The kind is the address type the broadcast goes by: the room, the
+    // own friends or a group of them (ZAN_Address).
     void Snd_Ask2Broadcast(uint16_t kind, const char* text);
     // list: a count, then that many user ids.
     void Snd_StartConference(uint32_t* list);
@@ -76,11 +78,6 @@ public:
 private:
     // Fails when the request is refused; chat-like refusals are reported.
     bool mayChat(uint32_t needs, bool checkStatus);
-    // The shared outgoing packet addressed to the server, for the batches
-    // that carry several requests in one packet; null before the engine runs.
-    ZAN_Packet* startServerPacket();
-    // Sends the packet when it holds all it should, else drops it.
-    void sendOrDrop(ZAN_Packet* packet, bool complete);
 
     void handleLoginGrant(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection);
     // Friends-list events concern only the own lists.

@@ -288,12 +288,12 @@ uint16_t ZAN_ComputeCRCWith(ZAN_CrcMethod method, const char* bytes, uint32_t co
 void ZAN_ComputeDigest(const char* data, uint32_t length, unsigned char digest[16])
 {
     const uint8_t version = GetBufVersion(data);
-    const uint32_t digestOffset = version >= 7 ? 38 : 33;
+    const uint32_t digestOffset = version >= ZAN_Version::Numbered ? 38 : 33;
     MD5_CTX context;
     MD5_Init(&context);
     MD5_Update(&context, ZAN_PACKET_SALT, 6);
     MD5_Update(&context, data, digestOffset);
-    if (version >= 7) {
+    if (version >= ZAN_Version::Numbered) {
         const uint32_t headerEnd = uint8_t(data[10]);
         const uint32_t commandStart = GetBufCommandStart(data);
         if (headerEnd != 0 && commandStart > headerEnd && commandStart <= length)
@@ -311,7 +311,7 @@ class Keystream
 {
 public:
     Keystream(uint32_t length, uint32_t key, uint16_t checksum, int version)
-        : m_k((length + key + checksum) * 0x512DEA48u), m_step(version != 3 ? key : 0)
+        : m_k((length + key + checksum) * 0x512DEA48u), m_step(version != ZAN_Version::Oldest ? key : 0)
     {
     }
 
@@ -399,7 +399,7 @@ bool ZAN_Buffer::hasSealableLayout() const
     if (!hasHeader() || m_nLength > m_nCapacity || m_nLength < ZAN_HeaderSize(GetVersion()))
         return false;
     const uint32_t start = GetCommandStart();
-    return start <= m_nLength && (GetVersion() < 7 || start >= ZAN_HeaderEndV7);
+    return start <= m_nLength && (GetVersion() < ZAN_Version::Numbered || start >= ZAN_HeaderEndV7);
 }
 
 void ZAN_Buffer::Encrypt(uint32_t key)
@@ -411,7 +411,7 @@ void ZAN_Buffer::Encrypt(uint32_t key)
     SetThisChecksum(checksum);
     unsigned char digest[16];
     ZAN_ComputeDigest(m_pData, m_nLength, digest);
-    std::memcpy(m_pData + (GetVersion() >= 7 ? 38 : 33), digest, sizeof digest);
+    std::memcpy(m_pData + (GetVersion() >= ZAN_Version::Numbered ? 38 : 33), digest, sizeof digest);
     if (GetIsEncrypted())
         ZAN_ApplyKeystream(m_pData, m_nLength, GetEncryptionStart(), key, checksum, GetVersion());
 }
@@ -428,9 +428,9 @@ int ZAN_Buffer::Decrypt(uint32_t key)
     const uint16_t expected = GetThisChecksum();
     uint16_t computed;
     if (GetIsEncrypted()) {
-        const uint32_t useKey = version >= 6 ? GetEncryptKey() : key;
+        const uint32_t useKey = version >= ZAN_Version::KeyInHeader ? GetEncryptKey() : key;
         computed = ZAN_DecipherAndChecksum(m_pData, length, start, GetEncryptionStart(), useKey, expected, version);
-        if (version >= 7 && ZAN_Comm_Debug >= 4) {
+        if (version >= ZAN_Version::Numbered && ZAN_Comm_Debug >= 4) {
             const uint8_t flags = IsBufNegotOnly(m_pData, length);
             if (flags & 0x01)
                 ZAN_Comm_Error("Got a Hello.", 4);
@@ -451,7 +451,7 @@ int ZAN_Buffer::Decrypt(uint32_t key)
     }
     unsigned char digest[16];
     ZAN_ComputeDigest(m_pData, length, digest);
-    const auto* field = reinterpret_cast<const unsigned char*>(m_pData + (version >= 7 ? 38 : 33));
+    const auto* field = reinterpret_cast<const unsigned char*>(m_pData + (version >= ZAN_Version::Numbered ? 38 : 33));
     for (int i = 0; i < 16; ++i) {
         if (field[i] != digest[i]) {
             ZAN_Comm_Errorf(0, "***Hack???  Decrypt digest mismatch at char %d\n", i);

@@ -27,7 +27,7 @@ public:
     static constexpr int kMaxSeatsPerTable = 4;
     // The `to` of Snd_GetDirectory and Snd_DeleteFileFrom that means the
     // server rather than one member.
-    static constexpr uint32_t kToServer = 0xFFFFFFFFu;
+    static constexpr uint32_t kToServer = kToUpstreamServer;
 
     // `callback` is the window; it is also the client role's callback and
     // is never deleted here.

@@ -9,55 +9,15 @@
 #include "zan_cmd.h"
 #include "zan_log.h"
 #include "zan_packet.h"
+#include "zan_protocol.h"
 
 #include <cstring>
 #include <new>
 
-namespace {
+namespace Cmd = ZAN_EngineCmd;
+namespace Server = ZAN_ServerCmd;
 
-enum : uint16_t {
-    EvUserLeft = 0x11,
-    EvUserReconnected = 0x19,
-    EvGagNotice = 0x103,
-    EvMenuLine = 0x10B,
-    EvMenu2Line = 0x11B,
-    EvRandomNumbers = 0x113,
-    EvDirectoryEntry = 0x115,
-    EvFileOffer = 0x117,
-    EvFileRequest = 0x118,
-    EvTransferResult = 0x11A,
-    EvTableGag = 0x11D,
-    EvPlayerLevel = 0x204,
-    EvUserEntered = 0x403,
-    EvRoomChat = 0x410,
-    EvTableChat = 0x411,
-    EvUserSound = 0x413,
-    EvChatLength = 0x414,
-    EvPlayerMoved = 0x416,
-    EvSit = 0x425,
-    EvUnsit = 0x426,
-    EvThumbsUp = 0x427,
-    EvStartGame = 0x428,
-    EvRating = 0x42B,
-    EvRanking = 0x42D,
-    EvGameMessage = 0x430,
-    EvMatchQueryAnswer = 0x446,
-    EvSavedMatch = 0x447,
-    EvOptions = 0x467,
-    EvTableBoot = 0x470,
-    EvTreeNodeMoved = 0x482,
-    EvLobbyType = 0x483,
-    EvScore = 0x490,
-    EvDatabaseAnswer = 0x494,
-    EvChair = 0x495,
-    EvFriendAdded = 0x842,
-    EvFriendRemoved = 0x844,
-    EvBlocked = 0x852,
-    EvUnblocked = 0x854,
-    EvIgnored = 0x862,
-    EvUnignored = 0x864,
-    EvIgnorers = 0x868,
-};
+namespace {
 
 constexpr uint32_t kOwnLobbyBit = 0x10;
 
@@ -127,8 +87,8 @@ void ZAN_LobbyComm::handleFileOffer(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Co
     char *s1 = nullptr, *s2 = nullptr, *s3 = nullptr;
     uint32_t l1 = 0, l2 = 0, l3 = 0;
     uint64_t x = 0;
-    if (command->m_nCommand == EvFileOffer) {
-        if (command->GetCommand_2S3LX(EvFileOffer, &s1, &s2, &l1, &l2, &l3, &x) && !isOwnId(sender)) {
+    if (command->m_nCommand == Cmd::OfferFile) {
+        if (command->GetCommand_2S3LX(Cmd::OfferFile, &s1, &s2, &l1, &l2, &l3, &x) && !isOwnId(sender)) {
             auto* offer = new (std::nothrow) RequestFileTransferStruct;
             if (offer) {
                 offer->fileName = copyText(s1);
@@ -141,7 +101,7 @@ void ZAN_LobbyComm::handleFileOffer(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Co
                 cb->Msg_RequestFileTransfer(offer);
             }
         }
-    } else if (command->GetCommand_3S3L(EvFileRequest, &s1, &s2, &s3, &l1, &l2, &l3)) {
+    } else if (command->GetCommand_3S3L(Cmd::RequestFileNamed, &s1, &s2, &s3, &l1, &l2, &l3)) {
         if (!isOwnId(sender))
             cb->Rcv_SendFileToOthers(l1, l2, s1, s2, s3, l3, connection);
     } else {
@@ -156,7 +116,7 @@ int ZAN_LobbyComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn*
 {
     if (!packet || !command || !m_pLobbyCallback)
         return ZAN_ClientComm::HandleCommand(packet, command, connection);
-    if (command->m_nCommand == EvFileOffer || command->m_nCommand == EvFileRequest) {
+    if (command->m_nCommand == Cmd::OfferFile || command->m_nCommand == Cmd::RequestFileNamed) {
         handleFileOffer(packet, command, connection);
         return ZAN_ClientComm::HandleCommand(packet, nullptr, connection);
     }
@@ -181,48 +141,48 @@ void ZAN_LobbyComm::handleLobbyEvent(ZAN_Packet* packet, ZAN_Cmd* command)
     char** rows = nullptr;
 
     switch (number) {
-    case EvUserLeft:
+    case Cmd::UserExited:
         if (command->GetCommand_SL(number, &s1, &l[0]))
             cb->UserExit(l[0], s1, packetDate);
         break;
-    case EvUserReconnected:
+    case Cmd::UserReconnected:
         if (command->GetCommand_L(number, &l[0])) {
             cb->Rcv_UserReconnected(l[0], long(GetZAN_CommDate()));
             cb->RemoveConnectingDialog();
         }
         break;
-    case EvGagNotice:
+    case Server::GagNotice:
         if (command->GetCommand_SXL(number, &s1, &x, &l[0])) {
             if (s1)
                 cb->Msg_ShowMessageBox(s1, l[0] ? "Gag Warning" : "Ungagged");
             GagFor(l[0]);
         }
         break;
-    case EvMenuLine:
+    case Server::MenuLine:
         if (command->GetCommand_S(number, &s1))
             cb->NewMenuItem(s1);
         break;
-    case EvMenu2Line:
+    case Server::Menu2Line:
         if (command->GetCommand_S(number, &s1))
             cb->NewMenu2Item(s1);
         break;
-    case EvRandomNumbers:
+    case Server::RandomNumbers:
         if (command->GetCommand_3LAL(number, &l[0], &l[1], &l[2], &n, &ids))
             cb->Rcv_HereAreRandomNumbers(l[0], l[1], n, ids, l[2]);
         break;
-    case EvDirectoryEntry:
+    case Cmd::DirectoryEntry:
         if (command->GetCommand_3S2LX(number, &s1, &s2, &s3, &l[0], &l[1], &x))
             cb->OnGetDirectory(int(l[0]), s1, int(l[1]), s2, s3, (long long)x);
         break;
-    case EvTransferResult:
+    case Cmd::TransferResponse:
         if (command->GetCommand_S3L(number, &s1, &l[0], &l[1], &l[2]))
             cb->OnFileXferComplete(l[0], sender, int(l[1]), int(l[2]), s1, s1, nullptr, 0);
         break;
-    case EvTableGag:
+    case Server::TableGag:
         if (command->GetCommand_2L(number, &l[0], &l[1]) && tableInRange(l[0], command, sender))
             cb->Rcv_TableGag(l[0], uint16_t(l[1]));
         break;
-    case EvPlayerLevel:
+    case Server::PlayerLevel:
         if (command->GetCommand_S2L3W(number, &s1, &l[0], &l[1], &w[0], &w[1], &w[2])) {
             if (isOwnId(l[0])) {
                 m_nCurrentPermissions = l[1];
@@ -235,24 +195,24 @@ void ZAN_LobbyComm::handleLobbyEvent(ZAN_Packet* packet, ZAN_Cmd* command)
             cb->Rcv_SetPlayerLevel(s1, l[0], l[1], w[0], w[1], w[2]);
         }
         break;
-    case EvUserEntered:
+    case Server::UserEntered:
         if (command->GetCommand_BS3L4W(number, &s1, &data, &size, &l[0], &l[1], &l[2], &w[0], &w[1], &w[2],
                                        &w[3]))
             cb->UserEnter(l[0], s1, data, int(size), l[1], w[0], w[1], w[2], short(w[3]), l[2], 0, packetDate);
         break;
-    case EvRoomChat:
+    case Server::Chat:
         if (command->GetCommand_2SX2LW(number, &s1, &s2, &x, &l[0], &l[1], &w[0])) {
             if (s2)
                 cb->Rcv_AddNewChat(l[0], s1, s2, l[1], w[0], long(x));
             PreventTimeouts();
         }
         break;
-    case EvTableChat:
+    case Server::TableChat:
         if (command->GetCommand_2SX2L2W(number, &s1, &s2, &x, &l[0], &l[1], &w[0], &w[1]) && s2
             && tableInRange(w[1], command, sender))
             cb->Rcv_Add_New_Table_Chat(w[1], l[0], s1, s2, l[1], w[0], long(x));
         break;
-    case EvUserSound:
+    case Server::UserSound:
         if (command->GetCommand_2SX2L2W(number, &s1, &s2, &x, &l[0], &l[1], &w[0], &w[1]) && s2
             && tableInRange(w[1], command, sender)) {
             // The window picks the sound by its key.
@@ -264,126 +224,126 @@ void ZAN_LobbyComm::handleLobbyEvent(ZAN_Packet* packet, ZAN_Cmd* command)
             cb->Rcv_Add_New_Table_Sound(w[1], l[0], s1, s2, l[1], w[0], long(x));
         }
         break;
-    case EvChatLength:
+    case Server::TableChatLength:
         if (command->GetCommand_3L(number, &l[0], &l[1], &l[2]) && !isOwnId(l[1])
             && tableInRange(l[0], command, sender))
             cb->Rcv_ChatLen(l[0], char(packet->m_nBroadcast), l[1], l[2], long(GetZAN_CommDate()));
         break;
-    case EvPlayerMoved:
+    case Server::PlayerMoved:
         if (command->GetCommand_5L(number, &l[0], &l[1], &l[2], &l[3], &l[4])
             && tableInRange(l[0] & 0xFFFF, command, sender))
             cb->Rcv_PlayerMovedAtTable(uint16_t(l[0]), l[1], int(l[2]), l[3], int(l[4]));
         break;
-    case EvSit:
-    case EvThumbsUp:
+    case Server::Sit:
+    case Server::ThumbsUp:
         // The window may read the seat as the whole field or as its low
         // byte: both readings must agree and name a chair of the table.
         if (command->GetCommand_L2W(number, &l[0], &w[0], &w[1]) && tableInRange(w[0], command, sender)
             && seatFieldInRange(w[1], command, sender)) {
-            if (number == EvSit)
+            if (number == Server::Sit)
                 cb->Rcv_SitAtTable(l[0], w[0], w[1]);
             else
                 cb->Rcv_ThumbsUpAtTable(l[0], w[0], w[1]);
         }
         break;
-    case EvStartGame:
+    case Server::StartGame:
         if (command->GetCommand_L2W(number, &l[0], &w[0], &w[1]) && tableInRange(w[0], command, sender)
             && seatInRange(seatOf(w[1]), command, sender))
             cb->Rcv_StartGameAtTable(l[0], w[0], char(seatOf(w[1])));
         break;
-    case EvUnsit:
+    case Server::Unsit:
         if (command->GetCommand_LW(number, &l[0], &w[0]) && tableInRange(w[0], command, sender))
             cb->Rcv_UnsitAtTable(l[0], w[0]);
         break;
-    case EvRating:
+    case Server::Rating:
         if (command->GetCommand_8L(number, &l[0], &l[1], &l[2], &l[3], &l[4], &l[5], &l[6], &l[7]))
             cb->Rcv_SetPlayerRating(l[0], l[1], l[2], l[3], l[4], l[5], l[6], long(l[7]));
         break;
-    case EvRanking:
+    case Server::Ranking:
         if (command->GetCommand_2L(number, &l[0], &l[1]))
             cb->Rcv_SetPlayerRanking(l[0], l[1]);
         break;
-    case EvGameMessage:
+    case Server::GameMessage:
         if (command->GetCommand_B2LW(number, &size, &data, &l[0], &l[1], &w[0])
             && tableInRange(w[0], command, sender))
             cb->Rcv_GameMsg(w[0], int(sender), int(l[0]), int(l[1]), data, int(size));
         break;
-    case EvMatchQueryAnswer:
+    case Server::MatchQueryAnswer:
         if (command->GetCommand_LALW(number, &l[0], &n, &ids, &w[0]) && tableInRange(w[0], command, sender)
             && countInRange(n, command, sender))
             cb->Rcv_MatchQuery(w[0], l[0], n, ids);
         break;
-    case EvSavedMatch:
+    case Server::SavedMatch:
         if (command->GetCommand_BAL3W(number, &size, &data, &n, &ids, &w[0], &w[1], &w[2])
             && tableInRange(w[0], command, sender) && countInRange(n, command, sender))
             cb->Rcv_RestoreMatch(w[0], n, ids, w[1], int(size), data, w[2]);
         break;
-    case EvOptions:
+    case Server::Options:
         if (command->GetCommand_L3W(number, &l[0], &w[0], &w[1], &w[2]) && tableInRange(w[0], command, sender))
             cb->Rcv_OptionsChanged(int(l[0]), w[0], w[1], w[2]);
         break;
-    case EvTableBoot:
+    case Server::TableBoot:
         if (command->GetCommand_LW(number, &l[0], &w[0]) && tableInRange(w[0], command, sender)
             && seatInRange(seatOf(uint16_t(l[0])), command, sender))
             cb->Rcv_PlayerTableBoot(sender, w[0], char(seatOf(uint16_t(l[0]))), int((l[0] >> 8) & 0xFF),
                                     int((l[0] >> 16) & 0xFF));
         break;
-    case EvTreeNodeMoved:
+    case Server::TreeNodeMoved:
         if (command->GetCommand_2LW(number, &l[0], &l[1], &w[0]))
             cb->Rcv_MoveTreeNode(l[0], short(w[0]), int(l[1]));
         break;
-    case EvLobbyType:
+    case Server::LobbyType:
         if (command->GetCommand_L(number, &l[0])) {
             m_nLobbyType = (m_nLobbyType & kOwnLobbyBit) | (l[0] & ~kOwnLobbyBit);
             cb->Rcv_SetLobbyType(l[0]);
         }
         break;
-    case EvScore:
+    case Server::Score:
         if (command->GetCommand_SW(number, &s1, &w[0]) && tableInRange(w[0], command, sender))
             cb->Rcv_ReportScore(w[0], s1);
         break;
-    case EvDatabaseAnswer:
+    case Server::DatabaseAnswer:
         if (command->GetCommand_SAS2L(number, &s1, &n, &rows, &l[0], &l[1]))
             cb->Rcv_OnDatabaseCalled(l[1], s1, int(l[0]), n, rows);
         break;
-    case EvChair:
+    case Server::Chair:
         if (command->GetCommand_2LW(number, &l[0], &l[1], &w[0]) && tableInRange(w[0], command, sender))
             cb->Rcv_SetChair(w[0], int(l[0]), int(l[1]));
         break;
-    case EvFriendAdded:
+    case Server::FriendAdded:
         if (command->GetCommand_2S3L3W(number, &s1, &s2, &l[0], &l[1], &l[2], &w[0], &w[1], &w[2])
             && isOwnId(l[0])) {
             cb->Rcv_FriendAdd(l[1], s1, s2, w[0], l[2], w[1], w[2]);
             PreventTimeouts();
         }
         break;
-    case EvFriendRemoved:
+    case Server::FriendRemoved:
         if (command->GetCommand_2L(number, &l[0], &l[1]) && isOwnId(l[0])) {
             cb->Rcv_FriendRemove(l[1]);
             PreventTimeouts();
         }
         break;
-    case EvBlocked:
-    case EvIgnored:
+    case Server::Blocked:
+    case Server::Ignored:
         if (command->GetCommand_S3L3W(number, &s1, &l[0], &l[1], &l[2], &w[0], &w[1], &w[2]) && isOwnId(l[0])) {
-            if (number == EvBlocked)
+            if (number == Server::Blocked)
                 cb->Rcv_FriendBlock(l[1], s1, w[0], l[2], w[1], w[2]);
             else
                 cb->Rcv_FriendIgnoreOrUnignore(l[1], 1);
             PreventTimeouts();
         }
         break;
-    case EvUnblocked:
-    case EvUnignored:
+    case Server::Unblocked:
+    case Server::Unignored:
         if (command->GetCommand_2L(number, &l[0], &l[1]) && isOwnId(l[0])) {
-            if (number == EvUnblocked)
+            if (number == Server::Unblocked)
                 cb->Rcv_FriendUnBlock(l[1]);
             else
                 cb->Rcv_FriendIgnoreOrUnignore(l[1], 0);
             PreventTimeouts();
         }
         break;
-    case EvIgnorers: {
+    case Server::Ignorers: {
         const char* parm = Get_GameParm();
         if ((m_nCurrentPermissions & ZAN_Permit::Staff) || (parm && std::strstr(parm, "-noignore")))
             break;

@@ -110,7 +110,7 @@ void ZAN_Packet::Reset()
     m_nSenderId = 0;
     m_nDestination = 0;
     m_nBroadcast = 0;
-    m_nVersion = 8;
+    m_nVersion = ZAN_CommVersion;
     delete[] m_pGroupList;
     m_pGroupList = nullptr;
 }
@@ -365,7 +365,7 @@ uint32_t ZAN_Packet::CalculateBufferSize() const
 {
     uint64_t size = ZAN_HeaderSize(m_nVersion);
     // Only versions 7 and up have room for a group list in the header.
-    if (m_nVersion >= 7 && ZAN_IsGroupAddress(m_nBroadcast))
+    if (m_nVersion >= ZAN_Version::Numbered && ZAN_Address::isGroupList(m_nBroadcast))
         size += 4 + 4 * uint64_t(m_pGroupList ? m_pGroupList[0] : 0);
     if (m_nBitmask & ZAN_HasCommands) {
         size += 2;
@@ -403,7 +403,7 @@ uint32_t ZAN_Packet::PackItUp(ZAN_Buffer** buffer, ZAN_BufferPool* pool)
     }
     out->m_nPosition = 0;
     out->InitHeader(m_nLength, m_nVersion, m_nBitmask, m_nKey);
-    out->SetAddress(m_nSenderId, m_nDestination, m_nBroadcast, m_nVersion >= 7 ? m_pGroupList : nullptr);
+    out->SetAddress(m_nSenderId, m_nDestination, m_nBroadcast, m_nVersion >= ZAN_Version::Numbered ? m_pGroupList : nullptr);
     out->SetDateTime(m_nDate, m_nTime);
 
     char* data = out->m_pData;

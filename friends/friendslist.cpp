@@ -1,6 +1,7 @@
 #include "friendslist.h"
 
 #include "zanmobilefriends.h"
+#include "zan_wirewords.h"
 
 #include <cstdlib>
 
@@ -94,7 +95,7 @@ QVariant friendsList::data(const QModelIndex& index, int role) const
 
 bool friendsList::showOnlyOnline() const
 {
-    return friendsWindow && (friendsWindow->systemOptions & 0x10000);
+    return friendsWindow && (friendsWindow->systemOptions & ZAN_SystemOption::ShowOnlyOnline);
 }
 
 bool friendsList::addtoLobbyList(PlayerItem item, int kind)
@@ -454,4 +455,161 @@ int friendsList::friendIconNumber(unsigned long userId) const
 {
     const auto found = friendsRoster.constFind(userId);
     return found == friendsRoster.constEnd() ? 0 : found->iconNumber;
+}
+
+// ---- the population model's operations on the friends roster
+
+void friendsList::updateLobbyList(int userId, unsigned short status)
+{
+    const auto it = friendsRoster.find(quint64(uint32_t(userId)));
+    if (it == friendsRoster.end())
+        return;
+    it->onlineStatus = status;
+    groupPopList(3);
+}
+
+void friendsList::updateLobbyList(int userId, QString, int permits, short sortOrder, int iconNumber)
+{
+    const auto it = friendsRoster.find(quint64(uint32_t(userId)));
+    if (it == friendsRoster.end())
+        return;
+    it->permits = uint32_t(permits);
+    it->sortOrder = uint16_t(sortOrder);
+    it->iconNumber = uint16_t(iconNumber);
+    groupPopList(3);
+}
+
+void friendsList::removeFromLobby(unsigned int userId)
+{
+    if (friendsRoster.remove(userId) == 0)
+        return;
+    shownFriends.removeAll(userId);
+    groupPopList(3);
+}
+
+void friendsList::updateRatings(unsigned long userId, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8)
+{
+    const auto it = friendsRoster.find(userId);
+    if (it == friendsRoster.end())
+        return;
+    it->experience = a1; // rating 7
+    it->draws = a2;      // rating 5
+    it->lost = a3;       // rating 4
+    it->matches = a4;    // rating 2
+    it->unfinished = a5; // rating 6
+    it->won = a6;        // rating 3
+    it->rating = a7;     // rating 1
+    it->ratingExtra = a8;
+}
+
+void friendsList::updateRanking(unsigned long userId, int ranking)
+{
+    const auto it = friendsRoster.find(userId);
+    if (it != friendsRoster.end())
+        it->ranking = ranking;
+}
+
+int friendsList::getPlayerRatings(unsigned long userId, int* p1, int* p2, int* p3, int* p4, int* p5, int* p6) const
+{
+    const PlayerItem p = retrievePlayerItem(userId);
+    const int values[6] = {p.experience, p.matches, p.won, p.lost, p.draws, p.ratingExtra};
+    int* const out[6] = {p1, p2, p3, p4, p5, p6};
+    for (int i = 0; i < 6; ++i) {
+        if (out[i])
+            *out[i] = values[i];
+    }
+    return p.rating;
+}
+
+int friendsList::getPlayerRanking(unsigned long userId) const
+{
+    return retrievePlayerItem(userId).ranking;
+}
+
+unsigned short friendsList::getPlayerSortOrder(unsigned long userId) const
+{
+    return retrievePlayerItem(userId).sortOrder;
+}
+
+unsigned int friendsList::getPlayerPermits(unsigned long userId) const
+{
+    return retrievePlayerItem(userId).permits;
+}
+
+unsigned short friendsList::getLobbyPlayerIconbyUserid(unsigned long userId) const
+{
+    return retrievePlayerItem(userId).iconNumber;
+}
+
+QString friendsList::retrieveDelimitedFriendsList(QString, int which) const
+{
+    QStringList parts;
+    if (which == 0) {
+        for (const unsigned long id : shownFriends)
+            parts << getLobbyPlayerNamebyUserid(id) << QString::number(id);
+    } else {
+        for (const PlayerItem& p : friendsRoster)
+            parts << p.name << QString::number(p.userId);
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+void friendsList::markAllOffline()
+{
+    for (PlayerItem& p : friendsRoster)
+        p.onlineStatus = 0;
+    groupPopList(3);
+}
+
+void friendsList::updateModeratedNode(unsigned long userId, short node)
+{
+    const auto it = friendsRoster.find(userId);
+    if (it != friendsRoster.end())
+        it->moderationNode = node;
+    groupPopList(3);
+}
+
+bool friendsList::isAskingOrModerating(unsigned long userId) const
+{
+    const auto it = friendsRoster.constFind(userId);
+    return it != friendsRoster.constEnd() && (it->moderationNode == -1 || it->moderationNode == -2);
+}
+
+bool friendsList::isModerating(unsigned long userId) const
+{
+    const auto it = friendsRoster.constFind(userId);
+    return it != friendsRoster.constEnd() && it->moderationNode == -1;
+}
+
+PlayerItem friendsList::retrievePlayerItem(unsigned long userId) const
+{
+    return friendsRoster.value(userId, PlayerItem());
+}
+
+bool friendsList::inAnyFriendsList(unsigned long userId) const
+{
+    return shownFriends.contains(userId) || shownBlocked.contains(userId) || shownIgnored.contains(userId);
+}
+
+bool friendsList::inList(unsigned long userId, int kind) const
+{
+    const QList<unsigned long>& shown = kind == 0 ? shownFriends : kind == 1 ? shownBlocked : shownIgnored;
+    return shown.contains(userId);
+}
+
+QHash<int, friendsList::atTableTrack> friendsList::getTableList(unsigned long userId, int start)
+{
+    return tableTrack.countDown(userId, start);
+}
+
+void friendsList::addUserToTable(unsigned long userId, int table, int seat)
+{
+    if (tableTrack.add(userId, table, seat))
+        groupPopList(3);
+}
+
+void friendsList::removeUserFromTable(unsigned long userId, int table)
+{
+    if (tableTrack.remove(userId, table, nullptr))
+        groupPopList(3);
 }

@@ -6,6 +6,7 @@
 // players), each group under a heading row.
 
 #include "playeritem.h"
+#include "tabletracking.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -70,6 +71,44 @@ public:
     // ignored); false when the id is already shown in that kind.
     bool addtoLobbyList(PlayerItem item, int kind);
 
+    // ---- the population model's operations, on the friends roster in the
+    // place of the room's players (the others shown as they are); nothing
+    // in the program calls them. A change of a friend's record rebuilds the
+    // rows, which show copies of the records.
+    using atTableTrack = TableTracking::Record;
+    void updateLobbyList(int userId, unsigned short status);
+    // The name is not applied.
+    void updateLobbyList(int userId, QString name, int permits, short sortOrder, int iconNumber);
+    void removeFromLobby(unsigned int userId);
+    void updateRatings(unsigned long userId, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
+    void updateRanking(unsigned long userId, int ranking);
+    // Returns rating 1 and writes ratings 7, 2, 3, 4, 5 and 8.
+    int getPlayerRatings(unsigned long userId, int* p1, int* p2, int* p3, int* p4, int* p5, int* p6) const;
+    int getPlayerRanking(unsigned long userId) const;
+    unsigned short getPlayerSortOrder(unsigned long userId) const;
+    unsigned int getPlayerPermits(unsigned long userId) const;
+    unsigned short getLobbyPlayerIconbyUserid(unsigned long userId) const;
+    // Names and ids alternating, separated by "|": which 0 the shown
+    // friends, any other every friend of the roster.
+    QString retrieveDelimitedFriendsList(QString text, int which) const;
+    void markAllOffline();
+    void updateModeratedNode(unsigned long userId, short node);
+    bool isAskingOrModerating(unsigned long userId) const;
+    bool isModerating(unsigned long userId) const;
+    PlayerItem retrievePlayerItem(unsigned long userId) const;
+    bool inAnyFriendsList(unsigned long userId) const;
+    // Among the shown ids of a kind: 0 friends, 1 blocked, any other ignored.
+    bool inList(unsigned long userId, int kind) const;
+    bool inIgnoreList(unsigned long userId) const { return shownIgnored.contains(userId); }
+    bool inBlockedList(unsigned long userId) const { return shownBlocked.contains(userId); }
+    QHash<int, atTableTrack> getTableList(unsigned long userId, int start);
+    void addUserToTable(unsigned long userId, int table, int seat);
+    void removeUserFromTable(unsigned long userId, int table);
+    void setGroupOrder(int order) { groupOrder = order; }
+    void setSortOrder(int order) { sortOrder = order; }
+    void setModerated(bool on) { moderated = on; }
+    bool getModerated() const { return moderated; }
+
 public slots:
     bool inFriendsList(QString uname) const;
     bool inIgnoreList(QString uname) const;
@@ -122,6 +161,7 @@ private:
     QList<unsigned long> shownIgnored;
     QList<unsigned long> shownBlocked;
     QMap<QString, QList<PlayerItem>> groups;
+    TableTracking tableTrack;
     int groupOrder = 0;
     int sortOrder = 0;
     bool moderated = false;

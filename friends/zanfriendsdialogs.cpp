@@ -8,6 +8,8 @@
 #include "modaldialogs.h"
 
 #include "zan_friendscomm.h"
+#include "zan_text.h"
+#include "zan_wirewords.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -29,9 +31,6 @@ namespace {
 const char kAnswerButtonStyle[] = "font-size:%1pt;width:10em;border-style: outset; border-width: 2px; "
                                   "border-radius: 4px; border-color: black; padding: 6px;";
 const char kPromptStyle[] = "font-size:%1pt;vertical-align:middle;font-weight:normal;";
-
-constexpr uint32_t kPermitBroadcast = 0x100;
-constexpr uint32_t kPermitBroadcastAll = 0x08000000;
 
 QFont pointFont(QFont font, int points)
 {
@@ -138,7 +137,7 @@ void ZANMobileFriends::addNewBlocked()
     if (!askForPlayer(this, tr("Block a Player"), tr("Block"), &name))
         return;
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_Ask2Block(name.toLocal8Bit().constData());
+        fc->Snd_Ask2Block(ZAN_Text::toLocal8Bit(name).constData());
 }
 
 void ZANMobileFriends::addNewIgnored()
@@ -147,7 +146,7 @@ void ZANMobileFriends::addNewIgnored()
     if (!askForPlayer(this, tr("Ignore Player"), tr("Ignore"), &name))
         return;
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_Ask2Ignore(name.toLocal8Bit().constData());
+        fc->Snd_Ask2Ignore(ZAN_Text::toLocal8Bit(name).constData());
 }
 
 void ZANMobileFriends::removeAllFriends()
@@ -261,7 +260,7 @@ void ZANMobileFriends::chatTreeClick(QTreeWidgetItem* item)
     const QString text = item->text(0);
     ZAN_FriendsComm* fc = friendsComm();
     const char* ownNick = fc ? fc->Get_MyNick() : nullptr;
-    if (ownNick && *ownNick && text == QString::fromLocal8Bit(ownNick)) {
+    if (ownNick && *ownNick && text == ZAN_Text::fromLocal8Bit(ownNick)) {
         showMessageToUser(QTMessageNormal, QStringLiteral("System"), QStringLiteral("You cannot chat with yourself."));
         return;
     }
@@ -378,7 +377,7 @@ void ZANMobileFriends::whereIsFriend()
         }
         if (isPlayerRow(row)) {
             if (ZAN_FriendsComm* fc = friendsComm())
-                fc->Snd_AskWhereIs(text.toLocal8Bit().constData());
+                fc->Snd_AskWhereIs(ZAN_Text::toLocal8Bit(text).constData());
             return;
         }
     }
@@ -386,7 +385,7 @@ void ZANMobileFriends::whereIsFriend()
     if (name.isEmpty())
         return;
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_AskWhereIs(name.toLocal8Bit().constData());
+        fc->Snd_AskWhereIs(ZAN_Text::toLocal8Bit(name).constData());
 }
 
 void ZANMobileFriends::talkToFriend()
@@ -395,7 +394,7 @@ void ZANMobileFriends::talkToFriend()
     if (name.isEmpty())
         return;
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_Ask2Talk2Nick(name.toLocal8Bit().constData());
+        fc->Snd_Ask2Talk2Nick(ZAN_Text::toLocal8Bit(name).constData());
 }
 
 void ZANMobileFriends::removeFromFriends()
@@ -453,7 +452,7 @@ void ZANMobileFriends::broadcastToGroup()
     if (group.isEmpty())
         return;
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_Ask2Broadcast(10, group.toLocal8Bit().constData());
+        fc->Snd_Ask2Broadcast(10, ZAN_Text::toLocal8Bit(group).constData());
 }
 
 void ZANMobileFriends::broadcastToAllFriends()
@@ -471,7 +470,7 @@ void ZANMobileFriends::broadcastToEveryone()
 void ZANMobileFriends::addFriend(QString group, QString name)
 {
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_Ask2AddFriend(name.toLocal8Bit().constData(), group.toLocal8Bit().constData());
+        fc->Snd_Ask2AddFriend(ZAN_Text::toLocal8Bit(name).constData(), ZAN_Text::toLocal8Bit(group).constData());
 }
 
 void ZANMobileFriends::postUnderConstruction()
@@ -508,11 +507,11 @@ void ZANMobileFriends::doPopupMenu(const QPoint& point)
         if (chatTracker.currentlyChatting())
             menu.addAction(tr("Add To Chat"), this, &ZANMobileFriends::addPlayerToChat);
         menu.addAction(tr("Delete Group..."), this, &ZANMobileFriends::removeGroup);
-        if (permits & kPermitBroadcast) {
+        if (permits & ZAN_Permit::Broadcast) {
             menu.addSeparator();
             menu.addAction(tr("Broadcast to All Friends"), this, &ZANMobileFriends::broadcastToAllFriends);
         }
-        if (permits & kPermitBroadcastAll) {
+        if (permits & ZAN_Permit::RoomBroadcast) {
             menu.addAction(tr("Broadcast to a Group"), this, &ZANMobileFriends::broadcastToGroup);
             menu.addAction(tr("Broadcast to all"), this, &ZANMobileFriends::broadcastToEveryone);
         }

@@ -9,6 +9,7 @@
 #include "modaldialogs.h"
 
 #include "zan_friendscomm.h"
+#include "zan_wirewords.h"
 
 #include <QFontDialog>
 #include <QInputDialog>
@@ -30,17 +31,12 @@ struct SiteOption
 };
 
 const SiteOption kSiteOptions[5] = {
-    {"Show Only Online", 0x10000, true},      {"Sound for All Chats", 0x20000, false},
-    {"Announce Friend Online", 0x80000, false}, {"Block All Broadcasts", 0x40000, true},
-    {"Online to Friends Only", 0x8000, true},
+    {"Show Only Online", ZAN_SystemOption::ShowOnlyOnline, true},      {"Sound for All Chats", ZAN_SystemOption::NoChatSound, false},
+    {"Announce Friend Online", ZAN_SystemOption::NoOnlineAnnouncement, false}, {"Block All Broadcasts", ZAN_SystemOption::BlockBroadcasts, true},
+    {"Online to Friends Only", ZAN_SystemOption::OnlineToFriendsOnly, true},
 };
 // The order in which a chosen option action is matched by its text.
 constexpr int kMatchOrder[5] = {4, 2, 3, 0, 1};
-constexpr uint32_t kBoldListFont = 0x100;
-
-constexpr uint32_t kPermitWhereIs = 0x80;
-constexpr uint32_t kPermitBroadcast = 0x100;
-constexpr uint32_t kPermitBroadcastAll = 0x08000000;
 
 uint16_t statusForText(const QString& text)
 {
@@ -60,9 +56,12 @@ struct ChatOptionGroup
 
 const ChatOptionGroup* chatOptionGroup(int group)
 {
-    static const ChatOptionGroup show{0xF0, {0x10, 0x40, 0x20, 0x80}};
-    static const ChatOptionGroup stamps{0x300, {0, 0x100, 0x200, 0}};
-    static const ChatOptionGroup custom{0xC00, {0x400, 0x800, 0, 0}};
+    static const ChatOptionGroup show{ZAN_ChatOption::Shown,
+                                      {ZAN_ChatOption::Emoticons, ZAN_ChatOption::ClickableLinks,
+                                       ZAN_ChatOption::ExitEntries, ZAN_ChatOption::TableExitEntries}};
+    static const ChatOptionGroup stamps{ZAN_ChatOption::Stamps, {0, ZAN_ChatOption::DateAndTime, ZAN_ChatOption::TimeOnly, 0}};
+    static const ChatOptionGroup custom{ZAN_ChatOption::SenderStyles,
+                                        {ZAN_ChatOption::SenderColours, ZAN_ChatOption::SenderFonts, 0, 0}};
     switch (group) {
     case 3:
         return &show;
@@ -134,12 +133,12 @@ void ZANMobileFriends::GenerateMenus()
     actions.addFriend->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
     actions.deleteGroup = friendsMenu->addAction(tr("Delete Group..."));
     const uint32_t permits = friendsPermits();
-    if (permits & kPermitBroadcast) {
+    if (permits & ZAN_Permit::Broadcast) {
         friendsMenu->addSeparator();
         actions.broadcastFriends = friendsMenu->addAction(tr("Broadcast to All Friends"));
         connect(actions.broadcastFriends, &QAction::triggered, this, &ZANMobileFriends::broadcastToAllFriends);
     }
-    if (permits & kPermitBroadcastAll) {
+    if (permits & ZAN_Permit::RoomBroadcast) {
         actions.broadcastGroup = friendsMenu->addAction(tr("Broadcast to a Group"));
         connect(actions.broadcastGroup, &QAction::triggered, this, &ZANMobileFriends::broadcastToGroup);
         actions.broadcastEveryone = friendsMenu->addAction(tr("Broadcast to all"));
@@ -172,8 +171,8 @@ void ZANMobileFriends::GenerateMenus()
     }
     actions.options[2]->setEnabled(false);
     actions.options[4]->setEnabled(false);
-    actions.options[4]->setChecked(systemOptions & 0x8000);
-    actions.options[3]->setChecked(systemOptions & 0x40000);
+    actions.options[4]->setChecked(systemOptions & ZAN_SystemOption::OnlineToFriendsOnly);
+    actions.options[3]->setChecked(systemOptions & ZAN_SystemOption::BlockBroadcasts);
 
     QMenu* helpMenu = new QMenu(tr("Help"), this);
     ownMenus << helpMenu;
@@ -250,7 +249,7 @@ void ZANMobileFriends::handleOptions()
         }
     }
     if (actions.boldFont && action == actions.boldFont)
-        sendOwnSystemOption(kBoldListFont, checked);
+        sendOwnSystemOption(ZAN_SystemOption::BoldListFont, checked);
 }
 
 bool ZANMobileFriends::sendOwnSystemOption(uint32_t mask, bool set)
@@ -301,7 +300,7 @@ void ZANMobileFriends::handleSlotStatus()
                 action->setChecked(selected);
                 emit action->triggered(false);
             } else {
-                sendOwnSystemOption(kBoldListFont, selected);
+                sendOwnSystemOption(ZAN_SystemOption::BoldListFont, selected);
             }
         }
         return;
@@ -338,8 +337,8 @@ void ZANMobileFriends::refreshStatusChecks(uint32_t status)
 
 void ZANMobileFriends::refreshOptionButtons()
 {
-    const bool checks[5] = {bool(systemOptions & 0x10000), !(systemOptions & 0x20000), !(systemOptions & 0x80000),
-                            bool(systemOptions & 0x40000), bool(systemOptions & 0x8000)};
+    const bool checks[5] = {bool(systemOptions & ZAN_SystemOption::ShowOnlyOnline), !(systemOptions & ZAN_SystemOption::NoChatSound), !(systemOptions & ZAN_SystemOption::NoOnlineAnnouncement),
+                            bool(systemOptions & ZAN_SystemOption::BlockBroadcasts), bool(systemOptions & ZAN_SystemOption::OnlineToFriendsOnly)};
     for (int i = 0; i < 5; ++i) {
         if (actions.options[i])
             actions.options[i]->setChecked(checks[i]);
@@ -348,18 +347,19 @@ void ZANMobileFriends::refreshOptionButtons()
     }
     if (!pages.stack)
         return;
-    const uint16_t show[4] = {0x10, 0x40, 0x20, 0x80};
+    const uint16_t show[4] = {ZAN_ChatOption::Emoticons, ZAN_ChatOption::ClickableLinks, ZAN_ChatOption::ExitEntries,
+                              ZAN_ChatOption::TableExitEntries};
     for (int i = 0; i < 4; ++i)
         pages.showInChatButtons[i]->setSelected(chatOptions & show[i], widgetPointSize);
-    const int stamp = (chatOptions & 0x100) ? 1 : (chatOptions & 0x200) ? 2 : 0;
+    const int stamp = (chatOptions & ZAN_ChatOption::DateAndTime) ? 1 : (chatOptions & ZAN_ChatOption::TimeOnly) ? 2 : 0;
     pages.timestampButtons[stamp]->setSelected(true, widgetPointSize);
-    pages.customFontButtons[0]->setSelected(chatOptions & 0x400, widgetPointSize);
-    pages.customFontButtons[1]->setSelected(chatOptions & 0x800, widgetPointSize);
+    pages.customFontButtons[0]->setSelected(chatOptions & ZAN_ChatOption::SenderColours, widgetPointSize);
+    pages.customFontButtons[1]->setSelected(chatOptions & ZAN_ChatOption::SenderFonts, widgetPointSize);
 }
 
 void ZANMobileFriends::updateMenus()
 {
-    const bool whereIsAllowed = (friendsPermits() & 0xFF) & kPermitWhereIs;
+    const bool whereIsAllowed = (friendsPermits() & 0xFF) & ZAN_Permit::WhereIs;
     ZAN_FriendsComm* fc = friendsComm();
     const uint32_t ownStatus = fc ? fc->Get_MyOnlineStatus() : 0;
 
@@ -391,11 +391,11 @@ void ZANMobileFriends::setSampleFont()
     font.setWeight(QFont::Normal);
     font.setStyle(QFont::StyleNormal);
     int styleRow = 0;
-    if (chatTextColor & 0x80000000u) {
+    if (chatTextColor & ZAN_FontKey::Bold) {
         font.setWeight(QFont::Bold);
         styleRow |= 2;
     }
-    if (chatTextColor & 0x40000000u) {
+    if (chatTextColor & ZAN_FontKey::Italic) {
         font.setItalic(true);
         styleRow |= 1;
     }

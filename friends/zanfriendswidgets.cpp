@@ -9,6 +9,7 @@
 #include "modaldialogs.h"
 
 #include "zan_friendscomm.h"
+#include "zan_wirewords.h"
 
 #include <QColorDialog>
 #include <QGridLayout>
@@ -437,7 +438,7 @@ void ZANMobileFriends::setOnlineFriends()
     // when the server was told.
     const bool showChats = chatTree.isHidden();
     pages.topButtons[0]->setText(showChats ? tr("See Friends") : tr("See Chats"));
-    sendOwnSystemOption(0x10000, !showChats);
+    sendOwnSystemOption(ZAN_SystemOption::ShowOnlyOnline, !showChats);
     friendsTree.setHidden(showChats);
     chatTree.setHidden(!showChats);
 }
@@ -485,7 +486,8 @@ void ZANMobileFriends::setUserFontSize(QModelIndex index)
 {
     if (!index.isValid())
         return;
-    const uint16_t options = uint16_t((chatOptions & 0xFFF0) | (index.row() & 15));
+    const uint16_t options =
+        uint16_t((chatOptions & ~ZAN_ChatOption::SizeIndex) | (index.row() & ZAN_ChatOption::SizeIndex));
     if (sendOwnChatOptions(chatTextColor, options))
         setSampleFont();
     else
@@ -496,7 +498,8 @@ void ZANMobileFriends::setUserFontName(QModelIndex index)
 {
     if (!index.isValid())
         return;
-    const uint32_t word = (chatTextColor & 0xC0FFFFFFu) | (uint32_t(index.row() & 63) << 24);
+    const uint32_t word = (chatTextColor & ~ZAN_FontKey::Name)
+                          | (uint32_t(index.row() & ZAN_FontKey::NameRows) << ZAN_FontKey::NameShift);
     if (sendOwnChatOptions(word, chatOptions))
         setSampleFont();
     else
@@ -507,7 +510,7 @@ void ZANMobileFriends::setUserFontStyle(QModelIndex index)
 {
     if (!index.isValid())
         return;
-    const uint32_t word = (chatTextColor & 0x3FFFFFFFu) | (uint32_t(index.row() & 3) << 30);
+    const uint32_t word = (chatTextColor & ~ZAN_FontKey::Style) | (uint32_t(index.row() & 3) << ZAN_FontKey::StyleShift);
     if (sendOwnChatOptions(word, chatOptions))
         setSampleFont();
     else

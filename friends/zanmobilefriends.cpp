@@ -6,6 +6,8 @@
 #include "notificationclient.h"
 #include "zan_friendscomm.h"
 #include "zan_settings.h"
+#include "zan_text.h"
+#include "zan_wirewords.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -58,12 +60,12 @@ struct SystemOption
 };
 
 const SystemOption kSystemOptions[] = {
-    {"menuShowOnlyOnline", 0x10000, true},
-    {"menuSoundForNewChat", 0x20000, false},
-    {"menuAnnounceFriendOnline", 0x80000, false},
-    {"menuBlockAllBroadcasts", 0x40000, true},
-    {"menuOnlineToFriendsOnly", 0x8000, true},
-    {"menuboldPlayerListFont", 0x100, true},
+    {"menuShowOnlyOnline", ZAN_SystemOption::ShowOnlyOnline, true},
+    {"menuSoundForNewChat", ZAN_SystemOption::NoChatSound, false},
+    {"menuAnnounceFriendOnline", ZAN_SystemOption::NoOnlineAnnouncement, false},
+    {"menuBlockAllBroadcasts", ZAN_SystemOption::BlockBroadcasts, true},
+    {"menuOnlineToFriendsOnly", ZAN_SystemOption::OnlineToFriendsOnly, true},
+    {"menuboldPlayerListFont", ZAN_SystemOption::BoldListFont, true},
 };
 
 // The option properties of the QML root in the order they are written, and
@@ -76,24 +78,17 @@ struct OptionProperty
 };
 
 const OptionProperty kOptionProperties[] = {
-    {"systemShowOnlyOnline", 0x10000, true},
-    {"systemSoundForNewChats", 0x20000, false},
-    {"systemAnnounceFriendOnline", 0x80000, false},
-    {"systemBlockAllBroadcasts", 0x40000, true},
-    {"systemOnlineToFriendsOnly", 0x8000, true},
-    {"systemBoldPlayerListFont", 0x100, true},
+    {"systemShowOnlyOnline", ZAN_SystemOption::ShowOnlyOnline, true},
+    {"systemSoundForNewChats", ZAN_SystemOption::NoChatSound, false},
+    {"systemAnnounceFriendOnline", ZAN_SystemOption::NoOnlineAnnouncement, false},
+    {"systemBlockAllBroadcasts", ZAN_SystemOption::BlockBroadcasts, true},
+    {"systemOnlineToFriendsOnly", ZAN_SystemOption::OnlineToFriendsOnly, true},
+    {"systemBoldPlayerListFont", ZAN_SystemOption::BoldListFont, true},
 };
 
-constexpr uint32_t kAllOptionBits = 0x10000 | 0x20000 | 0x80000 | 0x40000 | 0x8000 | 0x100;
-
-// Option bits that concern received chat.
-constexpr uint32_t kNoChatSound = 0x20000;
-constexpr uint32_t kBlockBroadcasts = 0x40000;
-
-// Chat option bits.
-constexpr uint16_t kChatEmoticons = 0x10;
-constexpr uint16_t kChatSenderColours = 0x400;
-constexpr uint16_t kChatSenderFonts = 0x800;
+constexpr uint32_t kAllOptionBits = ZAN_SystemOption::ShowOnlyOnline | ZAN_SystemOption::NoChatSound
+                                    | ZAN_SystemOption::NoOnlineAnnouncement | ZAN_SystemOption::BlockBroadcasts
+                                    | ZAN_SystemOption::OnlineToFriendsOnly | ZAN_SystemOption::BoldListFont;
 
 // Chat key kinds.
 constexpr char kChatOne = 0;
@@ -131,22 +126,10 @@ ZANMobileFriends::~ZANMobileFriends()
     settings.saveMainWindowSettings(kWindowGroup, size(), pos());
     StopZANCommunications();
     friendsModel.resetFriends();
-    forgetUnsavedCredentials();
-}
-
-void ZANMobileFriends::closeEvent(QCloseEvent* event)
-{
-    forgetUnsavedCredentials();
-    QT_ClientWindow::closeEvent(event);
-}
-
-// The store holds the typed name and password for the whole run (the room
-// list and the lobby read them there); a member who did not ask to save
-// them must not find them there after the program ended.
-void ZANMobileFriends::forgetUnsavedCredentials()
-{
-    if (!settings.saveUserOption())
-        settings.setSaveUserOption(false);
+    // The typed name and password stay in the store for the whole run (the
+    // room list and the lobby read them there), whatever becomes of this
+    // window: it closes on every disconnect. The program's end takes them
+    // when the member did not ask to save them (start-up's owner).
 }
 
 bool ZANMobileFriends::canSendOwnRequests() const
@@ -322,8 +305,9 @@ bool ZANMobileFriends::connectToServer(QString user, QString pass)
 {
     disconnected = false;
     loggedIn = false;
-    return InitializeZANCommunications(user.toLocal8Bit().constData(), pass.toLocal8Bit().constData(), 2,
-                                       serverHost.toLocal8Bit().constData(), serverPort);
+    return InitializeZANCommunications(ZAN_Text::toLocal8Bit(user).constData(),
+                                       ZAN_Text::toLocal8Bit(pass).constData(), 2,
+                                       ZAN_Text::toLocal8Bit(serverHost).constData(), serverPort);
 }
 
 bool ZANMobileFriends::InitializeZANCommunications(const char* user, const char* pass, uint32_t kind,
@@ -335,8 +319,8 @@ bool ZANMobileFriends::InitializeZANCommunications(const char* user, const char*
     QByteArray hardwareId;
     {
         NotificationClient identity;
-        serialId = identity.getSerialID(QStringLiteral("Vodizezo2")).toLocal8Bit();
-        hardwareId = identity.getMacID().toLocal8Bit();
+        serialId = ZAN_Text::toLocal8Bit(identity.getSerialID(QStringLiteral("Vodizezo2")));
+        hardwareId = ZAN_Text::toLocal8Bit(identity.getMacID());
     }
     machineIdText = QString("");
     return QT_ClientWindow::InitializeZANCommunications(user, pass, kind, host, port, hardwareId.constData(),
@@ -434,7 +418,7 @@ QString ZANMobileFriends::getUsername()
     ZAN_FriendsComm* fc = friendsComm();
     if (!loggedIn || !fc || !fc->Get_MyNick())
         return QString("");
-    return friendsModel.normalizeUserName(QString::fromLatin1(fc->Get_MyNick()));
+    return friendsModel.normalizeUserName(ZAN_Text::fromLatin1(fc->Get_MyNick()));
 }
 
 // ---------------------------------------------------------------- messages
@@ -507,7 +491,7 @@ void ZANMobileFriends::sendChat(QString chat, int chatID1, int chatID2)
     ZAN_FriendsComm* fc = friendsComm();
     if (!fc)
         return;
-    const QByteArray text = chat.toLocal8Bit();
+    const QByteArray text = ZAN_Text::toLocal8Bit(chat);
     fc->Snd_FriendsChat(uint32_t(chatID1), char(chatID2 & 0xFF), nullptr, text.constData(), chatTextColor);
 }
 
@@ -528,7 +512,7 @@ void ZANMobileFriends::addPlayerToChat()
     if (!player)
         return;
     const ChatIndexType key = chatTracker.getCurrentChatWindowIndex();
-    fc->Snd_Ask2Add2Convo(key.id, key.kind, player->name.toLocal8Bit().constData());
+    fc->Snd_Ask2Add2Convo(key.id, key.kind, ZAN_Text::toLocal8Bit(player->name).constData());
 }
 
 void ZANMobileFriends::requestBroadcastToAllFriends()
@@ -540,7 +524,7 @@ void ZANMobileFriends::requestBroadcastToAllFriends()
 void ZANMobileFriends::requestBroadcastToAGroup(QString gName)
 {
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_Ask2Broadcast(kBroadcastGroup, gName.toLocal8Bit().constData());
+        fc->Snd_Ask2Broadcast(kBroadcastGroup, ZAN_Text::toLocal8Bit(gName).constData());
 }
 
 void ZANMobileFriends::requestBroadcastToEveryone()
@@ -581,7 +565,7 @@ void ZANMobileFriends::playSound(const char* url)
 
 QString ZANMobileFriends::chatDisplayText(const QString& text) const
 {
-    if (!(chatOptions & kChatEmoticons))
+    if (!(chatOptions & ZAN_ChatOption::Emoticons))
         return text.toHtmlEscaped();
     auto* self = const_cast<ZANMobileFriends*>(this);
     return chatTextWithEmoticons(text, [self](const QString& line, int from, int* position, int* length) {
@@ -597,11 +581,11 @@ void ZANMobileFriends::Rcv_Friend_Chat(uint32_t chatId, char kind, uint32_t send
     // Busy and online members get every line; the others only conference
     // lines, and those only while broadcasts are not blocked.
     if (ownStatus != Status_Online && ownStatus != Status_Busy) {
-        if (!(kind == kChatConference && !(systemOptions & kBlockBroadcasts)))
+        if (!(kind == kChatConference && !(systemOptions & ZAN_SystemOption::BlockBroadcasts)))
             return;
     }
     const QString sender = zanLatin1(nick);
-    const QString received = text ? QString::fromLocal8Bit(text) : QString();
+    const QString received = text ? ZAN_Text::fromLocal8Bit(text) : QString();
     if (sender.compare(QLatin1String(kServerVoice), Qt::CaseInsensitive) == 0) {
         callRoot("showAlertWindow", {received, QStringLiteral("From Dovrane")});
         return;
@@ -609,17 +593,17 @@ void ZANMobileFriends::Rcv_Friend_Chat(uint32_t chatId, char kind, uint32_t send
     if (received.trimmed().isEmpty())
         return;
 
+    // The display text: escaped, with the emoticon pictures.
+    const QString display = chatDisplayText(received);
     if (kind == kChatOne || kind == kChatConference)
         addNewChat(int(chatId), int(uchar(kind)), senderId, sender, 0, sortOrder, short(int16_t(icon)), fontKey,
-                   qlonglong(date), chatDisplayText(received), false);
+                   qlonglong(date), display, false);
     else
-        // The message box shows a broadcast (and its plain-text title) as
-        // text itself: handed over unescaped, or it would be escaped twice.
-        callRoot("showAlertWindow", {received, QStringLiteral("Broadcast from %1").arg(sender)});
+        callRoot("showAlertWindow", {display, QStringLiteral("Broadcast from %1").arg(sender)});
 
     if (kind != kChatOne)
         playSound("qrc:/sounds/notify.mp3");
-    if (!(systemOptions & kNoChatSound)) {
+    if (!(systemOptions & ZAN_SystemOption::NoChatSound)) {
         if (ZAN_FriendsComm* live = friendsComm())
             live->Snd_RequestStatus(senderId);
         playSound("qrc:/sounds/echobel2.mp3");
@@ -633,12 +617,12 @@ QString ZANMobileFriends::renderChatLine(QString player, short icon, uint32_t fo
     const int size = sizeIndex < global_FontSizes.size() ? global_FontSizes.at(sizeIndex) : 9;
     const int points = 2 * size;
 
-    const uint32_t styleWord = (chatOptions & kChatSenderFonts) ? fontKey : chatTextColor;
-    const bool italic = styleWord & 0x40000000u;
-    const bool bold = styleWord & 0x80000000u;
-    const uint32_t colourWord = (chatOptions & kChatSenderColours) ? fontKey : chatTextColor;
+    const uint32_t styleWord = (chatOptions & ZAN_ChatOption::SenderFonts) ? fontKey : chatTextColor;
+    const bool italic = styleWord & ZAN_FontKey::Italic;
+    const bool bold = styleWord & ZAN_FontKey::Bold;
+    const uint32_t colourWord = (chatOptions & ZAN_ChatOption::SenderColours) ? fontKey : chatTextColor;
     const QString colour = QStringLiteral("#%1%2%3").arg(hex2(colourWord), hex2(colourWord >> 8), hex2(colourWord >> 16));
-    const int fontIndex = (chatOptions & kChatSenderFonts) ? int((fontKey >> 24) & 0x3F) : 0;
+    const int fontIndex = (chatOptions & ZAN_ChatOption::SenderFonts) ? int((fontKey >> ZAN_FontKey::NameShift) & ZAN_FontKey::NameRows) : 0;
     QString family = QStringLiteral("Arial");
     if (fontIndex < global_FontNames.size())
         family = global_FontNames.at(fontIndex);
@@ -712,7 +696,7 @@ void ZANMobileFriends::Rcv_Chat2Convo(uint32_t oldChatId, uint32_t conversationI
         callRoot("changeChatType", {uint(oldChatId), int(kChatOne), uint(conversationId), int(kChatConference), false});
     if (!noPage.toBool())
         return;
-    const QString name = nick ? QString::fromUtf8(nick) : QString();
+    const QString name = nick ? ZAN_Text::fromUtf8(nick) : QString();
     const QVariantList memberValues{uint(oldChatId), 0, int(sortOrder), int(icon)};
     callRoot("createChatObject", {name, uint(conversationId), int(kChatConference), memberValues, ownChatValues()});
     if (ZAN_FriendsComm* fc = friendsComm())
@@ -735,7 +719,7 @@ void ZANMobileFriends::Rcv_LeaveChat(uint32_t userId, uint32_t destination, uint
     const char* nick = Get_PlayerNickFromId(userId);
     if (!nick)
         return;
-    const QString name = QString::fromLocal8Bit(nick);
+    const QString name = ZAN_Text::fromLocal8Bit(nick);
     const ChatIndexType key(addressType != 0 ? destination : userId, char(addressType & 0xFF));
     chatTracker.removeFromChat(key, userId, date, true);
     // The others on a conference page see him go, as they saw him join:
@@ -772,7 +756,7 @@ void ZANMobileFriends::changeSystemOption(uint32_t bit, bool set)
     if (!canSendOwnRequests())
         return;
     ZAN_FriendsComm* fc = friendsComm();
-    const bool visibility = bit == 0x8000;
+    const bool visibility = bit == ZAN_SystemOption::OnlineToFriendsOnly;
     uint32_t previousStatus = 0;
     if (visibility) {
         previousStatus = fc->Get_MyOnlineStatus();
@@ -827,7 +811,7 @@ char* ZANMobileFriends::Get_PlayerNickFromId(uint32_t userId)
     const QString name = friendsModel.getLobbyPlayerNamebyUserid(userId);
     if (name.isEmpty())
         return nullptr;
-    nickFromId = name.toLocal8Bit();
+    nickFromId = ZAN_Text::toLocal8Bit(name);
     return nickFromId.data();
 }
 
@@ -877,7 +861,7 @@ void ZANMobileFriends::Rcv_FriendGrantBroadcast(uint16_t kind, char* group)
     // Sent once: a later grant (the server answers each request) must not
     // send this text again.
     qmlRoot->setProperty("broadcastMessageToSend", QString());
-    const QByteArray line = text.toLocal8Bit();
+    const QByteArray line = ZAN_Text::toLocal8Bit(text);
     if (kind == kBroadcastGroup) {
         const QList<unsigned long> members = friendsModel.getGroupList(zanLatin1(group));
         std::vector<uint32_t> ids;

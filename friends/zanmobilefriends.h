@@ -307,7 +307,6 @@ public slots:
     void getColorChoiceDialog();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     // The friends connection's permission word; 0 without a connection.
     virtual uint32_t friendsPermits() const;
 
@@ -318,9 +317,6 @@ private:
     // out now (a connection with the bit granted).
     bool canSendOwnRequests() const;
     void playSound(const char* url);
-    // Drops the name and password from the settings store unless the
-    // member chose to save them; at the end of the run only.
-    void forgetUnsavedCredentials();
     // One site option changed by the member: sent, stored and reflected.
     void changeSystemOption(uint32_t bit, bool set);
     // The widget window's helpers.

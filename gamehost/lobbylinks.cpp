@@ -17,7 +17,7 @@ ZANGameHost::LobbyLinks lobbyLinks(ZANMobileLobby& lobby)
     links.population = [&lobby]() -> const populationList* {
         return lobby.lobbyTables ? &lobby.lobbyTables->population() : nullptr;
     };
-    links.gameForTable = [&lobby](int table) { return lobby.zanGame.value(table, nullptr); };
+    links.gameForTable = [&lobby](int table) { return lobby.tableGames().game(table); };
     links.chatFontWord = [&lobby]() { return lobby.chatTextColor; };
     // A game's own line: shown here only, as the local member's, with his
     // chat style and the icon word his sent lines carry.
@@ -27,6 +27,13 @@ ZANGameHost::LobbyLinks lobbyLinks(ZANMobileLobby& lobby)
                              room ? room->m_nMyIconNumber : 0, long(QDateTime::currentSecsSinceEpoch()), false);
     };
     links.exitGame = [&lobby](int table) { lobby.exitGame(table); };
+    // A game's SetOptions and GetOptions: the seat options at its table.
+    links.setOptions = [&lobby](int table, unsigned short mask, unsigned short bits) {
+        lobby.setOptions(table, mask, bits);
+    };
+    links.options = [&lobby](int table, int userId) {
+        return lobby.GetOptions(table, static_cast<unsigned long>(uint32_t(userId)));
+    };
     return links;
 }
 

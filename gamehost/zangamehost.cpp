@@ -10,6 +10,7 @@
 #include "urlfetch.h"
 #include "zan_lobbycomm.h"
 #include "zanimageprovider.h"
+#include "zan_wirewords.h"
 
 #include <QEventLoop>
 #include <QImage>
@@ -63,7 +64,6 @@ const char* bytesOrNull(const QByteArray& data)
     return data.isEmpty() ? nullptr : data.constData();
 }
 
-constexpr uint32_t kRankedRoom = 0x40; // lobby-type bit of a ranked room
 
 } // namespace
 
@@ -97,18 +97,7 @@ void ZANGameHost::setGameSize(TarrowGame& game, int width, int height)
     if (!m_provider)
         return;
     const int table = game.tableNumber;
-    QImage black(width, height, QImage::Format_ARGB32_Premultiplied);
-    black.fill(0xFF000000);
-    m_provider->canvases.insert(table, QPixmap::fromImage(black));
-    m_provider->foregroundColors.insert(table, QColor(255, 0, 0));
-    m_provider->backgroundColors.insert(table, QColor(0, 0, 255));
-    m_provider->penSizes.insert(table, 3);
-    QFont& font = m_provider->fonts[table];
-    font.setFamily(QStringLiteral("Helvetica"));
-    font.setPixelSize(12);
-    font.setWeight(50);
-    font.setStyle(QFont::StyleNormal);
-    font.setUnderline(false);
+    m_provider->initCanvas(table, width, height);
     // The table's page shows the canvas at its new size.
     if (m_provider->qmlRoot)
         QMetaObject::invokeMethod(m_provider->qmlRoot, "setGameSize", Q_ARG(QVariant, table),
@@ -377,7 +366,7 @@ void ZANGameHost::matchStart(TarrowGame& game, const QVector<int>& ids, short va
 void ZANGameHost::matchSave(TarrowGame& game, const QVector<int>& ids, short value, const QByteArray& data)
 {
     if (ZAN_LobbyComm* c = comm()) {
-        const int ranked = (c->m_nLobbyType & kRankedRoom) ? 1 : 0;
+        const int ranked = (c->m_nLobbyType & ZAN_LobbyType::Ranked) ? 1 : 0;
         c->Snd_MatchSave(uint16_t(game.tableNumber), wireCount(ids.size()), wireIds(ids).data(), value, ranked,
                          data.size(), bytesOrNull(data));
     }

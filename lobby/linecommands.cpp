@@ -1,5 +1,7 @@
 #include "linecommands.h"
 
+#include "requestcodes.h"
+
 #include <QFile>
 #include <QIODevice>
 #include <QStringList>
@@ -15,22 +17,26 @@ struct Keyword
     int code;
 };
 
+using namespace RequestCode;
+
 constexpr Keyword kWinnerKeywords[] = {
-    {"crewvplayer", 43}, {"bluetoc", 45}, {"zantoc", 48}, {"toc", 44},
-    {"1stplace", 46},    {"tarrowlights", 47}, {"trivia", 49},
+    {"crewvplayer", SETWINNER},         {"bluetoc", SETWINNER_BLUETOC},          {"zantoc", SETWINNER_ZANTOC},
+    {"toc", SETWINNER_TOC},             {"1stplace", SETWINNER_1STPLACE},        {"tarrowlights", SETWINNER_TARROWLIGHTS},
+    {"trivia", SETWINNER_TRIVIA},
 };
 
 constexpr Keyword kPromoteKeywords[] = {
-    {"player", 51},      {"premium", 52},         {"trivia", 53},     {"greeter1", 54},   {"greeter2", 55},
-    {"trainee", 56},     {"host", 57},            {"director", 58},   {"tourdir", 59},    {"ladderadmin", 60},
-    {"ladderheadadmin", 61}, {"liasion", 62},     {"jrgamelead", 63}, {"srgamelead", 65}, {"gamelead", 64},
-    {"helper2", 67},     {"helper", 66},          {"engineer2", 69},  {"engineer", 68},
+    {"player", PROMOTE_PLAYER},           {"premium", PROMOTE_PREMIUM},
+    {"trivia", PROMOTE_TRIVIA},           {"greeter1", PROMOTE_GREETER1},
+    {"greeter2", PROMOTE_GREETER2},       {"trainee", PROMOTE_TRAINEE},
+    {"host", PROMOTE_HOST},               {"director", PROMOTE_DIRECTOR},
+    {"tourdir", PROMOTE_TOURDIR},         {"ladderadmin", PROMOTE_LADDERADMIN},
+    {"ladderheadadmin", PROMOTE_LADDERHEADADMIN}, {"liasion", PROMOTE_LIASION},
+    {"jrgamelead", PROMOTE_JRGAMELEAD},   {"srgamelead", PROMOTE_SRGAMELEAD},
+    {"gamelead", PROMOTE_GAMELEAD},       {"helper2", PROMOTE_HELPER2},
+    {"helper", PROMOTE_HELPER},           {"engineer2", PROMOTE_ENGINEER2},
+    {"engineer", PROMOTE_ENGINEER},
 };
-
-constexpr int kFriendCode = 3;
-constexpr int kWinnerCode = 43;
-constexpr int kPromoteCode = 50;
-constexpr int kPremiumCode = 52;
 
 template <size_t N>
 int firstKeyword(const QString& text, const Keyword (&keywords)[N])
@@ -115,17 +121,17 @@ LineCommandRequest parseLineCommand(const LineCommandTable& table, const QString
     } else {
         name = rest.left(blank);
         group = rest.mid(blank + 1);
-        if (code == kFriendCode) {
+        if (code == FRIEND) {
             group.remove(QStringLiteral("group:"));
-        } else if (code == kWinnerCode) {
+        } else if (code == SETWINNER) {
             code = firstKeyword(group, kWinnerKeywords);
             if (code < 0)
                 return out;
-        } else if (code == kPromoteCode) {
+        } else if (code == PROMOTE) {
             code = firstKeyword(group, kPromoteKeywords);
             if (code < 0)
                 return out;
-            if (code == kPremiumCode)
+            if (code == PROMOTE_PREMIUM)
                 group.remove(QStringLiteral("premium "));
         }
     }

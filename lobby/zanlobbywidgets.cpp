@@ -8,6 +8,7 @@
 #include "zan_clientcomm.h"
 #include "zan_lobbycomm.h"
 #include "zanmobilelobby.h"
+#include "zan_wirewords.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,8 +39,8 @@ struct SiteOption
     uint32_t bit;
 };
 const SiteOption kSiteOptions[] = {
-    {"Show Only Online", 0x10000},   {"Sound for New Chat", 0x20000},     {"Announce Friend Online", 0x80000},
-    {"Block All Broadcasts", 0x40000}, {"Online to Friends Only", 0x8000}, {"", 0x100},
+    {"Show Only Online", ZAN_SystemOption::ShowOnlyOnline},   {"Sound for New Chat", ZAN_SystemOption::NoChatSound},     {"Announce Friend Online", ZAN_SystemOption::NoOnlineAnnouncement},
+    {"Block All Broadcasts", ZAN_SystemOption::BlockBroadcasts}, {"Online to Friends Only", ZAN_SystemOption::OnlineToFriendsOnly}, {"", ZAN_SystemOption::BoldListFont},
 };
 // handleOptions tests the actions in this order of button values.
 const int kOptionTestOrder[] = {4, 2, 3, 0, 1, 5};
@@ -454,12 +455,12 @@ void ZANMobileLobby::GenerateMenus()
     w.broadcastFriendsAction = nullptr;
     w.broadcastGroupAction = nullptr;
     w.broadcastAllAction = nullptr;
-    if (permits & 0x100) {
+    if (permits & ZAN_Permit::Broadcast) {
         friends->addSeparator();
         w.broadcastFriendsAction = friends->addAction(QStringLiteral("Broadcast to All Friends"));
         connect(w.broadcastFriendsAction, &QAction::triggered, this, &ZANMobileLobby::broadcastToAllFriends);
     }
-    if (permits & 0x8000000) {
+    if (permits & ZAN_Permit::RoomBroadcast) {
         w.broadcastGroupAction = friends->addAction(QStringLiteral("Broadcast to a Group"));
         w.broadcastAllAction = friends->addAction(QStringLiteral("Broadcast to all"));
         connect(w.broadcastGroupAction, &QAction::triggered, this, &ZANMobileLobby::broadcastToGroup);
@@ -495,9 +496,9 @@ void ZANMobileLobby::GenerateMenus()
     }
     w.optionActions[2]->setEnabled(false);
     w.optionActions[4]->setEnabled(false);
-    if (systemOptions & 0x40000)
+    if (systemOptions & ZAN_SystemOption::BlockBroadcasts)
         w.optionActions[3]->setChecked(true);
-    if (systemOptions & 0x8000)
+    if (systemOptions & ZAN_SystemOption::OnlineToFriendsOnly)
         w.optionActions[4]->setChecked(true);
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
@@ -550,20 +551,20 @@ void ZANMobileLobby::updateMenus()
         w.logoutAction->setEnabled(loggedIn);
     QTreeWidgetItem* current = friendsTree.currentItem();
     if (w.whereIsAction)
-        w.whereIsAction->setEnabled((permits & 0x80) && current && current->parent());
+        w.whereIsAction->setEnabled((permits & ZAN_Permit::WhereIs) && current && current->parent());
     if (w.removeFriendAction)
         w.removeFriendAction->setEnabled(current && current->parent());
     if (w.optionActions.size() == 6) {
         if (w.optionActions[2])
-            w.optionActions[2]->setEnabled(permits & 0x80);
+            w.optionActions[2]->setEnabled(permits & ZAN_Permit::WhereIs);
         if (w.optionActions[4])
-            w.optionActions[4]->setEnabled(permits & 0x80);
+            w.optionActions[4]->setEnabled(permits & ZAN_Permit::WhereIs);
     }
     updateMenuButtons();
 
-    const bool optionChecked[6] = {(systemOptions & 0x10000) != 0, (systemOptions & 0x20000) == 0,
-                                   (systemOptions & 0x80000) == 0, (systemOptions & 0x40000) != 0,
-                                   (systemOptions & 0x8000) != 0,  (systemOptions & 0x100) != 0};
+    const bool optionChecked[6] = {(systemOptions & ZAN_SystemOption::ShowOnlyOnline) != 0, (systemOptions & ZAN_SystemOption::NoChatSound) == 0,
+                                   (systemOptions & ZAN_SystemOption::NoOnlineAnnouncement) == 0, (systemOptions & ZAN_SystemOption::BlockBroadcasts) != 0,
+                                   (systemOptions & ZAN_SystemOption::OnlineToFriendsOnly) != 0,  (systemOptions & ZAN_SystemOption::BoldListFont) != 0};
     for (int i = 0; i < w.optionActions.size() && i < 6; ++i)
         if (w.optionActions[i])
             w.optionActions[i]->setChecked(optionChecked[i]);
@@ -585,22 +586,23 @@ void ZANMobileLobby::updateMenus()
     for (int i = 0; i < w.statusButtons.size(); ++i)
         if (w.statusButtons[i])
             w.statusButtons[i]->setSelected(i == statusIndex, basePointSize);
-    const uint16_t chatBits[] = {0x10, 0x40, 0x20, 0x80};
+    const uint16_t chatBits[] = {ZAN_ChatOption::Emoticons, ZAN_ChatOption::ClickableLinks, ZAN_ChatOption::ExitEntries,
+                                 ZAN_ChatOption::TableExitEntries};
     for (int i = 0; i < w.chatButtons.size() && i < 4; ++i)
         if (w.chatButtons[i])
             w.chatButtons[i]->setSelected(chatOptions & chatBits[i], basePointSize);
-    const int timeIndex = (chatOptions & 0x100) ? 1 : (chatOptions & 0x200) ? 2 : 0;
+    const int timeIndex = (chatOptions & ZAN_ChatOption::DateAndTime) ? 1 : (chatOptions & ZAN_ChatOption::TimeOnly) ? 2 : 0;
     for (int i = 0; i < w.timeButtons.size(); ++i)
         if (w.timeButtons[i] && i == timeIndex)
             w.timeButtons[i]->setSelected(true, basePointSize);
-    const uint16_t fontBits[] = {0x400, 0x800};
+    const uint16_t fontBits[] = {ZAN_ChatOption::SenderColours, ZAN_ChatOption::SenderFonts};
     for (int i = 0; i < w.fontButtons.size() && i < 2; ++i)
         if (w.fontButtons[i])
             w.fontButtons[i]->setSelected(chatOptions & fontBits[i], basePointSize);
     if (w.sizeList)
-        w.sizeList->setCurrentRow(chatOptions & 0xF);
+        w.sizeList->setCurrentRow(chatOptions & ZAN_ChatOption::SizeIndex);
     if (w.nameList)
-        w.nameList->setCurrentRow(int((chatTextColor >> 24) & 0x3F));
+        w.nameList->setCurrentRow(int((chatTextColor >> ZAN_FontKey::NameShift) & ZAN_FontKey::NameRows));
     if (w.styleList)
         w.styleList->setCurrentRow(int(((chatTextColor >> 31) & 1) * 2 + ((chatTextColor >> 30) & 1)));
 }
@@ -709,29 +711,29 @@ void ZANMobileLobby::handleOptionButton(ZANOptionsButton* button)
         }
         return;
     case 3:
-        chatOptions = uint16_t(chatOptions & 0xFF0F);
+        chatOptions = uint16_t(chatOptions & ~ZAN_ChatOption::Shown);
         if (selectedText(w.chatButtons, "Emoticons"))
-            chatOptions |= 0x10;
+            chatOptions |= ZAN_ChatOption::Emoticons;
         if (selectedText(w.chatButtons, "Clickable URLs"))
-            chatOptions |= 0x40;
+            chatOptions |= ZAN_ChatOption::ClickableLinks;
         if (selectedText(w.chatButtons, "Exit and Entries"))
-            chatOptions |= 0x20;
+            chatOptions |= ZAN_ChatOption::ExitEntries;
         if (selectedText(w.chatButtons, "Table Exit and Entries"))
-            chatOptions |= 0x80;
+            chatOptions |= ZAN_ChatOption::TableExitEntries;
         break;
     case 4:
-        chatOptions = uint16_t(chatOptions & ~0x300);
+        chatOptions = uint16_t(chatOptions & ~ZAN_ChatOption::Stamps);
         if (selectedText(w.timeButtons, "Date and Time"))
-            chatOptions |= 0x100;
+            chatOptions |= ZAN_ChatOption::DateAndTime;
         if (selectedText(w.timeButtons, "Time Only"))
-            chatOptions |= 0x200;
+            chatOptions |= ZAN_ChatOption::TimeOnly;
         break;
     case 5:
-        chatOptions = uint16_t(chatOptions & ~0xC00);
+        chatOptions = uint16_t(chatOptions & ~ZAN_ChatOption::SenderStyles);
         if (selectedText(w.fontButtons, "Player's Colors"))
-            chatOptions |= 0x400;
+            chatOptions |= ZAN_ChatOption::SenderColours;
         if (selectedText(w.fontButtons, "Player's Fonts"))
-            chatOptions |= 0x800;
+            chatOptions |= ZAN_ChatOption::SenderFonts;
         break;
     default:
         return;
@@ -768,11 +770,11 @@ void ZANMobileLobby::doPopupMenu(const QPoint& pos)
         if (chatTracker.currentlyChatting())
             menu.addAction(QStringLiteral("Add To Chat"), this, &ZANMobileLobby::addPlayerToChat);
         menu.addAction(QStringLiteral("Delete Group..."), this, &ZANMobileLobby::removeGroup);
-        if (permits & 0x100) {
+        if (permits & ZAN_Permit::Broadcast) {
             menu.addSeparator();
             menu.addAction(QStringLiteral("Broadcast to All Friends"), this, &ZANMobileLobby::broadcastToAllFriends);
         }
-        if (permits & 0x8000000) {
+        if (permits & ZAN_Permit::RoomBroadcast) {
             menu.addAction(QStringLiteral("Broadcast to a Group"), this, &ZANMobileLobby::broadcastToGroup);
             menu.addAction(QStringLiteral("Broadcast to all"), this, &ZANMobileLobby::broadcastToEveryone);
         }

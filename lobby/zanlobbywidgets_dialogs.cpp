@@ -11,6 +11,8 @@
 #include "zan_settings.h"
 #include "zanmobilefriends.h"
 #include "zanmobilelobby.h"
+#include "zan_text.h"
+#include "zan_wirewords.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -115,9 +117,9 @@ bool ZANMobileLobby::connectToServer()
 {
     getUsernamePassword(true);
     const bool inMemory = m_widgets && m_widgets->typedCredentials;
-    const QByteArray user = (inMemory ? m_widgets->typedUser : settings.username()).toLocal8Bit();
-    const QByteArray password = (inMemory ? m_widgets->typedPassword : settings.password()).toLocal8Bit();
-    const QByteArray host = getLobbyServerAddress().toLocal8Bit();
+    const QByteArray user = ZAN_Text::toLocal8Bit((inMemory ? m_widgets->typedUser : settings.username()));
+    const QByteArray password = ZAN_Text::toLocal8Bit((inMemory ? m_widgets->typedPassword : settings.password()));
+    const QByteArray host = ZAN_Text::toLocal8Bit(getLobbyServerAddress());
     return InitializeZANCommunications(user.constData(), password.constData(), 2, host.constData(),
                                        static_cast<unsigned short>(settings.portToInit()));
 }
@@ -127,9 +129,9 @@ bool ZANMobileLobby::relogin()
     if (getUsernamePassword(true)) {
         // The dialog ran once; connecting must not ask again.
         const bool inMemory = m_widgets && m_widgets->typedCredentials;
-        const QByteArray user = (inMemory ? m_widgets->typedUser : settings.username()).toLocal8Bit();
-        const QByteArray password = (inMemory ? m_widgets->typedPassword : settings.password()).toLocal8Bit();
-        const QByteArray host = getLobbyServerAddress().toLocal8Bit();
+        const QByteArray user = ZAN_Text::toLocal8Bit((inMemory ? m_widgets->typedUser : settings.username()));
+        const QByteArray password = ZAN_Text::toLocal8Bit((inMemory ? m_widgets->typedPassword : settings.password()));
+        const QByteArray host = ZAN_Text::toLocal8Bit(getLobbyServerAddress());
         if (InitializeZANCommunications(user.constData(), password.constData(), 2, host.constData(),
                                         static_cast<unsigned short>(settings.portToInit()))) {
             loggedIn = true;
@@ -189,7 +191,7 @@ void ZANMobileLobby::chatTreeClick(QTreeWidgetItem* item)
         return;
     const ZAN_ClientComm* comm = clientComm();
     const char* nick = comm ? comm->Get_MyNick() : nullptr;
-    if (nick && item->text(0) == QString::fromLocal8Bit(nick)) {
+    if (nick && item->text(0) == ZAN_Text::fromLocal8Bit(nick)) {
         showMessageToUser(QTMessageType(3), QStringLiteral("System"), QStringLiteral("You cannot chat with yourself."));
         return;
     }
@@ -340,7 +342,7 @@ void ZANMobileLobby::addNewBlocked()
     const QString name = askForName(QStringLiteral("Block a Player"), QStringLiteral("Block"));
     ZAN_LobbyComm* lobby = lobbyComm();
     if (!name.isEmpty() && lobby)
-        lobby->Snd_Ask2Block(name.toLocal8Bit().constData());
+        lobby->Snd_Ask2Block(ZAN_Text::toLocal8Bit(name).constData());
 }
 
 void ZANMobileLobby::addNewIgnored()
@@ -348,7 +350,7 @@ void ZANMobileLobby::addNewIgnored()
     const QString name = askForName(QStringLiteral("Ignore Player"), QStringLiteral("Ignore"));
     ZAN_LobbyComm* lobby = lobbyComm();
     if (!name.isEmpty() && lobby)
-        lobby->Snd_Ask2Ignore(name.toLocal8Bit().constData());
+        lobby->Snd_Ask2Ignore(ZAN_Text::toLocal8Bit(name).constData());
 }
 
 void ZANMobileLobby::removeAllFriends()
@@ -500,11 +502,11 @@ void ZANMobileLobby::setSampleFont()
     font.setWeight(QFont::Normal);
     font.setStyle(QFont::StyleNormal);
     int styleRow = 0;
-    if (chatTextColor & 0x80000000u) {
+    if (chatTextColor & ZAN_FontKey::Bold) {
         font.setWeight(QFont::Bold);
         styleRow = 2;
     }
-    if (chatTextColor & 0x40000000u) {
+    if (chatTextColor & ZAN_FontKey::Italic) {
         font.setItalic(true);
         styleRow += 1;
     }
@@ -512,13 +514,13 @@ void ZANMobileLobby::setSampleFont()
         LobbyWidgetWindow& w = *m_widgets;
         if (w.styleList)
             w.styleList->setCurrentRow(styleRow);
-        const int nameRow = int((chatTextColor >> 24) & 0x3F);
+        const int nameRow = int((chatTextColor >> ZAN_FontKey::NameShift) & ZAN_FontKey::NameRows);
         if (w.nameList) {
             w.nameList->setCurrentRow(nameRow);
             if (QListWidgetItem* item = w.nameList->item(nameRow))
                 font.setFamily(item->text());
         }
-        const int sizeRow = chatOptions & 0xF;
+        const int sizeRow = chatOptions & ZAN_ChatOption::SizeIndex;
         if (w.sizeList) {
             w.sizeList->setCurrentRow(sizeRow);
             if (QListWidgetItem* item = w.sizeList->item(sizeRow)) {
@@ -536,7 +538,7 @@ void ZANMobileLobby::setUserFontSize(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
-    chatOptions = uint16_t((chatOptions & ~0xF) | (index.row() & 0xF));
+    chatOptions = uint16_t((chatOptions & ~ZAN_ChatOption::SizeIndex) | (index.row() & ZAN_ChatOption::SizeIndex));
     setSampleFont();
     saveChatOptions();
 }
@@ -545,7 +547,8 @@ void ZANMobileLobby::setUserFontName(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
-    chatTextColor = (chatTextColor & ~0x3F000000u) | (uint32_t(index.row() & 0x3F) << 24);
+    chatTextColor = (chatTextColor & ~ZAN_FontKey::Name)
+                    | (uint32_t(index.row() & ZAN_FontKey::NameRows) << ZAN_FontKey::NameShift);
     setSampleFont();
     saveChatOptions();
 }
@@ -555,8 +558,8 @@ void ZANMobileLobby::setUserFontStyle(const QModelIndex& index)
     if (!index.isValid())
         return;
     // Row 1 italic, 2 bold, 3 both.
-    chatTextColor = (chatTextColor & ~0xC0000000u) | ((index.row() & 1) ? 0x40000000u : 0u)
-                    | ((index.row() & 2) ? 0x80000000u : 0u);
+    chatTextColor = (chatTextColor & ~ZAN_FontKey::Style) | ((index.row() & 1) ? ZAN_FontKey::Italic : 0u)
+                    | ((index.row() & 2) ? ZAN_FontKey::Bold : 0u);
     setSampleFont();
     saveChatOptions();
 }
@@ -571,7 +574,7 @@ void ZANMobileLobby::getColorChoiceDialog()
     if (!chosen.isValid())
         return;
     sampleLabel.setStyleSheet(QStringLiteral("color:") + chosen.name() + QLatin1Char(';'));
-    chatTextColor = (chatTextColor & 0xFF000000u) | uint32_t(chosen.red()) | (uint32_t(chosen.green()) << 8)
+    chatTextColor = (chatTextColor & ~ZAN_FontKey::Colour) | uint32_t(chosen.red()) | (uint32_t(chosen.green()) << 8)
                     | (uint32_t(chosen.blue()) << 16);
     saveChatOptions();
 }

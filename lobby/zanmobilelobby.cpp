@@ -7,6 +7,9 @@
 #include "zantableindex.h"
 #include "modalboxes.h"
 #include "zanimageprovider.h"
+#include "zanuievents.h"
+#include "zan_text.h"
+#include "zan_wirewords.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -47,9 +50,6 @@ ZANMobileLobby::ZANMobileLobby()
 ZANMobileLobby::~ZANMobileLobby()
 {
     closeDownLobby();
-    // Games let go but not yet deleted (the event loop did not come back).
-    for (const QPointer<TarrowGame>& game : qAsConst(m_retiredGames))
-        delete game.data();
 }
 
 // ---- connection lifecycle
@@ -70,8 +70,8 @@ bool ZANMobileLobby::InitializeZANCommunications(const char* user, const char* p
     // Each connection reads the machine's identifiers afresh; the base folds
     // or copies them during the call, so they are needed only for it.
     NotificationClient identity;
-    const QByteArray serial = identity.getSerialID(QString()).toLocal8Bit();
-    const QByteArray mac = identity.getMacID().toLocal8Bit();
+    const QByteArray serial = ZAN_Text::toLocal8Bit(identity.getSerialID(QString()));
+    const QByteArray mac = ZAN_Text::toLocal8Bit(identity.getMacID());
     setMacid(QString());
     const bool started = QT_ClientWindow::InitializeZANCommunications(user, password, roomId, host, port,
                                                                       mac.constData(), serial.constData());
@@ -83,20 +83,15 @@ bool ZANMobileLobby::InitializeZANCommunications(const char* user, const char* p
 
 void ZANMobileLobby::StopZANCommunications()
 {
-    const QList<int> tables = zanGame.keys();
     if (lobbyTables) {
-        for (int table : tables)
+        for (int table : zanGame.tables())
             lobbyTables->clearTableChat(table);
     }
     // The games go with the room: their timers stop now, the objects once
     // no call of theirs can be on the stack (a box they opened may be).
-    const QHash<int, TarrowGame*> games = zanGame;
-    zanGame.clear();
-    for (TarrowGame* game : games)
-        retireGame(game);
+    zanGame.retireAll();
     pendingStarts.clear();
     LookupTableIndex.clear();
-    m_gameDeliveries.clear();
     if (lobbyTables)
         lobbyTables->clearAllTables();
     callRoot("removeAllTableObjects");
@@ -127,7 +122,7 @@ void ZANMobileLobby::enterRoom(quint64 connectionSerial)
     ZAN_LobbyComm* lobby = lobbyComm();
     if (!lobby || connectionSerial != m_connectionSerial)
         return;
-    if (lobby->m_nCurrentPermissions & 0x40000000u) {
+    if (lobby->m_nCurrentPermissions & ZAN_Permit::NoIdleLimit) {
         const bool invisible =
             externMsgBox(QStringLiteral("Do you want to enter Invisibly?"),
                          QStringLiteral("                   Enter Invisibly                   "), 3);
@@ -162,6 +157,12 @@ void ZANMobileLobby::Initialize()
     loggedIn = false;
 }
 
+bool ZANMobileLobby::startConnection()
+{
+    Initialize();
+    return connectToServer();
+}
+
 void ZANMobileLobby::initializeSortMethod()
 {
     if (lobbyTables)
@@ -181,18 +182,14 @@ void ZANMobileLobby::closeDownLobby()
 {
     settings.saveMainWindowSettings(QStringLiteral("LobbyWindow"), geometry().size(), pos());
 
-    const QList<int> tables = zanGame.keys();
-    for (int table : tables) {
-        TarrowGame* game = zanGame.value(table);
-        if (game && lobbyTables)
+    for (int table : zanGame.tables()) {
+        if (lobbyTables)
             lobbyTables->clearTableChat(table);
         if (ZAN_LobbyComm* lobby = lobbyComm())
             lobby->Snd_UnsitAtTable(uint16_t(table));
-        if (game) {
-            zanGame.remove(table);
-            retireGame(game);
-        }
     }
+    // The program is closing: nothing more reaches any game.
+    zanGame.retireAll();
 
     if (!loggedIn) {
         // A room still being entered is given up: nothing may keep waiting
@@ -212,97 +209,31 @@ void ZANMobileLobby::closeDownLobby()
 
 void ZANMobileLobby::setGamePointer(int table, TarrowGame* game)
 {
-    TarrowGame* old = zanGame.value(table, nullptr);
-    if (old && old != game) {
-        if (lobbyTables)
-            lobbyTables->clearTableChat(table);
-        retireGame(old);
-    }
-    zanGame.insert(table, game);
-    if (game) {
-        game->tableNumber = table;
-        if (m_gameHost)
-            game->setHost(m_gameHost);
-    }
+    TarrowGame* old = zanGame.game(table);
+    if (old && old != game && lobbyTables)
+        lobbyTables->clearTableChat(table);
+    zanGame.adopt(table, game);
 }
 
 void ZANMobileLobby::clearGamePointer(int table)
 {
-    TarrowGame* game = zanGame.value(table, nullptr);
-    if (!game)
+    if (!zanGame.game(table))
         return;
     if (lobbyTables)
         lobbyTables->clearTableChat(table);
-    // The page is gone: so is the sound it was playing.
-    if (GameHost* host = game->host())
-        host->releaseSound(*game);
-    game->tableNumber = 0;
+    zanGame.detach(table);
 }
 
 void ZANMobileLobby::checkHotSpot(int x, int y, int table)
 {
-    if (TarrowGame* game = zanGame.value(table, nullptr))
+    if (TarrowGame* game = zanGame.game(table))
         hitTestHotSpots(*game, x, y);
-}
-
-void ZANMobileLobby::setGameHost(GameHost* host)
-{
-    m_gameHost = host;
-    for (TarrowGame* game : qAsConst(zanGame)) {
-        if (game)
-            game->setHost(host);
-    }
-    // A game let go may still run a box: it must not call a host that is gone.
-    for (const QPointer<TarrowGame>& game : qAsConst(m_retiredGames)) {
-        if (game)
-            game->setHost(host);
-    }
-}
-
-void ZANMobileLobby::retireGame(TarrowGame* game)
-{
-    if (!game)
-        return;
-    game->stopTimers();
-    game->tableNumber = 0;
-    m_retiredGames.append(game);
-    // During a delivery the game may be the one being called (its box runs
-    // the event loop): it is deleted after the delivery returns.
-    if (!m_delivering)
-        game->deleteLater();
-}
-
-void ZANMobileLobby::queueGameDelivery(int table, std::function<void(TarrowGame&)> call)
-{
-    if (!zanGame.value(table, nullptr))
-        return; // traffic for a table without a game is dropped
-    m_gameDeliveries.enqueue({table, std::move(call)});
-    if (m_gameDeliveries.size() == 1 && !m_delivering)
-        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(GameDeliveryEvent)));
-}
-
-void ZANMobileLobby::deliverToGames()
-{
-    // One delivery at a time, in arrival order: a game that opens a box is
-    // not handed its next message from inside that box.
-    if (m_delivering)
-        return;
-    m_delivering = true;
-    while (!m_gameDeliveries.isEmpty()) {
-        const GameDelivery next = m_gameDeliveries.dequeue();
-        if (TarrowGame* game = zanGame.value(next.table, nullptr))
-            next.call(*game);
-    }
-    m_delivering = false;
-    m_retiredGames.removeAll(QPointer<TarrowGame>());
-    for (const QPointer<TarrowGame>& game : qAsConst(m_retiredGames))
-        game->deleteLater();
 }
 
 void ZANMobileLobby::Rcv_GameMsg(uint16_t table, int from, int msgId, int value, char* data, int length)
 {
     QByteArray copy = (data && length > 0) ? QByteArray(data, length) : QByteArray();
-    queueGameDelivery(table, [=](TarrowGame& game) mutable {
+    zanGame.deliver(table, [=](TarrowGame& game) mutable {
         game.GetGameMsg(from, msgId, value, copy.isNull() ? nullptr : copy.data(), copy.size());
     });
 }
@@ -317,7 +248,7 @@ void ZANMobileLobby::Rcv_RestoreMatch(uint16_t table, int count, uint32_t* ids, 
     // command's last word, which the game gets as its second value. Copying
     // by the last word read past the block.
     QByteArray copy = (data && c > 0) ? QByteArray(data, c) : QByteArray();
-    queueGameDelivery(table, [=](TarrowGame& game) mutable {
+    zanGame.deliver(table, [=](TarrowGame& game) mutable {
         game.OnMatchRestore(count, idCopy.isEmpty() ? nullptr : idCopy.data(), b, length, copy.size(),
                             copy.isNull() ? nullptr : copy.data());
     });
@@ -334,7 +265,7 @@ void ZANMobileLobby::Rcv_MatchQuery(uint16_t table, uint32_t value, int count, u
     QVector<int> idCopy;
     if (count > 0)
         idCopy = QVector<int>(ids, ids + count);
-    queueGameDelivery(table, [=](TarrowGame& game) mutable {
+    zanGame.deliver(table, [=](TarrowGame& game) mutable {
         game.OnMatchQuery(int(value), idCopy.size(), idCopy.isEmpty() ? nullptr : idCopy.data());
     });
 }
@@ -342,8 +273,7 @@ void ZANMobileLobby::Rcv_MatchQuery(uint16_t table, uint32_t value, int count, u
 void ZANMobileLobby::Rcv_Add_New_Table_Sound(uint16_t table, uint32_t, char*, char*, uint32_t sound, uint16_t,
                                              long)
 {
-    if (TarrowGame* game = zanGame.value(table, nullptr))
-        game->SystemSoundStart(int(sound));
+    zanGame.deliver(table, [sound](TarrowGame& game) { game.SystemSoundStart(int(sound)); });
 }
 
 // ---- queries
@@ -379,7 +309,7 @@ unsigned int ZANMobileLobby::getMyPermits() const
 bool ZANMobileLobby::isLobbyModerated() const
 {
     const unsigned int type = GetLobbyType();
-    return type == 0 || (type & 0x200) != 0;
+    return type == 0 || (type & ZAN_LobbyType::Moderated) != 0;
 }
 
 bool ZANMobileLobby::phoneSizeDisplay() const
@@ -479,8 +409,8 @@ bool ZANMobileLobby::event(QEvent* event)
     case EnterRoomEvent:
         enterRoom(static_cast<LobbyNumberEvent*>(event)->value);
         return true;
-    case GameDeliveryEvent:
-        deliverToGames();
+    case ZANEvent_ShowMessageBox:
+        showServerMessage(static_cast<ZANShowMessageBoxEvent*>(event)->text);
         return true;
     // No file moves between members in a lobby: the transfer reports and the
     // start notice are taken and dropped.
@@ -491,6 +421,19 @@ bool ZANMobileLobby::event(QEvent* event)
     default:
         return QT_ClientWindow::event(event);
     }
+}
+
+void ZANMobileLobby::showServerMessage(const QString& text)
+{
+    // The server's words (a moderator's or a member's among them) in a
+    // modal box of one OK button, shown as they are written: never read as
+    // markup, never loading a picture. "Message" is the informative text;
+    // the title is not shown. The box opens from a posted event, after the
+    // poll that brought the message has returned.
+    QMessageBox box;
+    configureMessageBox(box, QStringLiteral("Message"), text, 0);
+    box.setTextFormat(Qt::PlainText);
+    modalBoxes()->run(box);
 }
 
 void ZANMobileLobby::showFlagMessage(QString title, QString text)
@@ -510,8 +453,8 @@ QList<ZANMobileLobby::EntrySeat> ZANMobileLobby::readEntryTables(const char* dat
         EntrySeat s;
         s.table = entry[0];
         s.seatByte = static_cast<signed char>(entry[1]);
-        s.seat = s.seatByte & 31;
-        s.thumbsUp = s.seatByte == s.seat || (s.seatByte & 0x40);
+        s.seat = s.seatByte & ZAN_SeatState::Chair;
+        s.thumbsUp = s.seatByte == s.seat || (s.seatByte & ZAN_SeatState::Ready);
         s.info = static_cast<short>(uint16_t(entry[2]) | (uint16_t(entry[3]) << 8));
         seats.append(s);
     }
@@ -529,10 +472,9 @@ void ZANMobileLobby::UserEnter(uint32_t userId, char* nick, char* data, int leng
     // An invisible member is not listed, not even to himself.
     if (own && !lobbyTables->isVisible())
         return;
-    const bool added =
-        lobbyTables->population().addtoLobbyList(PlayerItem(userId, nick, "", status, permits, sortOrder, icon, 0));
+    const bool added = addToLobbyList(PlayerItem(userId, nick, "", status, permits, sortOrder, icon, 0));
     if (length <= 0) {
-        if ((chatOptions & 0x20) && (added || own))
+        if ((chatOptions & ZAN_ChatOption::ExitEntries) && (added || own))
             addtoLobbyChatList(userId, nick, QStringLiteral("Enters"), chatTextColor, short(icon), date, true);
         return;
     }
@@ -548,9 +490,8 @@ void ZANMobileLobby::UserEnter(uint32_t userId, char* nick, char* data, int leng
         QHash<unsigned long, int>& starts = pendingStarts[entry.table];
         if (!starts.contains(userId))
             starts.insert(userId, entry.seatByte < 0 ? -entry.seat : entry.seat);
-        lobbyTables->updateTableInfo(userId, entry.table, entry.seat, entry.thumbsUp);
-        if (lobbyTables)
-            lobbyTables->updatePlayerInfo(int(userId), entry.table, entry.seat, entry.info);
+        updateTableInfo(userId, entry.table, entry.seat, entry.thumbsUp);
+        updatePlayerInfo(int(userId), uint16_t(entry.table), entry.seat, entry.info);
     }
 }
 
@@ -558,37 +499,30 @@ void ZANMobileLobby::UserExit(uint32_t userId, char* nick, long date)
 {
     if (!lobbyTables || !lobbyTables->inLobby(userId))
         return;
-    addtoLobbyChatList(userId, nick, QStringLiteral("Exits"), chatTextColor,
-                       short(lobbyTables->population().getLobbyPlayerIconbyUserid(userId)), date, true);
-    if (lobbyTables)
-        lobbyTables->population().removeFromLobby(userId);
+    addtoLobbyChatList(userId, nick, QStringLiteral("Exits"), chatTextColor, short(getPlayerIcon(userId)), date, true);
+    removeFromLobby(userId);
 }
 
 void ZANMobileLobby::Rcv_FriendStatus(uint32_t userId, uint16_t status, int)
 {
-    if (lobbyTables)
-        lobbyTables->population().updateLobbyList(int(userId), status);
+    updatePlayerStatus_Level(int(userId), status);
 }
 
 void ZANMobileLobby::Rcv_FriendResetServer()
 {
-    if (lobbyTables)
-        lobbyTables->population().markAllOffline();
+    markAllOffline();
 }
 
 void ZANMobileLobby::Rcv_UserReconnected(uint32_t userId, long date)
 {
-    if (lobbyTables)
-        lobbyTables->userReconnected(userId, date);
+    userReconnect(userId, date);
     QT_ClientWindow::Rcv_UserReconnected(userId, date);
 }
 
 void ZANMobileLobby::Rcv_SetPlayerLevel(char* nick, uint32_t userId, uint32_t permits, uint16_t sortOrder,
                                         uint16_t icon, uint16_t)
 {
-    if (lobbyTables)
-        lobbyTables->population().updateLobbyList(int(userId), zanLatin1(nick), int(permits), short(sortOrder),
-                                                  short(icon));
+    updatePlayerStatus_Level(int(userId), nick, permits, sortOrder, short(icon));
 }
 
 void ZANMobileLobby::Rcv_SetPlayerRating(uint32_t userId, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
@@ -600,82 +534,68 @@ void ZANMobileLobby::Rcv_SetPlayerRating(uint32_t userId, uint32_t a, uint32_t b
     // extra) into the record's slots; unfinished = matches - finished, in
     // 32-bit arithmetic.
     const uint32_t unfinished = e - (b + c + d);
-    lobbyTables->population().updateRatings(userId, int(f), int(d), int(c), int(e), int(unfinished), int(b),
-                                            int(a), int(g));
+    updateRatings(userId, int(f), int(d), int(c), int(e), int(unfinished), int(b), int(a), int(g));
 }
 
 void ZANMobileLobby::Rcv_SetPlayerRanking(uint32_t userId, uint32_t ranking)
 {
-    if (lobbyTables)
-        lobbyTables->population().updateRanking(userId, int(ranking));
+    updateRanking(userId, int(ranking));
 }
 
 void ZANMobileLobby::Rcv_MoveTreeNode(uint32_t userId, short node, int)
 {
-    if (lobbyTables)
-        lobbyTables->population().updateModeratedNode(userId, node);
+    updateModeratedNode(userId, node);
 }
 
 void ZANMobileLobby::Rcv_SetLobbyType(uint32_t type)
 {
-    setPopListModerated((type & 0x200) != 0);
+    setPopListModerated((type & ZAN_LobbyType::Moderated) != 0);
 }
 
 void ZANMobileLobby::Rcv_FriendAdd(uint32_t userId, char* nick, char* group, uint16_t status, uint32_t permits,
                                    uint16_t sortOrder, uint16_t icon)
 {
-    if (lobbyTables)
-        lobbyTables->population().addToFriendsList(PlayerItem(userId, nick, group, status, permits, sortOrder, icon, 0));
+    addToFriendsList(PlayerItem(userId, nick, group, status, permits, sortOrder, icon, 0));
 }
 
 void ZANMobileLobby::Rcv_FriendRemove(uint32_t userId)
 {
-    if (lobbyTables)
-        lobbyTables->population().removeFromFriendsList(userId);
+    removeFromFriendsList(int(userId));
 }
 
 void ZANMobileLobby::Rcv_FriendBlock(uint32_t userId, char* nick, uint16_t status, uint32_t permits,
                                      uint16_t sortOrder, uint16_t icon)
 {
-    if (lobbyTables)
-        lobbyTables->population().addToBlockedList(
-            PlayerItem(userId, nick, "Blocked", status, permits, sortOrder, icon, 0));
+    addToBlockedList(PlayerItem(userId, nick, "Blocked", status, permits, sortOrder, icon, 0));
 }
 
 void ZANMobileLobby::Rcv_FriendUnBlock(uint32_t userId)
 {
-    if (lobbyTables)
-        lobbyTables->population().removeFromBlockedList(userId);
+    removeFromBlockedList(int(userId));
 }
 
 void ZANMobileLobby::Rcv_FriendIgnoreOrUnignore(uint32_t userId, int ignored)
 {
-    if (!lobbyTables)
-        return;
     if (ignored)
-        lobbyTables->population().addToIgnoreList(PlayerItem(userId, "", "Ignored", 0, 0, 0, 0, 0));
+        addToIgnoreList(PlayerItem(userId, "", "Ignored", 0, 0, 0, 0, 0));
     else
-        lobbyTables->population().removeFromIgnoreList(userId);
+        removeFromIgnoreList(int(userId));
 }
 
 void ZANMobileLobby::Rcv_FriendIgnore(uint32_t userId, char* nick, uint16_t status, uint32_t permits,
                                       uint16_t sortOrder, uint16_t icon)
 {
-    if (lobbyTables)
-        lobbyTables->population().addToIgnoreList(
-            PlayerItem(userId, nick, "Ignored", status, permits, sortOrder, icon, 0));
+    addToIgnoreList(PlayerItem(userId, nick, "Ignored", status, permits, sortOrder, icon, 0));
 }
 
 void ZANMobileLobby::Rcv_FriendUnIgnore(uint32_t userId)
 {
-    if (lobbyTables)
-        lobbyTables->population().removeFromIgnoreList(userId);
+    removeFromIgnoreList(int(userId));
 }
 
 bool ZANMobileLobby::CanIMoveModeratedNode(uint32_t, int node, uint32_t myId)
 {
-    const bool moderating = lobbyTables && lobbyTables->population().isModerating(myId);
-    return moderating || node == -3 || node == -4;
+    return isModerating(myId) || node == -3 || node == -4;
 }
 
 int ZANMobileLobby::promptYesNoCancel(QString title, QString text)
@@ -697,14 +617,12 @@ void ZANMobileLobby::exitGame(int table)
 
 void ZANMobileLobby::NewMenuItem(char* text)
 {
-    if (lobbyTables)
-        lobbyTables->setupMenu1(zanLatin1(text));
+    setupMenu1(zanLatin1(text));
 }
 
 void ZANMobileLobby::NewMenu2Item(char* text)
 {
-    if (lobbyTables)
-        lobbyTables->setupMenu2(zanLatin1(text));
+    setupMenu2(zanLatin1(text));
 }
 
 void ZANMobileLobby::Msg_RequestFileTransfer(RequestFileTransferStruct* offer)

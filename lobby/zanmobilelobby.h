@@ -7,12 +7,12 @@
 
 #include "emoticonfinder.h"
 #include "qt_clientwindow.h"
+#include "tablegames.h"
 #include "zantableindex.h"
 
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QQueue>
 #include <QRect>
 #include <QString>
 
@@ -49,6 +49,9 @@ public:
     // when logged in, stops the connection and stays responsive for 3 s.
     void closeDownLobby();
     void Initialize();
+    // Connects through the widget window's login: Initialize, then
+    // connectToServer. Nothing in the program calls it.
+    bool startConnection();
 
     // The room connection while one runs; null as soon as communications
     // stop. Everything that sends asks here and sends nothing on null.
@@ -58,12 +61,17 @@ public:
     int entryQuestionsAnswered() const { return m_entryQuestionsAnswered; }
 
     // ---- games of the tables
+    // The owner of the tables' games: everybody asks it for a table's game,
+    // and everything the room sends for a game reaches it through it.
+    TableGames& tableGames() { return zanGame; }
+    const TableGames& tableGames() const { return zanGame; }
     // Registers `game` for `table` (its tableNumber and host set); a game the
-    // table held before is let go: timers stopped, deleted once no call of it
-    // can be on the stack.
+    // table held before is let go: its chat lines cleared, and the game
+    // stopped and deleted once what was queued for it has reached it.
     void setGamePointer(int table, TarrowGame* game);
-    // The table's page was closed: its chat lines and its sound go, and the
-    // game is detached (tableNumber 0) but stays registered.
+    // The table's page was closed: its chat lines go at once; the game stays
+    // registered, detached (its sound released, tableNumber 0) once what
+    // was queued for it has reached it.
     void clearGamePointer(int table);
     // The hit test of a mouse action at (x, y) of the table's canvas: every
     // hot spot of the table's game that holds the point fires; nothing
@@ -72,12 +80,12 @@ public:
     // The host every game of this lobby uses, set by start-up (null: games
     // keep the default host). Not owned; games already registered or let go
     // are moved to the new host.
-    void setGameHost(GameHost* host);
-    GameHost* gameHost() const { return m_gameHost; }
+    void setGameHost(GameHost* host) { zanGame.setHost(host); }
+    GameHost* gameHost() const { return zanGame.host(); }
     // Makes a table's game object from the room's game parameters; start-up
-    // gives the module's entry point, a test its own recording game.
-    using GameFactory = std::function<TarrowGame*(const char* gameParameters)>;
-    void setGameFactory(GameFactory factory) { m_gameFactory = std::move(factory); }
+    // leaves the module's entry point, a test gives its own recording game.
+    using GameFactory = TableGames::Factory;
+    void setGameFactory(GameFactory factory) { zanGame.setFactory(std::move(factory)); }
     // Opens the table's game page for its game: the page index QML gave, 0
     // when it made none.
     int invokeGame(int table);
@@ -164,6 +172,10 @@ public:
     void Msg_ShowFlagMessageBox(const char* text, const char* title) override;
     // The flag message is a page of the QML window.
     void showFlagMessage(QString title, QString text) override;
+    // A message from the server (a ping answer, a gag, a refused line, a
+    // moderator's words): a modal box of one OK button with the text as
+    // plain text.
+    void showServerMessage(const QString& text);
 
     // ---- chat tracker of the window
     void returnToMain() override;
@@ -204,6 +216,51 @@ public:
     void UserEnter(uint32_t userId, char* nick, char* data, int length, uint32_t permits, uint16_t sortOrder,
                    uint16_t icon, uint16_t status, short node, uint32_t extra, int source, long date) override;
 
+    // ---- the population, through the table model (each forwards one call
+    // with its arguments and result)
+    void updatePlayerStatus_Level(int userId, unsigned short status);
+    void updatePlayerStatus_Level(int userId, char* nick, unsigned int permits, unsigned short sortOrder, short icon);
+    bool addToLobbyList(PlayerItem player);
+    void addToFriendsList(PlayerItem player);
+    void removeFromFriendsList(int userId);
+    void addToBlockedList(PlayerItem player);
+    void removeFromBlockedList(int userId);
+    void addToIgnoreList(PlayerItem player);
+    void removeFromIgnoreList(int userId);
+    void removeFromLobby(unsigned long userId);
+    void updateModeratedNode(unsigned long userId, short node);
+    bool isModerating(unsigned long userId) const;
+    QString getLobbyPlayerNamebyUserid(unsigned long userId) const;
+    unsigned short getPlayerIcon(unsigned long userId) const;
+    void updateRatings(unsigned long userId, int a, int b, int c, int d, int e, int f, int g, int h);
+    void updateRanking(unsigned long userId, int ranking);
+    int getPlayerRatings(unsigned long userId, int* a, int* b, int* c, int* d, int* e, int* f) const;
+    int getPlayerRanking(unsigned long userId) const;
+    unsigned short getPlayerSortOrder(unsigned long userId) const;
+    unsigned int getPlayerPermits(unsigned long userId) const;
+    void markAllOffline();
+    void userReconnect(unsigned int userId, long date);
+
+    // ---- tables and seats, through the table model (forwarders)
+    void setupTableIndex(int mode, int count);
+    void updateTableInfo(unsigned long userId, int table, int position, bool thumbsUp);
+    void setTableActive(int table, bool active);
+    bool tableActive(int table) const;
+    void userEntersTable(unsigned long userId, int table, int position);
+    void playerMovedAtTable(int table, unsigned int id1, int a, unsigned int id2, int b);
+    // The local member's seat options at a table (a game's SetOptions), and
+    // a member's seat options there (its GetOptions).
+    void setOptions(int table, unsigned short mask, unsigned short bits);
+    void updatePlayerInfo(int user, uint16_t table, int seat, int options);
+    int GetOptions(int table, unsigned long userId) const;
+
+    // ---- the server's menus, through the table model (forwarders)
+    void setupMenu1(QString line);
+    void setupMenu2(QString line);
+    QString getMenu1Name() const;
+    QString getMenu2Name() const;
+    QString getRemoveFriendsMenuName() const;
+
     // ---- seats, tables and their games (zanmobilelobby_tables.cpp)
     void Rcv_SitAtTable(uint32_t userId, uint16_t table, uint16_t position) override;
     void Rcv_ThumbsUpAtTable(uint32_t userId, uint16_t table, uint16_t seat) override;
@@ -219,15 +276,15 @@ public:
     void Rcv_TableGag(uint32_t table, uint16_t flag) override;
     void CheckForTableTimeouts() override;
 
-    // ---- the lobby half of the callback interface. The population, seat,
-    // chat, menu and game reports reach the models and games with the lobby
-    // page; until then the interface's empty defaults take them.
+    // ---- the lobby half of the callback interface: the population, seat,
+    // chat, menu and game reports, passed on to the models and the games.
     void UserExit(uint32_t userId, char* nick, long date) override;
     void Rcv_SetPlayerRating(uint32_t userId, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f,
                              long g) override;
     void Rcv_SetPlayerRanking(uint32_t userId, uint32_t ranking) override;
-    // Game traffic reaches the table's game from a queued event, in arrival
-    // order: a box the game opens then never runs inside the poll.
+    // Game traffic reaches the table's game through its owner, in arrival
+    // order with the seat reports: a box the game opens never runs inside
+    // the poll.
     void Rcv_GameMsg(uint16_t table, int from, int msgId, int value, char* data, int length) override;
     void Rcv_RestoreMatch(uint16_t table, int count, uint32_t* ids, int b, int c, char* data, int length) override;
     void Rcv_MatchQuery(uint16_t table, uint32_t value, int count, uint32_t* ids) override;
@@ -297,16 +354,14 @@ public:
     QPointer<ZANTableIndex> lobbyTables;
     bool kibitzingAllowed = true;
     bool loggedIn = false;
-    // The game object of each table where the local member plays or watches.
-    QHash<int, TarrowGame*> zanGame;
     // Per table, the position each user announced before the game existed.
     QHash<int, QHash<unsigned long, int>> pendingStarts;
     // The page index of each table's game page.
     QHash<int, int> LookupTableIndex;
 
-    // Events of this window beyond the base's: the room entry that follows
-    // the room information, and the next queued delivery to a game.
-    enum LobbyEvent { EnterRoomEvent = 1520, GameDeliveryEvent = 1521 };
+    // The window's own event beyond the base's: the room entry that follows
+    // the room information.
+    enum LobbyEvent { EnterRoomEvent = 1520 };
 
     // Saves the member's credentials for the next room login.
     void updateCredentials(QString name, QString password);
@@ -446,34 +501,21 @@ protected:
 private:
     // Both chat option words to the server, twice, as the server expects.
     void sendChatOptionPair();
-    // Stops the game's timers, detaches it and deletes it once control is
-    // back in the event loop.
-    void retireGame(TarrowGame* game);
     // The room entry, from a queued event: the invisible-entry question is
     // never asked inside the poll, and the connection it was meant for must
     // still be the one running.
     void enterRoom(quint64 connectionSerial);
-    void queueGameDelivery(int table, std::function<void(TarrowGame&)> call);
-    // Makes, registers and opens the table's game, letting go of a detached
-    // one first; null when no game could be made.
-    TarrowGame* openGame(int table);
+    // Makes, registers and opens the table's game and starts it, letting go
+    // of a detached one first; null when no game could be made.
+    TarrowGame* openGame(int table, int seat);
     // Tells a new watcher's game who is at the table.
-    void tellOccupants(TarrowGame& game, int table);
-    void deliverToGames();
+    void tellOccupants(int table);
 
-    struct GameDelivery
-    {
-        int table;
-        std::function<void(TarrowGame&)> call;
-    };
-    QQueue<GameDelivery> m_gameDeliveries;
-    bool m_delivering = false;
+    // The game object of each table where the local member plays or watches.
+    TableGames zanGame;
     // Counts connections made, so a queued room entry knows its own.
     quint64 m_connectionSerial = 0;
     int m_entryQuestionsAnswered = 0;
-    GameHost* m_gameHost = nullptr;
-    GameFactory m_gameFactory;
-    QList<QPointer<TarrowGame>> m_retiredGames;
     ZANMobileFriends* mobileFriends = nullptr;
     int minPlayersToStart = 2;
     int minPlayersToContinue = 1;

@@ -7,33 +7,16 @@
 #include "tarrowgame.h"
 #include "zan_lobbycomm.h"
 #include "zantableindex.h"
+#include "zan_text.h"
+#include "zan_wirewords.h"
 
 #include <QTextCodec>
 #include <QVariant>
 
 namespace {
 
-constexpr uint16_t kShowEmoticons = 0x10;
-constexpr uint16_t kExitEntries = 0x20;
-constexpr uint16_t kClickableUrls = 0x40;
-constexpr uint16_t kTableExitEntries = 0x80;
-constexpr uint16_t kDateAndTime = 0x100;
-constexpr uint16_t kTimeOnly = 0x200;
-constexpr uint16_t kPlayerColours = 0x400;
-constexpr uint16_t kPlayerFonts = 0x800;
-constexpr uint16_t kSizeBits = 0x0F;
-constexpr uint32_t kItalic = 0x40000000u;
-constexpr uint32_t kBold = 0x80000000u;
-constexpr uint32_t kModeratedRoom = 0x200;
 // The size a size index past the table stands for.
 constexpr int kDefaultPointSize = 9;
-// Watchers' chat ignored by one of the seated players' options.
-constexpr uint32_t kIgnoreWatchersChat = 0x0004;
-
-QString latin1(const char* text)
-{
-    return text ? QString::fromLatin1(text) : QString();
-}
 
 int pointSizeAt(int index)
 {
@@ -44,7 +27,7 @@ bool watcherChatIgnored(const Table& table)
 {
     const int seats = qMin(table.numSeats, table.seats.size());
     for (int s = 0; s < seats; ++s) {
-        if (table.seats.at(s).options & kIgnoreWatchersChat)
+        if (table.seats.at(s).options & ZAN_SeatOption::IgnoreChat)
             return true;
     }
     return false;
@@ -56,7 +39,7 @@ bool watcherChatIgnored(const Table& table)
 
 QString ZANMobileLobby::chatDisplayText(const QString& text) const
 {
-    if (!(chatOptions & kShowEmoticons))
+    if (!(chatOptions & ZAN_ChatOption::Emoticons))
         return text.toHtmlEscaped();
     m_emoticons.setCodes(iconMacroList);
     return chatTextWithEmoticons(text, [this](const QString& line, int from, int* position, int* length) {
@@ -69,7 +52,7 @@ QString ZANMobileLobby::chatDisplayText(const QString& text) const
 void ZANMobileLobby::Rcv_AddNewChat(uint32_t id, char* nick, char* text, uint32_t fontKey, uint16_t icon,
                                     long date)
 {
-    QString line = latin1(text);
+    QString line = ZAN_Text::fromLatin1(text);
     // The sender's 8-bit bullet.
     line.replace(QChar(0x95), QChar(0x2022));
     if (lobbyTables && lobbyTables->population().inIgnoreList(id))
@@ -84,8 +67,7 @@ void ZANMobileLobby::addtoLobbyChatList(unsigned long id, const char* nick, QStr
 {
     if (!lobbyTables)
         return;
-    const QString line = lobbyTables->lobbyChat().addtoLobbyChatList(uint32_t(id), nick, text, fontKey, icon,
-                                                                     qint64(date), notice);
+    const QString line = lobbyTables->addtoLobbyChatList(id, nick, text, fontKey, icon, date, notice);
     // Before the room is initialised the line is only kept: it reaches the
     // page with all the others then.
     if (lobbyInitialized)
@@ -100,7 +82,7 @@ bool ZANMobileLobby::isAskingOrModerating(unsigned long userId) const
 bool ZANMobileLobby::IsMyModeratedChatAllowed()
 {
     const unsigned int type = GetLobbyType();
-    if (type != 0 && !(type & kModeratedRoom))
+    if (type != 0 && !(type & ZAN_LobbyType::Moderated))
         return true;
     return isAskingOrModerating(localUserId());
 }
@@ -110,26 +92,25 @@ bool ZANMobileLobby::IsMyModeratedChatAllowed()
 void ZANMobileLobby::Rcv_Add_New_Table_Chat(uint16_t table, uint32_t id, char* nick, char* text, uint32_t fontKey,
                                             uint16_t icon, long date)
 {
-    TarrowGame* game = zanGame.value(table, nullptr);
-    if (!game || !lobbyTables)
+    if (!zanGame.game(table) || !lobbyTables)
         return;
     if (lobbyTables->population().inIgnoreList(id))
         return;
     const QByteArray raw(text ? text : "");
-    if (QString::fromUtf8(raw).trimmed().isEmpty())
+    if (ZAN_Text::fromUtf8(raw).trimmed().isEmpty())
         return;
     if (const Table* t = lobbyTables->table(table)) {
         if (t->isKibberIDAtTable(id) && watcherChatIgnored(*t))
             return;
     }
-    // The game sees the line as it came.
+    // The game sees the line as it came, in turn with the room's other
+    // reports for it.
     QByteArray forGame = raw;
-    game->NewChat(forGame.data());
-    // The game may have left its table while it looked at the line.
+    zanGame.deliver(table, [forGame](TarrowGame& game) mutable { game.NewChat(forGame.data()); });
     const QString line = QTextCodec::codecForLocale()->toUnicode(raw);
     if (line.trimmed().isEmpty())
         return;
-    addToTableChat(table, id, QString::fromUtf8(nick ? nick : ""), chatDisplayText(line), fontKey, icon, date,
+    addToTableChat(table, id, ZAN_Text::fromUtf8(nick ? nick : ""), chatDisplayText(line), fontKey, icon, date,
                    false);
 }
 
@@ -138,8 +119,7 @@ void ZANMobileLobby::addToTableChat(int table, unsigned long id, QString nick, Q
 {
     if (!lobbyTables)
         return;
-    const QString line = lobbyTables->tableChat().addtoTableChatList(table, uint32_t(id), nick, text, fontKey, icon,
-                                                                     qint64(date), notice);
+    const QString line = lobbyTables->addtoTableChatList(table, id, nick, text, fontKey, icon, date, notice);
     callRoot("addTextToTable", {table, line});
 }
 
@@ -149,7 +129,7 @@ void ZANMobileLobby::Rcv_SetChatOptions(uint32_t fontKey, uint16_t options)
 {
     QT_ClientWindow::Rcv_SetChatOptions(fontKey, options);
     // A size index past the table reads as the default size, never past it.
-    m_chatFontSize = 20 * pointSizeAt(options & kSizeBits);
+    m_chatFontSize = 20 * pointSizeAt(options & ZAN_ChatOption::SizeIndex);
 }
 
 int ZANMobileLobby::getFontSizeByIndex(int index) const
@@ -169,7 +149,7 @@ QString ZANMobileLobby::getFontStylebyIndex(int index) const
 
 int ZANMobileLobby::getCurrentFontSize() const
 {
-    return pointSizeAt(chatOptions & kSizeBits);
+    return pointSizeAt(chatOptions & ZAN_ChatOption::SizeIndex);
 }
 
 int ZANMobileLobby::getCurrentFontNameIndex() const
@@ -184,12 +164,12 @@ int ZANMobileLobby::getCurrentFontStyleIndex() const
 
 bool ZANMobileLobby::getCurrentFontBold() const
 {
-    return (chatTextColor & kBold) != 0;
+    return (chatTextColor & ZAN_FontKey::Bold) != 0;
 }
 
 bool ZANMobileLobby::getCurrentFontItalic() const
 {
-    return (chatTextColor & kItalic) != 0;
+    return (chatTextColor & ZAN_FontKey::Italic) != 0;
 }
 
 QString ZANMobileLobby::getCurrentFontColor() const
@@ -202,92 +182,92 @@ QString ZANMobileLobby::getCurrentFontColor() const
 
 int ZANMobileLobby::getTimeStampOption() const
 {
-    if (chatOptions & kDateAndTime)
+    if (chatOptions & ZAN_ChatOption::DateAndTime)
         return 2;
-    return (chatOptions & kTimeOnly) ? 1 : 0;
+    return (chatOptions & ZAN_ChatOption::TimeOnly) ? 1 : 0;
 }
 
 bool ZANMobileLobby::getShowEmoticons() const
 {
-    return chatOptions & kShowEmoticons;
+    return chatOptions & ZAN_ChatOption::Emoticons;
 }
 
 bool ZANMobileLobby::getShockClickableURLS() const
 {
-    return chatOptions & kClickableUrls;
+    return chatOptions & ZAN_ChatOption::ClickableLinks;
 }
 
 bool ZANMobileLobby::getExitEntries() const
 {
-    return chatOptions & kExitEntries;
+    return chatOptions & ZAN_ChatOption::ExitEntries;
 }
 
 bool ZANMobileLobby::getTableExitEntries() const
 {
-    return chatOptions & kTableExitEntries;
+    return chatOptions & ZAN_ChatOption::TableExitEntries;
 }
 
 bool ZANMobileLobby::getShowPlayerFonts() const
 {
-    return chatOptions & kPlayerFonts;
+    return chatOptions & ZAN_ChatOption::SenderFonts;
 }
 
 bool ZANMobileLobby::getShowPlayerColors() const
 {
-    return chatOptions & kPlayerColours;
+    return chatOptions & ZAN_ChatOption::SenderColours;
 }
 
 void ZANMobileLobby::setCurrentFont(int sizeIndex, int nameIndex, int styleIndex, QString colour)
 {
-    chatOptions = uint16_t((chatOptions & ~kSizeBits) | (uint16_t(sizeIndex) & kSizeBits));
-    uint32_t key = chatTextColor & 0x00FFFFFFu;
+    chatOptions = uint16_t((chatOptions & ~ZAN_ChatOption::SizeIndex) | (uint16_t(sizeIndex) & ZAN_ChatOption::SizeIndex));
+    uint32_t key = chatTextColor & ZAN_FontKey::Colour;
     key |= (uint32_t(nameIndex) & 63u) << 24;
     if (styleIndex & 1)
-        key |= kItalic;
+        key |= ZAN_FontKey::Italic;
     if (styleIndex & 2)
-        key |= kBold;
+        key |= ZAN_FontKey::Bold;
     bool read = false;
     const uint32_t rgb = colour.remove(QLatin1Char('#')).toUInt(&read, 16);
     const uint32_t value = read ? (rgb & 0xFFFFFFu) : 0u;
     const uint32_t red = (value >> 16) & 0xFF;
     const uint32_t green = (value >> 8) & 0xFF;
     const uint32_t blue = value & 0xFF;
-    key = (key & 0xFF000000u) | red | (green << 8) | (blue << 16);
+    key = (key & ~ZAN_FontKey::Colour) | red | (green << 8) | (blue << 16);
     chatTextColor = key;
     sendChatOptionPair();
 }
 
 void ZANMobileLobby::setTimeStamp(int option)
 {
-    chatOptions &= uint16_t(~(kDateAndTime | kTimeOnly));
+    chatOptions &= uint16_t(~(ZAN_ChatOption::DateAndTime | ZAN_ChatOption::TimeOnly));
     if (option == 2)
-        chatOptions |= kDateAndTime;
+        chatOptions |= ZAN_ChatOption::DateAndTime;
     else if (option == 1)
-        chatOptions |= kTimeOnly;
+        chatOptions |= ZAN_ChatOption::TimeOnly;
     sendChatOptionPair();
 }
 
 void ZANMobileLobby::setChatOptions(bool emoticons, bool clickableURLs, bool exitEntries, bool tableExitEntries)
 {
-    chatOptions &= uint16_t(~(kShowEmoticons | kExitEntries | kClickableUrls | kTableExitEntries));
+    chatOptions &= uint16_t(~(ZAN_ChatOption::Emoticons | ZAN_ChatOption::ExitEntries | ZAN_ChatOption::ClickableLinks | ZAN_ChatOption::TableExitEntries));
     if (emoticons)
-        chatOptions |= kShowEmoticons;
+        chatOptions |= ZAN_ChatOption::Emoticons;
     if (clickableURLs)
-        chatOptions |= kClickableUrls;
+        chatOptions |= ZAN_ChatOption::ClickableLinks;
     if (exitEntries)
-        chatOptions |= kExitEntries;
+        chatOptions |= ZAN_ChatOption::ExitEntries;
     if (tableExitEntries)
-        chatOptions |= kTableExitEntries;
+        chatOptions |= ZAN_ChatOption::TableExitEntries;
     sendChatOptionPair();
 }
 
 void ZANMobileLobby::setCustomPlayers(bool colours, bool fonts)
 {
-    chatOptions &= uint16_t(~(kPlayerColours | kPlayerFonts));
+    chatOptions &= uint16_t(~(ZAN_ChatOption::SenderColours | ZAN_ChatOption::SenderFonts));
     if (colours)
-        chatOptions |= kPlayerColours;
+        chatOptions |= ZAN_ChatOption::SenderColours;
     if (fonts)
-        chatOptions |= kPlayerFonts;
+        chatOptions |= ZAN_ChatOption::SenderFonts;
     sendChatOptionPair();
 }
 

@@ -6,6 +6,7 @@
 #include "zan_lobbycomm.h"
 #include "zanimageprovider.h"
 #include "zanmobilelobby.h"
+#include "zan_text.h"
 
 using namespace GameDialogs;
 
@@ -212,7 +213,7 @@ void ZANMobileLobby::showTableOptions(int tblNumber)
     const ZAN_LobbyComm* room = lobbyComm();
     const char* nick = room ? room->Get_MyNick() : nullptr;
     GameDialogs::callRoot(qmlRoot, "showTableOptions",
-                          {QStringLiteral("Table Options"), tblNumber, QString::fromUtf8(nick ? nick : ""),
+                          {QStringLiteral("Table Options"), tblNumber, ZAN_Text::fromUtf8(nick ? nick : ""),
                            QVariant(names), QVariant(words)});
 }
 

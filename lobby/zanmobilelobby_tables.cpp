@@ -25,34 +25,28 @@ bool validTable(const ZANTableIndex* tables, int table)
 
 // ---- games of the tables
 
-TarrowGame* ZANMobileLobby::openGame(int table)
+TarrowGame* ZANMobileLobby::openGame(int table, int seat)
 {
     ZAN_LobbyComm* comm = lobbyComm();
-    if (!comm)
+    if (!comm || !lobbyTables)
         return nullptr;
-    // A detached game (its page was closed) is let go before its table gets
-    // a new one: its timers stop and it is deleted.
-    if (TarrowGame* old = zanGame.take(table))
-        retireGame(old);
+    // A detached game (its page was closed) is let go as its table gets a
+    // new one.
     const QByteArray parameters(comm->Get_GameParm() ? comm->Get_GameParm() : "");
-    TarrowGame* game = nullptr;
-    if (m_gameFactory)
-        game = m_gameFactory(parameters.constData());
-    else
-        game = static_cast<TarrowGame*>(NewGame(const_cast<char*>(parameters.constData())));
+    TarrowGame* game = zanGame.open(table, parameters);
     if (!game)
         return nullptr;
-    zanGame.insert(table, game);
-    game->tableNumber = table;
-    if (m_gameHost)
-        game->setHost(m_gameHost);
     invokeGame(table);
+    const uint32_t own = localUserId();
+    QByteArray nick = TarrowGame::nickForGame(comm->Get_MyNick());
+    const int humans = lobbyTables->getCountHumans(table);
+    zanGame.deliver(table, [=](TarrowGame& g) mutable { g.InitializeGame(int(own), nick.data(), seat, humans, table); });
     return game;
 }
 
 int ZANMobileLobby::invokeGame(int table)
 {
-    TarrowGame* game = zanGame.value(table, nullptr);
+    TarrowGame* game = zanGame.game(table);
     if (!qmlRoot)
         return 0;
     QVariant page;
@@ -80,7 +74,7 @@ bool ZANMobileLobby::removeUserFromTable(int table, int userId)
     return closing;
 }
 
-void ZANMobileLobby::tellOccupants(TarrowGame& game, int table)
+void ZANMobileLobby::tellOccupants(int table)
 {
     // The players by chair and the watchers by minus their chair: a game
     // accepts a watched player's record only from a player it knows.
@@ -100,12 +94,11 @@ void ZANMobileLobby::tellOccupants(TarrowGame& game, int table)
                 occupants.append(qMakePair(id, -s));
         }
     }
-    const QPointer<TarrowGame> alive(&game);
     for (const auto& occupant : qAsConst(occupants)) {
-        if (!alive || zanGame.value(table, nullptr) != alive.data())
-            return;
         QByteArray nick = TarrowGame::nickForGame(lobbyTables->population().getLobbyPlayerNamebyUserid(occupant.first));
-        game.UserEnter(int(occupant.first), nick.data(), occupant.second);
+        const int id = int(occupant.first);
+        const int place = occupant.second;
+        zanGame.deliver(table, [=](TarrowGame& game) mutable { game.UserEnter(id, nick.data(), place); });
     }
     // What was announced before is now told.
     if (pendingStarts.contains(table))
@@ -137,19 +130,13 @@ void ZANMobileLobby::Rcv_SitAtTable(uint32_t userId, uint16_t table, uint16_t po
     const Table* t = lobbyTables->table(table);
     if (!t || k < 1 || k > t->numSeats)
         return;
-    TarrowGame* game = zanGame.value(table, nullptr);
-    if (comm && (!game || game->tableNumber == 0)) {
-        game = openGame(table);
-        if (game) {
-            QByteArray nick = TarrowGame::nickForGame(comm->Get_MyNick());
-            game->InitializeGame(int(own), nick.data(), -k, lobbyTables->getCountHumans(table), table);
-        }
-    }
+    if (comm && !zanGame.attached(table))
+        openGame(table, -k);
     if (!lobbyTables)
         return;
     lobbyTables->updateTableInfo(own, table, -k, false);
-    if (TarrowGame* current = zanGame.value(table, nullptr))
-        tellOccupants(*current, table);
+    if (zanGame.game(table))
+        tellOccupants(table);
 }
 
 void ZANMobileLobby::Rcv_ThumbsUpAtTable(uint32_t userId, uint16_t table, uint16_t seat)
@@ -174,17 +161,11 @@ void ZANMobileLobby::Rcv_StartGameAtTable(uint32_t userId, uint16_t table, char 
         lobbyTables->setTableActive(table, true);
     ZAN_LobbyComm* comm = lobbyComm();
     const uint32_t own = comm ? localUserId() : 0;
-    TarrowGame* game = zanGame.value(table, nullptr);
-    if (comm && userId == own && lobbyTables->isUseridAtTable(table, own) && (!game || game->tableNumber == 0)) {
-        game = openGame(table);
-        if (game && lobbyTables) {
+    if (comm && userId == own && lobbyTables->isUseridAtTable(table, own) && !zanGame.attached(table)) {
+        if (openGame(table, lobbyTables->getSeatNumber(table, own)) && lobbyTables)
             lobbyTables->setTableActive(table, true);
-            QByteArray nick = TarrowGame::nickForGame(comm->Get_MyNick());
-            game->InitializeGame(int(own), nick.data(), lobbyTables->getSeatNumber(table, own),
-                                 lobbyTables->getCountHumans(table), table);
-        }
     }
-    if (!lobbyTables || !zanGame.value(table, nullptr) || pendingStarts.value(table).isEmpty())
+    if (!lobbyTables || !zanGame.game(table) || pendingStarts.value(table).isEmpty())
         return;
     const QHash<unsigned long, int> waiting = pendingStarts.value(table);
     pendingStarts[table].clear();
@@ -206,9 +187,9 @@ void ZANMobileLobby::Rcv_UnsitAtTable(uint32_t userId, uint16_t table)
     if (!starts.isEmpty())
         return;
     pendingStarts.remove(table);
-    // The game is forgotten: nothing reaches it any more, and it goes.
-    if (TarrowGame* game = zanGame.take(table))
-        retireGame(game);
+    // The game is forgotten: nothing new reaches it, and it goes once what
+    // came before has reached it.
+    zanGame.retire(table);
 }
 
 void ZANMobileLobby::Rcv_OptionsChanged(int user, uint16_t table, int seat, int options)
@@ -236,7 +217,7 @@ void ZANMobileLobby::Rcv_HereAreRandomNumbers(uint32_t table, uint32_t a, uint16
         for (int i = 0; i < count; ++i)
             copy.append(numbers[i]);
     }
-    queueGameDelivery(int(table), [=](TarrowGame& game) mutable {
+    zanGame.deliver(int(table), [=](TarrowGame& game) mutable {
         game.OnNewRandomNumbers(int(a), count, copy.isEmpty() ? nullptr : copy.data(), b);
     });
 }
@@ -245,8 +226,18 @@ void ZANMobileLobby::Rcv_OnDatabaseCalled(uint32_t table, char* text, int a, int
 {
     if (table > 0xFFFFu)
         return;
-    if (TarrowGame* game = zanGame.value(int(table), nullptr))
-        game->OnDatabaseCalled(text, a, b, results);
+    // b is the number of result rows the answer carried.
+    QByteArray request(text ? text : "");
+    QList<QByteArray> rows;
+    for (int i = 0; results && i < b; ++i)
+        rows << QByteArray(results[i] ? results[i] : "");
+    zanGame.deliver(int(table), [=](TarrowGame& game) mutable {
+        QVector<char*> pointers;
+        for (QByteArray& row : rows)
+            pointers << row.data();
+        pointers << nullptr;
+        game.OnDatabaseCalled(request.data(), a, b, results ? pointers.data() : nullptr);
+    });
 }
 
 void ZANMobileLobby::Rcv_SetChair(uint16_t table, int seat, int value)

@@ -8,6 +8,8 @@
 #include "zanimageprovider.h"
 #include "zanmobilefriends.h"
 #include "zanmobilelobby.h"
+#include "zan_text.h"
+#include "zan_wirewords.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -95,7 +97,7 @@ QString ZANTableIndex::generateTableString(const Table& t) const
         }
         // Member names are typed by members: never markup in the table cell.
         const QString name = m_population.getLobbyPlayerNamebyUserid(seat.userId).toHtmlEscaped();
-        if (seat.state & 0x40)
+        if (seat.state & ZAN_SeatState::Ready)
             text += QStringLiteral("<span style='color:green;'>  Seat %1 - %2</span>").arg(s).arg(name);
         else
             text += QStringLiteral("  Seat %1 - %2").arg(s).arg(name);
@@ -221,7 +223,7 @@ QList<unsigned short> ZANTableIndex::getOptionsListAtTable(int tableNum) const
     QList<unsigned short> options;
     if (const Table* t = table(tableNum)) {
         for (int s = 0; s < m_playersPerTable && s < t->seats.size(); ++s)
-            options.append(static_cast<unsigned short>(t->seats.at(s).options & 0xFFFF));
+            options.append(static_cast<unsigned short>(t->seats.at(s).options & ZAN_SeatOption::Word));
     }
     while (options.size() < 4)
         options.append(0);
@@ -257,7 +259,7 @@ QString ZANTableIndex::generateTableList(QString uname)
     const QString lf = QStringLiteral("\n");
     // The alert shows rich text: a name is never markup.
     uname = uname.toHtmlEscaped();
-    if (type & 0x100) {
+    if (type & ZAN_LobbyType::Rated) {
         const int finished = player.won + player.lost + player.draws;
         QString percent = QStringLiteral("00.00%");
         if (finished >= 1) {
@@ -275,7 +277,7 @@ QString ZANTableIndex::generateTableList(QString uname)
         text += QStringLiteral("Unfinished: %1").arg(player.matches - finished) + lf;
         text += QStringLiteral("Percentage wins: %1").arg(percent) + lf;
     }
-    if (type & 0x40) {
+    if (type & ZAN_LobbyType::Ranked) {
         text += text.isEmpty() ? uname + lf : QString(14, QLatin1Char('-')) + lf;
         text += QStringLiteral("Ladder Rank: %1").arg(player.ranking) + lf;
     }
@@ -295,7 +297,7 @@ QString ZANTableIndex::generateTableList(QString uname)
             }
             // A tracked seat the room's tables do not have reads as playing.
             const Table* t = table(k + 1);
-            const bool sitting = t && v < t->seats.size() && (t->seats.at(v).state & 0x20);
+            const bool sitting = t && v < t->seats.size() && (t->seats.at(v).state & ZAN_SeatState::Seated);
             text += QStringLiteral("%1 at table %2, seat %3")
                         .arg(sitting ? QStringLiteral("sits") : QStringLiteral("plays"))
                         .arg(k + 1)
@@ -359,13 +361,13 @@ void ZANTableIndex::setPopListModerated(bool on)
         return;
     }
     const unsigned int type = m_lobby ? m_lobby->GetLobbyType() : 0;
-    m_population.groupPopList((type & 0x10) ? populationList::GroupByTables : populationList::GroupByLists);
+    m_population.groupPopList((type & ZAN_LobbyType::GroupByPlaying) ? populationList::GroupByTables : populationList::GroupByLists);
 }
 
 void ZANTableIndex::setSavedLobbySortOrder()
 {
     const unsigned int permits = m_lobby ? m_lobby->getMyPermits() : 0;
-    m_population.setSortOrder((permits & 0x80) ? populationList::SortByRating : populationList::SortByName);
+    m_population.setSortOrder((permits & ZAN_Permit::WhereIs) ? populationList::SortByRating : populationList::SortByName);
 }
 
 // ---- login and status
@@ -427,9 +429,9 @@ bool ZANTableIndex::loginToLobby(QString)
         return false;
     m_lobby->loggedIn = false;
     m_lobby->lobbyInitialized = false;
-    const QByteArray user = settings.username().toLocal8Bit();
-    const QByteArray password = settings.password().toLocal8Bit();
-    const QByteArray host = m_lobby->getLobbyServerAddress().toLocal8Bit();
+    const QByteArray user = ZAN_Text::toLocal8Bit(settings.username());
+    const QByteArray password = ZAN_Text::toLocal8Bit(settings.password());
+    const QByteArray host = ZAN_Text::toLocal8Bit(m_lobby->getLobbyServerAddress());
     const int port = m_lobby->getLobbyServerPort();
     if (!m_lobby->InitializeZANCommunications(user.constData(), password.constData(), 2, host.constData(),
                                               static_cast<unsigned short>(port)))
@@ -483,7 +485,7 @@ bool ZANTableIndex::isLoggedIn() const
 bool ZANTableIndex::isVisible() const
 {
     const unsigned int permits = m_lobby ? m_lobby->getMyPermits() : 0;
-    return !((permits & 0x40000000u) && !(permits & 0x8u));
+    return !((permits & ZAN_Permit::NoIdleLimit) && !(permits & ZAN_Permit::Chat));
 }
 
 QString ZANTableIndex::getLobbyName() const
@@ -491,17 +493,17 @@ QString ZANTableIndex::getLobbyName() const
     ZAN_LobbyComm* room = m_lobby ? m_lobby->lobbyComm() : nullptr;
     if (!room || !room->Get_LobbyName())
         return QString();
-    return QString::fromLatin1(room->Get_LobbyName());
+    return ZAN_Text::fromLatin1(room->Get_LobbyName());
 }
 
 bool ZANTableIndex::isRoomRanked() const
 {
-    return m_lobby && (m_lobby->GetLobbyType() & 0x40);
+    return m_lobby && (m_lobby->GetLobbyType() & ZAN_LobbyType::Ranked);
 }
 
 bool ZANTableIndex::isRoomRated() const
 {
-    return m_lobby && (m_lobby->GetLobbyType() & 0x100);
+    return m_lobby && (m_lobby->GetLobbyType() & ZAN_LobbyType::Rated);
 }
 
 QString ZANTableIndex::getMobileVersion(int) const
@@ -543,6 +545,24 @@ void ZANTableIndex::updateCredentials(QString uname, QString pword)
     settings.setPassword(pword);
 }
 
+bool ZANTableIndex::getUsernamePassword(bool ignoreAutoLogin)
+{
+    return m_lobby && m_lobby->getUsernamePassword(ignoreAutoLogin);
+}
+
+void ZANTableIndex::startConnection()
+{
+    if (m_lobby)
+        m_lobby->startConnection();
+}
+
+bool ZANTableIndex::logoutLobby()
+{
+    if (m_lobby)
+        m_lobby->logout();
+    return true;
+}
+
 // ---- chat
 
 void ZANTableIndex::clearTableChat(int table)
@@ -553,6 +573,18 @@ void ZANTableIndex::clearTableChat(int table)
 QString ZANTableIndex::retrieveAllLobbyChatList() const
 {
     return m_lobbyChat.retrieveAllLobbyChatList();
+}
+
+QString ZANTableIndex::addtoLobbyChatList(unsigned long userId, const char* nick, QString text, unsigned int fontKey,
+                                          short icon, long date, bool notice)
+{
+    return m_lobbyChat.addtoLobbyChatList(uint32_t(userId), nick, text, fontKey, icon, qint64(date), notice);
+}
+
+QString ZANTableIndex::addtoTableChatList(int table, unsigned long userId, QString nick, QString text,
+                                          unsigned int fontKey, unsigned short icon, long date, bool notice)
+{
+    return m_tableChat.addtoTableChatList(table, uint32_t(userId), nick, text, fontKey, icon, qint64(date), notice);
 }
 
 bool ZANTableIndex::hasValidRights(int mAction) const

@@ -14,6 +14,9 @@
 #include "table.h"
 
 #include <QAbstractListModel>
+
+#include <functional>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,13 +67,6 @@ public:
     QList<QPair<unsigned long, int>> kibbersAtTable(int table) const;
     // A boot vote or request about a seat of a table where the member sits.
     void Do_PlayerTableBoot(int table, unsigned long from, char seat, bool agree, bool request);
-    // Seat options.
-    enum SeatOption : uint32_t {
-        gAME_OPT_NO_KIBITZ = 0x0001,
-        gAME_OPT_NO_CHAT = 0x0002,
-        gAME_OPT_IGNORE_CHAT = 0x0004,
-        gAME_OPT_NO_JOIN = 0x0008,
-    };
 
 public slots:
     // ---- tables
@@ -175,6 +171,11 @@ public slots:
     QString returnUsername() const;
     QString returnPassword() const;
     void updateCredentials(QString uname, QString pword);
+    // The lobby window's own login road, which the pages do not use: its
+    // login dialog, its connection through that dialog, its logout (true).
+    bool getUsernamePassword(bool ignoreAutoLogin);
+    void startConnection();
+    bool logoutLobby();
     QString loadListings() const { return QStringLiteral("Success"); }
     void callGame(QString) {}
     void qLog(QString) {}
@@ -194,6 +195,12 @@ public slots:
     // ---- chat
     void clearTableChat(int table);
     QString retrieveAllLobbyChatList() const;
+    // One line of the lobby's chat, or of a table's, built and kept by its
+    // model: what the page is to show.
+    QString addtoLobbyChatList(unsigned long userId, const char* nick, QString text, unsigned int fontKey, short icon,
+                               long date, bool notice);
+    QString addtoTableChatList(int table, unsigned long userId, QString nick, QString text, unsigned int fontKey,
+                               unsigned short icon, long date, bool notice);
     // Whether the member's rights offer the menu entry with that id.
     bool hasValidRights(int mAction) const;
 
@@ -264,6 +271,9 @@ private:
     void rebuildSeatOptions(Table& t, int seats);
     // The table's game, or null.
     TarrowGame* gameAt(int table) const;
+    // Hands a call to the table's game through the games' owner, in turn
+    // with everything else the room sent for it.
+    void deliverToGame(int table, std::function<void(TarrowGame&)> call);
     QString generateTableString(const Table& table) const;
     void setRootProperty(const char* name, const QVariant& value) const;
     // Keeps one table record for every table of the room.

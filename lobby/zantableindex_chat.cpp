@@ -6,11 +6,15 @@
 #include "zantableindex.h"
 
 #include "gamemodule.h"
+#include "menuids.h"
+#include "requestcodes.h"
 #include "tarrowgame.h"
 #include "zan_friendscomm.h"
 #include "zan_lobbycomm.h"
 #include "zanmobilefriends.h"
 #include "zanmobilelobby.h"
+#include "zan_text.h"
+#include "zan_wirewords.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -19,9 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kStaffChat = 0x400;  // chats where tables are silenced or gagged
-constexpr uint32_t kNoTableChat = 0x0002; // a seated player turned table chat off
-constexpr int kDeleteGroupCode = 91;
 
 // Seconds of the gag, friends-service gag and boot requests by their order
 // in each group of codes (boots have one more: the plain boot, 0).
@@ -29,7 +30,8 @@ constexpr uint32_t kGagSeconds[] = {300, 3600, 86400, 259200, 604800, 2592000, 0
 constexpr uint32_t kBootSeconds[] = {0, 300, 3600, 86400, 259200, 604800, 2592000, 0xFFFFFFFEu, 0xFFFFFFFFu};
 
 const char* const kWinnerTypes[] = {"CrewVPlayer", "TOC", "BlueTOC", "1stPlace", "TarrowLights", "ZANTOC", "Trivia"};
-// Levels of codes 51 to 69; 52 is built from the icon number instead.
+// Levels of the promotions from PROMOTE_PLAYER on; PROMOTE_PREMIUM is built
+// from the icon number.
 const char* const kLevels[] = {"Player",      "Premium %1", "Triva",     "Greeter1",   "Greeter2",
                                "Trainee",     "Host",       "Director",  "TourDir",    "LadderAdmin",
                                "LadderHeadAdmin", "Liasion", "JrGameLead", "GameLead", "SrGameLead",
@@ -46,7 +48,7 @@ uint32_t seatOptionsOf(const Table& table)
     uint32_t options = 0;
     const int seats = qMin(table.numSeats, table.seats.size());
     for (int s = 0; s < seats; ++s)
-        options |= table.seats.at(s).options & 0xFFFF;
+        options |= table.seats.at(s).options & ZAN_SeatOption::Word;
     return options;
 }
 
@@ -75,7 +77,7 @@ void ZANTableIndex::sendEnteredChat(QString chatString)
         ZAN_LobbyComm* room = m_lobby ? m_lobby->lobbyComm() : nullptr;
         if (!room)
             return;
-        room->Snd_Chat(chatString.toUtf8().constData(), m_lobby->chatTextColor);
+        room->Snd_Chat(ZAN_Text::toUtf8(chatString).constData(), m_lobby->chatTextColor);
         return;
     }
     if (!m_lobby || !chatString.startsWith(QLatin1String("/setmyicon")))
@@ -98,13 +100,13 @@ bool ZANTableIndex::sendTableChat(QString chatString, int TableNum)
     if (!t || !room)
         return false;
     const uint32_t permits = room->m_nCurrentPermissions;
-    const bool staff = permits & kStaffChat;
-    if (!staff && (seatOptionsOf(*t) & kNoTableChat)) {
+    const bool staff = permits & ZAN_Permit::Staff;
+    if (!staff && (seatOptionsOf(*t) & ZAN_SeatOption::NoChat)) {
         showAlertMessage(QStringLiteral("Chat at Table"), QStringLiteral("Sorry, this table has been silenced."));
         return false;
     }
     if (!chatString.isEmpty() && (staff || !t->gagged)) {
-        if (TarrowGame* game = m_lobby->zanGame.value(TableNum, nullptr))
+        if (TarrowGame* game = gameAt(TableNum))
             game->SendChat(chatString);
     }
     return true;
@@ -139,15 +141,16 @@ double ZANTableIndex::calcNumberOfLines(int pointSize, QString chatLine, int col
 
 void ZANTableIndex::requestFriendAction(QString name, QString group, int requestType, int sourceType)
 {
-    if (requestType < 0 || requestType > 95)
+    using namespace RequestCode;
+    if (requestType < 0 || requestType >= RequestCode::Count)
         return;
-    const QByteArray nick = name.toUtf8();
-    const QByteArray second = group.toUtf8();
+    const QByteArray nick = ZAN_Text::toUtf8(name);
+    const QByteArray second = ZAN_Text::toUtf8(group);
     ZAN_FriendsComm* friends = m_friends ? m_friends->friendsComm() : nullptr;
 
     // The friends page's own codes, and codes 0 to 6 from it, go over the
     // friends connection.
-    if ((requestType <= 6 && sourceType == 1) || requestType >= kDeleteGroupCode) {
+    if ((requestType <= WHEREIS && sourceType == 1) || requestType >= DELETE_GROUP) {
         if (!friends)
             return;
         // A name the roster does not know has no id to send: the lookup's
@@ -159,14 +162,14 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
         };
         uint32_t id = 0;
         switch (requestType) {
-        case 0: if (rosterId(&id)) friends->Snd_Ask2RemoveFriendId(id); break;
-        case 1: friends->Snd_Ask2Block(nick.constData()); break;
-        case 2: friends->Snd_Ask2Ignore(nick.constData()); break;
-        case 3: friends->Snd_Ask2AddFriend(nick.constData(), second.constData()); break;
-        case 4: if (rosterId(&id)) friends->Snd_Ask2UnBlockId(id); break;
-        case 5: if (rosterId(&id)) friends->Snd_Ask2UnIgnoreId(id); break;
-        case 6: friends->Snd_AskWhereIs(nick.constData()); break;
-        case 91: {
+        case NOFRIEND: if (rosterId(&id)) friends->Snd_Ask2RemoveFriendId(id); break;
+        case BLOCK: friends->Snd_Ask2Block(nick.constData()); break;
+        case IGNORE: friends->Snd_Ask2Ignore(nick.constData()); break;
+        case FRIEND: friends->Snd_Ask2AddFriend(nick.constData(), second.constData()); break;
+        case UNBLOCK: if (rosterId(&id)) friends->Snd_Ask2UnBlockId(id); break;
+        case UNIGNORE: if (rosterId(&id)) friends->Snd_Ask2UnIgnoreId(id); break;
+        case WHEREIS: friends->Snd_AskWhereIs(nick.constData()); break;
+        case DELETE_GROUP: {
             const QList<unsigned long> members = m_friends->friendsModel.getGroupList(name);
             QVector<uint32_t> ids;
             ids.reserve(members.size() + 1);
@@ -179,13 +182,13 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
             friends->Snd_Ask2DeleteList(ids.data());
             break;
         }
-        case 92:
+        case TALK_TO_NICK:
             if (!name.isEmpty())
-                friends->Snd_Ask2Talk2Nick(name.toLocal8Bit().constData());
+                friends->Snd_Ask2Talk2Nick(ZAN_Text::toLocal8Bit(name).constData());
             break;
-        case 93: m_friends->requestBroadcastToAllFriends(); break;
-        case 94: m_friends->requestBroadcastToAGroup(name); break;
-        case 95: m_friends->requestBroadcastToEveryone(); break;
+        case BROADCAST_FRIENDS: m_friends->requestBroadcastToAllFriends(); break;
+        case BROADCAST_GROUP: m_friends->requestBroadcastToAGroup(name); break;
+        case BROADCAST_EVERYONE: m_friends->requestBroadcastToEveryone(); break;
         default: break;
         }
         return;
@@ -201,84 +204,84 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
     auto populationId = [&] { return uint32_t(m_population.getLobbyUseridByPlayerName(name)); };
     auto iconOf = [&](const QString& text) { return m_lobby->chatTracker.returnEmotIndex(text); };
 
-    if (requestType >= 15 && requestType <= 22) {
-        room->GagUser(n, g, kGagSeconds[requestType - 15]);
+    if (requestType >= GAG5 && requestType <= UNGAG) {
+        room->GagUser(n, g, kGagSeconds[requestType - GAG5]);
         return;
     }
-    if (requestType >= 23 && requestType <= 30) {
-        room->FriendsGagUser(n, g, kGagSeconds[requestType - 23]);
+    if (requestType >= ZOFGAG5 && requestType <= ZOFUNGAG) {
+        room->FriendsGagUser(n, g, kGagSeconds[requestType - ZOFGAG5]);
         return;
     }
-    if (requestType >= 31 && requestType <= 39) {
-        room->BootUser(n, g, kBootSeconds[requestType - 31]);
+    if (requestType >= BOOT && requestType <= UNBOOT) {
+        room->BootUser(n, g, kBootSeconds[requestType - BOOT]);
         return;
     }
-    if (requestType >= 43 && requestType <= 49) {
-        room->Snd_Ask2SetWinnerType(n, kWinnerTypes[requestType - 43]);
+    if (requestType >= SETWINNER && requestType <= SETWINNER_TRIVIA) {
+        room->Snd_Ask2SetWinnerType(n, kWinnerTypes[requestType - SETWINNER]);
         return;
     }
-    if (requestType >= 51 && requestType <= 69) {
-        QString level = QString::fromLatin1(kLevels[requestType - 51]);
-        if (requestType == 52)
+    if (requestType >= PROMOTE_PLAYER && requestType <= PROMOTE_ENGINEER2) {
+        QString level = QString::fromLatin1(kLevels[requestType - PROMOTE_PLAYER]);
+        if (requestType == PROMOTE_PREMIUM)
             level = level.arg(iconOf(group));
-        room->Snd_Ask2Promote(n, level.toUtf8().constData());
+        room->Snd_Ask2Promote(n, ZAN_Text::toUtf8(level).constData());
         return;
     }
 
     switch (requestType) {
-    case 0: room->Snd_Ask2RemoveFriend(n); break;
-    case 1: room->Snd_Ask2Block(n); break;
-    case 2: room->Snd_Ask2Ignore(n); break;
-    case 3: room->Snd_Ask2AddFriend(n, g); break;
-    case 4: room->Snd_Ask2UnBlock(n); break;
-    case 5: room->Snd_Ask2UnIgnore(n); break;
-    case 6: room->Snd_AskWhereIs(n); break;
-    case 7: room->Snd_AskRatings(n); break;
-    case 8: room->Snd_FlagMessage(populationId(), g); break;
-    case 9: room->Snd_RoomMessage(n); break;
-    case 10: room->Snd_PlayerMessage(n, 1); break;
-    case 11: room->Snd_PlayerMessage(n, 0); break;
-    case 12: room->SetGreet(n); break;
-    case 14: room->DovraneSpeak(n, 0); break;
-    case 40: room->Snd_Ask2BanNick(n, g); break;
-    case 41: room->Snd_GetIpAddy(populationId()); break;
-    case 42: room->Snd_GetPing(populationId()); break;
-    case 50: room->Snd_Ask2Promote(n, g); break;
-    case 70: {
+    case NOFRIEND: room->Snd_Ask2RemoveFriend(n); break;
+    case BLOCK: room->Snd_Ask2Block(n); break;
+    case IGNORE: room->Snd_Ask2Ignore(n); break;
+    case FRIEND: room->Snd_Ask2AddFriend(n, g); break;
+    case UNBLOCK: room->Snd_Ask2UnBlock(n); break;
+    case UNIGNORE: room->Snd_Ask2UnIgnore(n); break;
+    case WHEREIS: room->Snd_AskWhereIs(n); break;
+    case RATINGS: room->Snd_AskRatings(n); break;
+    case FLAG: room->Snd_FlagMessage(populationId(), g); break;
+    case ROOMMSG: room->Snd_RoomMessage(n); break;
+    case PLAYERMSG: room->Snd_PlayerMessage(n, 1); break;
+    case CHATTERMSG: room->Snd_PlayerMessage(n, 0); break;
+    case GREET: room->SetGreet(n); break;
+    case DOVRANE: room->DovraneSpeak(n, 0); break;
+    case BADNICK: room->Snd_Ask2BanNick(n, g); break;
+    case GETIP: room->Snd_GetIpAddy(populationId()); break;
+    case GETPING: room->Snd_GetPing(populationId()); break;
+    case PROMOTE: room->Snd_Ask2Promote(n, g); break;
+    case SETICON: {
         const int icon = iconOf(group);
         if (icon >= 1)
             room->Snd_Ask2SetPlayerLevel(n, int(0xFFFFFFFFu), 0xFFFF, uint16_t(icon), 0xFFFF);
         break;
     }
-    case 71: room->Snd_Ask2SetEventFlag(n, uint16_t(shortNumber(group))); break;
-    case 72: room->Snd_Ask2SetEventIcon(n, uint16_t(shortNumber(group))); break;
-    case 73: room->Snd_Ask2RestoreAllIcons(int(shortNumber(name))); break;
-    case 74: room->Snd_Ask2RestoreBefore(n); break;
-    case 75: room->Snd_Ask2RestoreSince(n); break;
-    case 76: room->Snd_Ask2SetPlayerLevel(n, int(shortNumber(group)), 20, 0, 0); break;
-    case 77: room->Snd_GetPlayerLevel(n); break;
-    case 78: room->Snd_SetMaxFriends(n, shortNumber(group)); break;
-    case 79: room->Snd_GetMaxFriends(n); break;
-    case 80: {
+    case SETEVENTFLAG: room->Snd_Ask2SetEventFlag(n, uint16_t(shortNumber(group))); break;
+    case EVENTICON: room->Snd_Ask2SetEventIcon(n, uint16_t(shortNumber(group))); break;
+    case RESTOREALLICONS: room->Snd_Ask2RestoreAllIcons(int(shortNumber(name))); break;
+    case RESTOREBEFORE: room->Snd_Ask2RestoreBefore(n); break;
+    case RESTORESINCE: room->Snd_Ask2RestoreSince(n); break;
+    case SETPLAYERLEVEL: room->Snd_Ask2SetPlayerLevel(n, int(shortNumber(group)), 20, 0, 0); break;
+    case GETPLAYERLEVEL: room->Snd_GetPlayerLevel(n); break;
+    case SETMAXFRIENDS: room->Snd_SetMaxFriends(n, shortNumber(group)); break;
+    case GETMAXFRIENDS: room->Snd_GetMaxFriends(n); break;
+    case SETMYICON: {
         const int icon = iconOf(name);
         if (icon >= 1)
             room->Snd_Ask2SetPlayerLevel(room->Get_MyNick(), int(0xFFFFFFFFu), 0xFFFF, uint16_t(icon), 0xFFFF);
         break;
     }
-    case 81: room->ClearChat(); break;
-    case 82:
+    case CLEARCHAT: room->ClearChat(); break;
+    case REINITIALIZE:
         room->Snd_ReInitializeLobby();
         reenterWithOtherVisibility();
         break;
-    case 83: room->Snd_Ask2RestoreFlags(); break;
-    case 84: room->Snd_RequestResults(); break;
-    case 85: handleMenu(88); break;
-    case 86: room->SilenceRoom(); break;
-    case 87: room->Snd_TimeStamp(); break;
-    case 88: room->UnSetGreet(); break;
-    case 89: room->UnSilenceRoom(); break;
-    case 90: reenterWithOtherVisibility(); break;
-    default: break; // 13: no request
+    case RESTOREFLAGS: room->Snd_Ask2RestoreFlags(); break;
+    case RESULTS: room->Snd_RequestResults(); break;
+    case SETMODERATE: handleMenu(MenuId::ID_SETMODERATE); break;
+    case SILENCE: room->SilenceRoom(); break;
+    case TIMESTAMP: room->Snd_TimeStamp(); break;
+    case UNGREET: room->UnSetGreet(); break;
+    case UNSILENCE: room->UnSilenceRoom(); break;
+    case REENTER: reenterWithOtherVisibility(); break;
+    default: break; // NO_REQUEST
     }
 }
 

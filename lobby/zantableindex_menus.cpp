@@ -7,6 +7,7 @@
 #include "zan_friendscomm.h"
 #include "zan_lobbycomm.h"
 #include "zan_permits.h"
+#include "zan_wirewords.h"
 #include "zanmobilefriends.h"
 #include "zanmobilelobby.h"
 #include "zantableindex.h"
@@ -15,20 +16,6 @@ using namespace MenuId;
 using namespace ZAN_Permit;
 
 namespace {
-
-// Player promotions: no request of ours tests this bit alone.
-constexpr uint32_t kPromotePlayer = 0x800000;
-
-// The room type bits the menus read and write.
-constexpr uint32_t kRoomGroupByPlaying = 0x10;
-constexpr uint32_t kRoomModerated = 0x200;
-
-// The system option bits behind the check entries.
-constexpr uint32_t kTableSoundsOff = 0x1;
-constexpr uint32_t kGameSoundsOff = 0x2;
-constexpr uint32_t kAnnounceResults = 0x10000000;
-constexpr uint32_t kSortByRatings = 0x20000000;
-constexpr uint32_t kSortByRanking = 0x40000000;
 
 enum class Word { Always, Lobby, Friends };
 
@@ -70,9 +57,9 @@ constexpr VisibilityRule kVisibility[] = {
     {ID_BAN_NICK, ID_BAN_NICK, Word::Lobby, Ban},
     {ID_GETIP, ID_GETIP, Word::Lobby, IpAddress},
     {ID_GETPING, ID_GETPING, Word::Lobby, Ping},
-    {ID_SETWINNER_WINNER, ID_PROMOTE_UPDATE, Word::Lobby, Admin | Promote | kPromotePlayer},
-    {ID_PROMOTE_TRIVIA, ID_PROMOTE_HEADADMIN, Word::Lobby, Admin | Promote | kPromotePlayer},
-    {ID_PROMOTE_PLAYER, ID_PROMOTE_PREMIUM, Word::Lobby, Admin | kPromotePlayer},
+    {ID_SETWINNER_WINNER, ID_PROMOTE_UPDATE, Word::Lobby, Admin | Promote | PromotePlayer},
+    {ID_PROMOTE_TRIVIA, ID_PROMOTE_HEADADMIN, Word::Lobby, Admin | Promote | PromotePlayer},
+    {ID_PROMOTE_PLAYER, ID_PROMOTE_PREMIUM, Word::Lobby, Admin | PromotePlayer},
     {ID_SETEVENTFLAG, ID_SETEVENTFLAG, Word::Lobby, Admin | EventFlags},
     {ID_SETEVENTICON, ID_GETEVENTICONCOUNT, Word::Lobby, Admin | Ban},
     {ID_SETMODERATE, ID_SETMODERATE, Word::Lobby, LobbyType},
@@ -115,12 +102,12 @@ bool ZANTableIndex::isMenuChecked(int mAction, int TableNum) const
     const uint32_t options = m_lobby ? m_lobby->systemOptions : 0;
     switch (mAction) {
     case ID_SETMODERATE: return m_population.getModerated();
-    case ID_FILE_SORT_BY_RATINGS: return (options & kSortByRatings) != 0;
-    case ID_FILE_SORT_BY_RANKING: return (options & kSortByRanking) != 0;
-    case ID_FILE_GROUP_BY_PLAYING: return m_lobby && m_lobby->lobbyComm() && (m_lobby->GetLobbyType() & kRoomGroupByPlaying);
-    case ID_FILE_ANNOUNCERESULTS: return (options & kAnnounceResults) != 0;
-    case ID_GAME_SOUNDS: return !(options & kGameSoundsOff);
-    case ID_TABLE_SOUNDS: return !(options & kTableSoundsOff);
+    case ID_FILE_SORT_BY_RATINGS: return (options & ZAN_SystemOption::SortByRatings) != 0;
+    case ID_FILE_SORT_BY_RANKING: return (options & ZAN_SystemOption::SortByRanking) != 0;
+    case ID_FILE_GROUP_BY_PLAYING: return m_lobby && m_lobby->lobbyComm() && (m_lobby->GetLobbyType() & ZAN_LobbyType::GroupByPlaying);
+    case ID_FILE_ANNOUNCERESULTS: return (options & ZAN_SystemOption::AnnounceResults) != 0;
+    case ID_GAME_SOUNDS: return !(options & ZAN_SystemOption::GameSoundsOff);
+    case ID_TABLE_SOUNDS: return !(options & ZAN_SystemOption::TableSoundsOff);
     case ID_TABLE_GAG: {
         // A table the room does not have is not gagged.
         const Table* t = TableNum >= 1 && TableNum <= m_maxNumTables ? table(TableNum) : nullptr;
@@ -144,7 +131,7 @@ void ZANTableIndex::sendSystemOption(uint32_t mask, bool on)
 
 populationList::groupOrder ZANTableIndex::unmoderatedGrouping() const
 {
-    return m_lobby && (m_lobby->GetLobbyType() & kRoomGroupByPlaying) ? populationList::GroupByTables
+    return m_lobby && (m_lobby->GetLobbyType() & ZAN_LobbyType::GroupByPlaying) ? populationList::GroupByTables
                                                                       : populationList::GroupByLists;
 }
 
@@ -155,7 +142,7 @@ void ZANTableIndex::setMenuChecked(int mAction, bool val, int TableNum)
     case ID_SETMODERATE:
         if (room) {
             const uint32_t type = room->m_nLobbyType;
-            room->SetLobbyType(val ? (type | kRoomModerated) : (type & ~kRoomModerated));
+            room->SetLobbyType(val ? (type | ZAN_LobbyType::Moderated) : (type & ~ZAN_LobbyType::Moderated));
         }
         m_population.setModerated(val);
         m_population.groupPopList(val ? populationList::GroupModeratedRoom : unmoderatedGrouping());
@@ -163,10 +150,10 @@ void ZANTableIndex::setMenuChecked(int mAction, bool val, int TableNum)
     case ID_FILE_SORT_BY_RATINGS:
     case ID_FILE_SORT_BY_RANKING: {
         const bool ratings = mAction == ID_FILE_SORT_BY_RATINGS;
-        const uint32_t bit = ratings ? kSortByRatings : kSortByRanking;
+        const uint32_t bit = ratings ? ZAN_SystemOption::SortByRatings : ZAN_SystemOption::SortByRanking;
         if (val) {
             // At most one of the two orders is on: the other goes first.
-            sendSystemOption(ratings ? kSortByRanking : kSortByRatings, false);
+            sendSystemOption(ratings ? ZAN_SystemOption::SortByRanking : ZAN_SystemOption::SortByRatings, false);
             sendSystemOption(bit, true);
             setLobbySortMethod(ratings ? 1 : 2);
             m_population.setSortOrder(ratings ? populationList::SortByRating : populationList::SortByRanking);
@@ -180,10 +167,10 @@ void ZANTableIndex::setMenuChecked(int mAction, bool val, int TableNum)
     case ID_FILE_GROUP_BY_PLAYING:
         m_population.groupPopList(val ? populationList::GroupByTables : populationList::GroupByLists);
         break;
-    case ID_FILE_ANNOUNCERESULTS: sendSystemOption(kAnnounceResults, val); break;
+    case ID_FILE_ANNOUNCERESULTS: sendSystemOption(ZAN_SystemOption::AnnounceResults, val); break;
     // The bits say "sounds off": a checked entry clears them.
-    case ID_GAME_SOUNDS: sendSystemOption(kGameSoundsOff, !val); break;
-    case ID_TABLE_SOUNDS: sendSystemOption(kTableSoundsOff, !val); break;
+    case ID_GAME_SOUNDS: sendSystemOption(ZAN_SystemOption::GameSoundsOff, !val); break;
+    case ID_TABLE_SOUNDS: sendSystemOption(ZAN_SystemOption::TableSoundsOff, !val); break;
     case ID_TABLE_GAG:
         // The table shows gagged when the room echoes it.
         if (room && TableNum >= 1)

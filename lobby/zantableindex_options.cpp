@@ -13,7 +13,7 @@ void ZANTableIndex::saveGameOptions(int tableNum, QString pType, QVariantList bL
     const bool gameOptions = pType == QLatin1String("Game Options");
     if (!gameOptions && pType != QLatin1String("Resign Options"))
         return;
-    TarrowGame* game = m_lobby->zanGame.value(tableNum, nullptr);
+    TarrowGame* game = gameAt(tableNum);
     if (!game)
         return;
     // Always seven ints for the game: the Resign cancel sends six, and a
@@ -30,13 +30,19 @@ void ZANTableIndex::invokeGameOptions(int tableNum)
 {
     if (!m_lobby)
         return;
-    if (TarrowGame* game = m_lobby->zanGame.value(tableNum, nullptr))
+    if (TarrowGame* game = gameAt(tableNum))
         game->OnInvokeGameOptions();
 }
 
 TarrowGame* ZANTableIndex::gameAt(int table) const
 {
-    return m_lobby ? m_lobby->zanGame.value(table, nullptr) : nullptr;
+    return m_lobby ? m_lobby->tableGames().game(table) : nullptr;
+}
+
+void ZANTableIndex::deliverToGame(int table, std::function<void(TarrowGame&)> call)
+{
+    if (m_lobby)
+        m_lobby->tableGames().deliver(table, std::move(call));
 }
 
 void ZANTableIndex::mouseDown(int x, int y, int Button, int tableNumber)

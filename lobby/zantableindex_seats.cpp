@@ -8,6 +8,8 @@
 #include "zan_lobbycomm.h"
 #include "zanmobilelobby.h"
 #include "zantableindex.h"
+#include "zan_text.h"
+#include "zan_wirewords.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -17,10 +19,6 @@
 
 namespace {
 
-constexpr unsigned long kComputer = 0x80000000ul;
-constexpr unsigned long kReserved = 0x80000001ul;
-constexpr uint32_t kStaffPermit = 0x400;
-
 // An id read as the signed 32-bit number the availability rules test.
 int32_t signedId(uint64_t id)
 {
@@ -29,7 +27,7 @@ int32_t signedId(uint64_t id)
 
 bool isPlayerId(uint64_t id)
 {
-    return signedId(id) > 0 || id == kComputer || id == kReserved;
+    return signedId(id) > 0 || id == Seat::kComputerPlayer || id == Seat::kReservedPlayer;
 }
 
 } // namespace
@@ -80,7 +78,7 @@ void ZANTableIndex::rebuildSeatOptions(Table& t, int seats)
 {
     uint32_t combined = 0;
     for (int s = 1; s <= seats && seatInRange(t, s); ++s)
-        combined |= t.seats.at(s - 1).options & 0xFFFF;
+        combined |= t.seats.at(s - 1).options & ZAN_SeatOption::Word;
     t.combinedSeatOptions = uint16_t(combined);
 }
 
@@ -111,7 +109,7 @@ void ZANTableIndex::updateTableInfo(unsigned long userid, int tblNumber, int pos
         } else if (v >= 1 && seatOk) {
             Seat& s = t->seats[seat - 1];
             s.userId = userid;
-            s.state = uint32_t(seat - 1) | 0x20;
+            s.state = uint32_t(seat - 1) | ZAN_SeatState::Seated;
             m_population.addUserToTable(userid, tblNumber, v);
         }
         tableChanged(tblNumber);
@@ -126,14 +124,14 @@ void ZANTableIndex::updateTableInfo(unsigned long userid, int tblNumber, int pos
         } else if (v >= 1) {
             Seat& s = t->seats[seat - 1];
             s.userId = userid;
-            s.state = uint32_t(seat - 1) | 0x40;
+            s.state = uint32_t(seat - 1) | ZAN_SeatState::Ready;
         }
         if (v != 0)
             m_population.addUserToTable(userid, tblNumber, v);
     }
     if (cur == v && seatOk) {
         Seat& s = t->seats[seat - 1];
-        s.state = uint32_t(seat - 1) | 0x40;
+        s.state = uint32_t(seat - 1) | ZAN_SeatState::Ready;
         s.voteMask = 0;
     }
     const bool ready = tableReadyForGame(tblNumber, m_lobby ? m_lobby->getMinPlayersToStart() : 0);
@@ -158,9 +156,9 @@ bool ZANTableIndex::tableReadyForGame(int tableNumber, int minPlayers, bool) con
     int ready = 0;
     for (int s = 1; s <= m_playersPerTable && s <= t->seats.size(); ++s) {
         const Seat& seat = t->seats.at(s - 1);
-        if (seat.userId != 0 && seat.userId != kComputer)
+        if (seat.userId != 0 && seat.userId != Seat::kComputerPlayer)
             ++players;
-        if (seat.state & 0x40)
+        if (seat.state & ZAN_SeatState::Ready)
             ++ready;
     }
     if (players < 1)
@@ -181,7 +179,7 @@ bool ZANTableIndex::tableCanContinue(int tableNumber, int minPlayers, bool) cons
     int players = 0;
     for (int s = 1; s <= m_playersPerTable && s <= t->seats.size(); ++s) {
         const uint64_t id = t->seats.at(s - 1).userId;
-        if (id != 0 && id != kComputer)
+        if (id != 0 && id != Seat::kComputerPlayer)
             ++players;
     }
     return players >= minPlayers;
@@ -205,10 +203,9 @@ bool ZANTableIndex::removeUserFromTable(int tblNumber, unsigned long userid)
         const bool removed = t->removeFromTable(u);
         said = false;
         if (ownHere && removed && wasActive) {
-            TarrowGame* game = m_lobby ? m_lobby->zanGame.value(tblNumber, nullptr) : nullptr;
             QByteArray name = TarrowGame::nickForGame(m_population.getLobbyPlayerNamebyUserid(u));
-            if (game)
-                game->UserExit(int(u), name.data(), p);
+            const int leaver = int(u);
+            deliverToGame(tblNumber, [=](TarrowGame& game) mutable { game.UserExit(leaver, name.data(), p); });
             if (!tableCanContinue(tblNumber, minC)) {
                 t->active = false;
                 if (ZAN_LobbyComm* comm = m_lobby ? m_lobby->lobbyComm() : nullptr)
@@ -286,10 +283,9 @@ void ZANTableIndex::userEntersTable(unsigned long userid, int table, int positio
                             position < 0 ? QStringLiteral("has started kibbitzing")
                                          : QStringLiteral("has joined the game"),
                             m_lobby->chatTextColor, 0, long(comm->m_nCurrentDate), true);
-    if (TarrowGame* game = m_lobby->zanGame.value(table, nullptr)) {
-        QByteArray nick = TarrowGame::nickForGame(name);
-        game->UserEnter(int(userid), nick.data(), position);
-    }
+    QByteArray nick = TarrowGame::nickForGame(name);
+    const int entering = int(userid);
+    deliverToGame(table, [=](TarrowGame& game) mutable { game.UserEnter(entering, nick.data(), position); });
     t = roomTable(table);
     if (t && t->gagged)
         m_lobby->addToTableChat(table, 0, QStringLiteral("Dovrane"),
@@ -375,7 +371,7 @@ QList<QPair<unsigned long, int>> ZANTableIndex::kibbersAtTable(int table) const
 bool ZANTableIndex::ignoreKibbersAtTable(int table) const
 {
     const Table* t = roomTable(table);
-    return t && (t->combinedSeatOptions & gAME_OPT_IGNORE_CHAT);
+    return t && (t->combinedSeatOptions & ZAN_SeatOption::IgnoreChat);
 }
 
 unsigned long ZANTableIndex::IsNickBeingBlocked(int table) const
@@ -407,7 +403,7 @@ uint32_t ZANTableIndex::GetTableOptions(int table) const
         return options;
     for (int s = 1; s <= m_playersPerTable && seatInRange(*t, s); ++s) {
         const Seat& seat = t->seats.at(s - 1);
-        if (seat.userId != 0 && seat.userId != kComputer && seat.userId != kReserved)
+        if (seat.userId != 0 && seat.userId != Seat::kComputerPlayer && seat.userId != Seat::kReservedPlayer)
             options |= seat.options;
     }
     return options;
@@ -441,13 +437,12 @@ void ZANTableIndex::optionsChanged(int user, int table, int seat, int options)
         return;
     t->seats[seat - 1].options = uint32_t(options);
     rebuildSeatOptions(*t, m_playersPerTable);
-    if (TarrowGame* game = m_lobby ? m_lobby->zanGame.value(table, nullptr) : nullptr)
-        game->OnOptionsChanged(user, seat, options);
+    deliverToGame(table, [=](TarrowGame& game) { game.OnOptionsChanged(user, seat, options); });
     t = roomTable(table);
-    if (!t || !m_lobby || (m_lobby->getMyPermits() & kStaffPermit))
+    if (!t || !m_lobby || (m_lobby->getMyPermits() & ZAN_Permit::Staff))
         return;
     const unsigned long own = ownId();
-    if ((t->combinedSeatOptions & gAME_OPT_NO_KIBITZ) && own != 0 && t->getSeatNumber(own) < 0) {
+    if ((t->combinedSeatOptions & ZAN_SeatOption::NoKibitz) && own != 0 && t->getSeatNumber(own) < 0) {
         if (ZAN_LobbyComm* comm = m_lobby->lobbyComm())
             comm->Snd_UnsitAtTable(uint16_t(table));
     }
@@ -487,27 +482,27 @@ void ZANTableIndex::setOptions(int table, unsigned short, unsigned short bits)
 
 void ZANTableIndex::playerMovedAtTable(int table, unsigned int id1, int a, unsigned int id2, int b)
 {
-    TarrowGame* game = m_lobby ? m_lobby->zanGame.value(table, nullptr) : nullptr;
-    if (!game)
+    if (!gameAt(table))
         return;
-    QByteArray first = m_population.getLobbyPlayerNamebyUserid(id1).toUtf8();
-    QByteArray second = m_population.getLobbyPlayerNamebyUserid(id2).toUtf8();
-    game->OnPlayerMovedAtTable(int(id1), first.data(), a, int(id2), second.data(), b);
+    QByteArray first = ZAN_Text::toUtf8(m_population.getLobbyPlayerNamebyUserid(id1));
+    QByteArray second = ZAN_Text::toUtf8(m_population.getLobbyPlayerNamebyUserid(id2));
+    deliverToGame(table, [=](TarrowGame& game) mutable {
+        game.OnPlayerMovedAtTable(int(id1), first.data(), a, int(id2), second.data(), b);
+    });
 }
 
 void ZANTableIndex::checkBlockingAtTable()
 {
-    if (!m_lobby || !(m_lobby->getMyPermits() & kStaffPermit) || m_lobby->zanGame.isEmpty())
+    if (!m_lobby || !(m_lobby->getMyPermits() & ZAN_Permit::Staff) || m_lobby->tableGames().isEmpty())
         return;
     ZAN_LobbyComm* comm = m_lobby->lobbyComm();
     if (!comm || !comm->Get_Blockers())
         return;
     const uint32_t* blockers = comm->Get_Blockers();
     const uint32_t count = comm->Get_NumBlockers();
-    const QList<int> tables = m_lobby->zanGame.keys();
-    for (int table : tables) {
+    for (int table : m_lobby->tableGames().tables()) {
         const Table* t = roomTable(table);
-        if (!t || !m_lobby->zanGame.value(table, nullptr))
+        if (!t)
             continue;
         bool blocked = false;
         for (int s = 1; s <= t->numSeats && seatInRange(*t, s) && !blocked; ++s) {
@@ -523,12 +518,9 @@ void ZANTableIndex::userReconnected(unsigned int id, long)
 {
     if (!m_lobby)
         return;
-    QList<int> tables = m_lobby->zanGame.keys();
-    std::sort(tables.begin(), tables.end());
-    for (int k : tables) {
-        TarrowGame* game = m_lobby ? m_lobby->zanGame.value(k, nullptr) : nullptr;
+    for (int k : m_lobby->tableGames().tables()) {
         const Table* t = roomTable(k);
-        if (!game || !t)
+        if (!t)
             continue;
         int seat = 0;
         for (int j = 0; j < t->numSeats && j < t->seats.size(); ++j) {
@@ -542,7 +534,7 @@ void ZANTableIndex::userReconnected(unsigned int id, long)
         if (seat == 0)
             continue;
         QByteArray name = TarrowGame::nickForGame(m_population.getLobbyPlayerNamebyUserid(id));
-        game->UserReconnect(int(id), name.data(), seat);
+        deliverToGame(k, [=](TarrowGame& game) mutable { game.UserReconnect(int(id), name.data(), seat); });
     }
 }
 
@@ -581,7 +573,7 @@ bool ZANTableIndex::isSitting(int tableNumber, int seat) const
 
 bool ZANTableIndex::isSittingAndNotStarted(int tableNumber, int seat) const
 {
-    return isSitting(tableNumber, seat) && !(roomTable(tableNumber)->seats.at(seat - 1).state & 0x40);
+    return isSitting(tableNumber, seat) && !(roomTable(tableNumber)->seats.at(seat - 1).state & ZAN_SeatState::Ready);
 }
 
 bool ZANTableIndex::botSitting(int tableNumber, int seat) const
@@ -589,7 +581,7 @@ bool ZANTableIndex::botSitting(int tableNumber, int seat) const
     const Table* t = roomTable(tableNumber);
     if (!t || seat < 1 || seat > m_playersPerTable || !seatInRange(*t, seat))
         return false;
-    return t->seats.at(seat - 1).userId == kComputer;
+    return t->seats.at(seat - 1).userId == Seat::kComputerPlayer;
 }
 
 bool ZANTableIndex::isPlaying(int tableNumber) const
@@ -631,7 +623,7 @@ void ZANTableIndex::cppSlot(int tableNumber, int seatNumber, bool thumbsUp)
     const unsigned long own = ownId();
     const int P = own != 0 ? t->getSeatNumber(own) : 0;
     const uint32_t permits = m_lobby->getMyPermits();
-    const bool staff = comm && (permits & kStaffPermit);
+    const bool staff = comm && (permits & ZAN_Permit::Staff);
     const uint32_t O = GetTableOptions(T);
     const bool kib = m_lobby->kibitzingAllowed;
 
@@ -652,7 +644,7 @@ void ZANTableIndex::cppSlot(int tableNumber, int seatNumber, bool thumbsUp)
 
     if (!t->active) {
         if (P > 0) {
-            if ((t->seats.at(P - 1).state & 0x20) && thumbsUp) {
+            if ((t->seats.at(P - 1).state & ZAN_SeatState::Seated) && thumbsUp) {
                 if (comm)
                     comm->Snd_ThumbsUpAtTable(uint16_t(T), char(P));
             } else if (S == P) {
@@ -695,7 +687,7 @@ void ZANTableIndex::cppSlot(int tableNumber, int seatNumber, bool thumbsUp)
             refuse(0, unableToKibitz, kibitzNotAllowed);
         else if (staff)
             comm->Snd_SitAtTable(uint16_t(T), char(-std::abs(S)));
-        else if (O & gAME_OPT_NO_KIBITZ)
+        else if (O & ZAN_SeatOption::NoKibitz)
             refuse(0, unableToKibitz, kibitzDisabled);
         else if (const unsigned long b = IsNickBeingBlocked(T))
             refuse(0, QStringLiteral("Blocked from Kibitzing"), blockedText(kibitzFormat, b));
@@ -707,7 +699,7 @@ void ZANTableIndex::cppSlot(int tableNumber, int seatNumber, bool thumbsUp)
         refuse(2, QStringLiteral("Blocked from Joining"), blockedText(joinFormat, b));
         return;
     }
-    if (S >= 1 && S <= t->numSeats && t->seats.at(S - 1).userId == kComputer) {
+    if (S >= 1 && S <= t->numSeats && t->seats.at(S - 1).userId == Seat::kComputerPlayer) {
         const QPointer<ZANTableIndex> self(this);
         const int answer = m_lobby->promptYesNoCancel(
             QStringLiteral("Sit At Table"),
@@ -719,9 +711,9 @@ void ZANTableIndex::cppSlot(int tableNumber, int seatNumber, bool thumbsUp)
             return;
         comm = m_lobby->lobbyComm();
         const uint32_t options = GetTableOptions(T);
-        const bool staffNow = comm && (m_lobby->getMyPermits() & kStaffPermit);
+        const bool staffNow = comm && (m_lobby->getMyPermits() & ZAN_Permit::Staff);
         if (answer == QMessageBox::Yes) {
-            if (options & gAME_OPT_NO_JOIN) {
+            if (options & ZAN_SeatOption::NoJoin) {
                 refuse(0, QStringLiteral("Unable to Sit"),
                        QStringLiteral("Joining a game has been disabled by a player at the table."));
             } else if (comm) {
@@ -731,7 +723,7 @@ void ZANTableIndex::cppSlot(int tableNumber, int seatNumber, bool thumbsUp)
         } else if (answer == QMessageBox::No) {
             if (!m_lobby->kibitzingAllowed)
                 refuse(0, unableToKibitz, kibitzNotAllowed);
-            else if (!staffNow && (options & gAME_OPT_NO_KIBITZ))
+            else if (!staffNow && (options & ZAN_SeatOption::NoKibitz))
                 refuse(0, unableToKibitz, kibitzDisabled);
             else if (const unsigned long b = IsNickBeingBlocked(T))
                 refuse(0, QStringLiteral("Blocked from Kibitzing"), blockedText(kibitzFormat, b));
@@ -742,7 +734,7 @@ void ZANTableIndex::cppSlot(int tableNumber, int seatNumber, bool thumbsUp)
     }
     if (!kib)
         refuse(0, unableToKibitz, kibitzNotAllowed);
-    else if (staff || !(O & gAME_OPT_NO_KIBITZ)) {
+    else if (staff || !(O & ZAN_SeatOption::NoKibitz)) {
         if (comm)
             comm->Snd_SitAtTable(uint16_t(T), char(S));
     } else

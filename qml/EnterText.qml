@@ -14,10 +14,13 @@ Item {
     readonly property real rowHeight: Math.max(24, tableModel.pixelsYToInch() / 3)
     readonly property real fontPixels: Math.max(12, tableModel.pixelsYToInch() / 4)
 
+    // The broadcast's message: the second field when the page shows it, the
+    // first otherwise (a broadcast to everyone or to all friends asks for
+    // nothing but its message).
     function storeBroadcast() {
         var code = Number(appWindow.questionMode)
         if (code >= 93 && code <= 95)
-            appWindow.broadcastMessageToSend = groupField.text
+            appWindow.broadcastMessageToSend = groupField.visible ? groupField.text : nameField.text
     }
 
     // Return or Enter in either field: nothing without a name.

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "Globals.js" as Globals
+import "RequestCodes.js" as RequestCodes
 
 // The friends page: the member's own name, the roster counts and the roster
 // grouped under headings, a bar of menus (friend actions, open chats,
@@ -122,7 +123,7 @@ Item {
         if (selectedName !== "" && selectedGroup !== "Blocked Players" && selectedGroup !== "Ignore In Lobby") {
             var shown = appWindow.numChats > 0 && appWindow.findAndMoveToChat(selectedName)
             if (!shown)
-                tableModel.requestFriendAction(selectedName, "", 92, 1)
+                tableModel.requestFriendAction(selectedName, "", RequestCodes.TALK_TO_NICK, 1)
         }
         clearSelection()
     }
@@ -137,18 +138,18 @@ Item {
     }
     function rosterEntryCode(text) {
         switch (text) {
-        case "Unblock Player": return 4
-        case "Unignore Player": return 5
-        case "Block Player": return 1
-        case "Ignore Player": return 2
-        default: return 0
+        case "Unblock Player": return RequestCodes.UNBLOCK
+        case "Unignore Player": return RequestCodes.UNIGNORE
+        case "Block Player": return RequestCodes.BLOCK
+        case "Ignore Player": return RequestCodes.IGNORE
+        default: return RequestCodes.NOFRIEND
         }
     }
 
     function talkToFriend() {
         if (appWindow.numChats > 0 && appWindow.findAndMoveToChat(selectedName))
             return
-        appWindow.moveToEnter("Talk to a Friend", "Username", 92, false, "", selectedName, 1)
+        appWindow.moveToEnter("Talk to a Friend", "Username", RequestCodes.TALK_TO_NICK, false, "", selectedName, 1)
     }
 
     function openMenu(menu) {
@@ -492,7 +493,7 @@ Item {
             text: "Where is This Friend"
             height: visible ? friendsPage.menuEntryHeight : 0
             enabled: friendsPage.hasRight(Globals.ID_WHEREIS)
-            onTriggered: appWindow.moveToEnter("Whereis", "Username", 6, false, "", friendsPage.selectedName, 1)
+            onTriggered: appWindow.moveToEnter("Whereis", "Username", RequestCodes.WHEREIS, false, "", friendsPage.selectedName, 1)
         }
         MenuItem {
             id: multiPick
@@ -519,7 +520,7 @@ Item {
             visible: friendsPage.menuVisible(Globals.ID_TOGGLEFRIENDS)
             height: visible ? friendsPage.menuEntryHeight : 0
             enabled: friendsPage.menuEnabled(Globals.ID_TOGGLEFRIENDS)
-            onTriggered: appWindow.moveToEnter("Add Friend", "Username", 3, true, "Add Group", friendsPage.selectedName, 1)
+            onTriggered: appWindow.moveToEnter("Add Friend", "Username", RequestCodes.FRIEND, true, "Add Group", friendsPage.selectedName, 1)
         }
         MenuItem {
             // Nothing starts a conference from here yet: the entry used to
@@ -536,7 +537,7 @@ Item {
             visible: friendsPage.menuVisible(Globals.ID_TOGGLEFRIENDS)
             height: visible ? friendsPage.menuEntryHeight : 0
             enabled: friendsPage.menuEnabled(Globals.ID_TOGGLEFRIENDS)
-            onTriggered: appWindow.moveToEnter("Delete Group...", "GroupName", 91, false, "Delete Group",
+            onTriggered: appWindow.moveToEnter("Delete Group...", "GroupName", RequestCodes.DELETE_GROUP, false, "Delete Group",
                                                friendsPage.selectedGroup, 1)
         }
         MenuSeparator {}
@@ -545,7 +546,7 @@ Item {
             text: "Broadcast to All Friends"
             visible: friendsPage.menuVisible(Globals.ID_FRIENDS_BROADCAST)
             height: visible ? friendsPage.menuEntryHeight : 0
-            onTriggered: appWindow.moveToEnter("Broadcast to All Friends", "Message", 93, false, "", "", 1)
+            onTriggered: appWindow.moveToEnter("Broadcast to All Friends", "Message", RequestCodes.BROADCAST_FRIENDS, false, "", "", 1)
         }
         MenuItem {
             objectName: "broadcastGroupText"
@@ -553,7 +554,7 @@ Item {
             visible: friendsPage.menuVisible(Globals.ID_SITE_BROADCAST)
             height: visible ? friendsPage.menuEntryHeight : 0
             enabled: friendsPage.selectedGroup !== ""
-            onTriggered: appWindow.moveToEnter("Broadcast to a group", "Group", 94, true, "Message",
+            onTriggered: appWindow.moveToEnter("Broadcast to a group", "Group", RequestCodes.BROADCAST_GROUP, true, "Message",
                                                friendsPage.selectedGroup, 1)
         }
         MenuItem {
@@ -561,7 +562,7 @@ Item {
             text: "Broadcast to Everyone"
             visible: friendsPage.menuVisible(Globals.ID_SITE_BROADCAST)
             height: visible ? friendsPage.menuEntryHeight : 0
-            onTriggered: appWindow.moveToEnter("Broadcast to Everyone", "Message", 95, false, "", "", 1)
+            onTriggered: appWindow.moveToEnter("Broadcast to Everyone", "Message", RequestCodes.BROADCAST_EVERYONE, false, "", "", 1)
         }
     }
 

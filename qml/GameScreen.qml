@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "Globals.js" as Globals
 
 // One table's game: the game's canvas, scaled to the page, with the table
 // chat and the table's menus. The page draws nothing of its own: the picture
@@ -30,10 +31,10 @@ Item {
     property int menuPaddingTop: 15
 
     // The table model's menu ids used here.
-    readonly property int idToggleFriends: 1
-    readonly property int idGameSounds: 99
-    readonly property int idTableSounds: 100
-    readonly property int idTableGag: 101
+    readonly property int idToggleFriends: Globals.ID_TOGGLEFRIENDS
+    readonly property int idGameSounds: Globals.ID_GAME_SOUNDS
+    readonly property int idTableSounds: Globals.ID_TABLE_SOUNDS
+    readonly property int idTableGag: Globals.ID_TABLE_GAG
 
     // Canvas pixels to page pixels: the whole canvas fits the width, or the
     // height under the header when that is narrower. Before the game has a

@@ -2,7 +2,8 @@
 
 // Menu ids of the lobby, game and friends pages, one numbering with the
 // table model's menu slots (a numbering of their own, apart from the
-// request codes the prompt page sends).
+// request codes the prompt page sends). lobby/models/menuids.h lists the
+// same names and numbers; a test holds the two together.
 
 var ID_EDIT_COPY = 0
 var ID_TOGGLEFRIENDS = 1

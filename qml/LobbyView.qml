@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "Globals.js" as Globals
+import "RequestCodes.js" as RequestCodes
 
 // The lobby room: its tables, the members present and the lobby chat, with
 // the seat menu of a table and the lobby, tools, moderator and link menus.
@@ -680,7 +681,7 @@ Item {
             text: "Flag Warning"
             visible: tableModel.isMenuVisible(Globals.ID_MSG)
             height: visible ? implicitHeight : 0
-            onTriggered: appWindow.moveToEnter("Flag Warning", "Username", 8, true, "Warning", lobbyPage.selectedPlayer)
+            onTriggered: appWindow.moveToEnter("Flag Warning", "Username", RequestCodes.FLAG, true, "Warning", lobbyPage.selectedPlayer)
         }
         MenuItem {
             text: "Messages..."
@@ -719,19 +720,19 @@ Item {
             text: "Bad Nick"
             visible: tableModel.isMenuVisible(Globals.ID_BAN_NICK)
             height: visible ? implicitHeight : 0
-            onTriggered: lobbyPage.prompt("Bad Nick", 40, "Reason")
+            onTriggered: lobbyPage.prompt("Bad Nick", RequestCodes.BADNICK, "Reason")
         }
         MenuItem {
             text: "Get IP"
             visible: tableModel.isMenuVisible(Globals.ID_GETIP)
             height: visible ? implicitHeight : 0
-            onTriggered: lobbyPage.prompt("Get IP", 41, "")
+            onTriggered: lobbyPage.prompt("Get IP", RequestCodes.GETIP, "")
         }
         MenuItem {
             text: "Get Ping"
             visible: tableModel.isMenuVisible(Globals.ID_GETPING)
             height: visible ? implicitHeight : 0
-            onTriggered: lobbyPage.prompt("Get Ping", 42, "")
+            onTriggered: lobbyPage.prompt("Get Ping", RequestCodes.GETPING, "")
         }
         MenuItem {
             text: "Winners..."
@@ -763,65 +764,65 @@ Item {
         id: messagesMenu
         objectName: "messagesMenu"
         entries: [
-            ["Room Message", "Room Message", -1, 9, "", "Message"],
-            ["Player Message", "Player Message", -1, 10, "", "Message"],
-            ["Chatting Message", "Chatting Message", -1, 11, "", "Message"]
+            ["Room Message", "Room Message", -1, RequestCodes.ROOMMSG, "", "Message"],
+            ["Player Message", "Player Message", -1, RequestCodes.PLAYERMSG, "", "Message"],
+            ["Chatting Message", "Chatting Message", -1, RequestCodes.CHATTERMSG, "", "Message"]
         ]
     }
     PromptMenu {
         id: gagMenu
         objectName: "gagMenu"
         entries: [
-            ["Gag 5 Minutes", "Gag 5 Minutes", Globals.ID_GAG5, 15, "Reason"],
-            ["Gag 60 Minutes", "Gag 60 Minutes", Globals.ID_GAG60, 16, "Reason"],
-            ["Gag 1 Day", "Gag 1 Day", Globals.ID_GAGDAY, 17, "Reason"],
-            ["Gag 3 Days", "Gag 3 Days", Globals.ID_GAGDAY3, 18, "Reason"],
-            ["Gag 7 Days", "Gag 7 Days", Globals.ID_GAGDAY7, 19, "Reason"],
-            ["Gag 30 Days", "Gag 30 Days", Globals.ID_GAGDAY30, 20, "Reason"],
-            ["Gag Forever", "Gag Forever", Globals.ID_GAGFOREVER, 21, "Reason"],
-            ["Remove Gag", "Remove Gag", Globals.ID_UNGAG, 22, "Reason"]
+            ["Gag 5 Minutes", "Gag 5 Minutes", Globals.ID_GAG5, RequestCodes.GAG5, "Reason"],
+            ["Gag 60 Minutes", "Gag 60 Minutes", Globals.ID_GAG60, RequestCodes.GAG60, "Reason"],
+            ["Gag 1 Day", "Gag 1 Day", Globals.ID_GAGDAY, RequestCodes.GAGDAY, "Reason"],
+            ["Gag 3 Days", "Gag 3 Days", Globals.ID_GAGDAY3, RequestCodes.GAGDAY3, "Reason"],
+            ["Gag 7 Days", "Gag 7 Days", Globals.ID_GAGDAY7, RequestCodes.GAGDAY7, "Reason"],
+            ["Gag 30 Days", "Gag 30 Days", Globals.ID_GAGDAY30, RequestCodes.GAGDAY30, "Reason"],
+            ["Gag Forever", "Gag Forever", Globals.ID_GAGFOREVER, RequestCodes.GAGFOREVER, "Reason"],
+            ["Remove Gag", "Remove Gag", Globals.ID_UNGAG, RequestCodes.UNGAG, "Reason"]
         ]
     }
     PromptMenu {
         id: zofGagMenu
         objectName: "zofGagMenu"
         entries: [
-            ["ZOF Gag 5 Minutes", "ZOF Gag 5 Minutes", Globals.ID_ZOFGAG5, 23, "Reason"],
-            ["ZOF Gag 60 Minutes", "ZOF Gag 60 Minutes", Globals.ID_ZOFGAG60, 24, "Reason"],
-            ["ZOF Gag 1 Day", "ZOF Gag 1 Day", Globals.ID_ZOFGAGDAY, 25, "Reason"],
-            ["ZOF Gag 3 Days", "ZOF Gag 3 Days", Globals.ID_ZOFGAGDAY3, 26, "Reason"],
-            ["ZOF Gag 7 Days", "ZOF Gag 7 Days", Globals.ID_ZOFGAGDAY7, 27, "Reason"],
-            ["ZOF Gag 30 Days", "ZOF Gag 30 Days", Globals.ID_ZOFGAGDAY30, 28, "Reason"],
-            ["ZOF Gag Forever", "ZOF Gag Forever", Globals.ID_ZOFGAGFOREVER, 29, "Reason"],
-            ["Remove ZOF Gag", "Remove ZOF Gag", Globals.ID_ZOFUNGAG, 30, "Reason"]
+            ["ZOF Gag 5 Minutes", "ZOF Gag 5 Minutes", Globals.ID_ZOFGAG5, RequestCodes.ZOFGAG5, "Reason"],
+            ["ZOF Gag 60 Minutes", "ZOF Gag 60 Minutes", Globals.ID_ZOFGAG60, RequestCodes.ZOFGAG60, "Reason"],
+            ["ZOF Gag 1 Day", "ZOF Gag 1 Day", Globals.ID_ZOFGAGDAY, RequestCodes.ZOFGAGDAY, "Reason"],
+            ["ZOF Gag 3 Days", "ZOF Gag 3 Days", Globals.ID_ZOFGAGDAY3, RequestCodes.ZOFGAGDAY3, "Reason"],
+            ["ZOF Gag 7 Days", "ZOF Gag 7 Days", Globals.ID_ZOFGAGDAY7, RequestCodes.ZOFGAGDAY7, "Reason"],
+            ["ZOF Gag 30 Days", "ZOF Gag 30 Days", Globals.ID_ZOFGAGDAY30, RequestCodes.ZOFGAGDAY30, "Reason"],
+            ["ZOF Gag Forever", "ZOF Gag Forever", Globals.ID_ZOFGAGFOREVER, RequestCodes.ZOFGAGFOREVER, "Reason"],
+            ["Remove ZOF Gag", "Remove ZOF Gag", Globals.ID_ZOFUNGAG, RequestCodes.ZOFUNGAG, "Reason"]
         ]
     }
     PromptMenu {
         id: bootMenu
         objectName: "bootMenu"
         entries: [
-            ["Soft Boot", "Soft Boot", Globals.ID_SOFTBOOT, 31, "Reason"],
-            ["Boot 5 Minutes", "Boot 5 Minutes", Globals.ID_BOOT5, 32, "Reason"],
-            ["Boot 60 Minutes", "Boot 60 Minutes", Globals.ID_BOOT60, 33, "Reason"],
-            ["Boot 1 day", "Boot 1 Day", Globals.ID_BOOTDAY, 34, "Reason"],
-            ["Boot 3 days", "Boot 3 Days", Globals.ID_BOOTDAY3, 35, "Reason"],
-            ["Boot 7 days", "Boot 7 Days", Globals.ID_BOOTDAY7, 36, "Reason"],
-            ["Boot 30 days", "Boot 30 Days", Globals.ID_BOOTDAY30, 37, "Reason"],
-            ["Boot Forever", "Boot Forever", Globals.ID_BOOTFOREVER, 38, "Reason"],
-            ["Remove Boot", "Remove Boot", Globals.ID_UNBOOT, 39, "Reason"]
+            ["Soft Boot", "Soft Boot", Globals.ID_SOFTBOOT, RequestCodes.BOOT, "Reason"],
+            ["Boot 5 Minutes", "Boot 5 Minutes", Globals.ID_BOOT5, RequestCodes.BOOT5, "Reason"],
+            ["Boot 60 Minutes", "Boot 60 Minutes", Globals.ID_BOOT60, RequestCodes.BOOT60, "Reason"],
+            ["Boot 1 day", "Boot 1 Day", Globals.ID_BOOTDAY, RequestCodes.BOOTDAY, "Reason"],
+            ["Boot 3 days", "Boot 3 Days", Globals.ID_BOOTDAY3, RequestCodes.BOOTDAY3, "Reason"],
+            ["Boot 7 days", "Boot 7 Days", Globals.ID_BOOTDAY7, RequestCodes.BOOTDAY7, "Reason"],
+            ["Boot 30 days", "Boot 30 Days", Globals.ID_BOOTDAY30, RequestCodes.BOOTDAY30, "Reason"],
+            ["Boot Forever", "Boot Forever", Globals.ID_BOOTFOREVER, RequestCodes.BOOTFOREVER, "Reason"],
+            ["Remove Boot", "Remove Boot", Globals.ID_UNBOOT, RequestCodes.UNBOOT, "Reason"]
         ]
     }
     PromptMenu {
         id: winnersMenu
         objectName: "winnersMenu"
         entries: [
-            ["Set Winner Medal", "Set Winner Medal", Globals.ID_SETWINNER_WINNER, 43, ""],
-            ["Set TOC Icon", "Set TOC", Globals.ID_SETWINNER_TOC, 44, ""],
-            ["Set Blue TOC Icon", "Set Blue TOC", Globals.ID_SETWINNER_BLUE_TOC, 45, ""],
-            ["Set 1st Place Icon", "Set 1st Place", Globals.ID_SETWINNER_1ST, 46, ""],
-            ["Set Tarrow Lights Icon", "Set Tarrow Lights", Globals.ID_SETWINNER_TARROWLIGHTS, 47, ""],
-            ["Set ZAN TOC Icon", "Set ZAN TOC", Globals.ID_SETWINNER_ZAN_TOC, 48, ""],
-            ["Set Trivia Icon", "Set Trivia", Globals.ID_SETWINNER_TRIVIA, 49, ""]
+            ["Set Winner Medal", "Set Winner Medal", Globals.ID_SETWINNER_WINNER, RequestCodes.SETWINNER, ""],
+            ["Set TOC Icon", "Set TOC", Globals.ID_SETWINNER_TOC, RequestCodes.SETWINNER_TOC, ""],
+            ["Set Blue TOC Icon", "Set Blue TOC", Globals.ID_SETWINNER_BLUE_TOC, RequestCodes.SETWINNER_BLUETOC, ""],
+            ["Set 1st Place Icon", "Set 1st Place", Globals.ID_SETWINNER_1ST, RequestCodes.SETWINNER_1STPLACE, ""],
+            ["Set Tarrow Lights Icon", "Set Tarrow Lights", Globals.ID_SETWINNER_TARROWLIGHTS, RequestCodes.SETWINNER_TARROWLIGHTS, ""],
+            ["Set ZAN TOC Icon", "Set ZAN TOC", Globals.ID_SETWINNER_ZAN_TOC, RequestCodes.SETWINNER_ZANTOC, ""],
+            ["Set Trivia Icon", "Set Trivia", Globals.ID_SETWINNER_TRIVIA, RequestCodes.SETWINNER_TRIVIA, ""]
         ]
     }
     Menu {
@@ -831,25 +832,25 @@ Item {
             text: "(update)"
             visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_UPDATE)
             height: visible ? implicitHeight : 0
-            onTriggered: lobbyPage.prompt("Promote", 50, "Enter Permits")
+            onTriggered: lobbyPage.prompt("Promote", RequestCodes.PROMOTE, "Enter Permits")
         }
         MenuItem {
             text: "Player"
             visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_PLAYER)
             height: visible ? implicitHeight : 0
-            onTriggered: lobbyPage.prompt("Set To Player", 51, "")
+            onTriggered: lobbyPage.prompt("Set To Player", RequestCodes.PROMOTE_PLAYER, "")
         }
         MenuItem {
             text: "Premium"
             visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_PREMIUM)
             height: visible ? implicitHeight : 0
-            onTriggered: lobbyPage.prompt("Set To Velsor Club", 52, "Icon Macro or Number")
+            onTriggered: lobbyPage.prompt("Set To Velsor Club", RequestCodes.PROMOTE_PREMIUM, "Icon Macro or Number")
         }
         MenuItem {
             text: "Trivia"
             visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_TRIVIA)
             height: visible ? implicitHeight : 0
-            onTriggered: lobbyPage.prompt("Promote To Trivia", 53, "")
+            onTriggered: lobbyPage.prompt("Promote To Trivia", RequestCodes.PROMOTE_TRIVIA, "")
         }
         MenuItem {
             text: "Social Rooms..."
@@ -879,73 +880,73 @@ Item {
             text: "Site Liasion"
             visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_LIASION)
             height: visible ? implicitHeight : 0
-            onTriggered: lobbyPage.prompt("Promote to Site Liason", 62, "")
+            onTriggered: lobbyPage.prompt("Promote to Site Liason", RequestCodes.PROMOTE_LIASION, "")
         }
         MenuItem {
             text: "Junior Game Lead"
             visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_JRLEAD)
             height: visible ? implicitHeight : 0
-            onTriggered: lobbyPage.prompt("Promote to Game Lead", 63, "")
+            onTriggered: lobbyPage.prompt("Promote to Game Lead", RequestCodes.PROMOTE_JRGAMELEAD, "")
         }
         MenuItem {
             text: "Game Lead"
             visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_LEAD)
             height: visible ? implicitHeight : 0
-            onTriggered: lobbyPage.prompt("Promote to Game Lead", 64, "")
+            onTriggered: lobbyPage.prompt("Promote to Game Lead", RequestCodes.PROMOTE_GAMELEAD, "")
         }
         MenuItem {
             text: "Senior Game Lead"
             visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_SRLEAD)
             height: visible ? implicitHeight : 0
-            onTriggered: lobbyPage.prompt("Promote to Senior Game Lead", 65, "")
+            onTriggered: lobbyPage.prompt("Promote to Senior Game Lead", RequestCodes.PROMOTE_SRGAMELEAD, "")
         }
     }
     PromptMenu {
         id: socialMenu
         objectName: "socialMenu"
         entries: [
-            ["Greeter 1", "Promote to Greeter 1", Globals.ID_PROMOTE_GREETER, 54, ""],
-            ["Greeter 2", "Promote to Greeter 2", Globals.ID_PROMOTE_SYSOP, 55, ""]
+            ["Greeter 1", "Promote to Greeter 1", Globals.ID_PROMOTE_GREETER, RequestCodes.PROMOTE_GREETER1, ""],
+            ["Greeter 2", "Promote to Greeter 2", Globals.ID_PROMOTE_SYSOP, RequestCodes.PROMOTE_GREETER2, ""]
         ]
     }
     PromptMenu {
         id: tournamentMenu
         objectName: "tournamentMenu"
         entries: [
-            ["Trainee", "Promote to Trainee", Globals.ID_PROMOTE_TRAINEE, 56, ""],
-            ["Host", "Promote to Host", Globals.ID_PROMOTE_HOST, 57, ""],
-            ["Director", "Promote to Director", Globals.ID_PROMOTE_DIRECTOR, 58, ""]
+            ["Trainee", "Promote to Trainee", Globals.ID_PROMOTE_TRAINEE, RequestCodes.PROMOTE_TRAINEE, ""],
+            ["Host", "Promote to Host", Globals.ID_PROMOTE_HOST, RequestCodes.PROMOTE_HOST, ""],
+            ["Director", "Promote to Director", Globals.ID_PROMOTE_DIRECTOR, RequestCodes.PROMOTE_DIRECTOR, ""]
         ]
     }
     PromptMenu {
         id: leagueMenu
         objectName: "leagueMenu"
         entries: [
-            ["Tour Directory", "Promote to Tour Director", Globals.ID_PROMOTE_TOURDIR, 59, ""],
-            ["League/Ladder Admin", "Promote to League/Ladder Admin", Globals.ID_PROMOTE_ADMIN, 60, ""],
-            ["League/Ladder Head Admin", "Promote to League/Ladder Head Admin", Globals.ID_PROMOTE_HEADADMIN, 61, ""]
+            ["Tour Directory", "Promote to Tour Director", Globals.ID_PROMOTE_TOURDIR, RequestCodes.PROMOTE_TOURDIR, ""],
+            ["League/Ladder Admin", "Promote to League/Ladder Admin", Globals.ID_PROMOTE_ADMIN, RequestCodes.PROMOTE_LADDERADMIN, ""],
+            ["League/Ladder Head Admin", "Promote to League/Ladder Head Admin", Globals.ID_PROMOTE_HEADADMIN, RequestCodes.PROMOTE_LADDERHEADADMIN, ""]
         ]
     }
     PromptMenu {
         id: managersMenu
         objectName: "managersMenu"
         entries: [
-            ["Tarrow Helper", "Promote to Tarrow Helper", Globals.ID_PROMOTE_HELPER, 66, ""],
-            ["Tarrow Helper 2", "Promote to Tarrow Helper 2", Globals.ID_PROMOTE_HELPER2, 67, ""],
-            ["Engineer", "Promote to Engineer", Globals.ID_PROMOTE_ENGINEER, 68, ""],
-            ["Engineer 2", "Promote to Engineer 2", Globals.ID_PROMOTE_ENGINEER2, 69, ""]
+            ["Tarrow Helper", "Promote to Tarrow Helper", Globals.ID_PROMOTE_HELPER, RequestCodes.PROMOTE_HELPER, ""],
+            ["Tarrow Helper 2", "Promote to Tarrow Helper 2", Globals.ID_PROMOTE_HELPER2, RequestCodes.PROMOTE_HELPER2, ""],
+            ["Engineer", "Promote to Engineer", Globals.ID_PROMOTE_ENGINEER, RequestCodes.PROMOTE_ENGINEER, ""],
+            ["Engineer 2", "Promote to Engineer 2", Globals.ID_PROMOTE_ENGINEER2, RequestCodes.PROMOTE_ENGINEER2, ""]
         ]
     }
     PromptMenu {
         id: iconsMenu
         objectName: "iconsMenu"
         entries: [
-            ["Set Icon", "Set Icon", Globals.ID_SETICON, 70, "Icon Number"],
-            ["Event Flag", "Event Flag", Globals.ID_SETEVENTFLAG, 71, "Event Flag Number"],
-            ["Event Icon", "Event Icon", Globals.ID_SETEVENTICON, 72, "Event Icon Number"],
-            ["Restore Event Icon", "Restore Event Icon", Globals.ID_RESTOREEVENTICON, 73, "", "Event Icon Number"],
-            ["Restore Before Date", "Restore Before Date", Globals.ID_RESTOREBEFORE, 74, "", "Date (6/12/18)"],
-            ["Restore Since Date", "Restore Since Date", Globals.ID_RESTORESINCE, 75, "", "Date (6/12/18)"],
+            ["Set Icon", "Set Icon", Globals.ID_SETICON, RequestCodes.SETICON, "Icon Number"],
+            ["Event Flag", "Event Flag", Globals.ID_SETEVENTFLAG, RequestCodes.SETEVENTFLAG, "Event Flag Number"],
+            ["Event Icon", "Event Icon", Globals.ID_SETEVENTICON, RequestCodes.EVENTICON, "Event Icon Number"],
+            ["Restore Event Icon", "Restore Event Icon", Globals.ID_RESTOREEVENTICON, RequestCodes.RESTOREALLICONS, "", "Event Icon Number"],
+            ["Restore Before Date", "Restore Before Date", Globals.ID_RESTOREBEFORE, RequestCodes.RESTOREBEFORE, "", "Date (6/12/18)"],
+            ["Restore Since Date", "Restore Since Date", Globals.ID_RESTORESINCE, RequestCodes.RESTORESINCE, "", "Date (6/12/18)"],
             ["Get Event Icon Count", "", Globals.ID_GETEVENTICONCOUNT, -1, ""],
             ["Restore All Event Icons", "", Globals.ID_RESTOREALLICONS, -1, ""],
             ["Restore Flags Only", "", Globals.ID_RESTOREFLAGS, -1, ""]
@@ -955,10 +956,10 @@ Item {
         id: playerInfoMenu
         objectName: "playerInfoMenu"
         entries: [
-            ["Set Player Level", "Set Player Level", Globals.ID_SETLEVEL, 76, "Permits"],
-            ["Get Player Level", "Get Player Level", Globals.ID_GETLEVEL, 77, ""],
-            ["Set Max Friends", "Set Max Friends", Globals.ID_SETMAXFRIENDS, 78, "New Max Number"],
-            ["Get Max Friends", "Get Max Friends", Globals.ID_GETMAXFRIENDS, 79, ""]
+            ["Set Player Level", "Set Player Level", Globals.ID_SETLEVEL, RequestCodes.SETPLAYERLEVEL, "Permits"],
+            ["Get Player Level", "Get Player Level", Globals.ID_GETLEVEL, RequestCodes.GETPLAYERLEVEL, ""],
+            ["Set Max Friends", "Set Max Friends", Globals.ID_SETMAXFRIENDS, RequestCodes.SETMAXFRIENDS, "New Max Number"],
+            ["Get Max Friends", "Get Max Friends", Globals.ID_GETMAXFRIENDS, RequestCodes.GETMAXFRIENDS, ""]
         ]
     }
     Menu {
@@ -968,13 +969,13 @@ Item {
             text: "Set Greet"
             visible: tableModel.isMenuVisible(Globals.ID_GREET)
             height: visible ? implicitHeight : 0
-            onTriggered: lobbyPage.prompt("Set Greet", 12, "", "Greet", true)
+            onTriggered: lobbyPage.prompt("Set Greet", RequestCodes.GREET, "", "Greet", true)
         }
         MenuItem {
             text: "Let Dovrane Speak"
             visible: tableModel.isMenuVisible(Globals.ID_SAY)
             height: visible ? implicitHeight : 0
-            onTriggered: lobbyPage.prompt("Let Dovrane Speak", 14, "", "Message", true)
+            onTriggered: lobbyPage.prompt("Let Dovrane Speak", RequestCodes.DOVRANE, "", "Message", true)
         }
         Instantiator {
             model: [
@@ -1023,44 +1024,44 @@ Item {
             visible: tableModel.isMenuVisible(Globals.ID_TOGGLEFRIENDS)
             height: visible ? implicitHeight : 0
             enabled: tableModel.isMenuEnabled(Globals.ID_TOGGLEFRIENDS)
-            onTriggered: lobbyPage.prompt("Add Friend", 3, "Add Group")
+            onTriggered: lobbyPage.prompt("Add Friend", RequestCodes.FRIEND, "Add Group")
         }
         MenuItem {
             text: "Remove Friend"
             visible: tableModel.isMenuVisible(Globals.ID_TOGGLEFRIENDS)
             height: visible ? implicitHeight : 0
             enabled: tableModel.isMenuEnabled(Globals.ID_TOGGLEFRIENDS)
-            onTriggered: lobbyPage.prompt("Remove Friend", 0, "")
+            onTriggered: lobbyPage.prompt("Remove Friend", RequestCodes.NOFRIEND, "")
         }
         MenuItem {
             text: "Block Friend"
             enabled: tableModel.isMenuEnabled(Globals.ID_BLOCKUSER)
-            onTriggered: lobbyPage.prompt("Block Friend", 1, "")
+            onTriggered: lobbyPage.prompt("Block Friend", RequestCodes.BLOCK, "")
         }
         MenuItem {
             text: "Unblock Friend"
             enabled: tableModel.isMenuEnabled(Globals.ID_BLOCKUSER)
-            onTriggered: lobbyPage.prompt("Unblock Friend", 4, "")
+            onTriggered: lobbyPage.prompt("Unblock Friend", RequestCodes.UNBLOCK, "")
         }
         MenuItem {
             text: "Ignore Friend"
             enabled: tableModel.isMenuEnabled(Globals.ID_IGNOREUSER)
-            onTriggered: lobbyPage.prompt("Ignore Friend", 2, "")
+            onTriggered: lobbyPage.prompt("Ignore Friend", RequestCodes.IGNORE, "")
         }
         MenuItem {
             text: "Unignore Friend"
             enabled: tableModel.isMenuEnabled(Globals.ID_IGNOREUSER)
-            onTriggered: lobbyPage.prompt("Unignore Friend", 5, "")
+            onTriggered: lobbyPage.prompt("Unignore Friend", RequestCodes.UNIGNORE, "")
         }
         MenuItem {
             text: "Whereis"
             enabled: tableModel.hasValidRights(Globals.ID_WHEREIS)
-            onTriggered: lobbyPage.prompt("Whereis", 6, "")
+            onTriggered: lobbyPage.prompt("Whereis", RequestCodes.WHEREIS, "")
         }
         MenuItem {
             text: "Ratings"
             enabled: tableModel.hasValidRights(Globals.ID_ASK_RATINGS)
-            onTriggered: lobbyPage.prompt("Get Ratings", 7, "")
+            onTriggered: lobbyPage.prompt("Get Ratings", RequestCodes.RATINGS, "")
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "Globals.js" as Globals
 
 // The page of one private chat or conference: its lines as rich text, its
 // participants with status and player pictures, an input line with Icons
@@ -198,9 +199,9 @@ Item {
             objectName: "menuChatOptions"
             text: "Chat Options"
             // Menu id 1: the friends toggle.
-            visible: typeof tableModel.isMenuVisible !== "function" || tableModel.isMenuVisible(1)
+            visible: typeof tableModel.isMenuVisible !== "function" || tableModel.isMenuVisible(Globals.ID_TOGGLEFRIENDS)
             height: visible ? implicitHeight : 0
-            enabled: typeof tableModel.isMenuEnabled !== "function" || tableModel.isMenuEnabled(1)
+            enabled: typeof tableModel.isMenuEnabled !== "function" || tableModel.isMenuEnabled(Globals.ID_TOGGLEFRIENDS)
             onTriggered: chatPage.openChatOptions()
         }
         MenuItem {
@@ -294,10 +295,13 @@ Item {
                         width: side
                         height: side
                     }
+                    // A participant's name is a member's name, shown as it is
+                    // written: never read as markup.
                     Text {
                         id: nameText
+                        objectName: "participantName_" + index
                         text: model.name
-                        textFormat: Text.StyledText
+                        textFormat: Text.PlainText
                         leftPadding: 10
                         font.pointSize: chatPage.guiPointSize
                         anchors.verticalCenter: parent.verticalCenter

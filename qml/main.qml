@@ -518,6 +518,14 @@ ApplicationWindow {
             callPage(stackView.itemAt(index), "addChatUser", [playerName, cVals])
     }
 
+    // A member's name without the bold markup a chat line gives it.
+    function plainChatName(playerName) {
+        var name = String(playerName)
+        if (name.length >= 7 && name.substring(0, 3) === "<b>" && name.substring(name.length - 4) === "</b>")
+            return name.substring(3, name.length - 4)
+        return name
+    }
+
     function addChat(playerName, chatID1, chatID2, cVals, cVals2, cChat) {
         var mayShow = numAlertMessages <= 0 && numChats <= 0
         var index = findChatPage(chatID1, chatID2)
@@ -526,7 +534,10 @@ ApplicationWindow {
             callPage(stackView.itemAt(index), "addChatLine", [cChat])
             return false
         }
-        var page = newChatPage(playerName, chatID1, chatID2, cVals, cVals2, friendsUsername)
+        // The friends window names the sender as its line shows him, in
+        // bold; his chat is listed, and found again, by his plain name.
+        var name = plainChatName(playerName)
+        var page = newChatPage(name, chatID1, chatID2, cVals, cVals2, friendsUsername)
         if (page === null)
             return false
         callPage(page, "addChatLine", [cChat])
@@ -537,7 +548,7 @@ ApplicationWindow {
         } else {
             page.visible = false
         }
-        chatList.append({ "chat1": chatID1, "chat2": chatID2, "username": playerName })
+        chatList.append({ "chat1": chatID1, "chat2": chatID2, "username": name })
         chatsAvailable = true
         numChats++
         return true

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "RequestCodes.js" as RequestCodes
 
 // An alert over the pages: a title bar, a scrollable message and "Okay".
 // A title "Status for <name>" adds the friend actions on that member. The
@@ -17,9 +18,6 @@ Item {
     readonly property string statusName: isStatusBox ? alertTitle.substring(11) : ""
     readonly property bool aboutSelf: isStatusBox && statusName === appWindow.friendsUsername
     readonly property bool largeBox: isStatusBox && !aboutSelf
-    // Broadcasts and status texts are written by members, not by the site:
-    // shown as text, never interpreted as markup.
-    readonly property bool memberText: isStatusBox || alertTitle.substring(0, 14) === "Broadcast from"
 
     // Read from the roster when the title arrives, not revised while open.
     property bool inFriends: false
@@ -37,14 +35,13 @@ Item {
         inIgnored = qmlFriendModel.inIgnoreList(name) ? true : false
     }
 
-    function escaped(text) {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-                   .replace(/"/g, "&quot;").replace(/'/g, "&#39;")
-    }
-
+    // The message is rich text. What members wrote reaches it escaped
+    // already, once: a member's status is written with its names escaped
+    // and its lines ended by "<br />" and a line feed, a broadcast comes as
+    // its display text with the emoticon pictures. A line feed breaks the
+    // line as "<br />" does; one right after a "<br />" is the same break.
     function shownMessage() {
-        var text = memberText ? escaped(alertMessage) : alertMessage
-        return text.replace(/\r?\n/g, "<br />")
+        return alertMessage.replace(/(<br \/>)?\r?\n/g, "<br />")
     }
 
     function closeBox() {
@@ -144,7 +141,7 @@ Item {
             text: messageBox.inIgnored ? "Unignore" : "Ignore"
             font.family: appWindow.globalFontFamily
             font.pointSize: appWindow.globalButtonPointSize
-            onClicked: messageBox.friendAction(messageBox.inIgnored ? 5 : 2, "")
+            onClicked: messageBox.friendAction(messageBox.inIgnored ? RequestCodes.UNIGNORE : RequestCodes.IGNORE, "")
         }
 
         GradientButton {
@@ -158,7 +155,7 @@ Item {
             text: messageBox.inBlocked ? "Unblock" : "Block"
             font.family: appWindow.globalFontFamily
             font.pointSize: appWindow.globalButtonPointSize
-            onClicked: messageBox.friendAction(messageBox.inBlocked ? 4 : 1, "")
+            onClicked: messageBox.friendAction(messageBox.inBlocked ? RequestCodes.UNBLOCK : RequestCodes.BLOCK, "")
         }
 
         GradientButton {
@@ -174,9 +171,9 @@ Item {
             font.pointSize: appWindow.globalButtonPointSize
             onClicked: {
                 if (messageBox.inFriends)
-                    messageBox.friendAction(0, "")
+                    messageBox.friendAction(RequestCodes.NOFRIEND, "")
                 else
-                    messageBox.friendAction(3, "Friends")
+                    messageBox.friendAction(RequestCodes.FRIEND, "Friends")
             }
         }
 
@@ -191,7 +188,7 @@ Item {
             text: "Start Chat"
             font.family: appWindow.globalFontFamily
             font.pointSize: appWindow.globalButtonPointSize
-            onClicked: messageBox.friendAction(92, "")
+            onClicked: messageBox.friendAction(RequestCodes.TALK_TO_NICK, "")
         }
     }
 }

@@ -4,12 +4,12 @@
 set -euo pipefail
 
 packages=(
-    cmake make g++ clang libclang-rt-14-dev pkg-config
+    cmake make g++ clang libclang-rt-14-dev llvm pkg-config
     qtbase5-dev qtdeclarative5-dev qtquickcontrols2-5-dev qtmultimedia5-dev
     qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-window2
     qml-module-qtquick-layouts qml-module-qtquick-dialogs qml-module-qtmultimedia qml-module-qtqml-models2
     zlib1g-dev libssl-dev libbenchmark-dev tzdata python3
-    xvfb xdotool imagemagick fonts-dejavu-core
+    xvfb xauth xdotool imagemagick fonts-dejavu-core
     fonts-wine
 )
 

@@ -18,6 +18,14 @@ constexpr int kLineSize = 35; // 34 characters and the terminating zero
 constexpr int kPegLines = 10;
 constexpr int kShowLines = 15;
 constexpr uint8_t kNoCard = 0xFF;
+// Card bytes 2 to 53 are the 52 cards.
+constexpr int kFirstCard = 2;
+constexpr int kLastCard = 53;
+constexpr int kDeckSize = 52;
+constexpr int kHandSlots = 8;
+// The game lengths pointsToWin (and MSG_POINTS) carries.
+constexpr int kShortGame = 61;
+constexpr int kLongGame = 121;
 
 #pragma pack(push, 1)
 struct GameStateRecord
@@ -40,10 +48,10 @@ struct GameStateRecord
     uint8_t pointsToWin;          // 66
     uint8_t myButtons;            // 67
     uint8_t opponentButtons;      // 68
-    uint8_t myHand[8];            // 69
-    uint8_t myShowHand[8];        // 77
-    uint8_t opponentHand[8];      // 85
-    uint8_t opponentShowHand[8];  // 93
+    uint8_t myHand[kHandSlots];           // 69
+    uint8_t myShowHand[kHandSlots];       // 77
+    uint8_t opponentHand[kHandSlots];     // 85
+    uint8_t opponentShowHand[kHandSlots]; // 93
     uint8_t myShowCount;          // 101
     uint8_t opponentShowCount;    // 102
     uint8_t opponentCardCount;    // 103
@@ -51,7 +59,7 @@ struct GameStateRecord
     uint8_t reserved110[2];       // 110
     uint8_t selectedCount;        // 112
     uint8_t myCardCount;          // 113
-    uint8_t deck[52];             // 114
+    uint8_t deck[kDeckSize];      // 114
     uint8_t deckCount;            // 166
     uint8_t matchTargetByte;      // 167
     uint8_t peggingCount;         // 168
@@ -103,4 +111,9 @@ enum OptionFlag : uint32_t {
     OPT_STAKES = 0x8,
     OPT_REGULAR = 0x40,
     OPT_MOVETIMER = 0x1000,
+};
+
+// Bits of myButtons and opponentButtons.
+enum ButtonBit : uint8_t {
+    BUTTON_CRIB = 0x08, // the deal's discard is open: the crib button is up
 };

@@ -43,8 +43,6 @@ namespace {
 const char* const kFontFiles[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
 const QString kFamily = QStringLiteral("Tahoma");
 
-constexpr int kNoKey = -1;
-
 // A 0x00BBGGRR colour of the game's tables.
 QColor bgr(int value)
 {
@@ -238,7 +236,7 @@ struct Description
     int id;
     int width;
     int height;
-    int key; // 0x00BBGGRR, or kNoKey
+    int key; // 0x00BBGGRR, or KEY_NONE
     std::function<void(QPainter&, QSizeF)> draw;
 };
 
@@ -248,13 +246,13 @@ QImage finish(const QImage& painted, const Description& d)
 {
     const QImage art = painted.convertToFormat(QImage::Format_ARGB32);
     QImage out(art.size(), QImage::Format_RGB32);
-    const QColor key = d.key == kNoKey ? QColor() : bgr(d.key);
+    const QColor key = d.key == KEY_NONE ? QColor() : bgr(d.key);
     for (int y = 0; y < art.height(); ++y) {
         for (int x = 0; x < art.width(); ++x) {
             const QRgb v = art.pixel(x, y);
             QColor c(qRed(v), qGreen(v), qBlue(v));
             if (qAlpha(v) < 128) {
-                if (d.key == kNoKey) {
+                if (d.key == KEY_NONE) {
                     std::fprintf(stderr, "picture %d leaves %d,%d unpainted\n", d.id, x, y);
                     ++problems;
                 }
@@ -992,98 +990,81 @@ std::vector<Description> descriptions()
     };
     const auto plainOnes = [&](std::initializer_list<int> ids, int w, int h, int key) {
         for (int id : ids)
-            add(id, w, h, key, [key](QPainter& p, QSizeF s) { plain(p, s, key != kNoKey); });
+            add(id, w, h, key, [key](QPainter& p, QSizeF s) { plain(p, s, key != KEY_NONE); });
     };
 
-    add(500, 724, 472, kNoKey, table);
-    add(501, 175, 115, kNoKey, [](QPainter& p, QSizeF s) { panel(p, s, {234, 212, 160}, {188, 158, 100}); });
-    add(506, 210, 386, kNoKey, [](QPainter& p, QSizeF s) { panel(p, s, {240, 234, 214}, {176, 164, 130}); });
-    add(521, 19, 11, kNoKey, [](QPainter& p, QSizeF s) { arrowButton(p, s, false); });
-    add(522, 19, 11, kNoKey, [](QPainter& p, QSizeF s) { arrowButton(p, s, true); });
+    add(PIC_TABLE, 724, 472, KEY_NONE, table);
+    add(PIC_POINTS_PANEL, 175, 115, KEY_NONE, [](QPainter& p, QSizeF s) { panel(p, s, {234, 212, 160}, {188, 158, 100}); });
+    add(PIC_SHOW_PANEL, 210, 386, KEY_NONE, [](QPainter& p, QSizeF s) { panel(p, s, {240, 234, 214}, {176, 164, 130}); });
+    add(PIC_ARROW_DOWN, 19, 11, KEY_NONE, [](QPainter& p, QSizeF s) { arrowButton(p, s, false); });
+    add(PIC_ARROW_UP, 19, 11, KEY_NONE, [](QPainter& p, QSizeF s) { arrowButton(p, s, true); });
     // The cut box's two buttons overlap by four columns, the second drawn
     // over the first: each shows its face apart from the other's, on the
     // box's white.
-    add(523, 84, 20, kNoKey, [](QPainter& p, QSizeF s) {
+    add(PIC_CUT_CARDS, 84, 20, KEY_NONE, [](QPainter& p, QSizeF s) {
         p.fillRect(QRectF(QPointF(0, 0), s), Qt::white);
         button(p, QRectF(0, 0, 79, 20), 3, kBlue, {QStringLiteral("Cut Cards")}, 13);
     });
-    add(524, 84, 20, kNoKey, [](QPainter& p, QSizeF s) {
+    add(PIC_CONTINUE, 84, 20, KEY_NONE, [](QPainter& p, QSizeF s) {
         p.fillRect(QRectF(QPointF(0, 0), s), Qt::white);
         button(p, QRectF(5, 0, 79, 20), 3, kGreen, {QStringLiteral("Continue")}, 13);
     });
-    add(527, 84, 30, kNoKey, [](QPainter& p, QSizeF s) { fullButton(p, s, kAmber, QStringLiteral("Next Deal"), 14); });
-    add(528, 84, 30, kNoKey, [](QPainter& p, QSizeF s) { fullButton(p, s, kAmber, QStringLiteral("Next Game"), 14); });
-    add(529, 84, 30, kNoKey, [](QPainter& p, QSizeF s) { fullButton(p, s, kAmber, QStringLiteral("New Match"), 14); });
-    add(535, 65, 25, kNoKey, [](QPainter& p, QSizeF s) { fullButton(p, s, kSlate, QStringLiteral("Options"), 13); });
-    add(536, 59, 27, kNoKey, [](QPainter& p, QSizeF s) { fullButton(p, s, kRed, QStringLiteral("Resign"), 13); });
-    add(537, 90, 27, kNoKey, [](QPainter& p, QSizeF s) { fullButton(p, s, kSlate, QStringLiteral("Hand History"), 13); });
-    plainOnes({992}, 34, 47, kNoKey);
+    add(PIC_NEXT_DEAL, 84, 30, KEY_NONE, [](QPainter& p, QSizeF s) { fullButton(p, s, kAmber, QStringLiteral("Next Deal"), 14); });
+    add(PIC_NEXT_GAME, 84, 30, KEY_NONE, [](QPainter& p, QSizeF s) { fullButton(p, s, kAmber, QStringLiteral("Next Game"), 14); });
+    add(PIC_NEW_MATCH, 84, 30, KEY_NONE, [](QPainter& p, QSizeF s) { fullButton(p, s, kAmber, QStringLiteral("New Match"), 14); });
+    add(PIC_OPTIONS, 65, 25, KEY_NONE, [](QPainter& p, QSizeF s) { fullButton(p, s, kSlate, QStringLiteral("Options"), 13); });
+    add(PIC_RESIGN, 59, 27, KEY_NONE, [](QPainter& p, QSizeF s) { fullButton(p, s, kRed, QStringLiteral("Resign"), 13); });
+    add(PIC_HAND_HISTORY, 90, 27, KEY_NONE, [](QPainter& p, QSizeF s) { fullButton(p, s, kSlate, QStringLiteral("Hand History"), 13); });
 
-    add(520, 182, 386, 0x006600, board);
-    add(530, 8, 8, 0xABE4EF, [](QPainter& p, QSizeF s) { peg(p, s, QColor(214, 36, 36)); });
-    add(531, 8, 8, 0xABE4EF, [](QPainter& p, QSizeF s) { peg(p, s, QColor(40, 176, 64)); });
-    plainOnes({532}, 210, 386, 0x499F79);
+    add(PIC_BOARD, 182, 386, KEY_BOARD, board);
+    add(PIC_PEG_RED, 8, 8, KEY_PEG, [](QPainter& p, QSizeF s) { peg(p, s, QColor(214, 36, 36)); });
+    add(PIC_PEG_GREEN, 8, 8, KEY_PEG, [](QPainter& p, QSizeF s) { peg(p, s, QColor(40, 176, 64)); });
 
-    const int kLight = 0xFFFFF8;
-    plainOnes({502, 505}, 68, 27, kLight);
-    plainOnes({503, 504, 507}, 89, 27, kLight);
     // Take the win on the left, wait on to the right: each within its click
     // area, the right one no higher than the 18 rows that answer there.
-    add(517, 146, 30, kLight, [](QPainter& p, QSizeF) {
+    add(PIC_TIMEOUT_ANSWERS, 146, 30, KEY_LIGHT, [](QPainter& p, QSizeF) {
         button(p, QRectF(0, 0, 65, 18), 4, kGreen, {QStringLiteral("Accept")}, 12);
         button(p, QRectF(67, 0, 65, 18), 4, kRed, {QStringLiteral("Reject")}, 12);
     });
-    plainOnes({518}, 63, 18, kLight);
-    add(525, 106, 24, kLight, [](QPainter& p, QSizeF s) {
+    plainOnes({PIC_WAIT_ON}, 63, 18, KEY_LIGHT);
+    add(PIC_TO_CRIB, 106, 24, KEY_LIGHT, [](QPainter& p, QSizeF s) {
         button(p, QRectF(QPointF(0, 0), s), 6, kBlue, {QStringLiteral("Send to Crib")}, 14);
     });
-    plainOnes({526}, 106, 24, kLight);
-    plainOnes({909}, 15, 16, kLight);
-    plainOnes({910}, 13, 14, kLight);
-    plainOnes({911}, 15, 14, kLight);
-    plainOnes({912}, 13, 15, kLight);
-    plainOnes({993}, 88, 15, kLight);
-    plainOnes({994}, 72, 41, kLight);
-    add(995, 31, 25, kLight, turnMarker);
-    plainOnes({996}, 21, 18, kLight);
-    add(998, 35, 48, kLight, smallBack);
-    add(999, 70, 100, kLight, cardBack);
-    for (int id = 1054; id <= 1063; ++id)
-        plainOnes({id}, id == 1056 ? 31 : 37, 75, kLight);
+    add(PIC_TURN_MARKER, 31, 25, KEY_LIGHT, turnMarker);
+    add(PIC_SMALL_BACK, 35, 48, KEY_LIGHT, smallBack);
+    add(PIC_CARD_BACK, 70, 100, KEY_LIGHT, cardBack);
 
-    add(508, 15, 16, 0xFFFFFF, [](QPainter& p, QSizeF s) { radioMark(p, s, true); });
-    add(509, 15, 16, 0xFFFFFF, [](QPainter& p, QSizeF s) { radioMark(p, s, false); });
-    add(991, 69, 100, 0xFFFFFF, dottedOverlay);
+    add(PIC_RADIO_ON, 15, 16, KEY_WHITE, [](QPainter& p, QSizeF s) { radioMark(p, s, true); });
+    add(PIC_RADIO_OFF, 15, 16, KEY_WHITE, [](QPainter& p, QSizeF s) { radioMark(p, s, false); });
+    add(PIC_DIMMED, 69, 100, KEY_WHITE, dottedOverlay);
 
-    const int kIconKey = 0x1A2B77;
-    add(513, 26, 24, kIconKey, [](QPainter& p, QSizeF s) { watchersIcon(p, s, false); });
-    add(514, 26, 24, kIconKey, [](QPainter& p, QSizeF s) { watchersIcon(p, s, true); });
-    add(515, 24, 25, kIconKey, [](QPainter& p, QSizeF s) { soundIcon(p, s, false); });
-    add(516, 24, 25, kIconKey, [](QPainter& p, QSizeF s) { soundIcon(p, s, true); });
-    add(533, 15, 15, kIconKey, [](QPainter& p, QSizeF s) { checkBox(p, s, false); });
-    add(534, 15, 15, kIconKey, [](QPainter& p, QSizeF s) { checkBox(p, s, true); });
+    add(PIC_WATCHERS_BLIND, 26, 24, KEY_ICON, [](QPainter& p, QSizeF s) { watchersIcon(p, s, false); });
+    add(PIC_WATCHERS_SEE, 26, 24, KEY_ICON, [](QPainter& p, QSizeF s) { watchersIcon(p, s, true); });
+    add(PIC_SOUND_OFF, 24, 25, KEY_ICON, [](QPainter& p, QSizeF s) { soundIcon(p, s, false); });
+    add(PIC_SOUND_ON, 24, 25, KEY_ICON, [](QPainter& p, QSizeF s) { soundIcon(p, s, true); });
+    add(PIC_CHECK_CLEAR, 15, 15, KEY_ICON, [](QPainter& p, QSizeF s) { checkBox(p, s, false); });
+    add(PIC_CHECK_TICKED, 15, 15, KEY_ICON, [](QPainter& p, QSizeF s) { checkBox(p, s, true); });
 
-    const int kDarkKey = 0x000005;
-    add(510, 155, 47, kDarkKey, [](QPainter& p, QSizeF s) {
+    add(PIC_START_GAME, 155, 47, KEY_DARK, [](QPainter& p, QSizeF s) {
         button(p, QRectF(QPointF(0, 0), s), 9, kGreen, {QStringLiteral("Set Options"), QStringLiteral("Start Game")},
                16);
     });
-    plainOnes({519}, 37, 25, kDarkKey);
-    plainOnes({905, 906}, 121, 22, kDarkKey);
+    plainOnes({PIC_VERSION_LABEL}, 121, 22, KEY_DARK);
 
-    add(511, 34, 34, 0x061D61, [](QPainter& p, QSizeF s) { watcherBadge(p, s, false); });
-    add(512, 34, 34, 0x061D61, [](QPainter& p, QSizeF s) { watcherBadge(p, s, true); });
+    add(PIC_BADGE_HIDDEN, 34, 34, KEY_BADGE, [](QPainter& p, QSizeF s) { watcherBadge(p, s, false); });
+    add(PIC_BADGE_SHOWN, 34, 34, KEY_BADGE, [](QPainter& p, QSizeF s) { watcherBadge(p, s, true); });
 
-    const int kPlateKey = 0x011449;
-    add(900, 344, 33, kPlateKey, [](QPainter& p, QSizeF s) { plate(p, s, kRedPlate, 9); });
-    add(901, 344, 33, kPlateKey, [](QPainter& p, QSizeF s) { plate(p, s, kGreenPlate, 9); });
-    add(907, 72, 27, kPlateKey, [](QPainter& p, QSizeF s) { plate(p, s, kRedPlate, 7); });
-    add(908, 72, 27, kPlateKey, [](QPainter& p, QSizeF s) { plate(p, s, kGreenPlate, 7); });
+    add(PIC_PLATE_RED, 344, 33, KEY_PLATE, [](QPainter& p, QSizeF s) { plate(p, s, kRedPlate, 9); });
+    add(PIC_PLATE_GREEN, 344, 33, KEY_PLATE, [](QPainter& p, QSizeF s) { plate(p, s, kGreenPlate, 9); });
+    add(PIC_MATCH_BOX_RED, 72, 27, KEY_PLATE, [](QPainter& p, QSizeF s) { plate(p, s, kRedPlate, 7); });
+    add(PIC_MATCH_BOX_GREEN, 72, 27, KEY_PLATE, [](QPainter& p, QSizeF s) { plate(p, s, kGreenPlate, 7); });
+
+    for (const SparePicture& spare : kSparePictures)
+        plainOnes({spare.id}, spare.width, spare.height, spare.key);
 
     // The cards by their bytes; bytes 0 and 1 are no card and show the back.
-    const int kCardKey = 0x1C7A1C;
-    for (int c = 0; c < 54; ++c) {
-        add(1000 + c, 70, 100, kCardKey, [c](QPainter& p, QSizeF s) {
+    for (int c = 0; c < kCardPictures; ++c) {
+        add(PIC_CARD_FACES + c, 70, 100, KEY_CARD, [c](QPainter& p, QSizeF s) {
             if (c < 2)
                 cardBack(p, s);
             else

@@ -31,28 +31,27 @@ void replaceText(char*& slot, const char* text)
     slot = copyText(text);
 }
 
-// Picture ids and their transparent colours (0x00BBGGRR; -1 none).
+// The pictures the table draws, by their transparent colours.
 struct PictureGroup
 {
-    int transparent;
+    PicKey transparent;
     std::initializer_list<int> ids;
 };
 
 const PictureGroup kPictureGroups[] = {
-    {-1, {500, 501, 506, 521, 522, 523, 524, 527, 528, 529, 535, 536, 537, 992}},
-    {0x006600, {520}},
-    {0xABE4EF, {530, 531}},
-    {0x499F79, {532}},
-    {0xFFFFF8, {502, 503, 504, 505, 507, 517, 518, 525, 526, 909, 910, 911, 912, 993, 994, 995, 996, 998, 999,
-                1054, 1055, 1056, 1057, 1058, 1059, 1060, 1061, 1062, 1063}},
-    {0xFFFFFF, {508, 509, 991}},
-    {0x1A2B77, {513, 514, 515, 516, 533, 534}},
-    {0x000005, {510, 519, 905, 906}},
-    {0x061D61, {511, 512}},
-    {0x011449, {900, 901, 907, 908}},
+    {KEY_NONE,
+     {PIC_TABLE, PIC_POINTS_PANEL, PIC_SHOW_PANEL, PIC_ARROW_DOWN, PIC_ARROW_UP, PIC_CUT_CARDS, PIC_CONTINUE,
+      PIC_NEXT_DEAL, PIC_NEXT_GAME, PIC_NEW_MATCH, PIC_OPTIONS, PIC_RESIGN, PIC_HAND_HISTORY}},
+    {KEY_BOARD, {PIC_BOARD}},
+    {KEY_PEG, {PIC_PEG_RED, PIC_PEG_GREEN}},
+    {KEY_LIGHT,
+     {PIC_TIMEOUT_ANSWERS, PIC_WAIT_ON, PIC_TO_CRIB, PIC_TURN_MARKER, PIC_SMALL_BACK, PIC_CARD_BACK}},
+    {KEY_WHITE, {PIC_RADIO_ON, PIC_RADIO_OFF, PIC_DIMMED}},
+    {KEY_ICON, {PIC_WATCHERS_BLIND, PIC_WATCHERS_SEE, PIC_SOUND_OFF, PIC_SOUND_ON, PIC_CHECK_CLEAR, PIC_CHECK_TICKED}},
+    {KEY_DARK, {PIC_START_GAME, PIC_VERSION_LABEL}},
+    {KEY_BADGE, {PIC_BADGE_HIDDEN, PIC_BADGE_SHOWN}},
+    {KEY_PLATE, {PIC_PLATE_RED, PIC_PLATE_GREEN, PIC_MATCH_BOX_RED, PIC_MATCH_BOX_GREEN}},
 };
-
-constexpr int kCardTransparent = 0x1C7A1C;
 
 } // namespace
 
@@ -77,10 +76,10 @@ ZANGame::ZANGame(const char* gameParameters, GameHost* gameHost)
 
     loadPictures();
 
-    soundHandles[5] = LoadSound(4005);
-    for (int i = 0; i < 5; ++i)
-        soundHandles[i] = LoadSound(4000 + i);
-    SoundStart(soundHandles[5]);
+    soundHandles[SOUND_OPENING - SOUND_OPTIONS] = LoadSound(SOUND_OPENING);
+    for (int id = SOUND_OPTIONS; id <= SOUND_TURN; ++id)
+        soundHandles[id - SOUND_OPTIONS] = LoadSound(id);
+    SoundStart(soundHandle(SOUND_OPENING));
 
     ownNick = nullptr;
     msgLogIndex = 0;
@@ -122,8 +121,10 @@ void ZANGame::loadPictures()
         for (int id : group.ids)
             pictures.insert(id, LoadPic(id, group.transparent));
     }
-    for (int c = 0; c < 54; ++c)
-        cardPics[c] = LoadPic(1000 + c, kCardTransparent);
+    for (const SparePicture& spare : kSparePictures)
+        pictures.insert(spare.id, LoadPic(spare.id, spare.key));
+    for (int c = 0; c < kCardPictures; ++c)
+        cardPics[c] = LoadPic(PIC_CARD_FACES + c, KEY_CARD);
 }
 
 // ------------------------------------------------------------ score slots
@@ -197,7 +198,7 @@ void ZANGame::InitializeGame(int userId, char* nick, int seat, int, int table)
     watchersOwnChair = 0;
     watchersOtherChair = 0;
     matchTableTag = -std::abs(table);
-    record.pointsToWin = 121;
+    record.pointsToWin = kLongGame;
     setrealscore(SCORE_MATCH_TARGET, 1);
     record.optionFlags = (record.optionFlags | OPT_SKUNK) & ~uint32_t(OPT_DOUBLESKUNK);
     record.matchSaveStarted = 0;
@@ -257,7 +258,7 @@ void ZANGame::Do_Initialize(int, const char* nick, int seat)
     std::memset(record.pileByOpponent, 0, sizeof record.pileByOpponent);
     record.opponentIsDealer = std::abs(seat) != 1 ? 1 : 0;
     record.turnPending = 0;
-    record.deckCount = 52;
+    record.deckCount = kDeckSize;
 
     StartTimer(TIMER_MOVE, 0);
     for (int slot = 0; slot <= 5; ++slot)
@@ -288,7 +289,6 @@ void ZANGame::UserEnter(int userId, char* nick, int seat)
 
 void ZANGame::Do_UserEnter(int userId, const char* nick, int seat)
 {
-    const int seeHands = watchersSeeHands ? 0x100 : 0;
     if (seat >= 1) {
         watcherIds.remove(userId);
         const int p = slotOfChair(seat);
@@ -303,28 +303,21 @@ void ZANGame::Do_UserEnter(int userId, const char* nick, int seat)
             playerIcons[p] = GetPlayerIcon(userId);
 
         if (ownSeat == 1 && playersSeen == 2) {
-            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, 1 + seeHands, nullptr, 0);
+            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, viewCardsValue(), nullptr, 0);
             if (record.myPhase == PHS_NONE) {
                 if (record.restorable) {
                     if (!matchQuerySent)
                         MatchQuery(ownUserId);
                     matchQuerySent = true;
                 } else {
-                    record.myPhase = PHS_OPTIONS;
-                    record.opponentPhase = PHS_OPTIONSWAIT;
-                    setrealscore(SCORE_MATCH_TARGET, 1);
-                    record.pointsToWin = 121;
-                    DrawAskNumVal2();
-                    MainDraw2();
-                    if (soundOn)
-                        SoundStart(soundHandles[0]);
+                    optionBoardReset();
                 }
             }
             return;
         }
         if (ownSeat == 2 && seat == 1) {
             record.myPhase = PHS_OPTIONSWAIT;
-            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, 2 + seeHands, nullptr, 0);
+            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, viewCardsValue(), nullptr, 0);
             return;
         }
         if (ownSeat < 1 && p == 1) {
@@ -353,7 +346,7 @@ void ZANGame::Do_UserEnter(int userId, const char* nick, int seat)
             ++watchersOwnChair;
             refreshScoreBytes();
             Do_SendGameMsg2(userId, MSG_SENDINGGS, 0, reinterpret_cast<const char*>(&record), kRecordSize);
-            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, ownSeat + seeHands, nullptr, 0);
+            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, viewCardsValue(), nullptr, 0);
         } else {
             ++watchersOtherChair;
         }
@@ -429,7 +422,7 @@ void ZANGame::OnTimerFired(unsigned int timerId)
     pushGamePhase(GmPhs(record.myPhase));
     record.myPhase = PHS_STOPPED;
     timeoutOffered = true;
-    Do_SendGameMsg(MSG_OFFER_TIMEOUT, 52, nullptr, 0);
+    Do_SendGameMsg(MSG_OFFER_TIMEOUT, kTimeoutOfferValue, nullptr, 0);
     CenterBox("You timed out, waiting for opponent");
     UpdateScreen();
 }
@@ -452,14 +445,14 @@ void ZANGame::PlayGameSound(int soundId, bool)
 {
     if (!soundOn)
         return;
-    if (soundId >= 4000 && soundId <= 4004)
-        SoundStart(soundHandles[soundId - 4000]);
+    if (soundId >= SOUND_OPTIONS && soundId <= SOUND_TURN)
+        SoundStart(soundHandle(soundId));
 }
 
 void ZANGame::AskNumVal2()
 {
     setrealscore(SCORE_MATCH_TARGET, 1);
-    record.pointsToWin = 121;
+    record.pointsToWin = kLongGame;
     DrawAskNumVal2();
 }
 

@@ -9,6 +9,7 @@
 // watched chair's) in the GameStateRecord and scores every event itself; the
 // two seated clients keep their records in step by game messages.
 
+#include "gamepictures.h"
 #include "gamestaterecord.h"
 #include "mtrand.h"
 #include "tarrowgame.h"
@@ -100,6 +101,18 @@ enum GameMsg : int {
     MSG_DEBUGREQUEST = 65,
 };
 
+// MSG_UPDATEVIEWCARDS's value: the sender's chair in the low byte, and in the
+// next byte 1 when its watchers may see its hand.
+enum ViewCards : int {
+    VIEWCARDS_CHAIR = 0x00FF,
+    VIEWCARDS_FLAGS = 0xFF00,
+    VIEWCARDS_ON = 0x0100,
+};
+
+// MSG_OFFER_TIMEOUT's value: the points the opponent is given when it takes
+// the win.
+constexpr int kTimeoutOfferValue = 52;
+
 // What is being scored in the play.
 enum PlayPhs : int {
     PLAYPHS_STARTCARD = 0,
@@ -109,8 +122,17 @@ enum PlayPhs : int {
 
 // Timers of the game, by the host's ids.
 enum GameTimer : unsigned int {
+    TIMER_SHUFFLE = 101,
     TIMER_REDRAW = 104,
     TIMER_MOVE = 107,
+};
+
+// The game's sounds, by the ids they are loaded under. A player's message may
+// have a watcher play any of the first five.
+enum GameSound : int {
+    SOUND_OPTIONS = 4000, // the options of a new match are to be set
+    SOUND_TURN = 4004,    // the own turn in the play
+    SOUND_OPENING = 4005, // once, when the table's game is made
 };
 
 // Score slots: each kept masked with the game's score key.
@@ -316,6 +338,8 @@ public:
 
     // --- Matches on the server. ---
     void Do_MatchSave();
+    // The own view saved by this side, under its own nick.
+    void saveOwnView();
     // Saves the record once more when the match was decided by a step that
     // saves nothing after it (the show, a go, the start card).
     void saveDecidedMatch();
@@ -339,6 +363,7 @@ public:
     static int cardRank(int c) { return ((c % 54) - 2) / 4 + 1; }
     static int cardSuit(int c) { return ((c % 54) - 2) & 3; }
     static int cardPips(int c) { return cardRank(c) > 10 ? 10 : cardRank(c); }
+    static bool isCard(int c) { return c >= kFirstCard && c <= kLastCard; }
 
     // The slot of a chair: 0 the own (or watched) chair, 1 the other.
     int slotOfChair(int seat) const;
@@ -368,8 +393,10 @@ public:
     static constexpr int kMsgLogSize = 1500;
     int32_t msgLog[kMsgLogSize] = {};
     int32_t msgLogIndex = 0;
-    int32_t soundHandles[6] = {};
-    QPixmap cardPics[54];
+    static constexpr int kSounds = SOUND_OPENING - SOUND_OPTIONS + 1;
+    int32_t soundHandles[kSounds] = {};
+    int soundHandle(int soundId) const { return soundHandles[soundId - SOUND_OPTIONS]; }
+    QPixmap cardPics[kCardPictures];
     QHash<int, QPixmap> pictures; // every other picture, by its id
     std::unique_ptr<ZANSettings> gameSettings;
     MTRand rng;
@@ -421,18 +448,51 @@ private:
     void Do_UserExit(int userId, const char* nick, int seat);
     void Do_Receive_Player(int fromUser, int msgId, int value, char* data, int len);
     void Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* data, int len);
-    void takeFirstDealAsPlayer(int value, const char* data, int len);
-    void takeFirstDealAsWatcher(bool watchedDealt, int value, const char* data, int len);
+    // Logs a received message; true when its id is one a handler may act on.
+    bool logReceived(int msgId);
     void takeWholeRecord(const char* data, int len);
     void sendRecordToWatchers();
+    // MSG_SENDINGMYCARDS: the own hand as it stands.
+    void sendOwnHand();
+    // MSG_UPDATEVIEWCARDS's value for the own chair and choice.
+    int viewCardsValue() const;
     void openDiscardStep();
+
+    // --- Moves that a seated player and a watcher take alike, each on the
+    // side of its chair ("own" is a watcher's watched chair). A seated
+    // player's answers reach the table; a watcher's are dropped. ---
+    // The dealer's record of a first deal: the hands, the deck.
+    void takeFirstDeal(bool ownDealt, int value, const char* data, int len);
+    void takeDeckCount(int value);
+    void takeOptions(int value);
+    void setMatchStartPhases(bool otherStarts);
+    // A cut card; the second one decides who deals.
+    void takeCutCard(bool own, int value);
+    // The other side's continue after the cut.
+    void takeOtherContinue();
+    // Both sides to the discard of a deal, the crib button up.
+    void startDiscard();
+    // A side's two crib cards; the play starts once both sides gave theirs.
+    void takeCribPair(bool own, const char* data, int len);
+    // The other side's card in the play (0: none, it said go), and what
+    // follows it on this side: its turn, its go, the end of the run or of
+    // the play. False when the message is no move of this play.
+    bool takeOtherCard(int value);
+    // This side to lay a card.
+    void takeTurn();
+    // A side cannot lay a card.
+    void noteGo(bool own);
+    // A new run of the play, led by this side or the other.
+    void startRun(bool ownLeads);
+    // The play of the deal is over: both sides to the show.
+    void startShow();
+    // The match to one side, as a resignation gives it.
+    void awardMatch(bool toOwn);
+
     void receiveEndMove(int value);
     void receiveCantPlay();
     void receiveNewRound(int value);
     void receiveEndHand();
-    void receiveCardDrawn(int value);
-    void receiveContinue();
-    void receiveAddToCrib(const char* data, int len);
     void receiveOfferTimeout(int value);
     void receiveRejectTimeout();
     void receiveAcceptTimeout();
@@ -440,7 +500,6 @@ private:
     void receiveNewDeal();
     void answerDebugRequest(int fromUser);
     void takeDebugBlock(int fromUser, const char* data, int len);
-    void replayOtherCard(int value);
     void postOptionsText();
     bool playerPanelClick(int x, int y);
     void phaseClick(int x, int y);

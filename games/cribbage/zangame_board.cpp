@@ -50,9 +50,9 @@ bool ZANGame::pegHole(int s, bool own, bool front, int* x, int* y)
 
 void ZANGame::DrawCribbageBoard()
 {
-    const QPixmap ownPeg = pic(redAtBottom() ? 530 : 531);
-    const QPixmap otherPeg = pic(redAtBottom() ? 531 : 530);
-    DrawPic(pic(520), 495, 41);
+    const QPixmap ownPeg = pic(redAtBottom() ? PIC_PEG_RED : PIC_PEG_GREEN);
+    const QPixmap otherPeg = pic(redAtBottom() ? PIC_PEG_GREEN : PIC_PEG_RED);
+    DrawPic(pic(PIC_BOARD), 495, 41);
     const struct
     {
         int slot;
@@ -79,7 +79,7 @@ void ZANGame::DrawCribStore()
         top = 64;
     else
         return;
-    const QPixmap back = pic(998);
+    const QPixmap back = pic(PIC_SMALL_BACK);
     const int w = PicWidth(back);
     const int h = PicHeight(back);
     SetForegroundColor(0xFFFFFF);
@@ -118,6 +118,6 @@ void ZANGame::DrawOptions()
 // (settleRecordForDrawing); here it is only shown while the bit holds.
 void ZANGame::DrawCribButtons()
 {
-    if (record.myButtons & 0x08)
-        DrawPic(pic(525), 291, 284);
+    if (record.myButtons & BUTTON_CRIB)
+        DrawPic(pic(PIC_TO_CRIB), 291, 284);
 }

@@ -11,34 +11,9 @@
 
 namespace {
 
-// Where the controls are drawn (their sizes are the pictures').
-constexpr int kPicPanelToggle = 535;
-constexpr int kPicHandHistory = 537;
-constexpr int kPicResign = 536;
-constexpr int kPicWatchersOn = 513;
-constexpr int kPicWatchersOff = 514;
-constexpr int kPicSoundOn = 515;
-constexpr int kPicSoundOff = 516;
-constexpr int kPicMarkOn = 533;
-constexpr int kPicMarkOff = 534;
-constexpr int kPicTakeWin = 517;
-constexpr int kPicWaitOn = 518;
-constexpr int kPicDeck = 523;
-constexpr int kPicContinue = 524;
-constexpr int kPicToCrib = 525;
-constexpr int kPicNextDeal = 527;
-constexpr int kPicBoxMark = 508;
-constexpr int kPicBoxMark2 = 509;
-constexpr int kPicOk = 510;
-
 constexpr int kHandCentre = 346;
 constexpr int kHandTop = 323;
 constexpr int kHandStep = 22;
-
-int rankIndex(int c)
-{
-    return ((c % 54) - 2) / 4;
-}
 
 } // namespace
 
@@ -46,7 +21,7 @@ int rankIndex(int c)
 
 bool ZANGame::hitPicture(int id, int x, int y, int cx, int cy) const
 {
-    const QPixmap picture = pictures.value(id);
+    const QPixmap picture = pic(id);
     return cx >= x && cx <= x + PicWidth(picture) && cy >= y && cy <= y + PicHeight(picture);
 }
 
@@ -90,15 +65,15 @@ void ZANGame::Do_MouseDown_Kibbitzer(int x, int y, int)
 {
     if (x < 9)
         return;
-    if (hitPicture(kPicPanelToggle, 9, 442, x, y)) {
+    if (hitPicture(PIC_OPTIONS, 9, 442, x, y)) {
         playOptionsShown = !playOptionsShown;
         MainDraw2();
         return;
     }
     if (x < 99)
         return;
-    const int soundW = PicWidth(pictures.value(kPicSoundOn));
-    const int soundH = PicHeight(pictures.value(kPicSoundOff));
+    const int soundW = PicWidth(pic(PIC_SOUND_OFF));
+    const int soundH = PicHeight(pic(PIC_SOUND_ON));
     if (x <= 99 + soundW && y >= 442 && y <= 442 + soundH) {
         soundOn = !soundOn;
         Options_Write();
@@ -123,36 +98,36 @@ bool ZANGame::playerPanelClick(int x, int y)
 {
     if (x < 9)
         return false;
-    if (hitPicture(kPicPanelToggle, 9, 442, x, y)) {
+    if (hitPicture(PIC_OPTIONS, 9, 442, x, y)) {
         playOptionsShown = !playOptionsShown;
         MainDraw2();
         return true;
     }
-    if (x >= 530 && hitPicture(kPicHandHistory, 530, 2, x, y)) {
+    if (x >= 530 && hitPicture(PIC_HAND_HISTORY, 530, 2, x, y)) {
         WriteHands();
         return true;
     }
     if (x < 85)
         return false;
-    if (hitPicture(kPicResign, 85, 2, x, y)) {
+    if (hitPicture(PIC_RESIGN, 85, 2, x, y)) {
         resignClick();
         return true;
     }
     if (x < 99)
         return false;
     if (x >= 129) {
-        const int w = PicWidth(pictures.value(kPicWatchersOn));
-        const int h = PicHeight(pictures.value(kPicWatchersOff));
+        const int w = PicWidth(pic(PIC_WATCHERS_BLIND));
+        const int h = PicHeight(pic(PIC_WATCHERS_SEE));
         if (x <= 129 + w && y >= 442 && y <= 442 + h) {
             watchersSeeHands = !watchersSeeHands;
-            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, (ownSeat & 0xFF) + (watchersSeeHands ? 0x100 : 0), nullptr, 0);
+            Do_SendGameMsg(MSG_UPDATEVIEWCARDS, viewCardsValue(), nullptr, 0);
             MainDraw2();
             Options_Write();
             return true;
         }
     }
-    const int soundW = PicWidth(pictures.value(kPicSoundOn));
-    const int soundH = PicHeight(pictures.value(kPicSoundOff));
+    const int soundW = PicWidth(pic(PIC_SOUND_OFF));
+    const int soundH = PicHeight(pic(PIC_SOUND_ON));
     if (x <= 99 + soundW && y >= 442 && y <= 442 + soundH) {
         soundOn = !soundOn;
         Options_Write();
@@ -166,8 +141,8 @@ bool ZANGame::panelOptionClick(int x, int y)
 {
     if (!playOptionsShown || x < 394)
         return false;
-    const int w = PicWidth(pictures.value(kPicMarkOff));
-    const int h = PicHeight(pictures.value(kPicMarkOn));
+    const int w = PicWidth(pic(PIC_CHECK_TICKED));
+    const int h = PicHeight(pic(PIC_CHECK_CLEAR));
     if (x > 394 + w)
         return false;
     auto inRow = [&](int top) { return y >= top && y <= top + h; };
@@ -204,10 +179,7 @@ void ZANGame::resignClick()
 
 void ZANGame::resignMatch()
 {
-    if (getrealscore(SCORE_OPPONENT_MATCH) < getrealscore(SCORE_MATCH_TARGET)) {
-        setrealscore(SCORE_OPPONENT_MATCH, getrealscore(SCORE_MATCH_TARGET));
-        setrealscore(SCORE_OWN_MATCH, 0);
-    }
+    awardMatch(false);
     Do_SendGameMsg(MSG_RESIGNMATCH, 0, nullptr, 0);
     ReportFinalResults(1);
     Do_MatchFinish();
@@ -260,8 +232,8 @@ void ZANGame::phaseClick(int x, int y)
 
 void ZANGame::timeoutAnswerClick(int x, int y)
 {
-    const int takeHeight = PicHeight(pictures.value(kPicTakeWin));
-    const int waitHeight = PicHeight(pictures.value(kPicWaitOn));
+    const int takeHeight = PicHeight(pic(PIC_TIMEOUT_ANSWERS));
+    const int waitHeight = PicHeight(pic(PIC_WAIT_ON));
     if (x >= 324 && x <= 390 && y >= 333 && y <= 333 + takeHeight) {
         record.myPhase = popGamePhase();
         if (record.timeoutOfferValue > 0) {
@@ -285,8 +257,8 @@ void ZANGame::timeoutAnswerClick(int x, int y)
 
 void ZANGame::cutClick(int x, int y)
 {
-    const QPixmap deck = pictures.value(kPicDeck);
-    const QPixmap cont = pictures.value(kPicContinue);
+    const QPixmap deck = pic(PIC_CUT_CARDS);
+    const QPixmap cont = pic(PIC_CONTINUE);
     const bool onDeck = x >= 388 - PicWidth(deck) && x <= 388 && y >= 330 - PicHeight(deck) && y <= 330;
     const bool onContinue = !onDeck && x >= 468 - PicWidth(cont) && x <= 468 && y >= 330 - PicHeight(cont) && y <= 330;
 
@@ -304,10 +276,10 @@ void ZANGame::cutClick(int x, int y)
         const int card = ownChair() == 1 ? int(2 + 8 * (r % 7) + s) : int(6 + 8 * (r % 6) + s);
         record.myCutCard = uint8_t(card);
         if (record.opponentCutCard != 0) {
-            while (rankIndex(record.myCutCard) == rankIndex(record.opponentCutCard))
-                record.myCutCard = uint8_t(2 + Rand() % 52);
+            while (cardRank(record.myCutCard) == cardRank(record.opponentCutCard))
+                record.myCutCard = uint8_t(kFirstCard + Rand() % kDeckSize);
             // The lower card deals.
-            record.opponentIsDealer = rankIndex(record.myCutCard) > rankIndex(record.opponentCutCard) ? 1 : 0;
+            record.opponentIsDealer = cardRank(record.myCutCard) > cardRank(record.opponentCutCard) ? 1 : 0;
         }
         Do_SendGameMsg(MSG_CARDDRAWN, record.myCutCard, nullptr, 0);
         MainDraw2();
@@ -325,23 +297,14 @@ void ZANGame::cutClick(int x, int y)
             record.myPhase = PHS_CUTDONE;
             Do_SendGameMsg(MSG_CARDDRAWNCONTINUE, 0, nullptr, 0);
             record.turnPending = 0;
-            if (record.opponentPhase == PHS_CUTDONE) {
-                record.myPhase = record.opponentPhase = PHS_DISCARD;
-                record.turnPending = 1;
-                record.cribCount = 0;
-                openDiscardStep();
-            }
+            if (record.opponentPhase == PHS_CUTDONE)
+                startDiscard();
             MainDraw2();
-            qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
-            Do_MatchSave();
+            saveOwnView();
         } else {
             Do_SendGameMsg(MSG_CARDDRAWNCONTINUE, 0, nullptr, 0);
-            if (record.opponentPhase == PHS_CUTDONE) {
-                record.myPhase = record.opponentPhase = PHS_DISCARD;
-                record.turnPending = 1;
-                record.cribCount = 0;
-                openDiscardStep();
-            }
+            if (record.opponentPhase == PHS_CUTDONE)
+                startDiscard();
             MainDraw2();
         }
         return;
@@ -350,15 +313,20 @@ void ZANGame::cutClick(int x, int y)
     }
 }
 
+int ZANGame::viewCardsValue() const
+{
+    return (ownSeat & VIEWCARDS_CHAIR) + (watchersSeeHands ? VIEWCARDS_ON : 0);
+}
+
 void ZANGame::openDiscardStep()
 {
-    record.myButtons |= 0x08;
+    record.myButtons |= BUTTON_CRIB;
     Do_SendGameMsg(MSG_BUTTONS, record.myButtons, nullptr, 0);
 }
 
 void ZANGame::discardClick(int x, int y)
 {
-    if (x >= 291 && hitPicture(kPicToCrib, 291, 284, x, y)) {
+    if (x >= 291 && hitPicture(PIC_TO_CRIB, 291, 284, x, y)) {
         const int n = qMin(int(record.myCardCount), 6);
         int count = 0;
         for (int i = 0; i < n; ++i)
@@ -384,15 +352,14 @@ void ZANGame::discardClick(int x, int y)
         record.cribCount = record.cribCount != 0 ? 4 : 2;
         Cards_Sort(6, record.myHand);
         record.myCardCount = uint8_t(record.myCardCount - 2);
-        Do_SendGameMsg(MSG_SENDINGMYCARDS, record.myCardCount, reinterpret_cast<const char*>(record.myHand), 8);
+        sendOwnHand();
         Do_SendGameMsg(MSG_ADDTOCRIB, 2, reinterpret_cast<const char*>(given), 2);
         if (record.opponentPhase == PHS_DISCARDED)
             DoneCrib();
-        record.myButtons &= uint8_t(~0x08);
+        record.myButtons &= uint8_t(~BUTTON_CRIB);
         Do_SendGameMsg(MSG_BUTTONS, record.myButtons, nullptr, 0);
         MainDraw2();
-        qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
-        Do_MatchSave();
+        saveOwnView();
         return;
     }
     const int slot = handSlotAt(x, y);
@@ -436,7 +403,7 @@ void ZANGame::playClick(int x, int y)
     record.myHand[slot] = kNoCard;
     Cards_Sort(n, record.myHand);
     record.myCardCount = uint8_t(n - 1);
-    Do_SendGameMsg(MSG_SENDINGMYCARDS, record.myCardCount, reinterpret_cast<const char*>(record.myHand), 8);
+    sendOwnHand();
     Do_SendGameMsg(MSG_ENDMOVE, card, nullptr, 0);
     StartTimer(TIMER_MOVE, 0);
     record.myPhase = PHS_PLAYWAIT;
@@ -447,15 +414,14 @@ void ZANGame::playClick(int x, int y)
     record.turnPending = 0;
     if (Cards_IsGameOver())
         MainDraw2();
-    qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
-    Do_MatchSave();
+    saveOwnView();
     MainDraw2();
     sendRecordToWatchers();
 }
 
 void ZANGame::showClick(int x, int y)
 {
-    if (x < 339 || !hitPicture(kPicNextDeal, 339, 405, x, y))
+    if (x < 339 || !hitPicture(PIC_NEXT_DEAL, 339, 405, x, y))
         return;
     if (record.myNextDealReady)
         return;
@@ -475,10 +441,10 @@ void ZANGame::showClick(int x, int y)
 
 void ZANGame::Do_OptionBoardClick(int x, int y)
 {
-    const QPixmap mark = pictures.value(kPicBoxMark);
+    const QPixmap mark = pic(PIC_RADIO_ON);
     const int w8 = PicWidth(mark);
     const int h8 = PicHeight(mark);
-    const int h9 = PicHeight(pictures.value(kPicBoxMark2));
+    const int h9 = PicHeight(pic(PIC_RADIO_OFF));
     auto in = [&](int left, int top, int w, int h) { return x >= left && x <= left + w && y >= top && y <= top + h; };
     int target = getrealscore(SCORE_MATCH_TARGET);
 
@@ -489,15 +455,15 @@ void ZANGame::Do_OptionBoardClick(int x, int y)
     } else if (in(166, 167, w8, h8)) {
         record.optionFlags ^= OPT_SKUNK;
     } else if (x >= 233 && in(233, 209, w8, h9)) {
-        record.pointsToWin = 61;
-        Do_SendGameMsg(MSG_POINTS, 61, nullptr, 0);
+        record.pointsToWin = kShortGame;
+        Do_SendGameMsg(MSG_POINTS, kShortGame, nullptr, 0);
     } else if (x >= 294 && in(294, 209, w8, h9)) {
-        record.pointsToWin = 121;
-        Do_SendGameMsg(MSG_POINTS, 121, nullptr, 0);
+        record.pointsToWin = kLongGame;
+        Do_SendGameMsg(MSG_POINTS, kLongGame, nullptr, 0);
     } else if (in(166, 231, w8, h9)) {
         record.optionFlags &= ~uint32_t(OPT_DOUBLESKUNK | OPT_REGULAR);
         record.optionFlags |= OPT_SKUNK | OPT_STAKES;
-        record.pointsToWin = 121;
+        record.pointsToWin = kLongGame;
         Do_SendGameMsg(MSG_MAXMATCH, target, nullptr, 0);
     } else if (in(166, 253, w8, h9)) {
         record.optionFlags &= ~uint32_t(OPT_STAKES);
@@ -528,7 +494,7 @@ void ZANGame::Do_OptionBoardClick(int x, int y)
                 record.optionFlags |= OPT_MOVETIMER;
                 record.moveTimerMinutes = minutes;
                 Do_SendGameMsg(MSG_TIMER, minutes, nullptr, 0);
-            } else if (in(286, 319, PicWidth(pictures.value(kPicOk)), PicHeight(pictures.value(kPicOk)))) {
+            } else if (in(286, 319, PicWidth(pic(PIC_START_GAME)), PicHeight(pic(PIC_START_GAME)))) {
                 Do_SendGameMsg(MSG_TIMER, record.moveTimerMinutes, nullptr, 0);
                 Do_SendGameMsg(MSG_POINTS, record.pointsToWin, nullptr, 0);
                 Do_SendGameMsg(MSG_OPTIONS, int(record.optionFlags), nullptr, 0);
@@ -579,7 +545,7 @@ void ZANGame::Do_OpeningMatch()
 {
     record.myPhase = record.opponentPhase = PHS_STARTING;
     SetRandomBuffer();
-    record.deckCount = 52;
+    record.deckCount = kDeckSize;
     record.myCardCount = 0;
     openDeck();
     record.myPhase = record.opponentPhase = PHS_CUT;

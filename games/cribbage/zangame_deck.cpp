@@ -12,21 +12,9 @@
 
 namespace {
 
-constexpr int kDeckSize = 52;
 constexpr int kShufflePasses = 20;
 constexpr int kCardsPerDeal = 13; // twelve into the hands, the thirteenth turned
 constexpr int kLastDealStart = 39;
-
-void sortAscending(unsigned char* cards, int n)
-{
-    for (int i = 1; i < n; ++i) {
-        for (int j = i; j > 0 && cards[j - 1] > cards[j]; --j) {
-            const unsigned char t = cards[j];
-            cards[j] = cards[j - 1];
-            cards[j - 1] = t;
-        }
-    }
-}
 
 } // namespace
 
@@ -90,10 +78,9 @@ void ZANGame::Cards_DealRound(int, int cardsEach)
     record.deckPosition = uint8_t(p + kCardsPerDeal);
     record.myCardCount = uint8_t(k);
     record.opponentCardCount = uint8_t(k);
-    sortAscending(record.myHand, record.myCardCount);
-    sortAscending(record.opponentHand, record.opponentCardCount);
-    if (ownSeat > 0)
-        Do_SendGameMsg(MSG_SENDINGMYCARDS, record.myCardCount, reinterpret_cast<const char*>(record.myHand), 8);
+    Cards_Sort(record.myCardCount, record.myHand);
+    Cards_Sort(record.opponentCardCount, record.opponentHand);
+    sendOwnHand();
     record.deckCount = kDeckSize;
     SaveHand();
     if (ownSeat > 0)
@@ -167,21 +154,13 @@ void ZANGame::Cards_NewDeal()
     if (o == 1) {
         if (record.matchOver) {
             record.myCutCard = record.opponentCutCard = 0;
-            record.myPhase = PHS_OPTIONS;
-            record.opponentPhase = PHS_OPTIONSWAIT;
-            setrealscore(SCORE_MATCH_TARGET, 1);
-            record.pointsToWin = 121;
-            DrawAskNumVal2();
-            MainDraw2();
-            if (soundOn)
-                SoundStart(soundHandles[0]);
+            optionBoardReset();
         } else {
             record.deckCount = kDeckSize;
             Cards_DealRound(0, 6);
             record.myPhase = record.opponentPhase = PHS_DISCARD;
             Do_SendGameMsg(MSG_DOINGCRIB, 0, nullptr, 0);
-            record.myButtons |= 0x08;
-            Do_SendGameMsg(MSG_BUTTONS, record.myButtons, nullptr, 0);
+            openDiscardStep();
             record.turnPending = 1;
         }
     } else if (record.matchOver) {
@@ -217,7 +196,7 @@ void ZANGame::Cards_SendUpdateDeck()
 void ZANGame::Cards_SendShuffle()
 {
     if (shuffleTimerFlag) {
-        StartTimer(101, 0);
+        StartTimer(TIMER_SHUFFLE, 0);
         shuffleTimerFlag = 0;
     }
 }

@@ -50,13 +50,13 @@ void ZANGame::settleRecordForDrawing()
     if (record.myPhase != PHS_SHOWDONE && record.starterCard == 0
         && (record.peggingPile[0] != kNoCard || record.myCardCount == 4)) {
         const int position = record.deckPosition;
-        if (position >= 1 && position <= 52)
+        if (position >= 1 && position <= kDeckSize)
             record.starterCard = record.deck[position - 1];
     }
     // The crib button goes with the first repaint of the play, and the table
     // is told (a watcher's copy changes, but a watcher sends nothing).
-    if (record.myPhase == PHS_PLAY && (record.myButtons & 0x08)) {
-        record.myButtons = uint8_t(record.myButtons & ~0x08);
+    if (record.myPhase == PHS_PLAY && (record.myButtons & BUTTON_CRIB)) {
+        record.myButtons = uint8_t(record.myButtons & ~BUTTON_CRIB);
         if (ownSeat > 0)
             Do_SendGameMsg(MSG_BUTTONS, record.myButtons, nullptr, 0);
     }
@@ -106,22 +106,22 @@ void ZANGame::MainDraw2()
     if (phase == PHS_CUT || phase == PHS_CUTSHOWN || phase == PHS_CUTDONE)
         DrawGameCard();
 
-    DrawPic(pic(soundOn ? 516 : 515), 99, 442);
-    DrawPic(pic(535), 9, 442);
-    DrawPic(pic(536), 85, 2);
-    DrawPic(pic(537), 530, 2);
+    DrawPic(pic(soundOn ? PIC_SOUND_ON : PIC_SOUND_OFF), 99, 442);
+    DrawPic(pic(PIC_OPTIONS), 9, 442);
+    DrawPic(pic(PIC_RESIGN), 85, 2);
+    DrawPic(pic(PIC_HAND_HISTORY), 530, 2);
     SetForegroundColor(kWhite);
-    DrawPic(pic(watchersSeeHands ? 514 : 513), 129, 442);
+    DrawPic(pic(watchersSeeHands ? PIC_WATCHERS_SEE : PIC_WATCHERS_BLIND), 129, 442);
     if (watchersOwnChair > 0)
-        DrawPic(pic(watchersSeeHands ? 512 : 511), 531, 437);
+        DrawPic(pic(watchersSeeHands ? PIC_BADGE_SHOWN : PIC_BADGE_HIDDEN), 531, 437);
     if (watchersOtherChair > 0)
-        DrawPic(pic(opponentWatchersSeeHands ? 512 : 511), 531, 0);
+        DrawPic(pic(opponentWatchersSeeHands ? PIC_BADGE_SHOWN : PIC_BADGE_HIDDEN), 531, 0);
 
     if ((phase == PHS_PLAY || phase == PHS_PLAYWAIT) && showPlayPoints)
         DrawMessageBox();
     if (phase == PHS_SHOW) {
         DrawShowCards();
-        DrawPic(pic(record.matchOver ? 529 : record.gameOver ? 528 : 527), 339, 405);
+        DrawPic(pic(record.matchOver ? PIC_NEW_MATCH : record.gameOver ? PIC_NEXT_GAME : PIC_NEXT_DEAL), 339, 405);
     }
     if (record.matchOver) {
         DrawMatchOver();
@@ -141,9 +141,9 @@ void ZANGame::DrawCribbage()
     const int bottomInk = red ? kWhite : kBlack;
     const int topInk = red ? kBlack : kWhite;
 
-    DrawPic(pic(500), 4, 0);
-    DrawPic(pic(red ? 900 : 901), 173, 437);
-    DrawPic(pic(red ? 901 : 900), 173, 0);
+    DrawPic(pic(PIC_TABLE), 4, 0);
+    DrawPic(pic(red ? PIC_PLATE_RED : PIC_PLATE_GREEN), 173, 437);
+    DrawPic(pic(red ? PIC_PLATE_GREEN : PIC_PLATE_RED), 173, 0);
 
     SetFont(QStringLiteral("Tahoma"), 14, true, false, false);
     if (playerNames[0]) {
@@ -155,14 +155,14 @@ void ZANGame::DrawCribbage()
         DrawString(nameText(playerNames[1]), 223, 5, 200);
     }
 
-    const QPixmap ownBox = pic(red ? 907 : 908);
-    const QPixmap otherBox = pic(red ? 908 : 907);
+    const QPixmap ownBox = pic(red ? PIC_MATCH_BOX_RED : PIC_MATCH_BOX_GREEN);
+    const QPixmap otherBox = pic(red ? PIC_MATCH_BOX_GREEN : PIC_MATCH_BOX_RED);
     DrawPic(ownBox, 8, 4);
     DrawPic(otherBox, 648, 4);
 
     SetFont(QStringLiteral("Tahoma"), 12, true, false, false);
     SetForegroundColor(kWhite);
-    DrawString(QString::asprintf("Ver : %d.%d.%d", 5, 3, 0), 50, PicHeight(pic(905)) + 14, 200);
+    DrawString(QString::asprintf("Ver : %d.%d.%d", 5, 3, 0), 50, PicHeight(pic(PIC_VERSION_LABEL)) + 14, 200);
 
     SetFont(QStringLiteral("Tahoma"), 14, true, false, false);
     const auto scoreText = [](int front, int back) {
@@ -189,7 +189,7 @@ void ZANGame::DrawCribbage()
         DrawPic(playerIcons[slot], 190, iconY[slot] + 2);
     }
 
-    const QPixmap marker = pic(995);
+    const QPixmap marker = pic(PIC_TURN_MARKER);
     const int phase = record.myPhase;
     const int other = record.opponentPhase;
     if (record.turnPending || phase == PHS_CUT || phase == PHS_CUTSHOWN || phase == PHS_DISCARD)
@@ -218,14 +218,14 @@ void ZANGame::DrawMyCards()
             continue;
         const int x = 346 + 22 * i - (22 * n - 22 + w) / 2;
         if (!faces) {
-            DrawPic(pic(999), x, 323);
+            DrawPic(pic(PIC_CARD_BACK), x, 323);
             continue;
         }
         const bool raised = ownSeat > 0 && i < 6 && record.selected[i];
         const int y = raised ? 313 : 323;
         DrawNCatchPic(card, x, y, raised ? 0 : 1, i);
         if (record.turnPending && record.peggingCount + CardMeld_CardPoints(card) > 31)
-            DrawPic(pic(991), x, y);
+            DrawPic(pic(PIC_DIMMED), x, y);
     }
 }
 
@@ -233,7 +233,7 @@ void ZANGame::DrawMyOpponentsCards()
 {
     const int n = qMin<int>(record.opponentCardCount, 8);
     const int w = PicWidth(cardPics[0]);
-    const QPixmap back = pic(998);
+    const QPixmap back = pic(PIC_SMALL_BACK);
     for (int i = 0; i < n; ++i)
         DrawPic(back, int(11 * i + 346 - (w + 11 * (n - 1)) / 2.0), 39);
 }
@@ -241,13 +241,13 @@ void ZANGame::DrawMyOpponentsCards()
 void ZANGame::DrawDeckNTableCards()
 {
     if (record.deckCount != 0)
-        DrawPic(pic(999), 49, 182);
+        DrawPic(pic(PIC_CARD_BACK), 49, 182);
     if (record.starterCard == 0)
         return;
 
     const int phase = record.myPhase;
     if (phase == PHS_PLAY || phase == PHS_PLAYWAIT || phase == PHS_SHOW || record.opponentPhase == PHS_SHOW) {
-        const int w = PicWidth(pic(999));
+        const int w = PicWidth(pic(PIC_CARD_BACK));
         SetForegroundColor(kWhite);
         FillRectangle(49, 162, w, 20);
         SetForegroundColor(kBlack);
@@ -271,7 +271,7 @@ void ZANGame::DrawDeckNTableCards()
             const int y = 208 + 10 * record.pileByOwn[i] * staggerOwnPlayed;
             DrawNCatchPic(card, x, y, 3, i);
             if (i < record.peggingStart)
-                DrawPic(pic(991), x, y);
+                DrawPic(pic(PIC_DIMMED), x, y);
         }
     }
 }
@@ -280,7 +280,7 @@ void ZANGame::DrawDeckNTableCards()
 
 void ZANGame::DrawNCatchPic(unsigned char card, int x, int y, int site, int index)
 {
-    if (card < 54) {
+    if (card < kCardPictures) {
         DrawPic(cardPics[card], x, y);
         return;
     }
@@ -313,7 +313,7 @@ void ZANGame::DrawOptionBoard()
     const uint32_t flags = record.optionFlags;
     const bool timer = flags & OPT_MOVETIMER;
     const int minutes = record.moveTimerMinutes;
-    const auto mark = [this](bool on, int x, int y) { DrawPic(pic(on ? 508 : 509), x, y); };
+    const auto mark = [this](bool on, int x, int y) { DrawPic(pic(on ? PIC_RADIO_ON : PIC_RADIO_OFF), x, y); };
     mark(flags & OPT_SKUNK, 166, 167);
     mark(flags & OPT_DOUBLESKUNK, 166, 187);
     mark(flags & OPT_STAKES, 166, 231);
@@ -324,7 +324,7 @@ void ZANGame::DrawOptionBoard()
     mark(timer && minutes == 1, 301, 300);
     mark(timer && minutes == 2, 368, 300);
     mark(timer && minutes == 3, 441, 300);
-    DrawPic(pic(510), 286, 319);
+    DrawPic(pic(PIC_START_GAME), 286, 319);
     DrawAskNumVal2();
 }
 
@@ -333,8 +333,8 @@ void ZANGame::DrawAskNumVal2()
     // In whatever font was set last: the option board's.
     SetForegroundColor(kBlack);
     DrawString(QString::asprintf("%5d", getrealscore(SCORE_MATCH_TARGET)), 279, 280, 100);
-    DrawPic(pic(521), 321, 285);
-    DrawPic(pic(522), 321, 274);
+    DrawPic(pic(PIC_ARROW_DOWN), 321, 285);
+    DrawPic(pic(PIC_ARROW_UP), 321, 274);
 }
 
 void ZANGame::DrawGameCard()
@@ -353,8 +353,8 @@ void ZANGame::DrawGameCard()
         DrawNCatchPic(record.myCutCard, 308, 200, 4, 0);
     if (record.opponentCutCard != 0)
         DrawNCatchPic(record.opponentCutCard, 388, 200, 5, 0);
-    const QPixmap cut = pic(523);
-    const QPixmap go = pic(524);
+    const QPixmap cut = pic(PIC_CUT_CARDS);
+    const QPixmap go = pic(PIC_CONTINUE);
     DrawPic(cut, 388 - PicWidth(cut), 330 - PicHeight(cut));
     DrawPic(go, 468 - PicWidth(go), 330 - PicHeight(go));
 }
@@ -362,8 +362,8 @@ void ZANGame::DrawGameCard()
 void ZANGame::DrawMessageBox()
 {
     if (contrastBackgrounds) {
-        DrawPic(pic(501), 130, 90);
-        DrawPic(pic(501), 310, 90);
+        DrawPic(pic(PIC_POINTS_PANEL), 130, 90);
+        DrawPic(pic(PIC_POINTS_PANEL), 310, 90);
     }
     const auto list = [this](const char (*lines)[kLineSize], int count, int headX, int lineX) {
         SetForegroundColor(contrastBackgrounds ? kBlack : kWhite);
@@ -413,7 +413,7 @@ void ZANGame::DrawShowCards()
     const int ink = contrastBackgrounds ? kBlack : kWhite;
     SetForegroundColor(ink);
     if (contrastBackgrounds)
-        DrawPic(pic(506), 280, 43);
+        DrawPic(pic(PIC_SHOW_PANEL), 280, 43);
 
     const auto list = [this, ink](const char (*lines)[kLineSize], int count, int y) {
         SetForegroundColor(ink);
@@ -462,7 +462,7 @@ void ZANGame::DrawPlayOptions()
     SetFont(QStringLiteral("Verdana"), 12, false, false, false);
     const auto row = [this](const QString& text, int y, bool on) {
         DrawString(text, 414, y, 400);
-        DrawPic(pic(on ? 508 : 509), 394, y);
+        DrawPic(pic(on ? PIC_RADIO_ON : PIC_RADIO_OFF), 394, y);
     };
     row(QStringLiteral("Show Points awarded during Play "), 204, showPlayPoints);
     row(QStringLiteral("Stagger own cards played"), 224, staggerOwnPlayed == 1);

@@ -53,12 +53,10 @@ void ZANGame::optionBoardReset()
 {
     record.myPhase = PHS_OPTIONS;
     record.opponentPhase = PHS_OPTIONSWAIT;
-    setrealscore(SCORE_MATCH_TARGET, 1);
-    record.pointsToWin = 121;
-    DrawAskNumVal2();
+    AskNumVal2();
     MainDraw2();
     if (soundOn)
-        SoundStart(soundHandles[0]);
+        SoundStart(soundHandle(SOUND_OPTIONS));
 }
 
 // ------------------------------------------------------------- the query
@@ -115,12 +113,16 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
 {
     int list[3];
     const int listCount = participants(list);
-    if (length <= 0 || !data) {
+    // No saved match: the match opens fresh, and chair 1 tells the server.
+    const auto noSavedMatch = [&] {
         record.matchSaveStarted = 0;
         if (ownSeat != 1)
             return;
         MatchCancel(listCount, list);
         optionBoardReset();
+    };
+    if (length <= 0 || !data) {
+        noSavedMatch();
         return;
     }
     // Only a whole record of ours is a saved match. Anything else is not
@@ -135,6 +137,12 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
         record.matchSaveStarted = 0;
         if (ownSeat == 1)
             optionBoardReset();
+        return;
+    }
+    // A decided match is over, whatever the server kept of it: it is no
+    // saved match, and is dropped as a declined one is.
+    if (saved.matchOver) {
+        noSavedMatch();
         return;
     }
     terminateTexts(saved);
@@ -153,7 +161,7 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
             moveAtOnce = false;
         } else if (record.myCardCount == 6 && discarding) {
             record.myPhase = PHS_DISCARD;
-            record.myButtons |= 0x08;
+            record.myButtons |= BUTTON_CRIB;
             Do_SendGameMsg(MSG_BUTTONS, record.myButtons, nullptr, 0);
         }
         if (moveAtOnce && record.myPhase == PHS_DISCARD && record.myCardCount == 6)
@@ -269,12 +277,25 @@ void ZANGame::Do_MatchSave()
     qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
     refreshScoreBytes();
     MatchSave(count, list, value, kRecordSize, reinterpret_cast<const char*>(&record));
+    // The record of a decided match is saved like every other, so the
+    // server holds the final state; then it is dropped as a declined match
+    // is: a server that keeps the last save would otherwise offer the
+    // finished match when the two meet again.
+    if (record.matchOver)
+        MatchCancel(count, list);
 }
 
 void ZANGame::saveDecidedMatch()
 {
     if (!matchDecidedUnsaved)
         return;
+    saveOwnView();
+}
+
+void ZANGame::saveOwnView()
+{
+    // The record names its saver also where the table keeps no matches:
+    // watchers get it whole.
     qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
     Do_MatchSave();
 }

@@ -1,5 +1,9 @@
 // Game messages: sending rules, the message log ring, the checks every
-// incoming message passes, and the handlers of the deal and of whole records.
+// incoming message passes, and what a seated player and a watcher make of
+// each. Where both apply a move alike, from the side of their chair, one step
+// serves both: a seated player's sends reach the table, a watcher's are
+// dropped, and what only a player does (answering, saving, timing) it does
+// around the step.
 
 #include "zangame.h"
 
@@ -66,18 +70,6 @@ const char* messageName(int id)
     }
 }
 
-// Insertion sort of card bytes, ascending.
-void sortCards(unsigned char* cards, int n)
-{
-    for (int i = 1; i < n; ++i) {
-        for (int j = i; j > 0 && cards[j - 1] > cards[j]; --j) {
-            const unsigned char t = cards[j];
-            cards[j] = cards[j - 1];
-            cards[j - 1] = t;
-        }
-    }
-}
-
 // A card count from a peer is taken only within a hand as the deal fills it.
 constexpr int kMaxDealt = 6;
 
@@ -123,9 +115,17 @@ void ZANGame::AddMessageToChat(int msgId, int direction)
     AddChat(QStringLiteral("DEBUG"), text, QString(), 0, false, false, false);
 }
 
+void ZANGame::sendOwnHand()
+{
+    Do_SendGameMsg(MSG_SENDINGMYCARDS, record.myCardCount, reinterpret_cast<const char*>(record.myHand),
+                   int(sizeof record.myHand));
+}
+
 void ZANGame::sendRecordToWatchers()
 {
-    if (watchersOwnChair <= 0)
+    // A watcher sends nothing, and its copy of the score bytes is its
+    // player's.
+    if (!isSeated() || watchersOwnChair <= 0)
         return;
     refreshScoreBytes();
     Do_SendGameMsg(MSG_SENDINGGS, 0, reinterpret_cast<const char*>(&record), kRecordSize);
@@ -136,8 +136,9 @@ bool ZANGame::recordIsSound(const GameStateRecord& r)
     // Counts index the record's own arrays: a count beyond its array would
     // send every later reader past it. The deck position is not checked: a
     // record carries 0 before the first deal and any position deals.
-    return r.myCardCount <= 8 && r.opponentCardCount <= 8 && r.myShowCount <= 8 && r.opponentShowCount <= 8
-           && r.selectedCount <= 6 && r.cribCount <= 4 && r.peggingStart <= 8 && r.deckCount <= 52
+    return r.myCardCount <= kHandSlots && r.opponentCardCount <= kHandSlots && r.myShowCount <= kHandSlots
+           && r.opponentShowCount <= kHandSlots && r.selectedCount <= sizeof r.selected
+           && r.cribCount <= sizeof r.crib && r.peggingStart <= sizeof r.peggingPile && r.deckCount <= kDeckSize
            && r.myPegLineCount <= kPegLines && r.opponentPegLineCount <= kPegLines
            && r.showLineCountA <= kShowLines && r.showLineCountB <= kShowLines && r.showLineCountC <= kShowLines;
 }
@@ -162,6 +163,7 @@ void ZANGame::SetPlayerState(const char* data, int len)
     std::memcpy(&record, data, kRecordSize);
     terminateTexts(record);
 }
+
 
 // ---------------------------------------------------------------- receiving
 
@@ -194,22 +196,26 @@ void ZANGame::Do_Receive(int fromUser, int msgId, int value, char* data, int len
     GetGameMsg(fromUser, msgId, value, data, len);
 }
 
-void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, int len)
+bool ZANGame::logReceived(int msgId)
 {
     logMessage(-msgId);
-    if (msgId < 2 || msgId > 65)
+    return msgId >= MSG_SENDINGFIRSTDEAL && msgId <= MSG_DEBUGREQUEST;
+}
+
+void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, int len)
+{
+    if (!logReceived(msgId))
         return;
     switch (msgId) {
     case MSG_SENDINGFIRSTDEAL:
-        takeFirstDealAsPlayer(value, data, len);
+        takeFirstDeal(false, value, data, len);
         break;
     case MSG_DECKCOUNT:
-        if (value >= 0 && value <= 52)
-            record.deckCount = uint8_t(value);
+        takeDeckCount(value);
         break;
     case MSG_UPDATEVIEWCARDS:
-        if ((value & 0xFF) != ownSeat) {
-            opponentWatchersSeeHands = (value & 0xFF00) == 0x100;
+        if ((value & VIEWCARDS_CHAIR) != ownSeat) {
+            opponentWatchersSeeHands = (value & VIEWCARDS_FLAGS) == VIEWCARDS_ON;
             MainDraw2();
         }
         break;
@@ -217,7 +223,7 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         record.opponentButtons = uint8_t(value & 0xFF);
         break;
     case MSG_ALLCARDS:
-        if (len != int(sizeof record.deck) || value < 0 || value > 52)
+        if (len != int(sizeof record.deck) || value < 0 || value > kDeckSize)
             return;
         std::memcpy(record.deck, data, sizeof record.deck);
         record.deckCount = uint8_t(value);
@@ -225,7 +231,7 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
     case MSG_STARTCARD:
         if (value > 0) {
             // Only a card byte is a start card.
-            if (value < 2 || value > 53)
+            if (!isCard(value))
                 return;
             record.starterCard = uint8_t(value);
             MainDraw2();
@@ -235,15 +241,15 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         }
         break;
     case MSG_SENDINGMYCARDS: {
-        if (value < 0 || value > 8 || len < value)
+        if (value < 0 || value > kHandSlots || len < value)
             return;
         record.opponentCardCount = uint8_t(value);
-        const int n = len < 8 ? len : 8;
-        std::memset(record.opponentHand, kNoCard, 8);
+        const int n = len < kHandSlots ? len : kHandSlots;
+        std::memset(record.opponentHand, kNoCard, kHandSlots);
         if (n > 0)
             std::memcpy(record.opponentHand, data, size_t(n));
         if (record.opponentShowCount == 0) {
-            std::memcpy(record.opponentShowHand, record.opponentHand, 8);
+            std::memcpy(record.opponentShowHand, record.opponentHand, kHandSlots);
             record.opponentShowCount = uint8_t(value);
         }
         MainDraw2();
@@ -266,13 +272,7 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         }
         break;
     case MSG_NEWMATCH:
-        if (value == 0) {
-            record.myPhase = PHS_WAITING;
-            record.opponentPhase = PHS_MATCHSTART;
-        } else {
-            record.myPhase = PHS_MATCHSTART;
-            record.opponentPhase = PHS_WAITING;
-        }
+        setMatchStartPhases(value == 0);
         break;
     case MSG_ENDMOVE:
         receiveEndMove(value);
@@ -306,8 +306,7 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         MainDraw2();
         break;
     case MSG_OPTIONS:
-        record.optionFlags = uint32_t(value);
-        postOptionsText();
+        takeOptions(value);
         break;
     case MSG_TIMER:
         record.moveTimerMinutes = value;
@@ -323,13 +322,13 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         MainDraw2();
         break;
     case MSG_CARDDRAWN:
-        receiveCardDrawn(value);
+        takeCutCard(false, value);
         break;
     case MSG_CARDDRAWNCONTINUE:
-        receiveContinue();
+        takeOtherContinue();
         break;
     case MSG_ADDTOCRIB:
-        receiveAddToCrib(data, len);
+        takeCribPair(false, data, len);
         break;
     case MSG_CANTPLAY:
         receiveCantPlay();
@@ -338,12 +337,8 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         receiveNewDeal();
         break;
     case MSG_RESETCARDDRAWNCONTINUE:
-        if (record.opponentPhase != PHS_CUTDONE && record.myPhase == PHS_CUTDONE) {
-            record.myPhase = record.opponentPhase = PHS_DISCARD;
-            record.turnPending = 1;
-            record.cribCount = 0;
-            openDiscardStep();
-        }
+        if (record.opponentPhase != PHS_CUTDONE && record.myPhase == PHS_CUTDONE)
+            startDiscard();
         break;
     case MSG_DEBUGREQUEST:
         answerDebugRequest(fromUser);
@@ -355,14 +350,268 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         // Ids without a handler are only logged.
         break;
     }
-    Q_UNUSED(fromUser)
 }
 
-// --------------------------------------------------- the opponent's moves
+void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* data, int len)
+{
+    if (!logReceived(msgId))
+        return;
+    // Only the two players move; another watcher's message is no move. And
+    // a watcher behind no chair of the game follows nothing.
+    if (fromUser == 0 || (fromUser != playerIds[0] && fromUser != playerIds[1]))
+        return;
+    const int chair = ownChair();
+    if (chair != 1 && chair != 2)
+        return;
+    // The watched player's moves are the own side's, the other's the
+    // opponent side's.
+    const bool fromWatched = fromUser == playerIds[0];
+    switch (msgId) {
+    case MSG_SENDINGFIRSTDEAL:
+        takeFirstDeal(fromWatched, value, data, len);
+        break;
+    case MSG_UPDATE:
+        if (value == chair) {
+            takeWholeRecord(data, len);
+            postOptionsText();
+        }
+        break;
+    case MSG_ENDMOVE:
+        // The watched player's own card reaches the watcher in its whole
+        // record; the other's is taken as the watched player takes it.
+        if (!fromWatched && !takeOtherCard(value))
+            break;
+        MainDraw2();
+        if (record.turnPending && soundOn)
+            SoundStart(soundHandle(SOUND_TURN));
+        break;
+    case MSG_NEWMATCH:
+        setMatchStartPhases(value == 0 && !fromWatched);
+        break;
+    case MSG_PLAYSOUND:
+        if (fromWatched)
+            PlayGameSound(value, false);
+        break;
+    case MSG_RESIGNMATCH: {
+        // The player who did not resign has the match.
+        awardMatch(!fromWatched);
+        Cards_IsGameOver();
+        const char* name = playerNames[fromWatched ? 0 : 1];
+        // The box runs the event loop: the state is settled before it opens.
+        QPointer<ZANGame> self(this);
+        MsgBox(QStringLiteral("%1 resigned the match").arg(QString::fromUtf8(name ? name : "")), QStringLiteral("Alert"), 0);
+        if (self)
+            MainDraw2();
+        break;
+    }
+    case MSG_OPTIONS:
+        takeOptions(value);
+        break;
+    case MSG_CARDDRAWN:
+        takeCutCard(fromWatched, value);
+        break;
+    case MSG_CARDDRAWNCONTINUE:
+        if (!fromWatched) {
+            takeOtherContinue();
+            break;
+        }
+        record.myPhase = PHS_CUTDONE;
+        if (record.opponentPhase == PHS_CUTDONE) {
+            record.myPhase = record.opponentPhase = PHS_DISCARD;
+            record.turnPending = 0;
+            record.cribCount = 0;
+            record.myButtons &= uint8_t(~BUTTON_CRIB);
+        }
+        MainDraw2();
+        break;
+    case MSG_ADDTOCRIB:
+        takeCribPair(fromWatched, data, len);
+        break;
+    case MSG_CANTPLAY:
+        // Only the go itself: the run's end reaches the watcher in the
+        // players' next moves and records.
+        noteGo(fromWatched);
+        break;
+    case MSG_NEWDEAL:
+        if (fromWatched) {
+            record.myNextDealReady = 1;
+            record.turnPending = 0;
+        } else {
+            record.opponentNextDealReady = 1;
+        }
+        if (record.myNextDealReady && record.opponentNextDealReady) {
+            record.starterCard = 0;
+            record.myNextDealReady = record.opponentNextDealReady = 0;
+        }
+        MainDraw2();
+        break;
+    case MSG_DOINGOPTIONS:
+        if (fromWatched)
+            record.myPhase = PHS_OPTIONS;
+        else
+            record.opponentPhase = PHS_OPTIONSWAIT;
+        break;
+    case MSG_DECKCOUNT:
+        takeDeckCount(value);
+        break;
+    case MSG_SENDINGDEBUG:
+        takeDebugBlock(fromUser, data, len);
+        break;
+    case MSG_UPDATEVIEWCARDS:
+        if ((value & VIEWCARDS_CHAIR) == ownChair()) {
+            watchersSeeHands = (value & VIEWCARDS_FLAGS) == VIEWCARDS_ON;
+            MainDraw2();
+        }
+        break;
+    case MSG_BUTTONS:
+        if (fromWatched) {
+            record.myButtons = uint8_t(value & 0xFF);
+            MainDraw2();
+        } else if (fromUser == playerIds[1]) {
+            record.opponentButtons = uint8_t(value & 0xFF);
+        }
+        break;
+    case MSG_STARTCARD:
+        if (value > 0) {
+            if (!isCard(value))
+                return;
+            record.starterCard = uint8_t(value);
+            CalculateEarnedPoints(PLAYPHS_STARTCARD);
+            Cards_IsGameOver();
+        } else {
+            record.starterCard = 0;
+        }
+        MainDraw2();
+        break;
+    case MSG_SENDINGMYCARDS: {
+        if (value < 0 || value > kHandSlots || len < value)
+            return;
+        uint8_t* hand = fromWatched ? record.myHand : record.opponentHand;
+        (fromWatched ? record.myCardCount : record.opponentCardCount) = uint8_t(value);
+        if (value > 0)
+            std::memcpy(hand, data, size_t(value));
+        MainDraw2();
+        break;
+    }
+    case MSG_SENDINGGS:
+        if (fromWatched)
+            takeWholeRecord(data, len);
+        break;
+    default:
+        break;
+    }
+}
+
+// ------------------------------------------- moves taken from either chair
+
+void ZANGame::takeFirstDeal(bool ownDealt, int value, const char* data, int len)
+{
+    // Only a whole record is a deal, and only as many cards as a deal gives.
+    if (len != kRecordSize || value < 0 || value > kMaxDealt)
+        return;
+    GameStateRecord dealer;
+    std::memcpy(&dealer, data, kRecordSize);
+    if (dealer.deckCount > kDeckSize)
+        return;
+    if (isSeated()) {
+        // The dealer is the opponent: its other hand is this side's, and the
+        // deal goes on from its place in the deck.
+        record.deckPosition = dealer.deckPosition;
+        if (value > 0)
+            std::memcpy(record.myHand, dealer.opponentHand, size_t(value));
+        record.myCardCount = uint8_t(value);
+    } else {
+        // A watcher takes both hands, each to its side.
+        std::memcpy(record.myHand, ownDealt ? dealer.myHand : dealer.opponentHand, size_t(value));
+        std::memcpy(record.opponentHand, ownDealt ? dealer.opponentHand : dealer.myHand, size_t(value));
+        record.opponentIsDealer = ownDealt ? 0 : 1;
+        record.myCardCount = record.opponentCardCount = uint8_t(value);
+    }
+    record.deckCount = dealer.deckCount;
+    std::memcpy(record.deck, dealer.deck, sizeof record.deck);
+    Cards_Sort(record.myCardCount, record.myHand);
+    MainDraw2();
+    if (isSeated()) {
+        sendRecordToWatchers();
+        SaveHand();
+    }
+}
+
+void ZANGame::takeDeckCount(int value)
+{
+    if (value >= 0 && value <= kDeckSize)
+        record.deckCount = uint8_t(value);
+}
+
+void ZANGame::takeOptions(int value)
+{
+    record.optionFlags = uint32_t(value);
+    postOptionsText();
+}
+
+void ZANGame::setMatchStartPhases(bool otherStarts)
+{
+    record.myPhase = otherStarts ? PHS_WAITING : PHS_MATCHSTART;
+    record.opponentPhase = otherStarts ? PHS_MATCHSTART : PHS_WAITING;
+}
+
+void ZANGame::takeCutCard(bool own, int value)
+{
+    // The card shown again after a continue does not take the continue
+    // back: the other side would wait for a continue that was given.
+    int32_t& phase = own ? record.myPhase : record.opponentPhase;
+    if (phase != PHS_CUTDONE)
+        phase = PHS_CUTSHOWN;
+    (own ? record.myCutCard : record.opponentCutCard) = uint8_t(value & 0xFF);
+    // The second card decides the deal: the lower deals, chair 1 on equal
+    // ranks.
+    if (record.myCutCard != 0 && record.opponentCutCard != 0) {
+        const int ownRank = cardRank(record.myCutCard);
+        const int otherRank = cardRank(record.opponentCutCard);
+        record.opponentIsDealer = (ownRank < otherRank || (ownRank == otherRank && ownChair() == 1)) ? 0 : 1;
+    }
+    MainDraw2();
+}
+
+void ZANGame::takeOtherContinue()
+{
+    record.opponentPhase = PHS_CUTDONE;
+    if (record.myPhase == PHS_DISCARD)
+        Do_SendGameMsg(MSG_RESETCARDDRAWNCONTINUE, 0, nullptr, 0);
+    else if (record.myPhase == PHS_CUTDONE)
+        startDiscard();
+    MainDraw2();
+}
+
+void ZANGame::startDiscard()
+{
+    record.myPhase = record.opponentPhase = PHS_DISCARD;
+    record.turnPending = 1;
+    record.cribCount = 0;
+    openDiscardStep();
+}
+
+void ZANGame::takeCribPair(bool own, const char* data, int len)
+{
+    if (len < 2 || !data)
+        return;
+    // Each chair's pair has its two places in the crib.
+    const int chair = own ? ownChair() : 3 - ownChair();
+    (own ? record.myPhase : record.opponentPhase) = PHS_DISCARDED;
+    record.crib[2 * chair - 2] = uint8_t(data[0]);
+    record.crib[2 * chair - 1] = uint8_t(data[1]);
+    record.cribCount = record.cribCount != 0 ? 4 : 2;
+    // Both have discarded: the play starts.
+    if (record.myPhase == PHS_DISCARDED && record.opponentPhase == PHS_DISCARDED)
+        DoneCrib();
+    MainDraw2();
+}
+
+// ----------------------------------------------------------------- the play
 
 bool ZANGame::ownHandHasPlayableCard() const
 {
-    const int n = qMin(int(record.myCardCount), 8);
+    const int n = qMin(int(record.myCardCount), kHandSlots);
     for (int i = 0; i < n; ++i) {
         if (CardMeld_CardPoints(record.myHand[i]) + record.peggingCount <= 31)
             return true;
@@ -382,88 +631,124 @@ int firstEmptyPileSlot(const uint8_t* pile, int from)
 }
 } // namespace
 
-void ZANGame::receiveEndMove(int value)
+void ZANGame::takeTurn()
+{
+    std::memset(record.selected, 0, sizeof record.selected);
+    record.myPhase = PHS_PLAY;
+    record.opponentPhase = PHS_PLAYWAIT;
+    record.turnPending = 1;
+    record.lastCardSeat = uint8_t(ownChair());
+}
+
+void ZANGame::noteGo(bool own)
+{
+    // The go is written only as the run's first, by a side that still holds
+    // cards, short of 31.
+    const int cards = own ? record.myCardCount : record.opponentCardCount;
+    if (!record.myGo && !record.opponentGo && cards > 0 && record.peggingCount < 31) {
+        if (own)
+            appendLine(record.myPegLines, kPegLines, record.myPegLineCount, "    GO(No Points)");
+        else
+            appendLine(record.opponentPegLines, kPegLines, record.opponentPegLineCount, "    GO(No Points)");
+    }
+    (own ? record.myGo : record.opponentGo) = 1;
+}
+
+void ZANGame::startRun(bool ownLeads)
+{
+    record.peggingStart = uint8_t(firstEmptyPileSlot(record.peggingPile, record.peggingStart));
+    record.peggingCount = 0;
+    if (ownLeads) {
+        takeTurn();
+    } else {
+        record.turnPending = 0;
+        record.myPhase = PHS_PLAYWAIT;
+        record.opponentPhase = PHS_PLAY;
+    }
+    record.myGo = record.opponentGo = 0;
+}
+
+void ZANGame::startShow()
+{
+    record.myPhase = record.opponentPhase = PHS_SHOW;
+    if (isSeated())
+        StartTimer(TIMER_MOVE, 0);
+    record.myNextDealReady = record.opponentNextDealReady = 0;
+    record.reserved2478[0] = record.reserved2478[1] = 0;
+    CalculateAllShowCardPoints();
+}
+
+bool ZANGame::takeOtherCard(int value)
 {
     // A card laid out of turn is no move of this deal's play.
     if (record.myPhase != PHS_PLAYWAIT)
-        return;
+        return false;
     const int card = value & 0xFF;
-    if (card != 0 && (card < 2 || card > 53))
-        return;
+    if (card != 0 && !isCard(card))
+        return false;
     const int chair = ownChair();
     if (card != 0) {
         record.lastCardSeat = uint8_t(3 - chair);
         Cards_AddToTableCards(uint8_t(card), 1);
         record.peggingCount = uint8_t(record.peggingCount + CardMeld_CardPoints(uint8_t(card)));
+        // The scoring gives the points to the side whose turn it is: the
+        // card is the other side's.
+        record.turnPending = 0;
         CalculateEarnedPoints(PLAYPHS_CARDPLAYED);
     }
 
-    bool over = false;
     record.turnPending = 1;
-    if (Cards_IsGameOver()) {
-        over = true;
-    } else {
-        record.turnPending = 0;
-        if (record.myCardCount > 0 && ownHandHasPlayableCard()) {
-            std::memset(record.selected, 0, sizeof record.selected);
-            record.myPhase = PHS_PLAY;
-            record.opponentPhase = PHS_PLAYWAIT;
-            record.turnPending = 1;
-            record.lastCardSeat = uint8_t(chair);
-        } else {
-            // No card fits: a go.
-            if (!record.myGo && !record.opponentGo && record.myCardCount > 0 && record.peggingCount < 31)
-                appendLine(record.myPegLines, kPegLines, record.myPegLineCount, "    GO(No Points)");
-            record.myGo = 1;
-            Do_SendGameMsg(MSG_CANTPLAY, 0, nullptr, 0);
-            if (!record.opponentGo && record.peggingCount != 31) {
-                Do_SendGameMsg(MSG_ENDMOVE, 0, nullptr, 0);
-                StartTimer(TIMER_MOVE, 0);
-                record.turnPending = 0;
-            } else if (record.myCardCount == 0 && record.opponentCardCount == 0) {
-                // The play of the deal is over.
-                CalculateEarnedPoints(PLAYPHS_LASTCARD);
-                record.peggingCount = 0;
-                if (!Cards_IsGameOver()) {
-                    Do_SendGameMsg(MSG_ENDHAND, 0, nullptr, 0);
-                    record.myPhase = record.opponentPhase = PHS_SHOW;
-                    StartTimer(TIMER_MOVE, 0);
-                    record.myNextDealReady = record.opponentNextDealReady = 0;
-                    record.reserved2478[0] = record.reserved2478[1] = 0;
-                    CalculateAllShowCardPoints();
-                    sendRecordToWatchers();
-                }
-            } else {
-                record.turnPending = 1;
-                record.myGo = record.opponentGo = 0;
-                CalculateEarnedPoints(PLAYPHS_LASTCARD);
-                if (!record.gameOver && !Cards_IsGameOver()) {
-                    record.peggingStart = uint8_t(firstEmptyPileSlot(record.peggingPile, record.peggingStart));
-                    if ((record.myCardCount > 0 && chair != record.lastCardSeat) || record.opponentCardCount == 0) {
-                        Do_SendGameMsg(MSG_NEWROUND, 1, nullptr, 0);
-                        record.peggingCount = 0;
-                        std::memset(record.selected, 0, sizeof record.selected);
-                        record.myPhase = PHS_PLAY;
-                        record.opponentPhase = PHS_PLAYWAIT;
-                        record.turnPending = 1;
-                        record.lastCardSeat = uint8_t(chair);
-                    } else {
-                        record.turnPending = 0;
-                        Do_SendGameMsg(MSG_NEWROUND, 0, nullptr, 0);
-                        record.peggingCount = 0;
-                        record.myPhase = PHS_PLAYWAIT;
-                        record.opponentPhase = PHS_PLAY;
-                    }
-                }
-            }
-        }
+    if (Cards_IsGameOver())
+        return true;
+    record.turnPending = 0;
+    if (record.myCardCount > 0 && ownHandHasPlayableCard()) {
+        takeTurn();
+        return true;
     }
-    Q_UNUSED(over)
 
+    // No card fits: a go.
+    noteGo(true);
+    Do_SendGameMsg(MSG_CANTPLAY, 0, nullptr, 0);
+    if (!record.opponentGo && record.peggingCount != 31) {
+        // The other side plays on until its own go. (A watcher times
+        // nothing.)
+        Do_SendGameMsg(MSG_ENDMOVE, 0, nullptr, 0);
+        if (isSeated())
+            StartTimer(TIMER_MOVE, 0);
+        return true;
+    }
+    if (record.myCardCount == 0 && record.opponentCardCount == 0) {
+        // The play of the deal is over.
+        CalculateEarnedPoints(PLAYPHS_LASTCARD);
+        record.peggingCount = 0;
+        if (!Cards_IsGameOver()) {
+            Do_SendGameMsg(MSG_ENDHAND, 0, nullptr, 0);
+            startShow();
+            sendRecordToWatchers();
+        }
+        return true;
+    }
+    // The run is over: the turn stays here until the new run says
+    // otherwise, also when its last card ends the game.
+    record.turnPending = 1;
+    record.myGo = record.opponentGo = 0;
+    CalculateEarnedPoints(PLAYPHS_LASTCARD);
+    if (Cards_IsGameOver())
+        return true;
+    // The side that did not lay the last card leads, while it has cards.
+    const bool ownLeads = (record.myCardCount > 0 && chair != record.lastCardSeat) || record.opponentCardCount == 0;
+    Do_SendGameMsg(MSG_NEWROUND, ownLeads ? 1 : 0, nullptr, 0);
+    startRun(ownLeads);
+    return true;
+}
+
+void ZANGame::receiveEndMove(int value)
+{
+    if (!takeOtherCard(value))
+        return;
     if (record.turnPending == 1 && soundOn)
-        SoundStart(soundHandles[4]);
-    qstrncpy(record.saverNick, ownNick ? ownNick : "", sizeof record.saverNick);
-    Do_MatchSave();
+        SoundStart(soundHandle(SOUND_TURN));
+    saveOwnView();
     MainDraw2();
     startMoveTimerIfOnMove();
 }
@@ -473,9 +758,7 @@ void ZANGame::receiveCantPlay()
     if (record.opponentGo == 1)
         return;
     if (record.myGo == 0) {
-        if (record.opponentCardCount > 0 && record.peggingCount < 31)
-            appendLine(record.opponentPegLines, kPegLines, record.opponentPegLineCount, "    GO(No Points)");
-        record.opponentGo = 1;
+        noteGo(false);
         return;
     }
     record.opponentGo = 1;
@@ -494,22 +777,9 @@ void ZANGame::receiveNewRound(int value)
     // A new run belongs to the play.
     if (record.myPhase != PHS_PLAY && record.myPhase != PHS_PLAYWAIT)
         return;
-    if (!Cards_IsGameOver()) {
-        record.peggingStart = uint8_t(firstEmptyPileSlot(record.peggingPile, record.peggingStart));
-        record.peggingCount = 0;
-        if (value == 1) {
-            record.turnPending = 0;
-            record.myPhase = PHS_PLAYWAIT;
-            record.opponentPhase = PHS_PLAY;
-        } else {
-            std::memset(record.selected, 0, sizeof record.selected);
-            record.myPhase = PHS_PLAY;
-            record.opponentPhase = PHS_PLAYWAIT;
-            record.turnPending = 1;
-            record.lastCardSeat = uint8_t(ownChair());
-        }
-        record.myGo = record.opponentGo = 0;
-    }
+    // Value 1: the other side leads.
+    if (!Cards_IsGameOver())
+        startRun(value != 1);
     MainDraw2();
     // The new run reaches this chair's watchers only in the whole record.
     sendRecordToWatchers();
@@ -519,58 +789,11 @@ void ZANGame::receiveEndHand()
 {
     // The end of the play comes from the play; anywhere else it only redraws.
     if ((record.myPhase == PHS_PLAY || record.myPhase == PHS_PLAYWAIT) && !Cards_IsGameOver()) {
-        record.myPhase = record.opponentPhase = PHS_SHOW;
-        StartTimer(TIMER_MOVE, 0);
-        record.myNextDealReady = record.opponentNextDealReady = 0;
-        record.reserved2478[0] = record.reserved2478[1] = 0;
-        CalculateAllShowCardPoints();
+        startShow();
         MainDraw2();
         sendRecordToWatchers();
         return;
     }
-    MainDraw2();
-}
-
-void ZANGame::receiveCardDrawn(int value)
-{
-    // The card shown again after a continue does not take the continue back:
-    // the opponent would wait for a continue that was given.
-    if (record.opponentPhase != PHS_CUTDONE)
-        record.opponentPhase = PHS_CUTSHOWN;
-    record.opponentCutCard = uint8_t(value & 0xFF);
-    if (record.myCutCard != 0) {
-        const int own = (record.myCutCard % 54 - 2) / 4;
-        const int other = (record.opponentCutCard % 54 - 2) / 4;
-        record.opponentIsDealer = (own < other || (own == other && ownChair() == 1)) ? 0 : 1;
-    }
-    MainDraw2();
-}
-
-void ZANGame::receiveContinue()
-{
-    record.opponentPhase = PHS_CUTDONE;
-    if (record.myPhase == PHS_DISCARD) {
-        Do_SendGameMsg(MSG_RESETCARDDRAWNCONTINUE, 0, nullptr, 0);
-    } else if (record.myPhase == PHS_CUTDONE) {
-        record.myPhase = record.opponentPhase = PHS_DISCARD;
-        record.turnPending = 1;
-        record.cribCount = 0;
-        openDiscardStep();
-    }
-    MainDraw2();
-}
-
-void ZANGame::receiveAddToCrib(const char* data, int len)
-{
-    if (len < 2 || !data)
-        return;
-    const int chair = ownChair();
-    record.opponentPhase = PHS_DISCARDED;
-    record.crib[4 - 2 * chair] = uint8_t(data[0]);
-    record.crib[5 - 2 * chair] = uint8_t(data[1]);
-    record.cribCount = record.cribCount != 0 ? 4 : 2;
-    if (record.myPhase == PHS_DISCARDED)
-        DoneCrib();
     MainDraw2();
 }
 
@@ -586,8 +809,6 @@ void ZANGame::receiveNewDeal()
     MainDraw2();
 }
 
-// ------------------------------------------------- time-outs, resignation
-
 void ZANGame::receiveOfferTimeout(int value)
 {
     // One offer at a time, and none once the match is decided: the phase
@@ -595,7 +816,7 @@ void ZANGame::receiveOfferTimeout(int value)
     if (record.myPhase == PHS_TIMEOUTOFFER || record.matchOver || phaseDepth >= kPhaseStackDepth)
         return;
     PromptUser("Your opponent has timed out", "Take Win?");
-    DrawPic(pictures.value(517), 324, 333);
+    DrawPic(pic(PIC_TIMEOUT_ANSWERS), 324, 333);
     UpdateScreen();
     record.timeoutOfferValue = value;
     pushGamePhase(GmPhs(record.myPhase));
@@ -636,10 +857,7 @@ void ZANGame::receiveResign()
     // A match already decided is not won again.
     if (record.matchOver)
         return;
-    if (getrealscore(SCORE_OWN_MATCH) < getrealscore(SCORE_MATCH_TARGET)) {
-        setrealscore(SCORE_OWN_MATCH, getrealscore(SCORE_MATCH_TARGET));
-        setrealscore(SCORE_OPPONENT_MATCH, 0);
-    }
+    awardMatch(true);
     record.matchOver = record.gameOver = 1;
     setrealscore(SCORE_OWN, record.pointsToWin);
     Cards_IsGameOver();
@@ -654,295 +872,21 @@ void ZANGame::receiveResign()
         MainDraw2();
 }
 
-void ZANGame::takeFirstDealAsPlayer(int value, const char* data, int len)
-{
-    // Only a whole record is a deal, and only as many cards as a deal gives.
-    if (len != kRecordSize || value < 0 || value > kMaxDealt)
-        return;
-    GameStateRecord dealer;
-    std::memcpy(&dealer, data, kRecordSize);
-    if (dealer.deckCount > 52)
-        return;
-    record.deckPosition = dealer.deckPosition;
-    if (value > 0)
-        std::memcpy(record.myHand, dealer.opponentHand, size_t(value));
-    record.myCardCount = uint8_t(value);
-    record.deckCount = dealer.deckCount;
-    std::memcpy(record.deck, dealer.deck, sizeof record.deck);
-    sortCards(record.myHand, record.myCardCount);
-    MainDraw2();
-    sendRecordToWatchers();
-    SaveHand();
-}
 
-void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* data, int len)
+void ZANGame::awardMatch(bool toOwn)
 {
-    logMessage(-msgId);
-    if (msgId < 2 || msgId > 65)
-        return;
-    // Only the two players move; another watcher's message is no move. And
-    // a watcher behind no chair of the game follows nothing.
-    if (fromUser == 0 || (fromUser != playerIds[0] && fromUser != playerIds[1]))
-        return;
-    const int chair = ownChair();
-    if (chair != 1 && chair != 2)
-        return;
-    const bool fromWatched = fromUser == playerIds[0];
-    switch (msgId) {
-    case MSG_SENDINGFIRSTDEAL:
-        takeFirstDealAsWatcher(fromWatched, value, data, len);
-        break;
-    case MSG_UPDATE:
-        if (value == chair) {
-            takeWholeRecord(data, len);
-            postOptionsText();
-        }
-        break;
-    case MSG_ENDMOVE:
-        if (fromWatched) {
-            MainDraw2();
-            if (record.turnPending && soundOn)
-                SoundStart(soundHandles[4]);
-        } else {
-            replayOtherCard(value);
-        }
-        break;
-    case MSG_NEWMATCH:
-        if (value == 0 && !fromWatched) {
-            record.myPhase = PHS_WAITING;
-            record.opponentPhase = PHS_MATCHSTART;
-        } else {
-            record.myPhase = PHS_MATCHSTART;
-            record.opponentPhase = PHS_WAITING;
-        }
-        break;
-    case MSG_PLAYSOUND:
-        if (fromWatched)
-            PlayGameSound(value, false);
-        break;
-    case MSG_RESIGNMATCH: {
-        const int target = getrealscore(SCORE_MATCH_TARGET);
-        if (!fromWatched) {
-            if (getrealscore(SCORE_OWN_MATCH) < target) {
-                setrealscore(SCORE_OWN_MATCH, target);
-                setrealscore(SCORE_OPPONENT_MATCH, 0);
-            }
-        } else if (getrealscore(SCORE_OPPONENT_MATCH) < target) {
-            setrealscore(SCORE_OPPONENT_MATCH, target);
-            setrealscore(SCORE_OWN_MATCH, 0);
-        }
-        Cards_IsGameOver();
-        const char* name = playerNames[fromWatched ? 0 : 1];
-        // The box runs the event loop: the state is settled before it opens.
-        QPointer<ZANGame> self(this);
-        MsgBox(QStringLiteral("%1 resigned the match").arg(QString::fromUtf8(name ? name : "")), QStringLiteral("Alert"), 0);
-        if (self)
-            MainDraw2();
-        break;
-    }
-    case MSG_OPTIONS:
-        record.optionFlags = uint32_t(value);
-        postOptionsText();
-        break;
-    case MSG_CARDDRAWN: {
-        int32_t& word = fromWatched ? record.myPhase : record.opponentPhase;
-        if (word != PHS_CUTDONE)
-            word = PHS_CUTSHOWN;
-        (fromWatched ? record.myCutCard : record.opponentCutCard) = uint8_t(value & 0xFF);
-        if (record.myCutCard != 0 && record.opponentCutCard != 0) {
-            const int own = (record.myCutCard % 54 - 2) / 4;
-            const int other = (record.opponentCutCard % 54 - 2) / 4;
-            record.opponentIsDealer = (own < other || (own == other && chair == 1)) ? 0 : 1;
-        }
-        MainDraw2();
-        break;
-    }
-    case MSG_CARDDRAWNCONTINUE:
-        if (fromWatched) {
-            record.myPhase = PHS_CUTDONE;
-            if (record.opponentPhase == PHS_CUTDONE) {
-                record.myPhase = record.opponentPhase = PHS_DISCARD;
-                record.turnPending = 0;
-                record.cribCount = 0;
-                record.myButtons &= 0xF7;
-            }
-        } else {
-            record.opponentPhase = PHS_CUTDONE;
-            if (record.myPhase == PHS_CUTDONE) {
-                record.myPhase = record.opponentPhase = PHS_DISCARD;
-                record.turnPending = 1;
-                record.cribCount = 0;
-                record.myButtons |= 0x08;
-            }
-        }
-        MainDraw2();
-        break;
-    case MSG_ADDTOCRIB:
-        if (len < 2 || !data)
-            return;
-        if (fromWatched) {
-            record.myPhase = PHS_DISCARDED;
-            record.crib[2 * chair - 2] = uint8_t(data[0]);
-            record.crib[2 * chair - 1] = uint8_t(data[1]);
-        } else {
-            record.opponentPhase = PHS_DISCARDED;
-            record.crib[4 - 2 * chair] = uint8_t(data[0]);
-            record.crib[5 - 2 * chair] = uint8_t(data[1]);
-        }
-        record.cribCount = record.cribCount != 0 ? 4 : 2;
-        if (record.myPhase == PHS_DISCARDED && record.opponentPhase == PHS_DISCARDED)
-            DoneCrib();
-        MainDraw2();
-        break;
-    case MSG_CANTPLAY:
-        if (fromWatched) {
-            if (!record.myGo && !record.opponentGo && record.myCardCount > 0 && record.peggingCount < 31)
-                appendLine(record.myPegLines, kPegLines, record.myPegLineCount, "    GO(No Points)");
-            record.myGo = 1;
-        } else {
-            if (!record.opponentGo && !record.myGo && record.opponentCardCount > 0 && record.peggingCount < 31)
-                appendLine(record.opponentPegLines, kPegLines, record.opponentPegLineCount, "    GO(No Points)");
-            record.opponentGo = 1;
-        }
-        break;
-    case MSG_NEWDEAL:
-        if (fromWatched) {
-            record.myNextDealReady = 1;
-            record.turnPending = 0;
-        } else {
-            record.opponentNextDealReady = 1;
-        }
-        if (record.myNextDealReady && record.opponentNextDealReady) {
-            record.starterCard = 0;
-            record.myNextDealReady = record.opponentNextDealReady = 0;
-        }
-        MainDraw2();
-        break;
-    case MSG_DOINGOPTIONS:
-        if (fromWatched)
-            record.myPhase = PHS_OPTIONS;
-        else
-            record.opponentPhase = PHS_OPTIONSWAIT;
-        break;
-    case MSG_DECKCOUNT:
-        if (value >= 0 && value <= 52)
-            record.deckCount = uint8_t(value);
-        break;
-    case MSG_SENDINGDEBUG:
-        takeDebugBlock(fromUser, data, len);
-        break;
-    case MSG_UPDATEVIEWCARDS:
-        if ((value & 0xFF) == ownChair()) {
-            watchersSeeHands = (value & 0xFF00) == 0x100;
-            MainDraw2();
-        }
-        break;
-    case MSG_BUTTONS:
-        if (fromWatched) {
-            record.myButtons = uint8_t(value & 0xFF);
-            MainDraw2();
-        } else if (fromUser == playerIds[1]) {
-            record.opponentButtons = uint8_t(value & 0xFF);
-        }
-        break;
-    case MSG_STARTCARD:
-        if (value > 0) {
-            if (value < 2 || value > 53)
-                return;
-            record.starterCard = uint8_t(value);
-            CalculateEarnedPoints(PLAYPHS_STARTCARD);
-            Cards_IsGameOver();
-        } else {
-            record.starterCard = 0;
-        }
-        MainDraw2();
-        break;
-    case MSG_SENDINGMYCARDS: {
-        if (value < 0 || value > 8 || len < value)
-            return;
-        uint8_t* hand = fromWatched ? record.myHand : record.opponentHand;
-        (fromWatched ? record.myCardCount : record.opponentCardCount) = uint8_t(value);
-        if (value > 0)
-            std::memcpy(hand, data, size_t(value));
-        MainDraw2();
-        break;
-    }
-    case MSG_SENDINGGS:
-        if (fromWatched)
-            takeWholeRecord(data, len);
-        break;
-    default:
-        break;
+    // A resignation gives the match: the winner's match points rise to the
+    // target, and the loser's fall to 0; a winner already there keeps both.
+    const int target = getrealscore(SCORE_MATCH_TARGET);
+    const int winner = toOwn ? SCORE_OWN_MATCH : SCORE_OPPONENT_MATCH;
+    const int loser = toOwn ? SCORE_OPPONENT_MATCH : SCORE_OWN_MATCH;
+    if (getrealscore(winner) < target) {
+        setrealscore(winner, target);
+        setrealscore(loser, 0);
     }
 }
 
-void ZANGame::replayOtherCard(int value)
-{
-    // The other player's card, as the watched player's client takes it, but
-    // nothing is sent, saved or timed: the watched player's next whole record
-    // replaces what this replay makes.
-    if (record.myPhase != PHS_PLAYWAIT)
-        return;
-    const int card = value & 0xFF;
-    if (card != 0 && (card < 2 || card > 53))
-        return;
-    const int chair = ownChair();
-    if (card != 0) {
-        record.lastCardSeat = uint8_t(3 - chair);
-        Cards_AddToTableCards(uint8_t(card), 1);
-        record.peggingCount = uint8_t(record.peggingCount + CardMeld_CardPoints(uint8_t(card)));
-        record.turnPending = 0;
-        CalculateEarnedPoints(PLAYPHS_CARDPLAYED);
-    }
-    record.turnPending = 1;
-    if (!Cards_IsGameOver()) {
-        record.turnPending = 0;
-        if (record.myCardCount > 0 && ownHandHasPlayableCard()) {
-            std::memset(record.selected, 0, sizeof record.selected);
-            record.myPhase = PHS_PLAY;
-            record.opponentPhase = PHS_PLAYWAIT;
-            record.turnPending = 1;
-            record.lastCardSeat = uint8_t(chair);
-        } else {
-            if (!record.myGo && !record.opponentGo && record.myCardCount > 0 && record.peggingCount < 31)
-                appendLine(record.myPegLines, kPegLines, record.myPegLineCount, "    GO(No Points)");
-            record.myGo = 1;
-            if (!record.opponentGo && record.peggingCount != 31) {
-                // The watched player says go and waits.
-            } else if (record.myCardCount == 0 && record.opponentCardCount == 0) {
-                CalculateEarnedPoints(PLAYPHS_LASTCARD);
-                record.peggingCount = 0;
-                if (!Cards_IsGameOver()) {
-                    record.myPhase = record.opponentPhase = PHS_SHOW;
-                    record.myNextDealReady = record.opponentNextDealReady = 0;
-                    record.reserved2478[0] = record.reserved2478[1] = 0;
-                    CalculateAllShowCardPoints();
-                }
-            } else {
-                record.myGo = record.opponentGo = 0;
-                CalculateEarnedPoints(PLAYPHS_LASTCARD);
-                if (!Cards_IsGameOver()) {
-                    record.peggingStart = uint8_t(firstEmptyPileSlot(record.peggingPile, record.peggingStart));
-                    record.peggingCount = 0;
-                    if ((record.myCardCount > 0 && chair != record.lastCardSeat) || record.opponentCardCount == 0) {
-                        std::memset(record.selected, 0, sizeof record.selected);
-                        record.myPhase = PHS_PLAY;
-                        record.opponentPhase = PHS_PLAYWAIT;
-                        record.turnPending = 1;
-                        record.lastCardSeat = uint8_t(chair);
-                    } else {
-                        record.turnPending = 0;
-                        record.myPhase = PHS_PLAYWAIT;
-                        record.opponentPhase = PHS_PLAY;
-                    }
-                }
-            }
-        }
-    }
-    MainDraw2();
-    if (record.turnPending && soundOn)
-        SoundStart(soundHandles[4]);
-}
+// ------------------------------------------------------------ whole records
 
 void ZANGame::takeWholeRecord(const char* data, int len)
 {
@@ -957,29 +901,5 @@ void ZANGame::takeWholeRecord(const char* data, int len)
     terminateTexts(incoming);
     record = incoming;
     takeScoreBytes();
-    MainDraw2();
-}
-
-void ZANGame::takeFirstDealAsWatcher(bool watchedDealt, int value, const char* data, int len)
-{
-    if (len != kRecordSize || value < 0 || value > kMaxDealt)
-        return;
-    GameStateRecord copy;
-    std::memcpy(&copy, data, kRecordSize);
-    if (copy.deckCount > 52)
-        return;
-    if (watchedDealt) {
-        std::memcpy(record.myHand, copy.myHand, size_t(value));
-        std::memcpy(record.opponentHand, copy.opponentHand, size_t(value));
-        record.opponentIsDealer = 0;
-    } else {
-        std::memcpy(record.myHand, copy.opponentHand, size_t(value));
-        std::memcpy(record.opponentHand, copy.myHand, size_t(value));
-        record.opponentIsDealer = 1;
-    }
-    record.myCardCount = record.opponentCardCount = uint8_t(value);
-    record.deckCount = copy.deckCount;
-    std::memcpy(record.deck, copy.deck, sizeof record.deck);
-    sortCards(record.myHand, record.myCardCount);
     MainDraw2();
 }

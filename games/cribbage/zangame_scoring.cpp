@@ -450,8 +450,8 @@ bool ZANGame::Cards_IsGameOver()
             appendLine(lines, kShowLines, count, (std::string("* * ") + winner + " won game * *").c_str());
 
             const int lost = getrealscore(ownWon ? SCORE_OPPONENT : SCORE_OWN);
-            const int skunkLine = target == 121 ? 90 : 30;
-            const int doubleLine = target == 121 ? 60 : 0;
+            const int skunkLine = target == kLongGame ? 90 : 30;
+            const int doubleLine = target == kLongGame ? 60 : 0;
             const uint32_t flags = record.optionFlags;
             int matchPoints;
             if (flags & OPT_STAKES) {

@@ -380,13 +380,16 @@ void TarrowGame::UpdateScreen()
 
 void TarrowGame::DefineHotSpot(int id, int left, int top, int width, int height, int layer)
 {
-    // A spot that moves to another layer leaves its old key behind unless it
-    // is dropped here, and the hit test would then fire it once per key.
-    const auto old = hotSpots.constFind(id);
-    if (old != hotSpots.constEnd() && old->layer != layer) {
-        const int oldKey = old->layer * 1000 + id;
-        if (hotSpotKeys.value(oldKey, 0) == id)
-            hotSpotKeys.remove(oldKey);
+    // A spot defined under another layer than before leaves its old key
+    // behind unless it is dropped here, and the hit test would then fire it
+    // once per key. Its keys are found by the id they name: a removed spot
+    // keeps its key but no longer says under which layer it was.
+    const int key = layer * 1000 + id;
+    for (auto it = hotSpotKeys.begin(); it != hotSpotKeys.end();) {
+        if (it.value() == id && it.key() != key)
+            it = hotSpotKeys.erase(it);
+        else
+            ++it;
     }
     TarrowRect rect;
     rect.left = left;
@@ -395,7 +398,6 @@ void TarrowGame::DefineHotSpot(int id, int left, int top, int width, int height,
     rect.bottom = top + height - 1;
     rect.layer = layer;
     hotSpots.insert(id, rect);
-    const int key = layer * 1000 + id;
     if (!hotSpotKeys.contains(key))
         hotSpotKeys.insert(key, id);
 }

@@ -17,6 +17,22 @@ QPixmap ZANImageProvider::fallbackPixmap()
     return QPixmap::fromImage(white);
 }
 
+void ZANImageProvider::initCanvas(int table, int width, int height)
+{
+    QImage black(width, height, QImage::Format_ARGB32_Premultiplied);
+    black.fill(0xFF000000);
+    canvases.insert(table, QPixmap::fromImage(black));
+    foregroundColors.insert(table, QColor(255, 0, 0));
+    backgroundColors.insert(table, QColor(0, 0, 255));
+    penSizes.insert(table, 3);
+    QFont& font = fonts[table];
+    font.setFamily(QStringLiteral("Helvetica"));
+    font.setPixelSize(12);
+    font.setWeight(50);
+    font.setStyle(QFont::StyleNormal);
+    font.setUnderline(false);
+}
+
 QPixmap ZANImageProvider::requestPixmap(const QString& id, QSize*, const QSize&)
 {
     // The colour word and a middle number only make the page ask again; the

@@ -27,6 +27,11 @@ public:
     // What a page gets before its table has a canvas.
     static QPixmap fallbackPixmap();
 
+    // (Re)makes the table's canvas: width x height of opaque black, with the
+    // table's drawing state back at its start (red pen of width 3 on blue,
+    // Helvetica 12 pixels).
+    void initCanvas(int table, int width, int height);
+
     QHash<int, QPixmap> canvases;
     QObject* qmlRoot = nullptr;
     ZANMobileLobby* lobby = nullptr;

@@ -1,76 +1,12 @@
 #include "chatlists.h"
 
 #include "chattracker.h"
+#include "requestcodes.h"
+#include "zan_permits.h"
 
 #include <cstdlib>
 
 namespace {
-
-// One slash command and the permission bits it needs. A command is allowed
-// when the word has one of `anyOf` (none: always), one of `alsoAnyOf` (none:
-// no second condition) and none of `noneOf`.
-struct CommandRight
-{
-    const char* command;
-    uint32_t anyOf;
-    uint32_t alsoAnyOf;
-    uint32_t noneOf;
-};
-
-// The timed gags and boots are graded: 0x20000 admits the 60-minute forms,
-// 0x100000 also the day forms, 0x10000000 every length.
-const CommandRight kCommandRights[] = {
-    {"/friend", 0, 0, 0},
-    {"/nofriend", 0, 0, 0},
-    {"/block", 0, 0, 0},
-    {"/unblock", 0, 0, 0},
-    {"/ignore", 0, 0, 0},
-    {"/unignore", 0, 0, 0},
-    {"/flag", 0x1000, 0, 0},
-    {"/greet", 0x800, 0, 0},
-    {"/ungreet", 0x800, 0, 0},
-    // Staff (0x400) keep their own icons.
-    {"/setmyicon", 0x40, 0, 0x400},
-    {"/timestamp", 0x400, 0, 0},
-    {"/dovrane", 0x200000, 0, 0},
-    {"/clearchat", 0x400, 0, 0},
-    {"/silence", 0x8000, 0, 0},
-    {"/unsilence", 0x8000, 0, 0},
-    {"/gag5", 0x2000, 0, 0},
-    {"/gag60", 0x2000, 0x10120000, 0},
-    {"/gagday", 0x2000, 0x10100000, 0},
-    {"/gagforever", 0x2000, 0x10000000, 0},
-    {"/ungag", 0x2000, 0, 0},
-    {"/zofgag", 0x10000000, 0, 0},
-    {"/zofgagday", 0x10000000, 0, 0},
-    {"/zofgagforever", 0x10000000, 0, 0},
-    {"/boot", 0x12000, 0, 0},
-    {"/boot5", 0x10000, 0, 0},
-    {"/boot60", 0x10000, 0x10120000, 0},
-    {"/bootday", 0x10000, 0x10100000, 0},
-    {"/bootforever", 0x10000, 0x10000000, 0},
-    {"/unboot", 0x12000, 0, 0},
-    {"/eventicon", 0x12040000, 0, 0},
-    {"/seteventflag", 0x1000000, 0, 0},
-    {"/badnick", 0x12040000, 0, 0},
-    {"/getip", 0x4000000, 0, 0},
-    {"/getping", 0x4000, 0, 0},
-    {"/enter", 0x40000000, 0, 0},
-    {"/exit", 0x40000000, 0, 0},
-    {"/reinitialize", 0x10000000, 0, 0},
-    {"/promote", 0x12000000, 0, 0},
-    // The blank is part of the command as the line commands spell it.
-    {"/setwinner ", 0x12000000, 0, 0},
-    {"/setplayerlevel", 0x10000000, 0, 0},
-    {"/getplayerlevel", 0x10000000, 0, 0},
-    {"/setmoderate", 0x400000, 0, 0},
-    {"/setmaxfriends", 0x10000000, 0, 0},
-    {"/getmaxfriends", 0x10000000, 0, 0},
-    {"/results", 0x80, 0, 0},
-    {"/ratings", 0x80, 0, 0},
-};
-const char kWhereIs[] = "/whereis";
-constexpr uint32_t kWhereIsBit = 0x80;
 
 uint32_t read(const std::function<uint32_t()>& reader)
 {
@@ -91,30 +27,33 @@ QString buildLine(const ChatLineSource& source, ChatLineParts parts)
 
 bool slashCommandAllowed(const QString& command, uint32_t permits, uint32_t whereIsPermits)
 {
-    if (command == QLatin1String(kWhereIs))
-        return (whereIsPermits & kWhereIsBit) != 0;
-    for (const CommandRight& right : kCommandRights) {
-        if (command != QLatin1String(right.command))
-            continue;
-        return (right.anyOf == 0 || (permits & right.anyOf)) && (right.alsoAnyOf == 0 || (permits & right.alsoAnyOf))
-               && !(permits & right.noneOf);
-    }
-    return false;
+    const RequestRow* row = requestRowByRightsWord(command);
+    if (!row)
+        return false;
+    const SlashRights& right = row->rights;
+    const uint32_t word = right.friendsWord ? whereIsPermits : permits;
+    return (right.anyOf == 0 || (word & right.anyOf)) && (right.alsoAnyOf == 0 || (word & right.alsoAnyOf))
+           && !(word & right.noneOf);
 }
 
 bool menuEntryAllowed(int menuId, const lobbyChatList& lobbyChat, uint32_t lobbyPermits)
 {
+    using namespace MenuId;
     switch (menuId) {
-    case 4: return lobbyChat.hasValidRights(QStringLiteral("/whereis"));
-    case 5: return lobbyChat.hasValidRights(QStringLiteral("/results"));
-    case 6: return lobbyChat.hasValidRights(QStringLiteral("/ratings"));
-    case 7: return lobbyChat.hasValidRights(QStringLiteral("/setmyicon"));
-    case 93:
-    case 94:
-    case 95:
-    case 96: return (lobbyPermits & 0x80) != 0;
-    case 97:
-    case 98: return false;
+    case ID_WHEREIS:
+    case ID_RESULTS:
+    case ID_ASK_RATINGS:
+    case ID_SETMYICON: {
+        // These entries make a slash command's request: its rights decide.
+        const RequestRow* row = requestRowByMenu(menuId);
+        return row && row->rightsWord && lobbyChat.hasValidRights(QLatin1String(row->rightsWord));
+    }
+    case ID_FILE_SORT_BY_RATINGS:
+    case ID_FILE_SORT_BY_RANKING:
+    case ID_FILE_GROUP_BY_PLAYING:
+    case ID_FILE_ANNOUNCERESULTS: return (lobbyPermits & ZAN_Permit::WhereIs) != 0;
+    case ID_FILE_SAVECHAT:
+    case ID_STARTFRIENDS: return false;
     default: return true;
     }
 }
@@ -213,7 +152,8 @@ bool lobbyChatList::hasValidRights(const QString& command) const
 {
     // Where-is requests go over the friends connection, so its word decides
     // (read only for that command).
-    const bool whereIs = command == QLatin1String(kWhereIs);
+    const RequestRow* row = requestRowByRightsWord(command);
+    const bool whereIs = row && row->rights.friendsWord;
     return slashCommandAllowed(command, whereIs ? 0 : read(source.permits), whereIs ? read(friendsPermits) : 0);
 }
 

@@ -84,7 +84,7 @@ bool populationList::target(const Member& m, int* group, uint32_t* primary) cons
         }
     }
     if (m_placed.groupOrder == GroupByTables)
-        *group = m_tableTrack.contains(p.userId) ? 0 : 1;
+        *group = m_tableTrack.atATable(p.userId) ? 0 : 1;
     else if (m_placed.groupOrder == GroupByLists)
         *group = m_anyList.contains(p.userId) ? 0 : (p.sortOrder >= 41 ? 1 : 2);
     else
@@ -921,44 +921,25 @@ QString populationList::retrieveDelimitedFriendsList(QString, int which) const
 
 void populationList::addUserToTable(unsigned long userId, int table, int seat)
 {
-    const int key = table - 1;
-    atTableTrack record;
-    record.seat = seat >= 0 ? seat - 1 : seat;
-    auto it = m_tableTrack.find(userId);
-    if (it != m_tableTrack.end()) {
-        if (!it->contains(key))
-            it->insert(key, record);
+    if (!m_tableTrack.add(userId, table, seat))
         return;
-    }
     // His first table: in "Playing" mode he changes group. A rebuild point
     // needs no pending rebuild run first: the next one re-places him anyway.
-    m_tableTrack[userId].insert(key, record);
     markStale(userId);
     rebuildPoint();
 }
 
 void populationList::removeUserFromTable(unsigned long userId, int table)
 {
-    auto it = m_tableTrack.find(userId);
-    if (it == m_tableTrack.end() || !it->contains(table - 1))
+    bool atNoTable = false;
+    if (!m_tableTrack.remove(userId, table, &atNoTable))
         return;
-    it->remove(table - 1);
-    if (it->isEmpty()) {
-        m_tableTrack.erase(it);
+    if (atNoTable)
         markStale(userId);
-    }
     rebuildPoint();
 }
 
 QHash<int, populationList::atTableTrack> populationList::getTableList(unsigned long userId, int start)
 {
-    auto it = m_tableTrack.find(userId);
-    if (it == m_tableTrack.end())
-        return {};
-    for (auto record = it->begin(); record != it->end(); ++record) {
-        if (record->countdown == -1)
-            record->countdown = start;
-        --record->countdown;
-    }
-    return *it;
+    return m_tableTrack.countDown(userId, start);
 }

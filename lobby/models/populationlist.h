@@ -18,6 +18,7 @@
 // rowCount and data only read.
 
 #include "playeritem.h"
+#include "tabletracking.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -51,12 +52,7 @@ public:
 
     // One member at one table: the seat number minus 1 (watchers keep their
     // negative seat number), and a countdown that getTableList runs.
-    struct atTableTrack
-    {
-        int seat = 0;
-        int countdown = -1;
-        bool operator==(const atTableTrack& o) const { return seat == o.seat && countdown == o.countdown; }
-    };
+    using atTableTrack = TableTracking::Record;
 
     // What the name look-up answers when nobody has the name.
     static constexpr unsigned long kNoUser = ~0UL;
@@ -216,7 +212,7 @@ private:
 
     std::unordered_map<unsigned long, Member> m_players;
     std::unordered_map<std::u32string, std::vector<unsigned long>> m_byName;
-    QHash<unsigned long, QHash<int, atTableTrack>> m_tableTrack;
+    TableTracking m_tableTrack;
     QList<unsigned long> m_friendsIds;
     QList<unsigned long> m_ignoreIds;
     QList<unsigned long> m_blockedIds;

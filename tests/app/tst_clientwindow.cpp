@@ -546,7 +546,10 @@ private slots:
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(boxes.first()->textBox()->toPlainText(), QString("Tables close at noon"));
         }
-        QVERIFY2(peerPassed(), m_peer->readAllStandardError().constData());
+        // The peer's end first, then all it wrote: a macro's arguments come in
+        // the compiler's order.
+        const bool passed = peerPassed();
+        QVERIFY2(passed, m_peer->readAllStandardError().constData());
 
         // The server saw the ids the window was started with: the machine id
         // as given, the serial "AB" folded to 0x4241.
@@ -564,20 +567,32 @@ private slots:
         window.show();
         int depth = 0;
         int deepest = 0;
+        bool allSent = false;
+        int ticks = 0;
         window.onMessageBox = [&](const QString& text) {
             deepest = qMax(deepest, ++depth);
             if (text == "first") {
-                // Long enough for the server's second message and its
-                // disconnect to arrive while the box is open.
-                QTimer::singleShot(3000, &escapeModalBox);
-                // Ticks of the poll timer while the box is open (whatever
-                // dispatcher delivers them) must not poll the connection again.
-                for (int ms = 1500; ms <= 2700; ms += 200) {
-                    QTimer::singleShot(ms, &window, [&window] {
+                // The box stays open until the server has sent its second
+                // message and its disconnect (it says so on its output);
+                // then ticks of the poll timer come while it is still open
+                // (whatever dispatcher delivers them), and none may poll
+                // the connection again.
+                QElapsedTimer open;
+                open.start();
+                QTimer watch;
+                connect(&watch, &QTimer::timeout, &window, [&] {
+                    while (!allSent && m_peer->canReadLine())
+                        allSent = m_peer->readLine().trimmed() == "SENT";
+                    if (allSent && ticks < 5) {
                         QTimerEvent tick(window.pollTimerId);
                         QCoreApplication::sendEvent(&window, &tick);
-                    });
-                }
+                        ++ticks;
+                    } else if (allSent || open.elapsed() > kWaitMs) {
+                        watch.stop();
+                        escapeModalBox();
+                    }
+                });
+                watch.start(50);
                 window.showMessageToUser(QTMessageError, "Error", text);
                 window.note("modal box closed");
             }
@@ -589,6 +604,10 @@ private slots:
                  qPrintable(window.log.join('\n')));
 
         QCOMPARE(deepest, 1);
+        // Everything the server sent had come while the box was open, and
+        // the poll timer ticked after that.
+        QVERIFY(allSent);
+        QCOMPARE(ticks, 5);
         const QStringList& log = window.log;
         const int first = at(log, "Msg_ShowMessageBox(first");
         const int closed = at(log, "modal box closed");
@@ -597,7 +616,10 @@ private slots:
         QVERIFY2(first >= 0 && first < closed && closed < second && second < gone, qPrintable(log.join('\n')));
         // The box ran its loop inside the poll: nothing else polled meanwhile.
         QCOMPARE(log.at(closed), QString("modal box closed [poll]"));
-        QVERIFY2(peerPassed(), m_peer->readAllStandardError().constData());
+        // The peer's end first, then all it wrote: a macro's arguments come in
+        // the compiler's order.
+        const bool passed = peerPassed();
+        QVERIFY2(passed, m_peer->readAllStandardError().constData());
     }
 
     void stopInsidePollDefersTheDelete()
@@ -630,7 +652,10 @@ private slots:
                                              "stopped: comm gone, timer 0 [poll]", "my id 0, blocked 0 [poll]",
                                              "Msg_ShowMessageBox(after|Message From: Sysop) [poll]",
                                              "role deleted [loop]"}));
-        QVERIFY2(peerPassed(), m_peer->readAllStandardError().constData());
+        // The peer's end first, then all it wrote: a macro's arguments come in
+        // the compiler's order.
+        const bool passed = peerPassed();
+        QVERIFY2(passed, m_peer->readAllStandardError().constData());
         // The two queued boxes are delivered later; the window stays open.
         QTRY_COMPARE_WITH_TIMEOUT(openDialogs().size(), 2, 5000);
     }

@@ -97,13 +97,16 @@ private:
     std::unique_ptr<QTemporaryDir> m_storeFolder;
     std::unique_ptr<ZANSettings> m_store;
 
+    // With the model's own deadlines, far above what a busy machine needs
+    // for an answer: a request that is answered ends its wait at once.
     std::unique_ptr<ZANSiteIndex> makeModel(const WebFixture& server)
     {
-        auto model = std::make_unique<ZANSiteIndex>(m_store.get(), server.baseUrl());
-        // Short deadlines keep the time-out cases quick.
-        model->setTimeouts(1500, 1500, 1500);
-        return model;
+        return std::make_unique<ZANSiteIndex>(m_store.get(), server.baseUrl());
     }
+
+    // Short deadlines keep the cases quick whose server never answers; only
+    // those rows take them.
+    static void expectNoAnswer(ZANSiteIndex& model) { model.setTimeouts(1500, 1500, 1500); }
 
 private slots:
     void init()
@@ -244,6 +247,8 @@ private slots:
         QCOMPARE(model->loadListings(true), QStringLiteral("Success"));
         const QStringList before = describeAll(*model);
         QCOMPARE(before.size(), 7);
+        if (timedOut)
+            expectNoAnswer(*model);
 
         QElapsedTimer clock;
         clock.start();
@@ -440,8 +445,10 @@ private slots:
         WebFixture server(QJsonObject{{"routes", QJsonObject{{"/xx2008xx/mv200804.php", reply}}}});
         QVERIFY(server.isRunning());
         auto model = makeModel(server);
-        QCOMPARE(model->initializeConnection("Vodizezo2", "05.04.004", ""), fields);
         const bool timedOut = fields == QStringList{"Failure"};
+        if (timedOut)
+            expectNoAnswer(*model);
+        QCOMPARE(model->initializeConnection("Vodizezo2", "05.04.004", ""), fields);
         QCOMPARE(model->lastRequestTimedOut(), timedOut);
         // A time-out is told to the user instead of leaving "Logging In ..." up.
         const QStringList timeoutAlert = {"Please try back later", "Server timeout"};
@@ -539,6 +546,8 @@ private slots:
         WebFixture server(QJsonObject{{"routes", QJsonObject{{"/login/checkBlocked.php", reply}}}});
         QVERIFY(server.isRunning());
         auto model = makeModel(server);
+        if (reply == WebFixture::never())
+            expectNoAnswer(*model);
         QCOMPARE(model->callGame(QStringLiteral("2001"), QStringLiteral("7"), QStringLiteral("192.0.2.10")), false);
         const QString got = model->requestBlockedInfo(2001);
         QCOMPARE(got, answer);
@@ -565,7 +574,8 @@ private slots:
                                                               QJsonObject{{"body", "current|about"}, {"delay", 2.5}}}}}});
         QVERIFY(server.isRunning());
         auto model = makeModel(server);
-        model->setTimeouts(5000, 5000, 300);
+        // Only the blocked check gives up; the login information is answered.
+        model->setTimeouts(60000, 60000, 300);
         QCOMPARE(model->requestBlockedInfo(2001), QStringLiteral("T"));
         QCOMPARE(model->initializeConnection("Vodizezo2", "05.04.004", ""), (QStringList{"current", "about"}));
     }
@@ -579,23 +589,33 @@ private slots:
             {"routes", QJsonObject{{"/login/login.php", WebFixture::reply("ok")},
                                    {"/xx2008xx/mlisting.php",
                                     QJsonArray{WebFixture::replyFile("listing.txt"),
-                                               delayed(WebFixture::replyFile("listing.txt"), 1.5)}},
+                                               delayed(WebFixture::replyFile("listing.txt"), 5.0)}},
                                    {"/login/checkBlocked.php", WebFixture::reply("blocked")}}}});
         QVERIFY(server.isRunning());
         auto model = makeModel(server);
-        model->setTimeouts(10000, 10000, 10000);
         QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model->loadListings(true), QStringLiteral("Success"));
         const QStringList before = describeAll(*model);
         QCOMPARE(before.size(), 7);
 
+        // The room is clicked once the server holds the second listing
+        // request, whose answer it delays.
         QString blocked;
         QStringList blockedAlert;
-        QTimer::singleShot(300, model.get(), [&] {
+        QTimer click;
+        QObject::connect(&click, &QTimer::timeout, model.get(), [&] {
+            if (server.requestsTo("/xx2008xx/mlisting.php").size() < 2)
+                return;
+            click.stop();
             blocked = model->requestBlockedInfo(2001);
             blockedAlert = model->blockedAlert(blocked);
         });
+        click.start(20);
+        QElapsedTimer clock;
+        clock.start();
         QCOMPARE(model->loadListings(true), QStringLiteral("Timeout"));
+        // Given up, not run out: the listing's own deadline is minutes.
+        QVERIFY(clock.elapsed() < 60000);
         QCOMPARE(blocked, QStringLiteral("blocked"));
         QCOMPARE(blockedAlert, (QStringList{"You are blocked from this lobby", "System Alert"}));
         QCOMPARE(describeAll(*model), before);

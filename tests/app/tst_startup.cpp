@@ -238,6 +238,8 @@ private slots:
     void loginNotKeptLeavesTheStore_data();
     void loginNotKeptLeavesTheStore();
     void loginNotKeptLeavesTheStoreWithoutAWindow();
+    void loginNotKeptOutlivesADroppedFriendsConnection();
+    void broadcastsSendTheTypedMessage();
     void roomThatNeverTakesTheMemberIn();
     void closingWhileEnteringARoomEndsTheProgram();
     void startupPrintsNoStyleSheetWarnings();
@@ -715,6 +717,138 @@ void tst_StartUp::loginNotKeptLeavesTheStoreWithoutAWindow()
     QCOMPARE(settings.username(), QString());
     QCOMPARE(settings.password(), QString());
     QVERIFY(friendsServer.finished(20000));
+}
+
+// The friends server drops the member (its window closes, as on every
+// disconnect) while he did not ask to keep his login: the login stays in the
+// store for the rest of the run, and the room login that follows takes it
+// from there. It goes when the program ends.
+void tst_StartUp::loginNotKeptOutlivesADroppedFriendsConnection()
+{
+    PeerProcess friendsServer;
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=drop"}, 120);
+    QVERIFY2(port, friendsServer.errors().constData());
+    PeerProcess lobbyServer;
+    const quint16 lobbyPort = lobbyServer.start(QFINDTESTDATA("../lobby/scripts/lobby_room.py"), {"scenario=hold"}, 120);
+    QVERIFY2(lobbyPort, lobbyServer.errors().constData());
+    WebFixture web(siteWithRoom(lobbyPort));
+    QVERIFY(web.isRunning());
+
+    ZANStartUp startUp(*qApp, endpoints(web, port));
+    DialogAnswer answer(true, false);
+    Driver driver(startUp);
+    driver.then([&] { return startUp.root() && !startUp.root()->property("bannerVisible").toBool()
+                             && qobject_cast<QQuickWindow*>(startUp.root())->isExposed()
+                             && findItem(qobject_cast<QQuickWindow*>(startUp.root())->contentItem(), "row1"); },
+                [&] { startUp.friends()->setMyStatus(QStringLiteral("Busy")); });
+    // The server's disconnect has stopped the friends connection.
+    driver.then([&] { return !friendsServer.notes("dropped").isEmpty() && !startUp.friends()->friendsComm(); },
+                [&] { clickRoomLater(startUp); });
+    driver.then([&] { return !lobbyServer.notes("held").isEmpty(); }, [&] { Driver::closeWindow(startUp); });
+    QCOMPARE(startUp.run(), 0);
+    QVERIFY2(!driver.timedOut(), friendsServer.errors() + lobbyServer.errors());
+
+    QVERIFY(lobbyServer.finished(20000));
+    const QList<QJsonObject> logins = lobbyServer.notes("login");
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(logins.at(0).value("nick").toString(), QStringLiteral("tester"));
+    QCOMPARE(logins.at(0).value("password").toString(), QStringLiteral("secret"));
+    // The end of the run took the login the member did not keep.
+    QCOMPARE(settings.username(), QString());
+    QCOMPARE(settings.password(), QString());
+    QVERIFY(friendsServer.finished(20000));
+}
+
+// The friends page's three broadcasts, from its menu through the text page
+// to the line the friends server gets: the message typed is the one sent,
+// in the second field where the page shows one, in the first otherwise.
+void tst_StartUp::broadcastsSendTheTypedMessage()
+{
+    struct Broadcast
+    {
+        const char* entry; // the friends page's menu entry
+        int kind;          // the broadcast's kind on the wire
+        QString first;
+        QString second;    // empty: the page shows no second field
+    };
+    const QList<Broadcast> broadcasts{
+        {"broadcastAllFriendsText", 5, QStringLiteral("hello friends"), QString()},
+        {"broadcastGroupText", 10, QStringLiteral("Pals"), QStringLiteral("hello pals")},
+        {"broadcastEveryoneText", 1, QStringLiteral("hello everyone"), QString()},
+    };
+    PeerProcess friendsServer;
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=broadcast"}, 180);
+    QVERIFY2(port, friendsServer.errors().constData());
+    WebFixture web(QJsonObject{{"routes", QJsonObject{
+        {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::replyFile("logininfo_current.txt")}},
+        {kListingPath, WebFixture::replyFile("listing.txt")}}}});
+    QVERIFY(web.isRunning());
+
+    ZANStartUp startUp(*qApp, endpoints(web, port));
+    DialogAnswer answer(true);
+    Driver driver(startUp);
+    const auto window = [&] { return qobject_cast<QQuickWindow*>(startUp.root()); };
+    // A control of the page shown (pages closed before may linger a while).
+    const auto field = [&](const char* name) -> QQuickItem* {
+        QObject* stack = startUp.root() ? startUp.root()->findChild<QObject*>(QStringLiteral("stackView")) : nullptr;
+        auto* page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+        return page && page->property("pageType").toString() == QLatin1String("Enter Text") ? findItem(page, name)
+                                                                                             : nullptr;
+    };
+    // The page has come into view: its button lies inside the window.
+    const auto inView = [&](QQuickItem* item) {
+        if (!item || !window())
+            return false;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        return centre.x() > 0 && centre.y() > 0 && centre.x() < window()->width() && centre.y() < window()->height();
+    };
+    driver.then([&] { return startUp.root() && startUp.siteModel()->rowCount() > 0
+                             && startUp.friends()->friendsModel.getFriendsPlayerCount() == 1; },
+                [] {});
+    for (int i = 0; i < broadcasts.size(); ++i) {
+        const Broadcast b = broadcasts.at(i);
+        driver.then([&] { return true; },
+                    [&, b] {
+                        QObject* entry = startUp.root()->findChild<QObject*>(QLatin1String(b.entry));
+                        QVERIFY(entry);
+                        QVERIFY(QMetaObject::invokeMethod(entry, "triggered"));
+                    });
+        driver.then([&, b] { return field("nameField") && inView(field("submitButton")) && field("groupField")
+                                    && field("groupField")->isVisible() == !b.second.isEmpty(); },
+                    [&, b] {
+                        field("nameField")->setProperty("text", b.first);
+                        if (!b.second.isEmpty())
+                            field("groupField")->setProperty("text", b.second);
+                        // "Submit", as its button does.
+                        QQuickItem* page = field("submitButton")->parentItem();
+                        while (page && page->property("pageType").toString() != QLatin1String("Enter Text"))
+                            page = page->parentItem();
+                        QVERIFY(page && QMetaObject::invokeMethod(page, "submit"));
+                    });
+        driver.then([&, i] { return friendsServer.notes("line").size() > i; }, [] {});
+    }
+    driver.then([] { return true; }, [&] { Driver::closeWindow(startUp); });
+    QCOMPARE(startUp.run(), 0);
+    QVERIFY2(!driver.timedOut(), qPrintable(QStringLiteral("asked %1, lines %2, friends %3: %4")
+                                                .arg(friendsServer.notes("asked").size())
+                                                .arg(friendsServer.notes("line").size())
+                                                .arg(startUp.friends()->friendsModel.getFriendsPlayerCount())
+                                                .arg(QString::fromUtf8(friendsServer.errors()))));
+
+    QVERIFY(friendsServer.finished(20000));
+    QVERIFY2(friendsServer.passed(), friendsServer.errors().constData());
+    const QList<QJsonObject> asked = friendsServer.notes("asked");
+    const QList<QJsonObject> lines = friendsServer.notes("line");
+    QCOMPARE(asked.size(), broadcasts.size());
+    QCOMPARE(lines.size(), broadcasts.size());
+    for (int i = 0; i < broadcasts.size(); ++i) {
+        const Broadcast& b = broadcasts.at(i);
+        QCOMPARE(asked.at(i).value("broadcast").toInt(), b.kind);
+        QCOMPARE(lines.at(i).value("addressType").toInt(), b.kind);
+        QCOMPARE(lines.at(i).value("line").toString(), b.second.isEmpty() ? b.first : b.second);
+        if (b.kind == 10)
+            QCOMPARE(lines.at(i).value("groups").toArray(), QJsonArray{0x51});
+    }
 }
 
 // A lobby that takes the login but never the member into the room: the wait

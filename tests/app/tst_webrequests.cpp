@@ -2,6 +2,7 @@
 // the login's follow-up with its session cookie, reply bodies, errors, late
 // and unanswered replies, and picture downloads.
 
+#include "buildconfig.h"
 #include "filedownloader.h"
 #include "networkconnect.h"
 #include "webfixture.h"
@@ -328,8 +329,8 @@ private slots:
         QCOMPARE(web.username(), QStringLiteral("ann"));
         QCOMPARE(web.password(), QStringLiteral("secret"));
         QCOMPARE(web.autologin(), true);
-        QCOMPARE(networkConnect::defaultBaseUrl().scheme(), QStringLiteral("http"));
-        QVERIFY(networkConnect::defaultBaseUrl().path().endsWith(QLatin1Char('/')));
+        // The web server this program is built for, as the build names it.
+        QCOMPARE(networkConnect::defaultBaseUrl().toString(), QStringLiteral(ZAN_SITE_WEB_URL));
     }
 
     void passwordIsNeverLogged()

@@ -30,10 +30,12 @@ WebFixture::WebFixture(const QJsonObject& script, int deadlineSeconds)
                            QStringLiteral("--deadline"), QString::number(deadlineSeconds)});
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server.start();
-    if (!m_server.waitForStarted(10000))
+    // Both bounds lie far above what a busy machine needs to start Python:
+    // each wait ends as soon as what it waits for has come.
+    if (!m_server.waitForStarted(60000))
         return;
     // The first line is "PORT n"; the server is listening by then.
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(60000);
     while (!m_server.canReadLine() && !deadline.hasExpired()
            && m_server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
     }

@@ -36,7 +36,7 @@ void writeHeader(ZAN_Buffer& buffer, int version, uint8_t type, const QVector<ui
             list << id;
     }
     uint32_t length = ZAN_HeaderSize(version) + 4;
-    if (version >= 7 && ZAN_IsGroupAddress(type))
+    if (version >= 7 && ZAN_Address::isGroupList(type))
         length += 4 + 4 * uint32_t(groups.size());
     buffer.InitHeader(length, uint8_t(version), 0, key);
     buffer.SetAddress(0x11223344, 0x90000000, type, list.isEmpty() ? nullptr : list.constData());
@@ -102,7 +102,7 @@ private slots:
         if (at.key >= 0)
             QCOMPARE(getU32(d + at.key), 0xCAFEBABEu);
 
-        const bool hasGroup = version >= 7 && ZAN_IsGroupAddress(uint8_t(type));
+        const bool hasGroup = version >= 7 && ZAN_Address::isGroupList(uint8_t(type));
         QCOMPARE(int(GetBufGroupBroadcastStart(d)), hasGroup ? 66 : 0);
         if (hasGroup) {
             QCOMPARE(getU32(d + 66), uint32_t(groups.size()));

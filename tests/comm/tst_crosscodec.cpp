@@ -72,7 +72,7 @@ PacketDesc randomPacket(QRandomGenerator& rng, int version)
     d.dest = rng.generate();
     static const uint8_t types[] = {0, 1, 2, 7, 0x97, 0xA0, 0xB0, 10, 0x1A, 0xFA};
     d.addrType = types[rng.bounded(version >= 7 ? 10 : 7)];
-    if (ZAN_IsGroupAddress(d.addrType))
+    if (ZAN_Address::isGroupList(d.addrType))
         d.groups = randomItems<uint32_t>(rng, 6);
     d.date = int64_t(rng.generate64());
     d.time = rng.bounded(86400000);
@@ -183,7 +183,7 @@ QByteArray describe(const PacketDesc& d, const QByteArray& cpp)
                     .arg(d.dest)
                     .arg(d.addrType);
     s += QString("\"groups\":%1,\"date\":%2,\"time\":%3,\"pacNum\":%4,\"lastCrc\":%5,\"sigAck\":%6,")
-             .arg(ZAN_IsGroupAddress(d.addrType) ? list(d.groups) : QString("null"))
+             .arg(ZAN_Address::isGroupList(d.addrType) ? list(d.groups) : QString("null"))
              .arg(d.date)
              .arg(d.time)
              .arg(d.pacNum)

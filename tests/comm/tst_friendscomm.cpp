@@ -5,10 +5,10 @@
 // commands are handed to the role's command handler directly.
 
 #include "fakeclock.h"
-#include "friendsfixture.h"
 #include "logcapture.h"
 #include "memorytransport.h"
 #include "recordingfriendswindow.h"
+#include "writtenpackets.h"
 #include "zan_conn.h"
 #include "zan_friendscomm.h"
 

@@ -518,7 +518,7 @@ private slots:
         const uint32_t list[] = {2, 500, 600};
         const uint32_t length = 66 + 12 + 2 + 4;
         buffer.InitHeader(length, 8, ZAN_HasCommands, 0);
-        buffer.SetAddress(1, 0, ZAN_AddrGroup, list);
+        buffer.SetAddress(1, 0, ZAN_Address::GroupList, list);
         putU32(buffer.m_pData + length - 4, length);
         buffer.m_nLength = length;
         buffer.Encrypt(0);

@@ -117,16 +117,17 @@ public:
     QList<Packed> sent;
 
 protected:
-    void SendRequestPacket() override
+    int SendRequestPacket(ZAN_Packet* packet) override
     {
-        Packed p{m_pSendPacket->m_nDestination, m_pSendPacket->m_nBroadcast, {}};
-        for (ZAN_Cmd* c = m_pSendPacket->m_pFirstCommand; c; c = c->m_pNext) {
+        Packed p{packet->m_nDestination, packet->m_nBroadcast, {}};
+        for (ZAN_Cmd* c = packet->m_pFirstCommand; c; c = c->m_pNext) {
             QByteArray wire(int(c->CalculateBufferSize()), '\0');
             c->Pack(wire.data());
             p.commands << wire;
         }
         sent << p;
-        m_pSendPacket->Reset();
+        packet->Reset();
+        return 1;
     }
 };
 

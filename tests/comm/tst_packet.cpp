@@ -215,7 +215,7 @@ private slots:
     {
         const uint32_t groups[] = {2, 9, 10};
         ZAN_Packet source;
-        source.InitThisPacketTo(5, ZAN_AddrGroup, groups, 6, 100, 200);
+        source.InitThisPacketTo(5, ZAN_Address::GroupList, groups, 6, 100, 200);
         source.NewCommand()->SetCommand_2S(0x40, "a", nullptr);
         source.SetNegotAck();
         source.m_nArrivalId = 33;

@@ -108,14 +108,25 @@ class Failure(Exception):
     pass
 
 
+# The run's own end (monotonic seconds), a little before CTest's time-out
+# (--timeout): a run out of time then says which wait it was in and stops
+# what it started, instead of being killed with everything it started.
+run_end = None
+STOP_MARGIN = 60
+
+
 def wait_for(what, check, timeout, interval=0.1):
-    """check() until it gives a true value, for at most `timeout` seconds."""
+    """check() until it gives a true value, for at most `timeout` seconds
+    and never past the run's own end."""
     end = time.monotonic() + timeout
     while True:
         value = check()
         if value:
             return value
-        if time.monotonic() >= end:
+        now = time.monotonic()
+        if run_end is not None and now >= run_end:
+            raise Failure("the run's own time ran out waiting for %s" % what)
+        if now >= end:
             raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
         time.sleep(interval)
 
@@ -218,11 +229,12 @@ def population_box(shot, width, height):
 
 
 class Run:
-    # What the site is started with: this test's fault plan, a deadline that
-    # outlasts the test, and the members the site plays itself.
+    # What the site is started with: this test's fault plan and the members
+    # the site plays itself. Its deadline outlasts the run (see site_deadline).
     FAULT_PLAN = FAULTS
-    SITE_DEADLINE = 280
     SITE_SCRIPTED = SCRIPTED
+    # Further options of the site's command line.
+    SITE_OPTIONS = ()
     SCREEN_SIZE = SCREEN
 
     def __init__(self, args):
@@ -235,12 +247,20 @@ class Run:
     def path(self, *names):
         return os.path.join(self.art, *names)
 
+    def site_deadline(self):
+        """Seconds the site may run: past the run's whole time, so that the
+        site never stops under the program; the site's deadline only stops a
+        site whose run was killed."""
+        return int(self.args.timeout + STOP_MARGIN)
+
     # -- processes --------------------------------------------------------
 
     def start_display(self):
         read_end, write_end = os.pipe()
+        # -r: no key repeats. A typing tool starved on a busy machine between
+        # a key's press and its release would otherwise type it again and again.
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.SCREEN_SIZE,
-                                 "-nolisten", "tcp", "-noreset"],
+                                 "-nolisten", "tcp", "-noreset", "-r"],
                                 pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                                 stderr=open(self.path("xvfb.log"), "w"))
         os.close(write_end)
@@ -264,8 +284,9 @@ class Run:
                                  "--faults", self.path("faults.json"),
                                  "--salt", self.args.salt, "--web-port", str(self.args.web_port),
                                  "--matches", self.path("matches.jsonl"), "--ready-file", ready,
-                                 "--deadline", str(self.SITE_DEADLINE)]
-                                + [a for nick in self.SITE_SCRIPTED for a in ("--scripted", nick)],
+                                 "--deadline", str(self.site_deadline())]
+                                + [a for nick in self.SITE_SCRIPTED for a in ("--scripted", nick)]
+                                + list(self.SITE_OPTIONS),
                                 stdout=subprocess.DEVNULL, stderr=open(self.path("site.err"), "w"))
         self.procs.append(("site", site))
         wait_for("the site to listen", lambda: os.path.exists(ready) or site.poll() is not None, 30)
@@ -914,9 +935,17 @@ class Run:
         self.xdotool("click", "1")
         self.xdotool("type", "--delay", "20", "/ratings Hilde")
         self.xdotool("key", "Return")
-        wait_for("the ratings request of the slash command",
-                 running(lambda: [e for e in self.log.find(kind="request", server=room_server, number=0x21B)
-                                  if e.get("items", [None])[0] == "hilde"]), 90)
+        try:
+            wait_for("the ratings request of the slash command",
+                     running(lambda: [e for e in self.log.find(kind="request", server=room_server, number=0x21B)
+                                      if e.get("items", [None])[0] == "hilde"]), 90)
+        except Failure as failure:
+            # What the room got instead tells a key lost or typed twice from
+            # a command that went nowhere.
+            got = [e for e in self.log.lines() if e.get("server") == room_server and (
+                e.get("kind") == "request" or (e.get("kind") == "packet" and e.get("dir") == "in"
+                                               and 0x410 in (e.get("numbers") or [])))]
+            raise Failure("%s; the room got instead: %s" % (failure, json.dumps(got[-5:])))
         if self.log.find(kind="request", server=room_server, number=0x410) or [
                 e for e in self.log.lines() if e.get("kind") == "unhandled" and e.get("number") == 0x410]:
             raise Failure("the slash command went out as chat")
@@ -972,12 +1001,16 @@ def arguments(description):
     ap.add_argument("--salt", required=True)
     ap.add_argument("--web-port", type=int, required=True)
     ap.add_argument("--artefacts", required=True)
+    ap.add_argument("--timeout", type=float, required=True,
+                    help="seconds CTest gives the run; it ends itself a little before")
     return ap
 
 
 def run_test(run_class, args, name):
     """Runs one check in a fresh artefacts folder, reports it as CTest
     reads it, and stops everything it started, whatever happened."""
+    global run_end
+    run_end = time.monotonic() + args.timeout - STOP_MARGIN
     if os.path.isdir(args.artefacts):
         shutil.rmtree(args.artefacts)
     os.makedirs(args.artefacts)

@@ -394,7 +394,7 @@ public:
     }
     void Rcv_GameMsg(uint16_t table, int from, int msgId, int value, char* data, int length) override
     {
-        if (!zanGame.value(table, nullptr))
+        if (!tableGames().game(table))
             ++gameMessagesWithoutGame;
         ZANMobileLobby::Rcv_GameMsg(table, from, msgId, value, data, length);
     }

@@ -330,7 +330,10 @@ protected:
     // script passed (nothing else was sent).
     void finish(Session& s, ZANMobileFriends& window)
     {
-        QVERIFY2(QTest::qWaitFor([&] { return allArrived(s.root); }, kWaitMs), s.peer.errors().constData());
+        // The wait first, then the server's output: the order of a macro's
+        // arguments is the compiler's.
+        const bool arrived = QTest::qWaitFor([&] { return allArrived(s.root); }, kWaitMs);
+        QVERIFY2(arrived, s.peer.errors().constData());
         window.logout();
         QVERIFY(s.peer.finished(kWaitMs));
         QVERIFY2(s.peer.passed(), s.peer.errors().constData());

@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+
+Q_DECLARE_METATYPE(std::function<QString(friendsList&)>)
 
 namespace {
 
@@ -498,6 +501,126 @@ private slots:
         QCOMPARE(model().normalizeUserName("aNN"), QString("Ann"));
         QCOMPARE(model().normalizeUserName("Stranger"), QString("Stranger"));
         QCOMPARE(model().normalizeUserName("BOB"), QString("BOB"));
+    }
+
+    // The population model's operations, on the friends roster: each row
+    // calls them on a roster of Ann (0x51, "Pals") and Bob (0x52, "Work"),
+    // with Ed (0x60) blocked, and reads what the model then answers.
+    void carriedOverOperations_data()
+    {
+        QTest::addColumn<std::function<QString(friendsList&)>>("operation");
+        QTest::addColumn<QString>("answer");
+        using F = std::function<QString(friendsList&)>;
+        const auto shown = [](friendsList& m) { return rows(m).join(QLatin1Char(' ')); };
+        QTest::newRow("updateLobbyList (status): shown at once")
+            << F([=](friendsList& m) { m.updateLobbyList(0x51, 17); return m.data(m.index(1, 0), friendsList::IconStatusRole).toString(); })
+            << "Ico__Overlay_Busy.png";
+        QTest::newRow("updateLobbyList (level): the name stays")
+            << F([](friendsList& m) {
+                   m.updateLobbyList(0x51, QStringLiteral("Zed"), 0x40, 50, -7);
+                   const PlayerItem p = m.retrievePlayerItem(0x51);
+                   return QStringLiteral("%1 %2 %3 %4").arg(p.name).arg(p.permits).arg(p.sortOrder).arg(short(p.iconNumber));
+               })
+            << "Ann 64 50 -7";
+        QTest::newRow("updateLobbyList of someone else: nothing")
+            << F([=](friendsList& m) { m.updateLobbyList(0x99, 17); return shown(m); })
+            << "H:Pals Ann/Pals/81 H:Work Bob/Work/82 H:Blocked Players Ed/Blocked Players/96 H:Ignore In Lobby /Ignore In Lobby/0";
+        QTest::newRow("removeFromLobby: gone from the roster and the rows")
+            << F([=](friendsList& m) { m.removeFromLobby(0x52); return QString::number(m.getFriendsPlayerCount()) + ' ' + shown(m); })
+            << "1 H:Pals Ann/Pals/81 H:Blocked Players Ed/Blocked Players/96 H:Ignore In Lobby /Ignore In Lobby/0";
+        QTest::newRow("updateRatings, getPlayerRatings")
+            << F([](friendsList& m) {
+                   m.updateRatings(0x51, 1, 2, 3, 4, 5, 6, 7, 8);
+                   int v[6] = {};
+                   const int first = m.getPlayerRatings(0x51, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+                   return QStringLiteral("%1:%2,%3,%4,%5,%6,%7").arg(first).arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]).arg(v[4]).arg(v[5]);
+               })
+            << "7:1,4,6,3,2,8";
+        QTest::newRow("getPlayerRatings of someone else")
+            << F([](friendsList& m) {
+                   int v[6] = {9, 9, 9, 9, 9, 9};
+                   const int first = m.getPlayerRatings(0x60, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+                   return QStringLiteral("%1:%2,%3").arg(first).arg(v[0]).arg(v[5]);
+               })
+            << "0:0,0";
+        QTest::newRow("updateRanking, getPlayerRanking, sort order, permits, icon")
+            << F([](friendsList& m) {
+                   m.updateRanking(0x51, 12);
+                   return QStringLiteral("%1 %2 %3 %4 %5").arg(m.getPlayerRanking(0x51)).arg(m.getPlayerSortOrder(0x52))
+                       .arg(m.getPlayerPermits(0x51)).arg(m.getLobbyPlayerIconbyUserid(0x52)).arg(m.getPlayerRanking(0x60));
+               })
+            << "12 3 0 7 0";
+        QTest::newRow("retrieveDelimitedFriendsList, shown friends")
+            << F([](friendsList& m) {
+                   // The shown friends in the order they were placed.
+                   const QStringList parts = m.retrieveDelimitedFriendsList(QString(), 0).split('|');
+                   QStringList pairs;
+                   for (int i = 0; i + 1 < parts.size(); i += 2)
+                       pairs << parts.at(i) + '|' + parts.at(i + 1);
+                   pairs.sort();
+                   return QString::number(parts.size()) + ' ' + pairs.join(',');
+               })
+            << "4 Ann|81,Bob|82";
+        QTest::newRow("markAllOffline")
+            << F([](friendsList& m) {
+                   m.markAllOffline();
+                   return QStringLiteral("%1 %2").arg(m.getOnlineFriendsCount()).arg(m.retrievePlayerItem(0x52).onlineStatus);
+               })
+            << "0 0";
+        QTest::newRow("updateModeratedNode, isModerating, isAskingOrModerating")
+            << F([](friendsList& m) {
+                   m.updateModeratedNode(0x51, -1);
+                   m.updateModeratedNode(0x52, -2);
+                   return QStringLiteral("%1%2%3%4%5").arg(m.isModerating(0x51)).arg(m.isModerating(0x52))
+                       .arg(m.isAskingOrModerating(0x51)).arg(m.isAskingOrModerating(0x52)).arg(m.isModerating(0x60));
+               })
+            << "10110";
+        QTest::newRow("retrievePlayerItem of a friend and of someone else")
+            << F([](friendsList& m) { return m.retrievePlayerItem(0x52).name + '|' + m.retrievePlayerItem(0x99).name + '|'
+                                             + QString::number(m.retrievePlayerItem(0x99).userId); })
+            << "Bob||0";
+        QTest::newRow("inAnyFriendsList, inList, inBlockedList, inIgnoreList by id")
+            << F([](friendsList& m) {
+                   return QStringLiteral("%1%2%3%4%5%6%7").arg(m.inAnyFriendsList(0x51)).arg(m.inAnyFriendsList(0x60))
+                       .arg(m.inAnyFriendsList(0x99)).arg(m.inList(0x52, 0)).arg(m.inList(0x60, 1))
+                       .arg(m.inBlockedList(0x60ul)).arg(m.inIgnoreList(0x60ul));
+               })
+            << "1101110";
+        QTest::newRow("addUserToTable, getTableList, removeUserFromTable")
+            << F([](friendsList& m) {
+                   m.addUserToTable(0x51, 3, 2);
+                   m.addUserToTable(0x51, 3, 1); // the first record of a table stays
+                   m.addUserToTable(0x51, 5, -1);
+                   const QHash<int, friendsList::atTableTrack> first = m.getTableList(0x51, 10);
+                   m.removeUserFromTable(0x51, 3);
+                   const QHash<int, friendsList::atTableTrack> second = m.getTableList(0x51, 10);
+                   return QStringLiteral("%1:%2/%3 %4:%5/%6 %7 %8")
+                       .arg(first.size()).arg(first.value(2).seat).arg(first.value(2).countdown)
+                       .arg(second.size()).arg(second.value(4).seat).arg(second.value(4).countdown)
+                       .arg(second.contains(2)).arg(m.getTableList(0x52, 10).size());
+               })
+            << "2:1/9 1:-1/8 0 0";
+        QTest::newRow("the modes are stored only")
+            << F([=](friendsList& m) {
+                   const QString before = shown(m);
+                   m.setGroupOrder(1);
+                   m.setSortOrder(2);
+                   m.setModerated(true);
+                   return QStringLiteral("%1 %2 %3").arg(m.getGroupOrder()).arg(m.getModerated()).arg(shown(m) == before);
+               })
+            << "1 1 1";
+    }
+
+    void carriedOverOperations()
+    {
+        QFETCH(std::function<QString(friendsList&)>, operation);
+        QFETCH(QString, answer);
+        friendsList model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.addToFriendsList(member(0x51, "Ann", "Pals"));
+        model.addToFriendsList(member(0x52, "Bob", "Work", Status_Online, 3));
+        model.addToBlockedList(member(0x60, "Ed", "Blocked"));
+        QCOMPARE(operation(model), answer);
     }
 
     void groupOrderIsStoredExceptThree()

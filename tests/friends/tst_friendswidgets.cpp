@@ -179,7 +179,8 @@ private slots:
                     auto answer = answerLogin();
                     window.widgetPages().topButtons[3]->click();
                     QVERIFY(answer->fired);
-                    QVERIFY2(QTest::qWaitFor([&] { return ready(s.root); }, kWaitMs), s.peer.errors().constData());
+                    const bool answered = QTest::qWaitFor([&] { return ready(s.root); }, kWaitMs);
+                    QVERIFY2(answered, s.peer.errors().constData());
                 }
                 QCOMPARE(window.centralWidget(), central);
                 QCOMPARE(window.widgetPages().stack, pagesAtFirst.stack);
@@ -194,7 +195,8 @@ private slots:
                 ModalAnswer yes(named("areYouSureDialog"), [](QWidget* d) { pressOk(d); });
                 window.removeAllIgnored();
                 QVERIFY(yes.fired);
-                QVERIFY2(QTest::qWaitFor([&] { return allArrived(s.root); }, kWaitMs), s.peer.errors().constData());
+                const bool arrived = QTest::qWaitFor([&] { return allArrived(s.root); }, kWaitMs);
+                QVERIFY2(arrived, s.peer.errors().constData());
             }
             window.logout();
             QVERIFY(s.peer.finished(kWaitMs));

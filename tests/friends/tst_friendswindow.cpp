@@ -336,9 +336,10 @@ private slots:
         QTest::newRow("refused, reply of one field")
             << "refuse" << WebFixture::reply("okay") << full << "loginFailure" << false << false;
         // The friends server never answers: the web reply decides when the
-        // wait runs out, and the connection is left running.
+        // wait runs out, and the connection is left running. The wait is cut
+        // short once the web reply is in (0: see loginRoad).
         QTest::newRow("friends server silent")
-            << "silent" << WebFixture::reply("okay|12") << 1500 << "okay" << false << true;
+            << "silent" << WebFixture::reply("okay|12") << 0 << "okay" << false << true;
         // No web reply at all: communications are stopped.
         QTest::newRow("web server silent") << "silent" << WebFixture::never() << 1500 << "serverFailure" << false
                                            << false;
@@ -364,8 +365,21 @@ private slots:
         window.setQMLInterface(&root);
         window.setServerEndpoint("127.0.0.1", port);
         window.setWebBaseUrl(web.baseUrl());
-        window.setLoginWait(waitMs);
         window.setMacid("kept-before");
+        // waitMs 0: the whole wait, run out as soon as the friends server
+        // has the login and the web reply is in; on a busy machine either
+        // may take longer than any short wait.
+        QTimer runOut;
+        if (waitMs == 0) {
+            waitMs = ZANMobileFriends::kLoginWaitMs;
+            connect(&runOut, &QTimer::timeout, this, [&] {
+                // Asked for, and the answer read.
+                if (peer.told("LOGIN") && !web.requestsTo(kAnnouncePath).isEmpty() && !window.webRequest->busy)
+                    window.setLoginWait(0);
+            });
+            runOut.start(20);
+        }
+        window.setLoginWait(waitMs);
         QCOMPARE(window.getUsername(), QString());
 
         DialogVisit visit;
@@ -551,7 +565,6 @@ private slots:
         ZANMobileFriends window;
         window.setServerEndpoint("127.0.0.1", port);
         window.setWebBaseUrl(web.baseUrl());
-        window.setLoginWait(1500);
         DialogVisit visit;
         DialogAnswer answer(&visit, true, "tester", "secret");
         QString second;
@@ -565,6 +578,14 @@ private slots:
             // The first road's connection is still the one running.
             QCOMPARE(window.friendsComm(), waitedOn);
         });
+        // Once the second road has answered and both servers have the first
+        // one's requests, the wait has nothing more to show: it runs out.
+        QTimer runOut;
+        connect(&runOut, &QTimer::timeout, this, [&] {
+            if (!second.isEmpty() && peer.told("LOGIN") && !web.requestsTo(kAnnouncePath).isEmpty())
+                window.setLoginWait(0);
+        });
+        runOut.start(20);
         during.start(10);
         QCOMPARE(window.loginToFriendsServer(), QString("serverFailure"));
         during.stop();
@@ -632,7 +653,11 @@ private slots:
 
     // The name and password stay in the store for the run whatever the
     // member chose, and go at its end unless he chose to save them.
-    void unsavedCredentialsGoAtTheEnd_data()
+    // The store keeps the typed name and password for the whole run, kept
+    // or not: this window closes on every disconnect, and a room login may
+    // come after that. Only the program's end (start-up's owner) takes a
+    // login the member did not keep.
+    void credentialsOutliveTheWindow_data()
     {
         QTest::addColumn<bool>("save");
         QTest::addColumn<bool>("byClose");
@@ -641,8 +666,7 @@ private slots:
         QTest::newRow("saved, window closed") << true << true;
         QTest::newRow("saved, window destroyed") << true << false;
     }
-
-    void unsavedCredentialsGoAtTheEnd()
+    void credentialsOutliveTheWindow()
     {
         QFETCH(bool, save);
         QFETCH(bool, byClose);
@@ -653,15 +677,12 @@ private slots:
             ZANMobileFriends window;
             if (byClose) {
                 window.close();
-                QCOMPARE(settings.username(), save ? QString("typed") : QString());
-                QCOMPARE(settings.password(), save ? QString("typed-pw") : QString());
-                settings.setUsername("typed");
-                settings.setPassword("typed-pw");
+                QCOMPARE(settings.username(), QString("typed"));
+                QCOMPARE(settings.password(), QString("typed-pw"));
             }
-            QCOMPARE(settings.username(), QString("typed"));
         }
-        QCOMPARE(settings.username(), save ? QString("typed") : QString());
-        QCOMPARE(settings.password(), save ? QString("typed-pw") : QString());
+        QCOMPARE(settings.username(), QString("typed"));
+        QCOMPARE(settings.password(), QString("typed-pw"));
         QCOMPARE(settings.saveUserOption(), save);
     }
 
@@ -1212,7 +1233,7 @@ private slots:
         QTest::newRow("do not disturb drops the server's voice") << 18 << 0u << 0 << "Dovrane" << "hi" << ""
                                                                  << QStringList{};
         QTest::newRow("online, blocked broadcasts still shown")
-            << 16 << 0x40000u << 5 << "Ann" << "<b>all</b>" << "showAlertWindow(<b>all</b>|Broadcast from Ann)"
+            << 16 << 0x40000u << 5 << "Ann" << "<b>all</b>" << "showAlertWindow(&lt;b&gt;all&lt;/b&gt;|Broadcast from Ann)"
             << QStringList{notify, bell};
         QTest::newRow("a group broadcast") << 17 << 0u << 10 << "Ann" << "pals" << "showAlertWindow(pals|Broadcast from Ann)"
                                            << QStringList{notify, bell};

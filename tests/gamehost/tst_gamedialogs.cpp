@@ -138,8 +138,6 @@ private slots:
     {
         provider->qmlRoot = nullptr;
         provider->lobby = nullptr;
-        qDeleteAll(lobby->zanGame);
-        lobby->zanGame.clear();
         lobby.reset();
         tables.reset();
         root.reset();
@@ -349,17 +347,17 @@ private slots:
         QFETCH(QVariantList, list);
         QFETCH(QStringList, expected);
         auto* game = new OptionsGame;
-        lobby->zanGame.insert(5, game);
+        lobby->setGamePointer(5, game);
         tables->saveGameOptions(5, type, list);
         tables->saveGameOptions(6, type, list); // no game at table 6
         QCOMPARE(game->calls, expected);
-        QCOMPARE(lobby->zanGame.size(), 1);
+        QCOMPARE(lobby->tableGames().tables().size(), 1);
     }
 
     void answerFromQmlWithThreeArguments()
     {
         auto* game = new OptionsGame;
-        lobby->zanGame.insert(5, game);
+        lobby->setGamePointer(5, game);
         QQmlComponent component(&engine);
         engine.rootContext()->setContextProperty(QStringLiteral("tableModel"), tables.get());
         component.setData("import QtQuick 2.15\nQtObject { Component.onCompleted: "
@@ -373,11 +371,11 @@ private slots:
     void invokeOptions()
     {
         auto* game = new OptionsGame;
-        lobby->zanGame.insert(5, game);
+        lobby->setGamePointer(5, game);
         tables->invokeGameOptions(5);
         tables->invokeGameOptions(9);
         QCOMPARE(game->calls, QStringList{"invoke"});
-        QCOMPARE(lobby->zanGame.size(), 1);
+        QCOMPARE(lobby->tableGames().tables().size(), 1);
     }
 
     void handHistoryRows()
@@ -404,7 +402,7 @@ private slots:
         lobby->settleTwistedMirrorsDialog(3, 0);
         lobby->returnFromCanastaResults(3);
         QVERIFY(recorder.lines.isEmpty());
-        QVERIFY(lobby->zanGame.isEmpty());
+        QVERIFY(lobby->tableGames().isEmpty());
     }
 };
 

@@ -170,6 +170,8 @@ void tst_LobbyHost::tableSoundPlaysThroughTheGame()
     char nick[] = "bob";
     char label[] = "<Bird> (Alt+4)";
     lobby->Rcv_Add_New_Table_Sound(uint16_t(table), 99, nick, label, sound, 3, 1765000000);
+    // The game hears it after the report's poll, in turn.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(sounds->events, events);
     QVERIFY(game->log.isEmpty()); // a sound is no chat and no click
 }
@@ -181,15 +183,17 @@ void tst_LobbyHost::closingThePageReleasesTheSound()
     game->SoundStart(4001);
     // The next sound cuts off the one before.
     lobby->Rcv_Add_New_Table_Sound(kTable, 99, nick, label, 7, 0, 0);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(sounds->events, (QStringList{"play qrc:/sounds/4001.mp3 50 game", "stop qrc:/sounds/4001.mp3",
                                           "play qrc:/tableSounds/7.wav 50 table"}));
 
     lobby->clearGamePointer(kTable);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(sounds->events.last(), QStringLiteral("stop qrc:/tableSounds/7.wav"));
     QCOMPARE(sounds->events.size(), 4);
     // Detached, still registered: the page is gone, the game is not.
     QCOMPARE(game->tableNumber, 0);
-    QCOMPARE(lobby->zanGame.value(kTable), game.data());
+    QCOMPARE(lobby->tableGames().game(kTable), game.data());
     QVERIFY(game);
 
     // A table without a game: nothing to release.
@@ -247,12 +251,24 @@ void tst_LobbyHost::linksFollowTheLobby()
     game->SendGameMsg(1, 2, "x", 1);
     game->MatchQuery(3);
 
+    // A game's seat options are its table's: GetOptions reads a member's
+    // seat, SetOptions writes the table's option bits.
+    model->population().addtoLobbyList(PlayerItem(501, "ann", "", 16, 0, 3, 3, 0));
+    model->updateTableInfo(501, kTable, 1);
+    model->updatePlayerInfo(501, kTable, 1, 0x0005);
+    QCOMPARE(game->GetOptions(501), 0x0005);
+    QCOMPARE(links.options(kTable, 501), 0x0005);
+    QCOMPARE(game->GetOptions(502), 0); // not at the table
+    game->SetOptions(0xFFFF, 0x0003);
+    QCOMPARE(int(model->table(kTable)->tableOptions), 0x0003);
+    links.setOptions(kTable, 0xFFFF, 0x0001);
+    QCOMPARE(int(model->table(kTable)->tableOptions), 0x0001);
+
     // A game replaced at its table is the one the links name from then on.
     auto* next = new MouseGame;
     lobby->setGamePointer(kTable, next);
     QCOMPARE(links.gameForTable(kTable), static_cast<TarrowGame*>(next));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!game);
+    QTRY_VERIFY(!game);
     game = next;
 
     // Without a table model there is no population.

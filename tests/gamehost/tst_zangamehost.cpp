@@ -33,6 +33,9 @@
 namespace {
 
 constexpr int kTable = 7;
+// The deadline of a fetch the web server answers: far above what a busy
+// machine needs, so that only a fetch that gets no answer runs it out.
+constexpr int kAnsweredFetchMs = 60000;
 
 QImage canvasOf(ZANImageProvider& provider, int table)
 {
@@ -377,15 +380,22 @@ private slots:
         game->spots.clear();
         hitTestHotSpots(*game, 105, 105);
         QCOMPARE(game->spots, QList<int>{5});
-        // Removed: never fires.
+        // Removed: never fires; its key stays.
         game->RemoveHotSpot(5);
         game->spots.clear();
         hitTestHotSpots(*game, 105, 105);
         QCOMPARE(game->spots, QList<int>{0});
-        // After removing every spot lastHotSpot reads -1 until the next event.
+        QCOMPARE(game->hotSpotKeys.keys(5), QList<int>{4005});
+        // Defined again, in another layer than before it was removed: its
+        // one key is the new layer's, and a click fires it once.
         game->DefineHotSpot(5, 100, 100, 10, 10, 1);
+        QCOMPARE(game->hotSpotKeys.keys(5), QList<int>{1005});
+        QCOMPARE(game->hotSpotKeys.keys(6), QList<int>{1006});
+        game->spots.clear();
         hitTestHotSpots(*game, 105, 105);
+        QCOMPARE(game->spots, QList<int>{5});
         QCOMPARE(game->lastHotSpot, 5);
+        // After removing every spot lastHotSpot reads -1 until the next event.
         game->RemoveAllHotSpots();
         QCOMPARE(game->lastHotSpot, -1);
         hitTestHotSpots(*game, 105, 105);
@@ -693,7 +703,9 @@ private slots:
         QFETCH(int, result);
         WebFixture web(QJsonObject{{"routes", QJsonObject{{"/sitepolicies/mtrand123.php", reply}}}});
         QVERIFY(web.isRunning());
-        makeHost(links(), 1500);
+        // A short deadline only where no answer comes; an answer is waited
+        // for as long as a busy machine may need.
+        makeHost(links(), reply == WebFixture::never() ? 1500 : kAnsweredFetchMs);
         QByteArray out(length + 4, 'x');
         QElapsedTimer clock;
         clock.start();
@@ -724,12 +736,14 @@ private slots:
                                                           {"/never.png", WebFixture::never()},
                                                           {"/missing.png", WebFixture::reply("no", 404)}}}});
         QVERIFY(web.isRunning());
-        makeHost(links(), 1500);
+        makeHost(links(), kAnsweredFetchMs);
         const QPixmap picture = game->LoadURLPic(web.url("/pic.png"), 0x1C7A1C);
         QCOMPARE(picture.size(), QSize(4, 3));
         QCOMPARE(qAlpha(picture.toImage().pixel(0, 0)), 0);
         QCOMPARE(qAlpha(picture.toImage().pixel(1, 1)), 255);
         QVERIFY(game->LoadURLPic(web.url("/missing.png"), -1).isNull());
+        // The picture that never comes is given up after a short deadline.
+        makeHost(links(), 1500);
         QElapsedTimer clock;
         clock.start();
         QVERIFY(game->LoadURLPic(web.url("/never.png"), -1).isNull());

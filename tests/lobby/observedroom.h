@@ -19,15 +19,16 @@ public:
     QStringList sent;
 
 protected:
-    void SendRequestPacket() override
+    int SendRequestPacket(ZAN_Packet* packet) override
     {
-        for (ZAN_Cmd* c = m_pSendPacket->m_pFirstCommand; c; c = c->m_pNext) {
+        for (ZAN_Cmd* c = packet->m_pFirstCommand; c; c = c->m_pNext) {
             QByteArray wire(int(c->CalculateBufferSize()), '\0');
             c->Pack(wire.data());
             ZAN_Cmd back;
             back.Unpack(wire.constData(), 0, uint32_t(wire.size()));
             sent << Describe(back);
         }
-        m_pSendPacket->Reset();
+        packet->Reset();
+        return 1;
     }
 };

@@ -269,8 +269,11 @@ void TestChatLists::lobbyTrimsAtTheHundredAndFirstLine()
         built << chat.data(chat.index(chat.rowCount() - 1), lobbyChatList::LobbyChatLineRole).toString();
         return result;
     };
-    for (int n = 1; n <= 100; ++n)
-        QCOMPARE(add(n), built.last());
+    for (int n = 1; n <= 100; ++n) {
+        // Added first: the line it built is the last one only afterwards.
+        const QString line = add(n);
+        QCOMPARE(line, built.last());
+    }
     QCOMPARE(chat.rowCount(), 100);
     QCOMPARE(chat.getLobbyChatLineCount(), 100);
     QCOMPARE(inserted.count(), 100);

@@ -153,7 +153,11 @@ private:
     bool roomHasEverything()
     {
         model->sendEnteredChat(kEnd);
-        return QTest::qWaitFor([this] { return root->calls.contains("showAlertWindow(end|Sysop)"); }, kWaitMs);
+        // The room's answer is a server message: a box of its own, which
+        // the boxes the test checks leave out.
+        const bool ended = QTest::qWaitFor([this] { return boxes->shown.contains(QStringLiteral("end")); }, kWaitMs);
+        boxes->shown.removeAll(QStringLiteral("end"));
+        return ended;
     }
 
     bool leaveRoom(PeerProcess& server)
@@ -279,7 +283,10 @@ private slots:
                               page[5].toBool(), page[6].toBool(), page[7].toBool(), page[8].toBool(),
                               page[9].toBool(), page[10].toBool());
         QVERIFY(roomHasEverything());
-        QVERIFY2(leaveRoom(server), server.errors().constData());
+        // The wait first, then its output: the order of a macro's arguments
+        // is the compiler's.
+        const bool left = leaveRoom(server);
+        QVERIFY2(left, server.errors().constData());
 
         QList<Wire> expected;
         for (int step = 0; step < 4; ++step) {
@@ -450,7 +457,10 @@ private slots:
         expected << Wire{0x10C, {}} << Wire{0x00C, {me}} << Wire{0x00C, {me}};
         room->RestoreOriginalPermissions();
         QVERIFY(roomHasEverything());
-        QVERIFY2(leaveRoom(server), server.errors().constData());
+        // The wait first, then its output: the order of a macro's arguments
+        // is the compiler's.
+        const bool left = leaveRoom(server);
+        QVERIFY2(left, server.errors().constData());
         QVERIFY(sameRequests(captured(beforeEnd(requests(server)), expected), shown(expected)));
     }
 
@@ -495,7 +505,10 @@ private slots:
             expected << row.wire;
         }
         QVERIFY(roomHasEverything());
-        QVERIFY2(leaveRoom(server), server.errors().constData());
+        // The wait first, then its output: the order of a macro's arguments
+        // is the compiler's.
+        const bool left = leaveRoom(server);
+        QVERIFY2(left, server.errors().constData());
         QVERIFY(sameRequests(captured(beforeEnd(requests(server)), expected), shown(expected)));
         QVERIFY(boxes->shown.isEmpty());
     }

@@ -369,7 +369,8 @@ private slots:
         QTest::newRow("1060 force close") << 1060 << closing << true;
         QTest::newRow("1500 file-transfer error") << 1500 << QStringList{} << false;
         QTest::newRow("1501 file-transfer complete") << 1501 << QStringList{} << false;
-        QTest::newRow("1502 message box") << 1502 << QStringList{"showAlertWindow(line one line two|Title)"} << false;
+        // The server's message is a modal box, not an alert (below).
+        QTest::newRow("1502 message box") << 1502 << QStringList{} << false;
         QTest::newRow("1503 disconnect") << 1503 << closing << true;
         QTest::newRow("1504 start lobby") << 1504 << QStringList{} << false;
         QTest::newRow("1506 flag message") << 1506 << QStringList{"createFlagPage(Title|line one\nline two)"}
@@ -399,8 +400,12 @@ private slots:
         }
         QVERIFY(event);
         const int windowsBefore = QApplication::topLevelWidgets().size();
+        boxes->shown.clear();
         QVERIFY(QCoreApplication::sendEvent(lobby.get(), event.get()));
         QCOMPARE(root->calls, calls);
+        // Only the server's message opens a box: its text as written, with
+        // "Message" below it; the title is not shown.
+        QCOMPARE(boxes->shown, type == 1502 ? QStringList{"line one\nline two|Message"} : QStringList());
         QCOMPARE(lobby->lobbyComm() == nullptr, stops);
         // No dialog of the window base: the lobby's messages are QML's.
         QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
@@ -650,6 +655,8 @@ private slots:
         char nick[] = "bob";
         QByteArray copy = text;
         lobby->Rcv_Add_New_Table_Chat(uint16_t(table), sender, nick, copy.data(), 0, 7, 1765500000);
+        // The game hears the line once its owner hands it over.
+        QCoreApplication::sendPostedEvents(&lobby->tableGames());
         for (QString& entry : log)
             entry.prepend(QStringLiteral("g3 "));
         QCOMPARE(gameLog, log);
@@ -677,6 +684,7 @@ private slots:
         // An ignored sender's sound still plays: sounds are the table's.
         lobby->Rcv_FriendIgnoreOrUnignore(21, 1);
         lobby->Rcv_Add_New_Table_Sound(3, 21, nick, label, 8, 0, 0);
+        QCoreApplication::sendPostedEvents(&lobby->tableGames());
         QCOMPARE(sounds, (QStringList{"SystemSound(3,6)", "SystemSound(3,8)"}));
         QVERIFY(gameLog.isEmpty());
         QVERIFY(root->tableTexts.isEmpty());
@@ -799,11 +807,11 @@ private slots:
         QCOMPARE(out.size(), sent);
         if (sent)
             QVERIFY2(out.at(0).contains("," + text + "]"), qPrintable(out.at(0)));
+        boxes->shown.clear();
         QCoreApplication::sendPostedEvents(lobby.get());
-        if (box.isEmpty())
-            QVERIFY(root->calls.filter("showAlertWindow").isEmpty());
-        else
-            QCOMPARE(root->calls, QStringList{"showAlertWindow(" + box + "|Cannot Chat)"});
+        QVERIFY(root->calls.filter("showAlertWindow").isEmpty());
+        // A refusal is the server's kind of message: a modal box.
+        QCOMPARE(boxes->shown, box.isEmpty() ? QStringList() : QStringList{box + "|Message"});
     }
 
     void ownIconCheck_data()

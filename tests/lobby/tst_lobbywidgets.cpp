@@ -2,12 +2,14 @@
 // system option each site option sends, the chat option bits of the option
 // buttons, the yes/no/cancel answers of the real box, the login dialog (the
 // name and password reach the settings store only when saving is chosen),
-// and every operation of the widget window called before its widgets exist,
-// with them, and after communications stopped.
+// every operation of the widget window called before its widgets exist,
+// with them, and after communications stopped, and the lobby window's and
+// the table model's forwarders, row by row.
 
 #include "fakeclock.h"
 #include "modaldialogs.h"
 #include "observedroom.h"
+#include "recordinggame.h"
 #include "zan_cmd.h"
 #include "zan_lobbycomm.h"
 #include "zan_packet.h"
@@ -99,7 +101,34 @@ QString hex(uint32_t v)
     return QStringLiteral("0x%1").arg(v, 0, 16);
 }
 
+// One forwarder: the call on the window (or the table model) with what it
+// answers, and what the model holds afterwards.
+struct Forwarder
+{
+    std::function<QString(ZANMobileLobby&, ZANTableIndex&)> call;
+    std::function<QString(ZANMobileLobby&, ZANTableIndex&)> seen;
+};
+
+QString player(const populationList& pop, unsigned long id)
+{
+    const PlayerItem p = pop.retrievePlayerItem(id);
+    return QStringLiteral("%1 %2 %3 %4 %5 %6")
+        .arg(pop.inList(id) ? 1 : 0)
+        .arg(p.onlineStatus)
+        .arg(p.permits)
+        .arg(p.sortOrder)
+        .arg(short(p.iconNumber))
+        .arg(p.moderationNode);
+}
+
+QString flag(bool b)
+{
+    return b ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Forwarder)
 
 class tst_LobbyWidgets : public QObject
 {
@@ -111,6 +140,8 @@ private:
     std::unique_ptr<ZANTableIndex> tables;
     ObservedRoom* room = nullptr;
     ScriptedDialogs dialogs;
+    // What the games of the forwarder rows heard.
+    QStringList gameLog;
 
     void start(bool connected, uint32_t permits = 0x7FFFFFFF)
     {
@@ -170,6 +201,205 @@ private slots:
         ZAN_Packet::DestroyMemoryPools();
     }
     void cleanupTestCase() { setModalDialogs(nullptr); }
+
+    // ---- forwarders: each reaches the table model (or, from the table
+    // model, the lobby window) with its arguments and answers its result. In
+    // a room where ann (501, at table 3 in seat 1) and bob (502) are present
+    // and the member sits in seat 2 of table 3, whose game records its calls.
+
+    void forwarders_data()
+    {
+        QTest::addColumn<Forwarder>("forwarder");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("seen");
+        using L = ZANMobileLobby;
+        using T = ZANTableIndex;
+        const auto none = [](L&, T&) { return QString(); };
+        const auto ann = [](L&, T& t) { return player(t.population(), 501); };
+        // What the table's game heard last, once it was handed over.
+        const auto game = [this](L& l, T&) {
+            QCoreApplication::sendPostedEvents(&l.tableGames());
+            return gameLog.isEmpty() ? QString() : gameLog.last().mid(2);
+        };
+
+        QTest::newRow("updatePlayerStatus_Level (status)")
+            << Forwarder{[](L& l, T&) { l.updatePlayerStatus_Level(501, 17); return QString(); }, ann} << ""
+            << "1 17 16 3 5 0";
+        QTest::newRow("updatePlayerStatus_Level (level)")
+            << Forwarder{[](L& l, T&) { char nick[] = "ann"; l.updatePlayerStatus_Level(501, nick, 0x40, 50, -7);
+                                        return QString(); }, ann}
+            << "" << "1 16 64 50 -7 0";
+        QTest::newRow("addToLobbyList, new")
+            << Forwarder{[](L& l, T&) { return flag(l.addToLobbyList(PlayerItem(503, "cid", "", 16, 0, 3, 3, 0))); },
+                         [](L&, T& t) { return player(t.population(), 503); }}
+            << "1" << "1 16 0 3 3 0";
+        QTest::newRow("addToLobbyList, present")
+            << Forwarder{[](L& l, T&) { return flag(l.addToLobbyList(PlayerItem(501, "ann", "", 18, 0, 9, 9, 0))); },
+                         ann}
+            << "0" << "1 16 16 3 5 0";
+        QTest::newRow("addToFriendsList")
+            << Forwarder{[](L& l, T&) { l.addToFriendsList(PlayerItem(502, "bob", "Pals", 16, 0, 3, 3, 0));
+                                        return QString(); },
+                         [](L&, T& t) { return flag(t.population().inAnyFriendsList(502)); }}
+            << "" << "1";
+        QTest::newRow("removeFromFriendsList")
+            << Forwarder{[](L& l, T&) { l.addToFriendsList(PlayerItem(502, "bob", "Pals", 16, 0, 3, 3, 0));
+                                        l.removeFromFriendsList(502); return QString(); },
+                         [](L&, T& t) { return flag(t.population().inAnyFriendsList(502)); }}
+            << "" << "0";
+        QTest::newRow("addToBlockedList")
+            << Forwarder{[](L& l, T&) { l.addToBlockedList(PlayerItem(502, "bob", "Blocked", 16, 0, 3, 3, 0));
+                                        return QString(); },
+                         [](L&, T& t) { return flag(t.population().inBlockedList(502)); }}
+            << "" << "1";
+        QTest::newRow("removeFromBlockedList")
+            << Forwarder{[](L& l, T&) { l.addToBlockedList(PlayerItem(502, "bob", "Blocked", 16, 0, 3, 3, 0));
+                                        l.removeFromBlockedList(502); return QString(); },
+                         [](L&, T& t) { return flag(t.population().inBlockedList(502)); }}
+            << "" << "0";
+        QTest::newRow("addToIgnoreList")
+            << Forwarder{[](L& l, T&) { l.addToIgnoreList(PlayerItem(502, "bob", "Ignored", 16, 0, 3, 3, 0));
+                                        return QString(); },
+                         [](L&, T& t) { return flag(t.population().inIgnoreList(502)); }}
+            << "" << "1";
+        QTest::newRow("removeFromIgnoreList")
+            << Forwarder{[](L& l, T&) { l.addToIgnoreList(PlayerItem(502, "bob", "Ignored", 16, 0, 3, 3, 0));
+                                        l.removeFromIgnoreList(502); return QString(); },
+                         [](L&, T& t) { return flag(t.population().inIgnoreList(502)); }}
+            << "" << "0";
+        QTest::newRow("removeFromLobby")
+            << Forwarder{[](L& l, T&) { l.removeFromLobby(501); return QString(); }, ann} << "" << "0 0 0 0 0 0";
+        QTest::newRow("updateModeratedNode, isModerating, isAskingOrModerating")
+            << Forwarder{[](L& l, T&) { l.updateModeratedNode(501, -1);
+                                        return flag(l.isModerating(501)) + flag(l.isAskingOrModerating(501))
+                                               + flag(l.isModerating(502)); },
+                         ann}
+            << "110" << "1 16 16 3 5 -1";
+        QTest::newRow("getLobbyPlayerNamebyUserid")
+            << Forwarder{[](L& l, T&) { return l.getLobbyPlayerNamebyUserid(501) + '|' + l.getLobbyPlayerNamebyUserid(9); },
+                         none}
+            << "ann|" << "";
+        QTest::newRow("getPlayerIcon, getPlayerSortOrder, getPlayerPermits")
+            << Forwarder{[](L& l, T&) {
+                   return QStringLiteral("%1 %2 %3 %4").arg(l.getPlayerIcon(501)).arg(l.getPlayerSortOrder(501))
+                       .arg(l.getPlayerPermits(501)).arg(l.getPlayerIcon(9));
+               }, none}
+            << "5 3 16 0" << "";
+        QTest::newRow("updateRatings, getPlayerRatings")
+            << Forwarder{[](L& l, T&) {
+                   l.updateRatings(501, 1, 2, 3, 4, 5, 6, 7, 8);
+                   int v[6] = {};
+                   const int first = l.getPlayerRatings(501, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+                   return QStringLiteral("%1:%2,%3,%4,%5,%6,%7").arg(first).arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3])
+                       .arg(v[4]).arg(v[5]);
+               }, none}
+            << "7:1,4,6,3,2,8" << "";
+        QTest::newRow("updateRanking, getPlayerRanking")
+            << Forwarder{[](L& l, T&) { l.updateRanking(501, 9); return QString::number(l.getPlayerRanking(501)); },
+                         none}
+            << "9" << "";
+        QTest::newRow("markAllOffline")
+            << Forwarder{[](L& l, T&) { l.markAllOffline(); return QString(); }, ann} << "" << "1 0 16 3 5 0";
+        QTest::newRow("userReconnect")
+            << Forwarder{[](L& l, T&) { l.userReconnect(501, 0); return QString(); }, game}
+            << "" << "UserReconnect(501,ann,1)";
+        QTest::newRow("setupTableIndex")
+            << Forwarder{[](L& l, T&) { l.setupTableIndex(1, 9); return QString(); },
+                         [](L&, T& t) { return QString::number(t.maxNumTables()); }}
+            << "" << "9";
+        QTest::newRow("updateTableInfo")
+            << Forwarder{[](L& l, T&) { l.updateTableInfo(502, 4, 2, false); return QString(); },
+                         [](L&, T& t) { return QString::number(t.useridAtTableSeat(4, 2)); }}
+            << "" << "502";
+        QTest::newRow("setTableActive, tableActive")
+            << Forwarder{[](L& l, T&) { const QString before = flag(l.tableActive(5)); l.setTableActive(5, true);
+                                        return before + flag(l.tableActive(5)); },
+                         [](L&, T& t) { return flag(t.tableActive(5)); }}
+            << "01" << "1";
+        QTest::newRow("userEntersTable")
+            << Forwarder{[](L& l, T&) { l.userEntersTable(502, 3, -1); return QString(); }, game}
+            << "" << "UserEnter(502,bob,-1)";
+        QTest::newRow("playerMovedAtTable")
+            << Forwarder{[](L& l, T&) { l.playerMovedAtTable(3, 501, 1, 502, 2); return QString(); }, game}
+            << "" << "OnPlayerMovedAtTable(501,1,502,2)";
+        QTest::newRow("setOptions")
+            << Forwarder{[](L& l, T&) { l.setOptions(3, 0xFFFF, 0x0003); return QString(); },
+                         [](L&, T& t) { return QString::number(t.table(3)->tableOptions); }}
+            << "" << "3";
+        QTest::newRow("updatePlayerInfo, GetOptions")
+            << Forwarder{[](L& l, T&) { l.updatePlayerInfo(501, 3, 1, 5);
+                                        return QStringLiteral("%1 %2").arg(l.GetOptions(3, 501)).arg(l.GetOptions(3, 503)); },
+                         none}
+            << "5 0" << "";
+        QTest::newRow("setupMenu1, getMenu1Name")
+            << Forwarder{[](L& l, T&) { l.setupMenu1(QStringLiteral("Games|Deal")); return l.getMenu1Name(); },
+                         [](L&, T& t) { return t.getMenu1Name(); }}
+            << "Games" << "Games";
+        QTest::newRow("setupMenu2, getMenu2Name")
+            << Forwarder{[](L& l, T&) { l.setupMenu2(QStringLiteral("Tools|Help")); return l.getMenu2Name(); },
+                         [](L&, T& t) { return t.getMenu2Name(); }}
+            << "Tools" << "Tools";
+        QTest::newRow("getRemoveFriendsMenuName")
+            << Forwarder{[](L& l, T& t) { t.setupFriendsMenu(1); return l.getRemoveFriendsMenuName(); },
+                         [](L&, T& t) { return t.getRemoveFriendsMenuName(); }}
+            << "Friends" << "Friends";
+        // The table model's own forwarders.
+        QTest::newRow("addtoLobbyChatList (table model)")
+            << Forwarder{[](L&, T& t) {
+                   return flag(t.addtoLobbyChatList(501, "ann", QStringLiteral("hello"), 0, 5, 0, false)
+                                   .contains(QLatin1String("hello")));
+               },
+                         [](L&, T& t) { return flag(t.retrieveAllLobbyChatList().contains(QLatin1String("hello"))); }}
+            << "1" << "1";
+        QTest::newRow("addtoTableChatList (table model)")
+            << Forwarder{[](L&, T& t) {
+                   return flag(t.addtoTableChatList(3, 501, QStringLiteral("ann"), QStringLiteral("gg"), 0, 5, 0, false)
+                                   .contains(QLatin1String("gg")));
+               },
+                         [](L&, T& t) { return QString::number(t.tableChat().rowCount()); }}
+            << "1" << "1";
+        QTest::newRow("getUsernamePassword (table model)")
+            << Forwarder{[](L&, T& t) { return flag(t.getUsernamePassword(false)); }, none} << "1" << "";
+        QTest::newRow("logoutLobby (table model)")
+            << Forwarder{[](L&, T& t) { return flag(t.logoutLobby()); },
+                         [](L& l, T&) { return flag(l.lobbyComm() != nullptr); }}
+            << "1" << "0";
+    }
+
+    void forwarders()
+    {
+        QFETCH(Forwarder, forwarder);
+        QFETCH(QString, result);
+        QFETCH(QString, seen);
+        start(true);
+        gameLog.clear();
+        tables->setupTableIndex(1, 12);
+        tables->population().addtoLobbyList(PlayerItem(501, "ann", "", 16, 16, 3, 5, 0));
+        tables->population().addtoLobbyList(PlayerItem(502, "bob", "", 16, 0, 3, 3, 0));
+        tables->population().addtoLobbyList(PlayerItem(kOwnId, "me", "", 16, 0, 3, 3, 0));
+        tables->updateTableInfo(501, 3, 1, false);
+        tables->updateTableInfo(kOwnId, 3, 2, false);
+        lobby->setGamePointer(3, new RecordingGame(&gameLog, QStringLiteral("g")));
+        QCOMPARE(forwarder.call(*lobby, *tables), result);
+        QCOMPARE(forwarder.seen(*lobby, *tables), seen);
+    }
+
+    // The widget window's connection of its own: the login dialog first,
+    // then the connection with what the store holds.
+    void startConnectionAsksThenConnects()
+    {
+        settings.setSaveUserOption(true);
+        settings.setUsername(QStringLiteral("olga"));
+        settings.setPassword(QStringLiteral("olga-pw"));
+        settings.setPortToInit(4321);
+        start(false);
+        lobby->setLobbyServerAddress(QStringLiteral("127.0.0.1"));
+        dialogs.answer = QDialog::Accepted;
+        tables->startConnection();
+        QCOMPARE(dialogs.titles, QStringList{QStringLiteral("Login to OrvaneGames")});
+        QCOMPARE(lobby->connections, QStringList{"olga/olga-pw/2/127.0.0.1/4321"});
+        QVERIFY(!lobby->loggedIn);
+    }
 
     // ---- sizes
 

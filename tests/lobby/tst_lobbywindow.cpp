@@ -53,6 +53,7 @@ public:
         QMessageBox::StandardButtons buttons;
         int defaultButton = 0;
         bool insidePoll = false;
+        Qt::TextFormat format = Qt::AutoText;
     };
 
     ZANMobileLobby* lobby = nullptr;
@@ -69,6 +70,7 @@ public:
         s.buttons = box.standardButtons();
         s.defaultButton = box.defaultButton() ? int(box.standardButton(box.defaultButton())) : 0;
         s.insidePoll = lobby && lobby->isPolling();
+        s.format = box.textFormat();
         shown.append(s);
         if (whileOpen) {
             auto open = std::move(whileOpen);
@@ -101,7 +103,7 @@ public:
     {
         calls << QStringLiteral("removeAllTableObjects(connected=%1,games=%2)")
                      .arg(lobby && lobby->lobbyComm() ? 1 : 0)
-                     .arg(lobby ? lobby->zanGame.size() : -1);
+                     .arg(lobby ? lobby->tableGames().tables().size() : -1);
         return QVariant();
     }
     Q_INVOKABLE QVariant removeTournamentPage()
@@ -125,6 +127,7 @@ private slots:
     void enterRoom();
     void questionOpenForManyHeartbeats();
     void gamesTimersAndCloseDown();
+    void serverMessageIsAPlainModalBox();
     void failedStartLeavesNothingToPoll();
     void loginEndsWhenCommunicationsStop();
 
@@ -317,10 +320,12 @@ void tst_LobbyWindow::gamesTimersAndCloseDown()
     QVERIFY(waitFor([&] { return !detached.timers.value(109)->isActive(); }));
     QVERIFY(!log.join('\n').contains("gd "));
 
-    // A game replaced at its table is let go: timers stopped, deleted.
+    // A game replaced at its table is let go, once what was queued for it
+    // has reached it: timers stopped, deleted.
     QPointer<RecordingGame> fiveAgain = new RecordingGame(&log, "g5b");
     QPointer<ZANTimer> oldTimer = five->timers.value(105);
     lobby->setGamePointer(5, fiveAgain);
+    QCoreApplication::sendPostedEvents(&lobby->tableGames());
     QVERIFY(!oldTimer->isActive());
     QCOMPARE(five->tableNumber, 0);
     // The program's event loop deletes it on its next turn; a test function
@@ -372,7 +377,7 @@ void tst_LobbyWindow::gamesTimersAndCloseDown()
     QVERIFY(waitFor([&] { return log.contains("g5b OnTimerFired(106)"); }));
     log.append("close-down");
     lobby->closeDownLobby();
-    QVERIFY(lobby->zanGame.isEmpty());
+    QVERIFY(lobby->tableGames().isEmpty());
     QVERIFY(!lobby->lobbyComm());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!three);
@@ -394,6 +399,29 @@ void tst_LobbyWindow::gamesTimersAndCloseDown()
     QCOMPARE(server.notes("goodbye").size(), 1);
 }
 
+// A message from the server (here a moderator's, with markup in it) opens
+// one modal box after the poll: its text as the main text, shown as written,
+// "Message" below it, one OK button; no alert on the page.
+void tst_LobbyWindow::serverMessageIsAPlainModalBox()
+{
+    PeerProcess server;
+    QVERIFY(enter(server, {"scenario=enter", "perms=" + QString::number(0x3FFFFFFF)}));
+    root->calls.clear();
+    lobby->lobbyComm()->Snd_Chat("message", 0);
+    QVERIFY(waitFor([&] { return model->inLobby(kMarker) && !boxes->shown.isEmpty(); }));
+    QCOMPARE(boxes->shown.size(), 1);
+    const AnsweringBoxes::Shown& box = boxes->shown.at(0);
+    QCOMPARE(box.text, QStringLiteral("<b>Quiet</b> & <img src=\"http://127.0.0.1:9/x.png\">"));
+    QCOMPARE(box.informative, QStringLiteral("Message"));
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(!box.insidePoll);
+    QCOMPARE(box.format, Qt::PlainText);
+    QCOMPARE(root->calls.filter("showAlertWindow"), QStringList());
+    model->stopZANCommunications();
+    QVERIFY(server.finished(20000));
+    QVERIFY2(server.passed(), server.errors().constData());
+}
+
 void tst_LobbyWindow::failedStartLeavesNothingToPoll()
 {
     // Room id 0 cannot be started: nothing is left half-open.
@@ -405,9 +433,10 @@ void tst_LobbyWindow::failedStartLeavesNothingToPoll()
 
 void tst_LobbyWindow::loginEndsWhenCommunicationsStop()
 {
-    // The room takes the entry but never reports the member, only a notice:
-    // the page's "leave" (the stop) then ends the wait, which answers false.
-    root->onAlert = [this] {
+    // The room takes the entry but never reports the member, only a notice
+    // (the server's message, a box): the page's "leave" (the stop) then
+    // ends the wait, which answers false.
+    boxes->whileOpen = [this] {
         QMetaObject::invokeMethod(model, &ZANTableIndex::stopZANCommunications, Qt::QueuedConnection);
     };
     PeerProcess server;

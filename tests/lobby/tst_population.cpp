@@ -1057,8 +1057,13 @@ void tst_Population::randomizedAgainstLiteralRebuild()
                 const QString shown = rng.bounded(3) == 0 ? name.toUpper().replace(' ', '_') : name;
                 if (idOfName.contains(shown))
                     continue;
-                PlayerItem p = member(uint32_t(id), shown, uint16_t(sortOrders.at(int(rng.bounded(sortOrders.size())))),
-                                      int(rng.bounded(5)) - 1, int(rng.bounded(5)) - 1, int16_t(int(rng.bounded(7)) - 5));
+                // Drawn one by one: the order of a call's arguments is the
+                // compiler's, and the run must be the same with any compiler.
+                const auto sortOrder = uint16_t(sortOrders.at(int(rng.bounded(sortOrders.size()))));
+                const int rating = int(rng.bounded(5)) - 1;
+                const int ranking = int(rng.bounded(5)) - 1;
+                const auto node = int16_t(int(rng.bounded(7)) - 5);
+                PlayerItem p = member(uint32_t(id), shown, sortOrder, rating, ranking, node);
                 idOfName.insert(shown, id);
                 QCOMPARE(model.addtoLobbyList(p), ref.add(p));
             } else if (op < 48) {

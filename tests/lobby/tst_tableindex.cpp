@@ -58,13 +58,16 @@ public:
 };
 
 // The member's answer to every question: No (the room is entered visibly).
+// The texts of the boxes shown, the server's messages among them.
 class AnswerNo : public MessageBoxAnswers
 {
 public:
     int questions = 0;
-    int answerBox(QMessageBox&) override
+    QStringList texts;
+    int answerBox(QMessageBox& box) override
     {
         ++questions;
+        texts << box.text();
         return QMessageBox::No;
     }
 };
@@ -452,9 +455,9 @@ void tst_TableIndex::enterRoom()
     model.requestFriendAction(QStringLiteral("bob"), QStringLiteral("Friends"), 3);
     model.requestFriendAction(QStringLiteral("bob"), QString(), 4);
     model.requestFriendAction(QStringLiteral("bob"), QString(), 96); // above 95: nothing
-    // The room answers each request it got with a message, which reaches
-    // the page as an alert.
-    QTRY_COMPARE_WITH_TIMEOUT(root->calls.filter(QStringLiteral("showAlertWindow(request 0x")).size(), 2, 20000);
+    // The room answers each request it got with a message, which the
+    // member is shown in a box.
+    QTRY_COMPARE_WITH_TIMEOUT(answers.texts.filter(QRegularExpression(QStringLiteral("^request 0x"))).size(), 2, 20000);
     // Leaving: the chat goes, the connection stops and the pages are closed.
     root->calls.clear();
     model.stopZANCommunications();

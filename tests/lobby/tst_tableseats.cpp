@@ -106,7 +106,7 @@ public:
     }
     Q_INVOKABLE QVariant createTableObject(QVariant w, QVariant h, QVariant table)
     {
-        TarrowGame* game = lobby ? lobby->zanGame.value(table.toInt(), nullptr) : nullptr;
+        TarrowGame* game = lobby ? lobby->tableGames().game(table.toInt()) : nullptr;
         note(QStringLiteral("createTableObject(%1,%2,%3) registered=%4 tableNumber=%5")
                  .arg(w.toInt())
                  .arg(h.toInt())
@@ -186,6 +186,8 @@ private slots:
     void watchFlow();
     void startAndLeaveFlow();
     void partnerLeavesRunningGame();
+    void lastMoveAndLeaveInOnePoll();
+    void trafficReachesTheGameItWasMeantFor();
     void namesReachTheGameAsUtf8();
     void startAnnouncements_data();
     void startAnnouncements();
@@ -195,9 +197,10 @@ private:
     bool session(uint32_t perms, const QString& parm = QStringLiteral("-fast"), bool echo = false, int seats = 2,
                  int idleMinutes = 0);
     void endSession();
-    // Sends the events, then waits for the marker: the requests the client
-    // sent before it, "-" for none.
-    QString order(const QJsonArray& events = QJsonArray());
+    // Sends the events (with `together`, all in one packet, so they come
+    // in one poll), then waits for the marker: the requests the client sent
+    // before it, "-" for none.
+    QString order(const QJsonArray& events = QJsonArray(), bool together = false);
     void member(unsigned long id, const char* nick);
     void place(int table, const QList<SeatSetup>& seats);
     // What the member was told: the page's alerts (title|text), then the
@@ -322,10 +325,10 @@ void tst_TableSeats::endSession()
     games = 0;
 }
 
-QString tst_TableSeats::order(const QJsonArray& events)
+QString tst_TableSeats::order(const QJsonArray& events, bool together)
 {
     const int n = ++mark;
-    const QJsonObject wanted{{"events", events}, {"mark", n}};
+    const QJsonObject wanted{{"events", events}, {"mark", n}, {"together", together}};
     const QByteArray text = QJsonDocument(wanted).toJson(QJsonDocument::Compact);
     if (!lobby->lobbyComm())
         return QStringLiteral("no connection");
@@ -764,7 +767,7 @@ void tst_TableSeats::watchFlow()
              QStringLiteral("-"));
     QVERIFY(model->tableActive(kTable));
     QVERIFY(model->kibbitzable(kTable, 1));
-    QVERIFY(!lobby->zanGame.value(kTable, nullptr));
+    QVERIFY(!lobby->tableGames().game(kTable));
 
     // The member watches seat 1: the echo makes the game.
     model->cppSlot(kTable, -1, false);
@@ -780,12 +783,13 @@ void tst_TableSeats::watchFlow()
     QCOMPARE(lobby->LookupTableIndex.value(kTable), 4);
     QCOMPARE(model->getSeatNumber(kTable, kMe), -1);
     QVERIFY(model->isPlaying(kTable));
-    QPointer<TarrowGame> game = lobby->zanGame.value(kTable, nullptr);
+    QPointer<TarrowGame> game = lobby->tableGames().game(kTable);
     QVERIFY(game);
 
     // cid watches too: the member's game hears of it, with its line.
     log.clear();
     QCOMPARE(order({roomEvent(0x425, "L2W", {503, kTable, 0xFFFE}, 503)}), QStringLiteral("-"));
+    QVERIFY(waitFor([this] { return log.contains("g1 UserEnter(503,cid,-2)"); }));
     QCOMPARE(log, (QStringList{"line(3) has started kibbitzing", "g1 UserEnter(503,cid,-2)"}));
 
     // Game traffic reaches the game.
@@ -809,7 +813,7 @@ void tst_TableSeats::watchFlow()
     QCOMPARE(order(), QStringLiteral("426:4660,3"));
     QVERIFY(waitFor([&] { return !game; }));
     QCOMPARE(log, QStringList{"removeTableObject(3)"});
-    QVERIFY(!lobby->zanGame.contains(kTable));
+    QVERIFY(!lobby->tableGames().game(kTable));
     QVERIFY(!lobby->LookupTableIndex.contains(kTable));
     QCOMPARE(order({roomEvent(0x430, "B2LW", {QJsonObject{{"b", "6869"}}, 8, 1, kTable}, 501)}), QStringLiteral("-"));
     QCoreApplication::sendPostedEvents(lobby);
@@ -830,19 +834,22 @@ void tst_TableSeats::startAndLeaveFlow()
     QCOMPARE(order(), QStringLiteral("427:4660,3,1"));
     QVERIFY(!model->isSittingAndNotStarted(kTable, 1));
     QVERIFY(!model->tableActive(kTable));
-    QVERIFY(!lobby->zanGame.value(kTable, nullptr));
+    QVERIFY(!lobby->tableGames().game(kTable));
 
     // ann says Start: the table is ready, the member announces his start,
     // and its echo makes the game; ann's own announcement follows.
     QCOMPARE(order({roomEvent(0x427, "L2W", {501, kTable, 2}, 501)}), QStringLiteral("-"));
     QCOMPARE(order({roomEvent(0x428, "L2W", {501, kTable, 2}, 501)}), QStringLiteral("428:4660,3,1"));
+    QVERIFY(waitFor([this] { return log.contains("g1 UserEnter(501,ann,2)"); }));
+    // The page opens at once; the game starts and hears who is there after
+    // the poll, in that order, each table line shown as it came.
     QCOMPARE(log, (QStringList{"create(-fast)", "createTableObject(0,0,3) registered=1 tableNumber=3",
-                               "moveToGame(3)", "g1 InitializeGame(4660,tester,1,2,3)", "setGameSize(3,400,300)",
-                               "line(3) has joined the game", "g1 UserEnter(4660,tester,1)",
-                               "line(3) has joined the game", "g1 UserEnter(501,ann,2)"}));
+                               "moveToGame(3)", "line(3) has joined the game", "line(3) has joined the game",
+                               "g1 InitializeGame(4660,tester,1,2,3)", "setGameSize(3,400,300)",
+                               "g1 UserEnter(4660,tester,1)", "g1 UserEnter(501,ann,2)"}));
     QVERIFY(model->tableActive(kTable));
     QVERIFY(model->isPlaying(kTable));
-    QPointer<TarrowGame> game = lobby->zanGame.value(kTable, nullptr);
+    QPointer<TarrowGame> game = lobby->tableGames().game(kTable);
 
     // Leaving the running game.
     log.clear();
@@ -863,21 +870,84 @@ void tst_TableSeats::partnerLeavesRunningGame()
              QStringLiteral("425:4660,3,2"));
     model->cppSlot(kTable, 1, true);
     QCOMPARE(order(), QStringLiteral("427:4660,3,2"));
-    QVERIFY(waitFor([this] { return model->isPlaying(kTable) && lobby->zanGame.value(kTable, nullptr); }));
+    QVERIFY(waitFor([this] { return model->isPlaying(kTable) && lobby->tableGames().game(kTable); }));
     QCOMPARE(order(), QStringLiteral("428:4660,3,2"));
-    QPointer<TarrowGame> game = lobby->zanGame.value(kTable, nullptr);
+    QPointer<TarrowGame> game = lobby->tableGames().game(kTable);
     QVERIFY(game);
 
     // ann leaves: the game hears it, the game cannot go on with one player,
     // so the member leaves too and his page closes; his own echo follows.
     log.clear();
     QCOMPARE(order({roomEvent(0x426, "LW", {501, kTable}, 501)}), QStringLiteral("-"));
-    QCOMPARE(log, (QStringList{"g1 UserExit(501,ann,1)", "removeTableObject(3)"}));
+    // The game hears it after the poll that brought it.
+    QVERIFY(waitFor([this] { return log.contains("g1 UserExit(501,ann,1)"); }));
+    QCOMPARE(log, (QStringList{"removeTableObject(3)", "g1 UserExit(501,ann,1)"}));
     QCOMPARE(order(), QStringLiteral("426:4660,3"));
     QVERIFY(!model->tableActive(kTable));
     QVERIFY(waitFor([&] { return !game; }));
     QVERIFY(!model->isUseridAtTable(kTable, kMe));
-    QVERIFY(!lobby->zanGame.contains(kTable));
+    QVERIFY(!lobby->tableGames().game(kTable));
+}
+
+// The partner's last move and his leave come in one poll: his game hears
+// the move first, and only then that he left, with the page closing and the
+// game going only after that.
+void tst_TableSeats::lastMoveAndLeaveInOnePoll()
+{
+    endSession();
+    QVERIFY(session(kMemberPerms, QStringLiteral("-fast"), true));
+    model->cppSlot(kTable, 2, false);
+    QCOMPARE(order({roomEvent(0x425, "L2W", {501, kTable, 1}, 501), roomEvent(0x427, "L2W", {501, kTable, 1}, 501)}),
+             QStringLiteral("425:4660,3,2"));
+    model->cppSlot(kTable, 1, true);
+    QCOMPARE(order(), QStringLiteral("427:4660,3,2"));
+    QVERIFY(waitFor([this] { return model->isPlaying(kTable) && lobby->tableGames().game(kTable); }));
+    QCOMPARE(order(), QStringLiteral("428:4660,3,2"));
+    QPointer<TarrowGame> game = lobby->tableGames().game(kTable);
+    QVERIFY(game);
+
+    // ann resigns and stands up: both in one packet.
+    log.clear();
+    QCOMPARE(order({roomEvent(0x430, "B2LW", {QJsonObject{{"b", "726573"}}, 41, 0, kTable}, 501),
+                    roomEvent(0x426, "LW", {501, kTable}, 501)},
+                   true),
+             QStringLiteral("-"));
+    QVERIFY(waitFor([&] { return log.contains("g1 UserExit(501,ann,1)"); }));
+    const QStringList heard = log.filter(QRegularExpression("^g1 "));
+    QCOMPARE(heard, (QStringList{"g1 GetGameMsg(501,41,0,res)", "g1 UserExit(501,ann,1)"}));
+    QVERIFY(log.contains("removeTableObject(3)"));
+    QCOMPARE(order(), QStringLiteral("426:4660,3"));
+    QVERIFY(waitFor([&] { return !game; }));
+    QCOMPARE(log.filter(QRegularExpression("^g1 ")), heard);
+}
+
+// A message queued for the table's game reaches that game, even when the
+// table gets another game in the same poll: the member's leave and his new
+// watch come right behind it.
+void tst_TableSeats::trafficReachesTheGameItWasMeantFor()
+{
+    endSession();
+    QVERIFY(session(kMemberPerms, QStringLiteral("-fast"), true));
+    QCOMPARE(order({roomEvent(0x425, "L2W", {501, kTable, 1}, 501), roomEvent(0x425, "L2W", {502, kTable, 2}, 502),
+                    roomEvent(0x427, "L2W", {501, kTable, 1}, 501), roomEvent(0x427, "L2W", {502, kTable, 2}, 502),
+                    roomEvent(0x428, "L2W", {501, kTable, 1}, 501), roomEvent(0x428, "L2W", {502, kTable, 2}, 502)}),
+             QStringLiteral("-"));
+    model->cppSlot(kTable, -1, false);
+    QCOMPARE(order(), QStringLiteral("425:4660,3,65535"));
+    QVERIFY(waitFor([this] { return log.contains("g1 UserEnter(4660,tester,-1)"); }));
+    QCOMPARE(order(), QStringLiteral("428:4660,3,65535"));
+    QPointer<TarrowGame> first = lobby->tableGames().game(kTable);
+    QVERIFY(first);
+
+    log.clear();
+    QCOMPARE(order({roomEvent(0x430, "B2LW", {QJsonObject{{"b", "6869"}}, 7, 1, kTable}, 501),
+                    roomEvent(0x426, "LW", {int(kMe), kTable}, 501), roomEvent(0x425, "L2W", {int(kMe), kTable, 0xFFFF}, 501)},
+                   true),
+             QStringLiteral("-"));
+    QVERIFY(waitFor([&] { return log.contains("g2 InitializeGame(4660,tester,-1,2,3)") && !first; }));
+    QVERIFY2(log.contains("g1 GetGameMsg(501,7,1,hi)"), qPrintable(log.join('\n')));
+    QVERIFY2(log.filter("g2 GetGameMsg").isEmpty(), qPrintable(log.join('\n')));
+    QCOMPARE(lobby->tableGames().game(kTable)->tableNumber, kTable);
 }
 
 // The wire carries names in Latin-1; the game takes them as UTF-8, whoever
@@ -905,11 +975,14 @@ void tst_TableSeats::namesReachTheGameAsUtf8()
 
     log.clear();
     QCOMPARE(order({roomEvent(0x425, "L2W", {505, kTable, 0xFFFE}, 505)}), QStringLiteral("-"));
+    // The game hears of him after the poll that brought him.
+    QVERIFY(waitFor([this] { return log.filter(QStringLiteral("g1 UserEnter(505")).size() == 1; }));
     QCOMPARE(log, (QStringList{"line(3) has started kibbitzing", QStringLiteral("g1 UserEnter(505,\u00C8ve,-2)")}));
 
     log.clear();
     QCOMPARE(order({roomEvent(0x426, "LW", {504, kTable}, 504)}), QStringLiteral("-"));
-    QVERIFY2(!log.isEmpty() && log.first() == QStringLiteral("g1 UserExit(504,Zo\u00EB,1)"),
+    QVERIFY(waitFor([this] { return !log.filter(QStringLiteral("g1 UserExit")).isEmpty(); }));
+    QVERIFY2(log.filter(QStringLiteral("g1 ")).first() == QStringLiteral("g1 UserExit(504,Zo\u00EB,1)"),
              qPrintable(log.join(QLatin1Char('\n'))));
 }
 
@@ -947,7 +1020,7 @@ void tst_TableSeats::startAnnouncements()
     // What the client sent on the report came after the order went out.
     QCOMPARE(order(), requests);
     // No start echo came: no game.
-    QVERIFY(!lobby->zanGame.value(kTable, nullptr));
+    QVERIFY(!lobby->tableGames().game(kTable));
 }
 
 QTEST_MAIN(tst_TableSeats)

@@ -355,7 +355,9 @@ void tst_TableState::options()
     QCOMPARE(int(model->GetOptions(7, 501)), annOptions);
     QCOMPARE(model->GetOptions(7, 503), 0u); // a watcher has none
     QCOMPARE(model->ignoreKibbersAtTable(7), ignoresKibbers);
-    // The game hears of each change the table took, and of nothing else.
+    // The game hears of each change the table took, and of nothing else,
+    // once its owner hands over what came for it.
+    QCoreApplication::sendPostedEvents(&lobby->tableGames());
     QCOMPARE(log, told);
 }
 
@@ -420,9 +422,11 @@ void tst_TableState::reconnectNotice()
     place(7, {{502, 0x40, 0, {}}, {503, 0x41, 0, {}}});
     place(9, {{501, 0x40, 0, {}}, {}}); // no game there
     lobby->Rcv_UserReconnected(501, 0);
+    QCoreApplication::sendPostedEvents(&lobby->tableGames());
     QCOMPARE(log, (QStringList{"g3 UserReconnect(501,ann,2)", "g5 UserReconnect(501,ann,-2)"}));
     log.clear();
     lobby->Rcv_UserReconnected(999, 0);
+    QCoreApplication::sendPostedEvents(&lobby->tableGames());
     QVERIFY(log.isEmpty());
 }
 

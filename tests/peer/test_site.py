@@ -16,7 +16,8 @@ sys.path.insert(0, HERE)
 from test_peer import SALT, Client  # noqa: E402
 from zanpeer import codec  # noqa: E402
 from zanpeer.codec import HELLO, cmd_from_signature, cmd_simple, negot_hello, unpack_signature  # noqa: E402
-from zanpeer.site import ONLINE, MatchRecords, Site  # noqa: E402
+from zanpeer.site import LAST_SAVE, ONLINE, MatchRecords, Site  # noqa: E402
+from zanpeer.names import ServerCmd  # noqa: E402
 
 SERVER_ID = 0x90000000
 ROOM = {"dest": 0, "addr_type": 1}
@@ -141,7 +142,7 @@ class Member(Client):
         text = self.mark()
         self.send(self.packet(self.room_line(text), **ROOM))
         for who in (self,) + tuple(hearers):
-            came = [c for c in who.until(0x410, text) if c.number == number]
+            came = [c for c in who.until(ServerCmd.Chat, text) if c.number == number]
             if came:
                 raise AssertionError("%s: command 0x%x arrived: %r" % (who.nick, number, came))
 
@@ -150,7 +151,7 @@ class Member(Client):
         to himself, sent now, comes back."""
         text = self.mark()
         self.send(self.packet(self.private_line(text, self.id), dest=self.id, addr_type=0))
-        came = [c for c in self.until(0x811, text) if c.number == number]
+        came = [c for c in self.until(ServerCmd.FriendsChat, text) if c.number == number]
         if came:
             raise AssertionError("%s: command 0x%x arrived: %r" % (self.nick, number, came))
 
@@ -432,15 +433,16 @@ class SiteTest(RunningSite, unittest.TestCase):
 
     def test_lobby_entry_shows_the_population_and_seats(self):
         alice = self.enter("alice", 4097, "a&b=c")
-        entered = sorted(unpack_signature(c, "BS3L4W")[1] for p, c in alice.pending if c.number == 0x403)
+        entered = sorted(unpack_signature(c, "BS3L4W")[1]
+                         for p, c in alice.pending if c.number == ServerCmd.UserEntered)
         self.assertEqual(entered, ["Dora", "Gus", "Hilde", "Ivo", "alice"])
-        seats = sorted(unpack_signature(c, "L2W") for p, c in alice.pending if c.number == 0x425)
+        seats = sorted(unpack_signature(c, "L2W") for p, c in alice.pending if c.number == ServerCmd.Sit)
         self.assertEqual(seats, [[8193, 1, 1], [8196, 1, 0xFFFF], [8198, 2, 1]])
         # The tables in the order a newcomer needs them: the seated, whose
         # seat is ready, the start of a table whose ready players started it
         # (none for a table without a ready player), then the watchers.
         tables = [[c.number] + unpack_signature(c, "L2W") for p, c in alice.pending
-                  if c.number in (0x425, 0x427, 0x428)]
+                  if c.number in (ServerCmd.Sit, ServerCmd.ThumbsUp, ServerCmd.StartGame)]
         self.assertEqual(tables, [[0x425, 8193, 1, 1], [0x425, 8198, 2, 1], [0x427, 8193, 1, 1],
                                   [0x428, 8193, 1, 1], [0x425, 8196, 1, 0xFFFF]])
         alice.pending = []
@@ -466,7 +468,7 @@ class SiteTest(RunningSite, unittest.TestCase):
 
         alice.send(alice.packet(cmd_from_signature(0x427, "L2W", 4097, 5, 1),
                                 cmd_from_signature(0x428, "L2W", 4097, 5, 1), **ROOM))
-        for number in (0x427, 0x428):
+        for number in (ServerCmd.ThumbsUp, ServerCmd.StartGame):
             self.assertEqual(unpack_signature(bob.wait_for(number)[1], "L2W"), [4097, 5, 1])
 
         chat = cmd_from_signature(0x411, "2SX2L2W", "alice", "good luck", int(time.time()), 4097, 0, 3, 5)
@@ -534,7 +536,7 @@ class SiteTest(RunningSite, unittest.TestCase):
         # Her font word is what she last told the site.
         alice.send(alice.packet(cmd_from_signature(0x104, "2LW", 4097, 0x40000000, 0x12)))
         alice.send(alice.packet(alice.room_line("in italics", font=0x40000000), **ROOM))
-        came = [c for c in bob.until(0x410, "in italics") if c.number == 0x410]
+        came = [c for c in bob.until(ServerCmd.Chat, "in italics") if c.number == ServerCmd.Chat]
         self.assertEqual(came, [])
         self.assertEqual(len(self.log(kind="fault")), len(cases))
 
@@ -575,7 +577,8 @@ class SiteTest(RunningSite, unittest.TestCase):
         self.assertEqual([f["text"] for f in faults],
                          ["chat line with another sort order or icon than the member's"] * 2)
         alice.send(alice.packet(alice.private_line("even", 4098), dest=4098, addr_type=0))
-        came = [unpack_signature(c, "2SX3L2W")[1] for c in bob.until(0x811, "even") if c.number == 0x811]
+        came = [unpack_signature(c, "2SX3L2W")[1]
+                for c in bob.until(ServerCmd.FriendsChat, "even") if c.number == ServerCmd.FriendsChat]
         self.assertEqual(came, [])
 
     def test_a_newcomer_learns_the_tables_members_started_until_they_leave(self):
@@ -589,7 +592,8 @@ class SiteTest(RunningSite, unittest.TestCase):
 
         def table_four(member):
             return [(c.number, unpack_signature(c, "L2W")) for _, c in member.pending
-                    if c.number in (0x425, 0x427, 0x428) and unpack_signature(c, "L2W")[1] == 4]
+                    if c.number in (ServerCmd.Sit, ServerCmd.ThumbsUp, ServerCmd.StartGame)
+                    and unpack_signature(c, "L2W")[1] == 4]
         carol = self.enter("carol", 4099, "carol-pw")
         self.assertEqual(table_four(carol), [(0x425, [4097, 4, 1]), (0x425, [4098, 4, 2]), (0x427, [4097, 4, 1]),
                                              (0x427, [4098, 4, 2]), (0x428, [4097, 4, 1])])
@@ -617,7 +621,7 @@ class SiteTest(RunningSite, unittest.TestCase):
         # Watching seat 1 of table 6, and the watcher's start announcement.
         alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4097, 6, 0xFFFF),
                                 cmd_from_signature(0x428, "L2W", 4097, 6, 0xFFFF), **ROOM))
-        for number in (0x425, 0x428):
+        for number in (ServerCmd.Sit, ServerCmd.StartGame):
             self.assertEqual(unpack_signature(bob.wait_for(number)[1], "L2W"), [4097, 6, 0xFFFF])
         self.assertEqual(self.log(kind="fault"), [])
         # Each taken, with its table and the place signed.
@@ -677,6 +681,55 @@ class SiteTest(RunningSite, unittest.TestCase):
         self.assertEqual(query(4098), [4098, [], 5])
         alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"next", [4097, 4098], 5, 1, 0)))
         self.assertEqual(restore([4097, 4098])[0], b"next")
+        self.assertEqual(self.log(kind="fault"), [])
+
+    def test_match_store_under_the_last_save_rule(self):
+        # The other rule of the store: the last save wins, a cancel, a
+        # finish or a completion drops the record, a start changes nothing.
+        self.site.stop()
+        self.thread.join(10)
+        self.serve(matches_path=self.matches_path, store_rule=LAST_SAVE)
+        alice = self.enter("alice", 4097, "a&b=c")
+        alice.pending = []
+
+        def query(value):
+            alice.send(alice.packet(cmd_from_signature(0x445, "LW", value, 5)))
+            return unpack_signature(alice.wait_for(0x446)[1], "LALW")
+
+        def restore(players):
+            alice.send(alice.packet(cmd_from_signature(0x444, "ALW", players, 5)))
+            return unpack_signature(alice.wait_for(0x447)[1], "BAL3W")[0]
+
+        def save(data, players=(4097, 4098)):
+            alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", data, list(players), 5, 1, 0)))
+
+        self.assertEqual(query(4097), [4097, [], 5])
+        save(b"one")
+        save(b"one again")
+        self.assertEqual(query(4098), [4098, [4097, 4098], 5])
+        self.assertEqual(restore([4098, 4097]), b"one again")
+        # Each of the three drops the record; a save after it keeps one again.
+        for number, sig, items in ((0x441, "ALW", [[4097, 4098], 5]),
+                                   (0x442, "AL2WAW", [[4097, 4098], 5, 5, [1, 2]]),
+                                   (0x448, "AL2WAW", [[4097, 4098], 5, 5, [1, 2]])):
+            save(b"before")
+            alice.send(alice.packet(cmd_from_signature(number, sig, *items)))
+            self.assertEqual(query(4097), [4097, [], 5], "0x%x" % number)
+            self.assertEqual(restore([4097, 4098]), b"", "0x%x" % number)
+        # A decided match's final save after its completion is the last save:
+        # it is kept, and a start that follows changes nothing.
+        alice.send(alice.packet(cmd_from_signature(0x448, "AL2WAW", [4097, 4098], 5, 5, [1, 2])))
+        save(b"decided")
+        self.assertEqual(query(4098), [4098, [4097, 4098], 5])
+        self.assertEqual(restore([4097, 4098]), b"decided")
+        alice.send(alice.packet(cmd_from_signature(0x440, "AL2W", [4097, 4098], 5, 1)))
+        self.assertEqual(restore([4097, 4098]), b"decided")
+        save(b"next")
+        self.assertEqual(restore([4097, 4098]), b"next")
+        # Another pair's record is its own.
+        save(b"other", players=(4097, 4099))
+        alice.send(alice.packet(cmd_from_signature(0x441, "ALW", [4097, 4098], 5)))
+        self.assertEqual(query(4097), [4097, [4097, 4099], 5])
         self.assertEqual(self.log(kind="fault"), [])
 
     def test_a_restored_match_reaches_both_players_at_the_table(self):

@@ -14,6 +14,7 @@ from test_site import Member, RunningSite  # noqa: E402
 from zanpeer import codec  # noqa: E402
 from zanpeer.codec import NACK, cmd_from_signature, negot_nack, unpack_signature  # noqa: E402
 from zanpeer.faults import FaultPlan, PlanError  # noqa: E402
+from zanpeer.names import EngineCmd, ServerCmd  # noqa: E402
 
 ROOM = {"dest": 0, "addr_type": 1}
 
@@ -92,8 +93,9 @@ class DropTest(FaultSiteTest):
         # before bob's next line.
         mark = bob.mark()
         self.chat(bob, mark)
-        self.assertEqual([c.number for c in again.until(0x410, mark) if c.number in (0x410, 0x11)], [])
-        self.assertEqual([c.number for c in bob.until(0x410, mark) if c.number == 0x11], [])
+        self.assertEqual([c.number for c in again.until(ServerCmd.Chat, mark)
+                          if c.number in (ServerCmd.Chat, EngineCmd.UserExited)], [])
+        self.assertEqual([c.number for c in bob.until(ServerCmd.Chat, mark) if c.number == EngineCmd.UserExited], [])
         # The room, she too, hears that she is back.
         for member in (again, bob):
             _, back = member.wait_for(0x19)
@@ -180,7 +182,7 @@ class CorruptStallFloodTest(FaultSiteTest):
         while "through noise" not in got:
             packet = alice.next()
             for cmd in packet.commands:
-                if cmd.number == 0x410:
+                if cmd.number == ServerCmd.Chat:
                     got.append(unpack_signature(cmd, "2SX2LW")[1])
         self.assertEqual(got, ["through noise"])
         self.assertEqual(self.log(kind="fault"), [])
@@ -204,11 +206,11 @@ class CorruptStallFloodTest(FaultSiteTest):
         while not chat or chat[-1] != "FLOOD-END":
             packet = alice.next()
             for cmd in packet.commands:
-                if cmd.number == 0x403:
+                if cmd.number == ServerCmd.UserEntered:
                     came.append(unpack_signature(cmd, "BS3L4W")[1])
-                elif cmd.number == 0x11:
+                elif cmd.number == EngineCmd.UserExited:
                     left.append(unpack_signature(cmd, "SL")[0])
-                elif cmd.number == 0x410:
+                elif cmd.number == ServerCmd.Chat:
                     chat.append(unpack_signature(cmd, "2SX2LW")[1])
         names = ["Flood%05d" % k for k in range(12)]
         self.assertEqual(came, names)
@@ -243,7 +245,8 @@ class SilenceTest(FaultSiteTest):
                 self.assertEqual(self.lines(again, 2), ["into the void", "held for her"])
                 mark = bob.mark()
                 self.chat(bob, mark)
-                self.assertEqual([c.number for c in again.until(0x410, mark) if c.number in (6, 0x410)], [])
+                self.assertEqual([c.number for c in again.until(ServerCmd.Chat, mark)
+                                  if c.number in (EngineCmd.Ack, ServerCmd.Chat)], [])
                 ended = self.wait_log(event="silence-end", nick="alice")
                 self.assertEqual([e["why"] for e in ended], [why])
                 # Nothing at all went out on the dead line.

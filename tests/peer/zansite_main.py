@@ -3,7 +3,7 @@
 
     python3 zansite_main.py [--world F] [--log F] [--salt S] [--matches F]
         [--web-port N] [--friends-port N] [--ready-file F] [--deadline SECONDS]
-        [--scripted NICK ...] [--faults PLAN.json] [--heartbeat SECONDS]
+        [--scripted NICK ...] [--faults PLAN.json] [--heartbeat SECONDS] [--store-rule RULE]
 
 Prints "READY <web port>" on stdout once every server listens (and writes
 the same line to --ready-file), then serves until SIGTERM, SIGINT or the
@@ -20,7 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from zanpeer import codec  # noqa: E402
-from zanpeer.site import FRIENDS_PORT, HEARTBEAT_SECONDS, Site  # noqa: E402
+from zanpeer.site import DECIDED_UNTIL_START, FRIENDS_PORT, HEARTBEAT_SECONDS, STORE_RULES, Site  # noqa: E402
 
 
 def main(argv=None):
@@ -40,6 +40,10 @@ def main(argv=None):
     ap.add_argument("--faults", help="misbehave on request: a fault plan (zanpeer/faults.py)")
     ap.add_argument("--heartbeat", type=int, default=HEARTBEAT_SECONDS,
                     help="the heartbeat interval the clients are given (the site's own is one second more)")
+    ap.add_argument("--store-rule", choices=STORE_RULES, default=DECIDED_UNTIL_START,
+                    help="which save of a match the store keeps: %s (default: a save after a finish belongs "
+                         "to the decided match until a start) or %s (the last save wins; a cancel, a finish "
+                         "or a completion drops the record)" % STORE_RULES)
     args = ap.parse_args(argv)
     try:
         codec.salt_bytes(args.salt)
@@ -50,7 +54,7 @@ def main(argv=None):
         site = Site(args.world, log_path=args.log, salt=args.salt, deadline=args.deadline,
                     friends_port=args.friends_port, web_port=args.web_port, matches_path=args.matches,
                     pictures=os.path.abspath(args.pictures), scripted=args.scripted, faults=args.faults,
-                    heartbeat=args.heartbeat)
+                    heartbeat=args.heartbeat, store_rule=args.store_rule)
     except (ValueError, KeyError) as problem:
         sys.stderr.write("zansite: %s\n" % problem)
         return 2

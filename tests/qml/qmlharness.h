@@ -56,6 +56,10 @@ inline QSet<QString> laterPages()
 class QmlShell
 {
 public:
+    // The bound of a wait for a frame or for a page to come to rest: far
+    // above what a busy machine needs; a wait ends as soon as its state holds.
+    static constexpr int kSettleMs = 20000;
+
     StandInTableModel tableModel;
     StandInSiteModel siteModel;
     StandInFriends friends;
@@ -192,10 +196,16 @@ public:
         // A menu that has just opened has not laid out its entries until the
         // next frame polishes its list: measured before that, an entry's
         // place is stale and the click lands on another entry.
-        nextFrame();
+        if (!nextFrame())
+            return;
         const QRectF inside(0, 0, window->width(), window->height());
-        if (!QTest::qWaitFor([&] { return !inTransition(item) && inside.contains(sceneRect(item).center()); }, 3000))
-            qWarning("%s stays outside the window", qPrintable(item->objectName()));
+        if (!QTest::qWaitFor([&] { return !inTransition(item) && inside.contains(sceneRect(item).center()); },
+                             kSettleMs)) {
+            // A click now would land on whatever lies there instead.
+            QTest::qFail(qPrintable(QStringLiteral("%1 stays outside the window").arg(item->objectName())), __FILE__,
+                         __LINE__);
+            return;
+        }
         const QRectF rect = sceneRect(item);
         click(QPointF(x < 0 ? rect.center().x() : rect.left() + x, rect.center().y()), button);
     }
@@ -205,12 +215,16 @@ public:
     // window's backing store, which the offscreen screen can grab (the
     // window's own grab gives nothing on that platform).
     // Waits until the window has drawn a frame, which polishes every item
-    // first (bounded: a window that draws nothing is not waited for).
-    void nextFrame()
+    // first. A shown window draws one whenever asked: none within the bound
+    // fails the test, as what follows would read a stale window.
+    bool nextFrame()
     {
         QSignalSpy frames(window, &QQuickWindow::frameSwapped);
         window->update();
-        frames.wait(1000);
+        if (frames.wait(kSettleMs))
+            return true;
+        QTest::qFail("the window drew no frame", __FILE__, __LINE__);
+        return false;
     }
 
     QImage grab(const QString& artefactName)

@@ -9,6 +9,7 @@
 #include "qmlharness.h"
 
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QtTest>
 
 class TestChatScreen : public QObject
@@ -85,6 +86,33 @@ private slots:
         s.call("updatePlayerStatus", {11, 18});
         s.call("updatePlayerStatus", {99, 19});
         QCOMPARE(participants(page), (QStringList{"me:1:16:3", "ann:11:18:65531", "bob:12:17:5"}));
+    }
+
+    // Members' names are shown as they are written, whatever they hold:
+    // the own one, a granted chat's, one joining, and the sender of a line
+    // that opened its chat (handed over in bold, listed by the plain name).
+    void participantNamesAreShownAsWritten()
+    {
+        QmlShell& s = start();
+        const QString odd = QStringLiteral("a<i>b</i>&amp;c");
+        s.call("addChat", {"<b>" + odd + "</b>", 21, 0, annVals, myVals, "line"});
+        QQuickItem* page = s.pageAt(2);
+        QVERIFY(page);
+        s.call("addUserToChat", {"<u>cy</u>", 21, 0, QVariantList{13, 16, 0, 7}});
+        QCOMPARE(participants(page), (QStringList{"me:1:16:3", odd + ":11:16:65531", "<u>cy</u>:13:16:7"}));
+        page->setProperty("populationShown", true);
+        for (int i = 0; i < 3; ++i) {
+            QTRY_VERIFY(QmlShell::findItem(page, QStringLiteral("participantName_%1").arg(i)));
+            QQuickItem* name = QmlShell::findItem(page, QStringLiteral("participantName_%1").arg(i));
+            QCOMPARE(name->property("textFormat").toInt(), int(Qt::PlainText));
+        }
+        QCOMPARE(QmlShell::findItem(page, "participantName_1")->property("text").toString(), odd);
+        // The chat is listed, and found again, by the plain name.
+        QObject* list = s.root()->property("chatList").value<QObject*>();
+        QJSValue entry;
+        QVERIFY(QMetaObject::invokeMethod(list, "get", Q_RETURN_ARG(QJSValue, entry), Q_ARG(int, 0)));
+        QCOMPARE(entry.property("username").toString(), odd);
+        QVERIFY(s.call("findAndMoveToChat", {odd}).toBool());
     }
 
     void sendAndReturn_data()

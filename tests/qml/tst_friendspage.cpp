@@ -154,8 +154,9 @@ private:
     {
         // The list takes in a roster change when the next frame polishes
         // it; until then its rows are the old ones, in their old places.
-        shell->nextFrame();
-        QVERIFY2(QTest::qWaitFor([&] { return row(i) != nullptr && rowsSettled(); }, 5000),
+        if (!shell->nextFrame())
+            return;
+        QVERIFY2(QTest::qWaitFor([&] { return row(i) != nullptr && rowsSettled(); }, QmlShell::kSettleMs),
                  qPrintable(QStringLiteral("row %1").arg(i)));
         shell->click(rect(row(i)).center(), button);
     }
@@ -297,32 +298,39 @@ private slots:
     void secondClick_data()
     {
         QTest::addColumn<int>("clickedRow");
-        QTest::addColumn<bool>("openChat");
+        QTest::addColumn<QString>("openChat"); // how Ann's chat was opened, if it was
         QTest::addColumn<QStringList>("requests");
         QTest::addColumn<QString>("shownPage");
-        QTest::newRow("friend without a chat") << 3 << false << QStringList{"requestFriendAction(Ann,,92,1)"}
+        QTest::newRow("friend without a chat") << 3 << "" << QStringList{"requestFriendAction(Ann,,92,1)"}
                                                << "Friends List";
-        QTest::newRow("friend with a chat") << 3 << true << QStringList() << "Chat Screen";
-        QTest::newRow("friend in the top group") << 1 << false << QStringList{"requestFriendAction(Cy,,92,1)"}
+        QTest::newRow("friend with a chat") << 3 << "grant" << QStringList() << "Chat Screen";
+        // The friends window names the sender of a line as the line shows
+        // him, in bold.
+        QTest::newRow("friend whose chat a line opened") << 3 << "line" << QStringList() << "Chat Screen";
+        QTest::newRow("friend in the top group") << 1 << "" << QStringList{"requestFriendAction(Cy,,92,1)"}
                                                  << "Friends List";
-        QTest::newRow("blocked member") << 6 << false << QStringList() << "Friends List";
-        QTest::newRow("ignored member") << 8 << false << QStringList() << "Friends List";
-        QTest::newRow("heading") << 2 << false << QStringList() << "Friends List";
-        QTest::newRow("right button on a friend") << 4 << false << QStringList{"requestFriendAction(Bob,,92,1)"}
+        QTest::newRow("blocked member") << 6 << "" << QStringList() << "Friends List";
+        QTest::newRow("ignored member") << 8 << "" << QStringList() << "Friends List";
+        QTest::newRow("heading") << 2 << "" << QStringList() << "Friends List";
+        QTest::newRow("right button on a friend") << 4 << "" << QStringList{"requestFriendAction(Bob,,92,1)"}
                                                   << "Friends List";
     }
     void secondClick()
     {
         QFETCH(int, clickedRow);
-        QFETCH(bool, openChat);
+        QFETCH(QString, openChat);
         QFETCH(QStringList, requests);
         QFETCH(QString, shownPage);
         QmlShell& s = start();
-        if (openChat) {
+        if (!openChat.isEmpty()) {
             // Ann's chat is open but another page is shown.
-            s.call("createChatObject", {"Ann", 7, 0, QVariantList{7, 16, 0, 3}, QVariantList{1, 16, 0, 3, 0}});
+            if (openChat == QLatin1String("grant"))
+                s.call("createChatObject", {"Ann", 7, 0, QVariantList{7, 16, 0, 3}, QVariantList{1, 16, 0, 3, 0}});
+            else
+                s.call("addChat", {"<b>Ann</b>", 7, 0, QVariantList{7, 16, 0, 3}, QVariantList{1, 16, 0, 3, 0}, "hi"});
             s.call("moveToFriends", {0});
             QTRY_COMPARE(s.currentIndex(), 1);
+            QCOMPARE(s.root()->property("chatList").value<QObject*>()->property("count").toInt(), 1);
         }
         const Qt::MouseButton button = QByteArray(QTest::currentDataTag()).startsWith("right") ? Qt::RightButton
                                                                                                : Qt::LeftButton;

@@ -1,9 +1,11 @@
 // The message box overlay and the about page: the status box's friend
 // actions with their request codes and groups, the box sizes, each box
-// closing itself, member text shown as text, clicks passing beside the box,
-// and the layout of both box sizes and of the about page on screen.
+// closing itself, member text shown as its sender made it (escaped once,
+// by the sender), clicks passing beside the box, and the layout of both box
+// sizes and of the about page on screen.
 
 #include "qmlharness.h"
+#include "zantableindex.h"
 
 #include <QFontMetricsF>
 #include <QPointer>
@@ -193,13 +195,15 @@ private slots:
             << "one<br /><br />two";
         QTest::newRow("site text stays rich") << QStringList{"Server Notice"} << QStringList{"<b>Soon</b>\nback"}
                                               << "<b>Soon</b><br />back";
-        QTest::newRow("broadcast is escaped")
+        // The friends window hands a broadcast over as its display text:
+        // the member's markup escaped, the emoticons as pictures.
+        QTest::newRow("a broadcast's display text shows as it came")
             << QStringList{"Broadcast from ann", "Broadcast from ann"}
-            << QStringList{"<img src=\"x\"> & <b>hi</b>", "'again'"}
-            << "&lt;img src=&quot;x&quot;&gt; &amp; &lt;b&gt;hi&lt;/b&gt;<br />&#39;again&#39;";
-        QTest::newRow("status text is escaped") << QStringList{"Status for bob"}
-                                                << QStringList{"Status: <a href=\"x\">away</a>\nIcon 3"}
-                                                << "Status: &lt;a href=&quot;x&quot;&gt;away&lt;/a&gt;<br />Icon 3";
+            << QStringList{"&lt;b&gt;hi&lt;/b&gt; &amp; <img src=\"qrc:/10001.png\" width=\"24\" />", "again"}
+            << "&lt;b&gt;hi&lt;/b&gt; &amp; <img src=\"qrc:/10001.png\" width=\"24\" /><br />again";
+        QTest::newRow("a line feed after a break is the same break")
+            << QStringList{"Status for bob"} << QStringList{"bob<br />\nis just chatting.<br />\n\nend"}
+            << "bob<br />is just chatting.<br /><br />end";
     }
     void messageText()
     {
@@ -213,6 +217,21 @@ private slots:
         QObject* box = s.overlays().first();
         QCOMPARE(part(box, "messageText")->property("text").toString(), shown);
         QCOMPARE(part(box, "messageText")->property("textFormat").toInt(), int(Qt::RichText));
+    }
+
+    // A member's status as the lobby page opens it: the table model's text,
+    // the name escaped there and each line ended by "<br />", reads in the
+    // box as the table model wrote it.
+    void statusOfAMemberShowsAsWritten()
+    {
+        QmlShell& s = start();
+        ZANTableIndex tables(2);
+        tables.population().addtoLobbyList(PlayerItem(501, "a&b<i>", "", 16, 0, 3, 3, 0));
+        tables.population().addUserToTable(501, 3, -1);
+        const QString text = tables.generateTableList(QStringLiteral("a&b<i>"));
+        QObject* box = open(QStringLiteral("Status for a&b<i>"), text);
+        const QString shown = part(box, "messageText")->property("text").toString();
+        QCOMPARE(shown, QStringLiteral("a&amp;b&lt;i&gt;<br />kibitzes at table 3, seat 1<br />"));
     }
 
     void appendedTextGrowsScrollRange()

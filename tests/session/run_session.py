@@ -14,8 +14,14 @@ for the test's cue): bob's program comes back on its own and the match goes
 on. A second match is started and left in the middle of a deal by closing
 both players' programs; started again, they sit again, alice answers the
 restore question Yes on her page, both views come back as last saved, and
-the match goes on. Every program exits with 0 when its window is closed and
-the site logs no fault of any client.
+the match goes on to its end. When they meet again after that, nothing is
+offered: no question, and a fresh match opens. Every program exits with 0
+when its window is closed and the site logs no fault of any client.
+
+With --restore-only the run leaves out the chat, the watcher and the first
+match with its cut: the match left in the middle of a deal is the first one.
+With --store-rule the site keeps matches by that rule of its store (its
+--store-rule).
 
 Screenshots of each stage are kept in the artefacts folder. Every wait is
 for a state (a window, a log line, a save, a picture) and is bounded.
@@ -282,7 +288,6 @@ class Run(WholeProgramRun):
     """The whole-program test's display, site and processes, with three
     members and a table of its own."""
     FAULT_PLAN = FAULTS
-    SITE_DEADLINE = 1500
     SITE_SCRIPTED = ()
     SCREEN_SIZE = SCREEN
 
@@ -293,6 +298,8 @@ class Run(WholeProgramRun):
         # with, the first time she uses each.
         self.stages_shot = set()
         self.started = time.monotonic()
+        if args.store_rule:
+            self.SITE_OPTIONS = ("--store-rule", args.store_rule)
 
     def wait_log(self, what, timeout, since=0, **wanted):
         return wait_for(what, lambda: self.find(since, **wanted), timeout, interval=0.2)
@@ -520,6 +527,13 @@ class Run(WholeProgramRun):
             member.login()
             member.enter_room()
         self.shot("room.png")
+        if self.args.restore_only:
+            self.sit_and_start([(self.alice, 1), (self.bob, 2)])
+            self.restore(ended=0)
+            return
+        self.whole_session()
+
+    def whole_session(self):
 
         # 2. Room chat: each line reaches the other.
         for member, other, text in ((self.alice, self.bob, "hello bob, a game?"),
@@ -558,10 +572,15 @@ class Run(WholeProgramRun):
         self.check_watcher(first)
         self.carol.close()
 
-        # 5. A second match at the same table, left by both players in the
-        # middle of its first deal: alice has given her two cards to the
-        # crib, bob has not.
-        ended = first.finished()[-1]["seq"]
+        self.restore(ended=first.finished()[-1]["seq"])
+
+    def restore(self, ended):
+        """The next match at the table (from log line `ended` on), left in
+        the middle of its first deal, restored, played to its end; then a
+        meeting after it that offers nothing."""
+        # 5. A match at the same table, left by both players in the middle
+        # of its first deal: alice has given her two cards to the crib, bob
+        # has not.
 
         def alice_discarded(match):
             view = match.latest(self.alice.id)
@@ -608,7 +627,25 @@ class Run(WholeProgramRun):
         self.check_match(third, "the restored match", since=restart)
         self.shot("restored-over.png")
 
-        # 8. Everybody closes the window: exit 0, goodbyes, no fault.
+        # 8. They meet again: the match is over, so nothing is offered. No
+        # question and no restore: alice's page opens the options of a fresh
+        # match, and her choice reaches bob.
+        for member in (self.alice, self.bob):
+            member.close()
+        again = len(self.log.lines())
+        for member in (self.alice, self.bob):
+            member.start()
+            member.login()
+            member.enter_room()
+        self.sit_and_start([(self.alice, 1), (self.bob, 2)])
+        self.play(again, lambda m: [r for r in m.relays if r[2] == crib.MSG_OPTIONS], timeout=180)
+        self.shot("fresh-match.png")
+        if self.find(again, kind="packet", dir="in", sender=self.alice.id, numbers=[0x444]):
+            raise Failure("the finished match was asked back when the two met again")
+        if [w for w in self.alice.windows() if w != self.alice.window]:
+            raise Failure("alice was asked something when the two met again")
+
+        # 9. Everybody closes the window: exit 0, goodbyes, no fault.
         for member in (self.alice, self.bob):
             member.close()
         self.site.send_signal(signal.SIGTERM)
@@ -621,7 +658,11 @@ class Run(WholeProgramRun):
 
 
 def main():
-    return run_test(Run, arguments(__doc__.splitlines()[0]).parse_args(), "session")
+    ap = arguments(__doc__.splitlines()[0])
+    ap.add_argument("--restore-only", action="store_true",
+                    help="only the match left in the middle of a deal, restored, and the meeting after it")
+    ap.add_argument("--store-rule", help="the site's rule for keeping matches (zansite_main.py --store-rule)")
+    return run_test(Run, ap.parse_args(), "session")
 
 
 if __name__ == "__main__":

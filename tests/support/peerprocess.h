@@ -86,6 +86,15 @@ public:
         return !running() && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
 
+    // Whether the script has told this line on its output (Peer.tell) by
+    // now; reads what it has told so far.
+    bool told(const QByteArray& line)
+    {
+        while (m_process.canReadLine())
+            m_told << m_process.readLine().trimmed();
+        return m_told.contains(line);
+    }
+
     QByteArray errors()
     {
         m_errors += m_process.readAllStandardError();
@@ -119,4 +128,5 @@ private:
     QProcess m_process;
     QTemporaryDir m_dir;
     QByteArray m_errors;
+    QList<QByteArray> m_told;
 };

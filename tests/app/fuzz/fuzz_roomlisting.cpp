@@ -14,13 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int row = int(data[0] % 8) - 1;
     const QString listing = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), int(size - 1));
     const QVector<SiteLine> rows = ZANSiteIndex::listingRows(listing, row);
-    volatile int sink = 0;
+    // Unsigned, so that it may wrap: it only keeps the reads, and the
+    // listing's numbers may be anything an int holds.
+    volatile unsigned sink = 0;
     for (int i = 0; i < rows.size(); ++i) {
         const SiteLine& line = rows.at(i);
         if (line.index() != i)
             std::abort();
-        sink = sink + line.gamename().size() + line.roomname().size() + line.gametype().size()
-            + line.ipaddress().size() + line.roomparams().size() + line.roomtype() + line.numpeople();
+        sink = sink + unsigned(line.gamename().size()) + unsigned(line.roomname().size())
+            + unsigned(line.gametype().size()) + unsigned(line.ipaddress().size())
+            + unsigned(line.roomparams().size()) + unsigned(line.roomtype()) + unsigned(line.numpeople());
     }
     return 0;
 }

@@ -4,8 +4,10 @@ session   grant, a server message, "lobby initialised" (the window must
           answer with "am now in lobby"), then a disconnect.
 close     grant, then the member's level without the right to use the
           server: the lobby role asks the window to close.
-modal     grant, then two server messages a second apart and a disconnect
-          (the window opens a modal box on the first, inside its poll).
+modal     grant, then two server messages a second apart and a disconnect,
+          then "SENT" on the peer's output (the window opens a modal box on
+          the first, inside its poll, and the test keeps it open until it
+          reads that line).
 stop      grant, then one packet of two server messages (the window stops
           its communications on the first, inside its poll).
 
@@ -45,6 +47,7 @@ def run(peer):
         conn.send(conn.packet(commands=[message("Sysop", "second")]))
         peer.sleep(1.0)
         conn.send(conn.packet(commands=[cmd_from_signature(16, "2S", "bye", "Going")]))
+        peer.tell("SENT")
     elif scenario == "stop":
         conn.send(conn.packet(commands=[message("Sysop", "stop"), message("Sysop", "after")]))
     else:

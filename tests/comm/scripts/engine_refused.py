@@ -7,13 +7,14 @@ it. (That it opens no other connection, the test sees in the engine.)"""
 from zanpeer import cmd_from_signature, cmd_simple
 from zanpeer.codec import HELLO
 from zanpeer.server import collect_until_closed
+from zanpeer.names import EngineCmd
 
 
 def run(peer):
     number = int(peer.args["command"])
     conn = peer.accept(timeout=10)
     conn.expect(commands=[1], negots=[HELLO], timeout=10)
-    if number == 16:
+    if number == EngineCmd.Disconnect:
         refusal = cmd_from_signature(16, "2S", "Turned away", "Not now")
     else:
         refusal = cmd_simple(number)

@@ -40,6 +40,7 @@ from zanpeer import server
 from zanpeer.filetransfer import (MEMBER, Receiver, ask_for, ask_for_as, expect_refusal, offer, receive_file,
                                   send, send_file, wait_for)
 from zanpeer.codec import cmd_from_signature
+from zanpeer.names import EngineCmd
 
 OWN = 0x1234
 EACCES = 13
@@ -199,7 +200,7 @@ def run(peer):
         for received in list(conn.inbox):
             if received.header.get("dest") == MEMBER:
                 for cmd in received.commands:
-                    if cmd.number == 27:
+                    if cmd.number == EngineCmd.FilePiece:
                         rx.take(cmd)
         kept = conn.chain.recv_sig
         second = peer.accept(timeout=20)

@@ -13,6 +13,7 @@
 from zanpeer.clientevents import start_lobby
 from zanpeer.friendsevents import SERVER_ID, event, expect_request, grant_friends_login
 from zanpeer.server import expect_login, handshake
+from zanpeer.names import Address, ServerCmd
 
 ME = 0x1234
 ONLINE = 16
@@ -105,5 +106,6 @@ def run(peer):
     ]
     for command in events:
         # Conference events travel with the conference's kind as address type.
-        conn.send(conn.packet(commands=[command], addr_type=4 if command.number in (0x811, 0x817) else 0))
+        conversation = command.number in (ServerCmd.FriendsChat, ServerCmd.ChatLength)
+        conn.send(conn.packet(commands=[command], addr_type=Address.Conversation if conversation else Address.One))
     conn.expect_closed(timeout=10)

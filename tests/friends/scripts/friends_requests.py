@@ -22,6 +22,7 @@ from zanpeer.codec import unpack_signature
 from zanpeer import server
 from zanpeer.clientevents import chat_options, room_information, start_lobby, status
 from zanpeer.friendsevents import FRIENDS_GRANT, SERVER_ID, event, grant_friends_login, read_request
+from zanpeer.names import ServerCmd
 
 ME = 0x1234
 READY = 0x999
@@ -58,9 +59,9 @@ def run(peer):
     for report in json.loads(peer.args.get("reports", "[]")):
         number, items = report[:2]
         values = [ME if item == "me" else item for item in items]
-        if number == 0x201:
+        if number == ServerCmd.Status:
             command = status(*values)
-        elif number == 0x104:
+        elif number == ServerCmd.ChatOptions:
             command = chat_options(*values)
         else:
             command = event(number, *values)
@@ -80,7 +81,7 @@ def run(peer):
                       % (number, to, addr_type, received.summary(), packet.dest, packet.addr_type))
         command = received.commands[0]
         # The option request is the client role's, not a friends request.
-        got = unpack_signature(command, "3L", number) if number == 0x108 else read_request(command)[1]
+        got = unpack_signature(command, "3L", number) if number == ServerCmd.SystemOptions else read_request(command)[1]
         wanted = [ME if item == "me" else item for item in items]
         # "*" stands for a value the member's clock decides.
         if len(got) != len(wanted) or any(w != "*" and w != g for w, g in zip(wanted, got)):

@@ -8,7 +8,8 @@ answers as --arg mode=... says:
   id);
 - refuse: answers the login with the "Logging Out" grant (the server's
   refusal of a nick logged in elsewhere);
-- silent: never answers the login;
+- silent: never answers the login, and tells the test "LOGIN" once it has
+  it;
 - presence: as accept, then starts the member's presence and reports three friends of the group "Pals", one
   blocked player, the grant of a group broadcast and the own status busy;
   expects the broadcast line to the three friends, then the status and
@@ -91,7 +92,9 @@ def run(peer):
             presence(peer, conn)
     elif mode == "refuse":
         grant_friends_login(conn, ME, nick="tester", text="Bye now", flags=2)
-    elif mode != "silent":
+    elif mode == "silent":
+        peer.tell("LOGIN")
+    else:
         peer.fail("unknown mode %r" % mode)
     conn.expect_closed(timeout=60)
     peer.note("closed")

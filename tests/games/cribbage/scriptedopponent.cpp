@@ -272,7 +272,11 @@ void ScriptedOpponent::receive(int msgId, int value, const QByteArray& data)
 void ScriptedOpponent::cut()
 {
     // The even ranks, as the chair-2 client draws.
-    myCut = 6 + 8 * int(rng() % 6) + int(rng() % 4);
+    // Drawn one after the other: the operands of "+" may be evaluated in
+    // either order, and the cut must be the same with any compiler.
+    const int evenRank = int(rng() % 6);
+    const int suit = int(rng() % 4);
+    myCut = 6 + 8 * evenRank + suit;
     out(CardDrawn, myCut);
     if (otherCut)
         iDeal = rankOf(myCut) < rankOf(otherCut);

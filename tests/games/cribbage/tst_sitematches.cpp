@@ -5,7 +5,13 @@
 // the play, the show) one chair saves last; both leave; they meet again,
 // chair 1 finds the match in the store, the member answers the question,
 // and both views come back as they were and the match goes on. A No drops
-// the match from the store. The site must log no fault of either client.
+// the match from the store; a finished match is never offered or taken up
+// again. The site must log no fault of either client.
+//
+// The store keeps matches by one of the site's two rules, named by
+// ZAN_STORE_RULE (CTest runs this test once under each): a save that follows
+// a finish belongs to the decided match until a start (the default), or the
+// last save wins and a cancel, a finish or a completion drops the record.
 
 #include "matchview.h"
 #include "robot.h"
@@ -55,10 +61,18 @@ class Site
 public:
     ~Site() { stop(); }
 
-    bool start()
+    // `kept`: match records the store holds before the site starts.
+    bool start(const QList<QJsonObject>& kept = {})
     {
         if (!m_dir.isValid())
             return false;
+        if (!kept.isEmpty()) {
+            QFile store(path("matches.jsonl"));
+            if (!store.open(QIODevice::WriteOnly))
+                return false;
+            for (const QJsonObject& record : kept)
+                store.write(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
+        }
         QJsonObject world{
             {"siteGroup", "7"},
             {"accounts",
@@ -71,11 +85,13 @@ public:
             return false;
         file.close();
         const QString peer = qEnvironmentVariable("ZAN_PEER_DIR");
+        QStringList arguments{peer + "/zansite_main.py", "--world", path("world.json"), "--log", path("site.log"),
+                              "--matches", path("matches.jsonl"), "--salt", ZAN_PACKET_SALT, "--friends-port", "0",
+                              "--deadline", "600"};
+        if (qEnvironmentVariableIsSet("ZAN_STORE_RULE"))
+            arguments << "--store-rule" << qEnvironmentVariable("ZAN_STORE_RULE");
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(qEnvironmentVariable("ZAN_PYTHON", "python3"),
-                        {peer + "/zansite_main.py", "--world", path("world.json"), "--log", path("site.log"),
-                         "--matches", path("matches.jsonl"), "--salt", ZAN_PACKET_SALT, "--friends-port", "0",
-                         "--deadline", "600"});
+        m_process.start(qEnvironmentVariable("ZAN_PYTHON", "python3"), arguments);
         QElapsedTimer clock;
         clock.start();
         while (!m_process.canReadLine() && clock.elapsed() < kWaitMs && m_process.state() != QProcess::NotRunning)
@@ -135,6 +151,17 @@ public:
         return n;
     }
 
+    // How many records of a member the store holds: starts, saves, cancels,
+    // completions and finishes.
+    int recordsBy(int id) const
+    {
+        static const QStringList kinds{"started", "saved", "cancelled", "complete", "finished"};
+        int n = 0;
+        for (const QJsonObject& m : matches())
+            n += kinds.contains(m.value("kind").toString()) && m.value("by").toInt() == id;
+        return n;
+    }
+
     // The match records the store keeps, in order.
     QList<QJsonObject> matches() const
     {
@@ -176,10 +203,34 @@ public:
         ZANGameHost::sendGameMsg2(game, toUser, msgId, value, data);
     }
     int saves = 0;
+    // Every record the game asked the store for.
+    int records = 0;
     void matchSave(TarrowGame& game, const QVector<int>& ids, short value, const QByteArray& data) override
     {
         ++saves;
+        ++records;
         ZANGameHost::matchSave(game, ids, value, data);
+    }
+    void matchStart(TarrowGame& game, const QVector<int>& ids, short value) override
+    {
+        ++records;
+        ZANGameHost::matchStart(game, ids, value);
+    }
+    void matchCancel(TarrowGame& game, const QVector<int>& ids) override
+    {
+        ++records;
+        ZANGameHost::matchCancel(game, ids);
+    }
+    void matchComplete(TarrowGame& game, const QVector<int>& ids, const QVector<short>& places) override
+    {
+        ++records;
+        ZANGameHost::matchComplete(game, ids, places);
+    }
+    void matchFinished(TarrowGame& game, const QVector<int>& ids, const QVector<short>& places,
+                       short value) override
+    {
+        ++records;
+        ZANGameHost::matchFinished(game, ids, places, value);
     }
 };
 
@@ -386,6 +437,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void declinedRestoreDropsTheMatch();
+    void finishedMatchIsNotOfferedAgain();
+    void decidedMatchInTheStoreIsNotTakenUp();
     void debugDumpThroughTheSite();
 
 private:
@@ -536,8 +589,12 @@ void tst_SiteMatches::declinedRestoreDropsTheMatch()
         QCOMPARE(one.restores, 0);
         // Bob hears of it from alice's client.
         QVERIFY(turnUntil(both, [&] { return two.boxes.join('\n').contains(QLatin1String("Your opponent cancelled the saved match")); }));
-        const QList<QJsonObject> m = site.matches();
-        QCOMPARE(m.last().value("kind").toString(), QStringLiteral("cancelled"));
+        // The cancel went out after the message to bob: it is in the store
+        // once it has arrived there.
+        QVERIFY(turnUntil(both, [&] {
+            const QList<QJsonObject> m = site.matches();
+            return !m.isEmpty() && m.last().value("kind").toString() == QLatin1String("cancelled");
+        }));
     }
 
     // And the next time nothing is found: no question, a fresh match.
@@ -547,6 +604,96 @@ void tst_SiteMatches::declinedRestoreDropsTheMatch()
     QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
     QCOMPARE(one.queries, 1);
     QVERIFY(one.boxes.isEmpty());
+    QCOMPARE(site.faults(), QStringList());
+}
+
+void tst_SiteMatches::finishedMatchIsNotOfferedAgain()
+{
+    Site site;
+    QVERIFY(site.start());
+    {
+        Member one(kAlice), two(kBob);
+        const QList<Member*> both{&one, &two};
+        QVERIFY(seatBoth(site, one, two));
+        QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
+        // A whole match, to its deciding step and no further (the next click
+        // would start the next match).
+        std::mt19937 rng(23);
+        const auto decided = [&] { return one.game->record.matchOver && two.game->record.matchOver; };
+        for (int i = 0; i < 20000 && !decided(); ++i) {
+            ZANGame& g = (rng() & 1) ? *one.game : *two.game;
+            if (!robot::clickMove(g, rng))
+                robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng);
+            QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+        }
+        QVERIFY2(decided(), "the match was never decided");
+        // Everything both asked of the store is there before they leave.
+        QVERIFY(turnUntil(both, [&] {
+            return site.recordsBy(kAlice.id) == one.host->records && site.recordsBy(kBob.id) == two.host->records;
+        }));
+        int completions = 0;
+        for (const QJsonObject& m : site.matches())
+            completions += m.value("kind").toString() == QLatin1String("complete");
+        QCOMPARE(completions, 1);
+    }
+
+    // They meet again: nothing is offered, a fresh match opens.
+    Member one(kAlice), two(kBob);
+    const QList<Member*> both{&one, &two};
+    one.answers << true;
+    QVERIFY(seatBoth(site, one, two));
+    QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
+    QCOMPARE(one.queries, 1);
+    QCOMPARE(one.boxes, QStringList());
+    QCOMPARE(one.restores + two.restores, 0);
+    QCOMPARE(site.faults(), QStringList());
+}
+
+void tst_SiteMatches::decidedMatchInTheStoreIsNotTakenUp()
+{
+    // The store holds the last save of a match that was decided: whatever
+    // kept it, taking it up would restore a match that is over.
+    GameStateRecord over = {};
+    over.myPhase = PHS_SHOW;
+    over.opponentPhase = PHS_SHOW;
+    over.restorable = 1;
+    over.pointsToWin = 121;
+    over.matchOver = 1;
+    over.gameOver = 1;
+    qstrncpy(over.saverNick, kAlice.nick, sizeof over.saverNick);
+    const QJsonObject kept{{"room", kRoom},
+                           {"kind", "saved"},
+                           {"table", kTable},
+                           {"players", QJsonArray{kAlice.id, kBob.id}},
+                           {"value1", 1},
+                           {"value2", 0},
+                           {"data", QString::fromLatin1(bytes(&over, kRecordSize).toHex())},
+                           {"by", kAlice.id}};
+    Site site;
+    QVERIFY(site.start({kept}));
+
+    Member one(kAlice), two(kBob);
+    const QList<Member*> both{&one, &two};
+    one.answers << true;
+    QVERIFY(seatBoth(site, one, two));
+    // Alice is asked (the answer to the query names the two) and says Yes;
+    // the block that comes back is the decided match: no restore, the match
+    // is dropped from the store and a fresh one opens.
+    QVERIFY(turnUntil(both, [&] {
+        return one.restores == 1 && two.restores == 1 && one.game->record.myPhase == PHS_OPTIONS
+               && settled(one, two);
+    }));
+    QCOMPARE(one.boxes, QStringList{QStringLiteral("Previous Game Found with bob | Do you want to restore it?")});
+    QCOMPARE(int(one.game->record.matchOver), 0);
+    QCOMPARE(int(two.game->record.matchOver), 0);
+    QCOMPARE(int(one.game->record.matchSaveStarted), 0);
+    for (Member* m : both)
+        QVERIFY(!m->chat.contains(QStringLiteral("Server*Cribbage: Your match has automatically been restored.")));
+    QVERIFY(turnUntil(both, [&] {
+        const QList<QJsonObject> m = site.matches();
+        return !m.isEmpty() && m.last().value("kind").toString() == QLatin1String("cancelled")
+               && m.last().value("by").toInt() == kAlice.id;
+    }));
     QCOMPARE(site.faults(), QStringList());
 }
 

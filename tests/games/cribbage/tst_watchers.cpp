@@ -23,6 +23,8 @@ private slots:
     void cutCardsInEitherOrder();
     void resignationNamesThePlayer_data();
     void resignationNamesThePlayer();
+    void runEndThatEndsTheGame_data();
+    void runEndThatEndsTheGame();
 };
 
 namespace {
@@ -223,6 +225,65 @@ void tst_Watchers::resignationNamesThePlayer()
     QCOMPARE(w.getrealscore(SCORE_OWN_MATCH), ownMatch);
     QCOMPARE(w.getrealscore(SCORE_OPPONENT_MATCH), otherMatch);
     QVERIFY(host.messages.isEmpty());
+}
+
+void tst_Watchers::runEndThatEndsTheGame_data()
+{
+    QTest::addColumn<int>("player");
+    QTest::addColumn<int>("watcher");
+    QTest::addColumn<int>("other");
+    QTest::newRow("behind chair 1") << 11 << 33 << 22;
+    QTest::newRow("behind chair 2") << 22 << 44 << 11;
+}
+
+// The other player says go while the watched player has said none and holds
+// no card that fits: the run ends, and its last card's point ends the game.
+// The watcher replays it as its player takes it: the same scores, the same
+// turn, the same sound.
+void tst_Watchers::runEndThatEndsTheGame()
+{
+    QFETCH(int, player);
+    QFETCH(int, watcher);
+    QFETCH(int, other);
+    Relay relay;
+    seat(relay);
+    ZANGame& p = relay.game(player);
+    ZANGame& w = relay.game(watcher);
+    for (ZANGame* g : {&p, &w}) {
+        GameStateRecord& r = g->record;
+        r.myPhase = PHS_PLAYWAIT;
+        r.opponentPhase = PHS_PLAY;
+        r.pointsToWin = 121;
+        r.myHand[0] = 50; // a king: 10 more does not fit under 31
+        r.myCardCount = 1;
+        r.opponentHand[0] = 7;
+        r.opponentCardCount = 1;
+        r.peggingPile[0] = 42;
+        r.peggingPile[1] = 46;
+        r.peggingPile[2] = 18;
+        r.peggingCount = 25;
+        r.myGo = 0;
+        r.opponentGo = 1;
+        r.lastCardSeat = uint8_t(g->ownChair());
+        g->setrealscore(SCORE_OWN, 120);
+        g->setrealscore(SCORE_OPPONENT, 100);
+        g->setrealscore(SCORE_MATCH_TARGET, 3);
+        g->soundOn = true;
+    }
+    relay.host(player).sounds.clear();
+    relay.host(watcher).sounds.clear();
+    relay.post(other, -1, MSG_ENDMOVE, 0, QByteArray());
+    relay.settle();
+
+    QCOMPARE(int(p.record.gameOver), 1);
+    QCOMPARE(p.getrealscore(SCORE_OWN), 121);
+    QCOMPARE(int(p.record.turnPending), 1);
+    QCOMPARE(int(w.record.gameOver), 1);
+    QCOMPARE(w.getrealscore(SCORE_OWN), 121);
+    QCOMPARE(int(w.record.turnPending), int(p.record.turnPending));
+    QCOMPARE(relay.host(player).sounds, QList<int>{4004});
+    QCOMPARE(relay.host(watcher).sounds, relay.host(player).sounds);
+    QVERIFY(relay.host(watcher).messages.isEmpty());
 }
 
 int main(int argc, char** argv)

@@ -3,11 +3,13 @@
 // watchers coming and going, the end of a game, sending rules, the message
 // log ring and the checks every incoming message passes.
 
+#include "buildconfig.h"
 #include "testhost.h"
 #include "zangame.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QUrl>
 #include <QtTest>
 
 #include <cstring>
@@ -56,6 +58,8 @@ private slots:
     void setPlayerStateTakesOnlyWholeRecords();
     void peerLengthsAreChecked_data();
     void peerLengthsAreChecked();
+    void opponentsCutCard_data();
+    void opponentsCutCard();
 
     void wholeRecordCounts_data();
     void wholeRecordCounts();
@@ -689,6 +693,44 @@ void tst_ZANGame::peerLengthsAreChecked()
     QCOMPARE(bytesOf(g.record) != before, taken);
 }
 
+void tst_ZANGame::opponentsCutCard_data()
+{
+    QTest::addColumn<int>("ownSeat");
+    QTest::addColumn<int>("ownCard"); // 0: not drawn yet
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("opponentIsDealer");
+
+    // Chair 1 starts with opponentIsDealer 0, chair 2 with 1.
+    QTest::newRow("own ace, other three: own deal") << 1 << 2 << 10 << 0;
+    QTest::newRow("own three, other two: other deals") << 1 << 10 << 6 << 1;
+    QTest::newRow("equal ranks at chair 1: own deal") << 1 << 10 << 11 << 0;
+    QTest::newRow("equal ranks at chair 2: chair 1 deals") << 2 << 10 << 11 << 1;
+    QTest::newRow("chair 2, own two, other king: own deal") << 2 << 6 << 50 << 0;
+    QTest::newRow("own card not drawn: nothing decided") << 1 << 0 << 50 << 0;
+    QTest::newRow("no card in the value: nothing decided") << 1 << 50 << 0x100 << 0;
+}
+
+void tst_ZANGame::opponentsCutCard()
+{
+    QFETCH(int, ownSeat);
+    QFETCH(int, ownCard);
+    QFETCH(int, value);
+    QFETCH(int, opponentIsDealer);
+
+    ZANGame& g = seated(ownSeat, 30, "Someone");
+    QByteArray other("Other");
+    g.UserEnter(40, other.data(), 3 - ownSeat);
+    g.record.myPhase = ownCard ? PHS_CUTSHOWN : PHS_CUT;
+    g.record.opponentPhase = PHS_CUT;
+    g.record.myCutCard = uint8_t(ownCard);
+    g.GetGameMsg(40, MSG_CARDDRAWN, value, nullptr, 0);
+    QCOMPARE(int(g.record.opponentPhase), int(PHS_CUTSHOWN));
+    QCOMPARE(int(g.record.opponentCutCard), value & 0xFF);
+    QCOMPARE(int(g.record.opponentIsDealer), opponentIsDealer);
+    // The card is not answered: the own card went out when it was drawn.
+    QVERIFY(host->messagesWithId(MSG_CARDDRAWN).isEmpty());
+}
+
 void tst_ZANGame::wholeRecordCounts_data()
 {
     QTest::addColumn<int>("offset");
@@ -759,7 +801,10 @@ void tst_ZANGame::seedPage()
     host->urlBody = reply;
     MTRand expected = g.rng;
     g.SetRandomBuffer();
-    QCOMPARE(host->fetched, QStringList{QStringLiteral("http://games.orvane.example/sitepolicies/mtrand123.php?seeds=1")});
+    // The page of the web server this program is built for, asked over plain HTTP.
+    const QString authority = QUrl(QStringLiteral(ZAN_SITE_WEB_URL)).authority();
+    QCOMPARE(host->fetched,
+             QStringList{QStringLiteral("http://%1/sitepolicies/mtrand123.php?seeds=1").arg(authority)});
     QCOMPARE(host->srandCalls.size(), 1);
     if (srand > 0) {
         QCOMPARE(int(host->srandCalls.at(0)), srand);

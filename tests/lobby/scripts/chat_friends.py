@@ -18,6 +18,7 @@ noted too, until the client closes.
 from zanpeer import server
 from zanpeer.clientevents import room_information, start_lobby, status, system_options
 from zanpeer.friendsevents import FRIENDS_GRANT, event, grant_friends_login, read_request
+from zanpeer.names import EngineCmd, ServerCmd
 
 ME = 0x1234
 READY = 0x999
@@ -63,16 +64,16 @@ def run(peer):
             continue
         packets += 1
         for cmd in got.commands:
-            if cmd.number == 4:
+            if cmd.number == EngineCmd.Goodbye:
                 peer.note("goodbye")
                 continue
             try:
                 number, items = read_request(cmd)
             except ValueError:
                 number, items = cmd.number, []
-            if number == 0x878:
+            if number == ServerCmd.RequestStatus:
                 conn.send(conn.packet(commands=[status(items[0], 16)]))
                 continue
             peer.note("request", number=number, items=[text(i) for i in items], packet=packets)
-            if number == 0x874 and items and text(items[0]) == END:
+            if number == ServerCmd.Talk2Nick and items and text(items[0]) == END:
                 conn.send(conn.packet(commands=[status(DONE, 16)]))

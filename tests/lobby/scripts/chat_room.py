@@ -17,6 +17,7 @@ from zanpeer import server
 from zanpeer.clientevents import REQUEST_SIGNATURES, server_message
 from zanpeer.codec import cmd_from_signature, cmd_simple, unpack_signature
 from zanpeer.lobbyevents import MEMBER_GRANT, REQUESTS, grant_lobby_login, initialise_room
+from zanpeer.names import EngineCmd, ServerCmd
 
 ME = 0x1234
 BOB = 0x77
@@ -70,13 +71,13 @@ def run(peer):
             continue
         packets += 1
         for cmd in got.commands:
-            if cmd.number == 4:
+            if cmd.number == EngineCmd.Goodbye:
                 peer.note("goodbye")
                 continue
-            if cmd.number == 0x012:
+            if cmd.number == EngineCmd.AmNowInLobby:
                 peer.note("in-lobby")
                 continue
             sig, items = decode(cmd)
             peer.note("request", number=cmd.number, sig=sig, items=[text(i) for i in items], packet=packets)
-            if cmd.number == 0x410 and len(items) > 1 and text(items[1]) == END:
+            if cmd.number == ServerCmd.Chat and len(items) > 1 and text(items[1]) == END:
                 conn.send(conn.packet(commands=[server_message("Sysop", "end", 0)]))

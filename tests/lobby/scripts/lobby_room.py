@@ -15,6 +15,7 @@ from zanpeer import server
 from zanpeer.clientevents import server_message
 from zanpeer.codec import cmd_from_signature
 from zanpeer.lobbyevents import MEMBER_GRANT, grant_lobby_login, initialise_room, open_room, read_request
+from zanpeer.names import EngineCmd
 
 ME = 0x1234
 
@@ -50,10 +51,10 @@ def run(peer):
         except Exception:
             break
         for cmd in got.commands:
-            if cmd.number == 0x012:
+            if cmd.number == EngineCmd.AmNowInLobby:
                 peer.note("in-lobby")
                 continue
-            if cmd.number == 4:
+            if cmd.number == EngineCmd.Goodbye:
                 peer.note("goodbye")
                 continue
             try:

@@ -6,7 +6,9 @@ enter     grants the login with the permission word --arg perms=N in a room
           with its command number; reports the member entering and the room
           initialised; then sends game messages (0x430) to tables 3 and 5 and
           two saved matches (0x447) to table 3 once the client asks (a chat
-          line "games"); then notes
+          line "games"), and a moderator's message (0x102) with markup in it
+          and the marker member when it asks for one (a chat line "message");
+          then notes
           every request (the leaves 0x426 among them) and the goodbye until
           the client closes.
 silent    grants the login and initialises the room, notes the entry, and
@@ -21,6 +23,7 @@ hold      as enter with heartbeats every second and the invisible-entry bit:
 from zanpeer import server
 from zanpeer.codec import cmd_from_signature
 from zanpeer.lobbyevents import member_entry, open_room, read_request
+from zanpeer.names import EngineCmd, ServerCmd
 
 ME = 0x1234
 WITNESS = 0x777
@@ -65,10 +68,10 @@ def run(peer):
         except Exception:
             break
         for cmd in got.commands:
-            if cmd.number == 0x012:
+            if cmd.number == EngineCmd.AmNowInLobby:
                 peer.note("in-lobby")
                 continue
-            if cmd.number == 4:
+            if cmd.number == EngineCmd.Goodbye:
                 peer.note("goodbye")
                 continue
             try:
@@ -77,7 +80,7 @@ def run(peer):
                 peer.note("request", number=cmd.number, sig="?", items=[])
                 continue
             peer.note("request", number=cmd.number, sig=sig, items=[str(i) for i in items])
-            if cmd.number == 0x410 and items and items[1] == "games":
+            if cmd.number == ServerCmd.Chat and items and items[1] == "games":
                 # Game traffic: two messages for table 3, one for table 5, in
                 # this order, then one for a table without a game.
                 for table, msg_id in ((3, 31), (5, 51), (3, 32), (7, 71)):
@@ -93,4 +96,8 @@ def run(peer):
                 # players, and nothing kept (an empty list).
                 for ids in ([4097, 4098], []):
                     conn.send(conn.packet(commands=[cmd_from_signature(0x446, "LALW", 9, ids, 3)]))
+                conn.send(conn.packet(commands=[member("marker", 0x778)]))
+            if cmd.number == 0x410 and items and items[1] == "message":
+                conn.send(conn.packet(commands=[cmd_from_signature(
+                    0x102, "2SL", "mod<b>", "<b>Quiet</b> & <img src=\"http://127.0.0.1:9/x.png\">", 0x999)]))
                 conn.send(conn.packet(commands=[member("marker", 0x778)]))

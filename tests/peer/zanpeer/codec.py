@@ -12,9 +12,11 @@ signed zeros compare exactly.
 import hashlib
 import struct
 
+from .names import Address, Version
+
 MAGIC = 0x520B4CEE
 DEFAULT_SALT = "TSALT1"
-CLIENT_VERSION = 8
+CLIENT_VERSION = Version.MachineIdText
 
 # Bitmask of the packet header.
 BM_COMMANDS = 0x01
@@ -30,7 +32,7 @@ NACK = 0x20
 NEGOT_KNOWN = HELLO | REPLY | ACK | NACK
 
 # Address type whose low four bits mean "a group list follows the header".
-GROUP_ADDRESS = 10
+GROUP_ADDRESS = Address.GroupList
 
 MIN_PACKET = 51
 PACKET_NUMBER_MAX = 65533
@@ -156,7 +158,7 @@ class Layout:
 
     def __init__(self, version):
         self.version = version
-        shift = 5 if version >= 7 else 0
+        shift = 5 if version >= Version.Numbered else 0
         self.sender = 10 + shift
         self.dest = 14 + shift
         self.addr_type = 18 + shift
@@ -165,7 +167,7 @@ class Layout:
         self.checksum = 31 + shift
         self.digest = 33 + shift
         self.last_crc = 49 + shift
-        if version >= 7:
+        if version >= Version.Numbered:
             self.header_size = 66
             self.header_end = 10
             self.command_start = 11
@@ -173,10 +175,10 @@ class Layout:
             self.pac_num = 60
             self.sig_ack = 62
         else:
-            self.header_size = 55 if version == 6 else 51
+            self.header_size = 55 if version == Version.KeyInHeader else 51
             self.header_end = None
             self.command_start = None
-            self.key = 51 if version == 6 else None
+            self.key = 51 if version == Version.KeyInHeader else None
             self.pac_num = None
             self.sig_ack = None
 
@@ -201,16 +203,16 @@ def _byte(buf, offset, what):
 
 def buf_command_start(buf):
     version = _byte(buf, 8, "version")
-    if version < 6:
+    if version < Version.KeyInHeader:
         return 51
-    if version == 6:
+    if version == Version.KeyInHeader:
         return 55
     return read32(buf, 11, "command start")
 
 
 def encryption_start(buf):
     version = _byte(buf, 8, "version")
-    if version < 7:
+    if version < Version.Numbered:
         return 57
     return buf_command_start(buf) + 6
 
@@ -234,7 +236,7 @@ def apply_keystream(buf, length, start, key, checksum, version):
         for i in range(a, b):
             buf[i] ^= word[i - a]
         k = ((k * _KEYSTREAM_STEP) & _U32) ^ k
-        if version != 3:
+        if version != Version.Oldest:
             k = (k + key) & _U32
 
 
@@ -247,7 +249,7 @@ def digest(salt, buf):
     md5 = hashlib.md5()
     md5.update(salt_bytes(salt))
     md5.update(bytes(buf[0:layout.digest]))
-    if version >= 7:
+    if version >= Version.Numbered:
         header_end = buf[10]
         command_start = read32(buf, 11, "command start")
         if header_end != 0 and command_start > header_end:
@@ -341,7 +343,7 @@ def get_checksum(buf):
 
 def signature(checksum, pac_num, version):
     """(checksum << 16) | packet number; the number part is 0 below version 7."""
-    return ((checksum & 0xFFFF) << 16) | ((pac_num & 0xFFFF) if version >= 7 else 0)
+    return ((checksum & 0xFFFF) << 16) | ((pac_num & 0xFFFF) if version >= Version.Numbered else 0)
 
 
 def buf_signature(buf):
@@ -358,7 +360,7 @@ def negot_only_flags(buf):
     """
     try:
         version = buf[8]
-        if version < 7 or (buf[9] & 0x03) != BM_NEGOTS or buf[23] != 0:
+        if version < Version.Numbered or (buf[9] & 0x03) != BM_NEGOTS or buf[23] != 0:
             return 0
         start = read32(buf, 11)
         if read16(buf, start) != 1:
@@ -702,7 +704,7 @@ class Packet:
         return bm
 
     def has_group_list(self):
-        return self.version >= 7 and is_group_address(self.addr_type)
+        return self.version >= Version.Numbered and is_group_address(self.addr_type)
 
     def size(self):
         layout = Layout(self.version)
@@ -718,9 +720,9 @@ class Packet:
 
     def pack_plain(self):
         """The packed, unsealed bytes (checksum, digest and chain fields zero)."""
-        if not 3 <= self.version <= 0xFF:
+        if not Version.Oldest <= self.version <= 0xFF:
             raise ValueError("cannot pack protocol version %r" % self.version)
-        if self.version < 7 and is_group_address(self.addr_type):
+        if self.version < Version.Numbered and is_group_address(self.addr_type):
             # Only versions 7 and up have room for a group list.
             raise ValueError("address type 0x%x carries a group list, version %d has none"
                              % (self.addr_type, self.version))
@@ -745,7 +747,7 @@ class Packet:
         buf[layout.addr_type] = self.addr_type & 0xFF
         struct.pack_into(">q", buf, layout.date, self.date)
         write32(buf, layout.time, self.time)
-        if self.version >= 7:
+        if self.version >= Version.Numbered:
             buf[10] = 66
             if self.has_group_list():
                 ids = self.groups or []
@@ -783,7 +785,7 @@ class Packet:
 
     def negot_only(self):
         """Flag byte of the single negot when this is a negot-only packet, else 0."""
-        if (self.version >= 7 and not self.commands and len(self.negots) == 1
+        if (self.version >= Version.Numbered and not self.commands and len(self.negots) == 1
                 and self.addr_type == 0):
             return self.negots[0].flags
         return 0
@@ -877,7 +879,7 @@ def parse_packet(buf, strict=True):
     p.last_crc = read16(data, layout.last_crc)
     p.key = read32(data, layout.key) if layout.key is not None else 0
     p.encrypt = bool(p.bitmask & BM_ENCRYPTED)
-    if version >= 7:
+    if version >= Version.Numbered:
         p.header_end = data[10]
         p.command_start = read32(data, 11)
         p.pac_num = read16(data, layout.pac_num)
@@ -887,21 +889,21 @@ def parse_packet(buf, strict=True):
     else:
         group_at = layout.header_size
         body = layout.header_size
-    if version >= 6 and is_group_address(p.addr_type):
+    if version >= Version.KeyInHeader and is_group_address(p.addr_type):
         _bounded(length, group_at, 4, "group count")
         count = read32(data, group_at)
         _bounded(length, group_at + 4, 4 * count, "group list of %d ids" % count)
         p.groups = [read32(data, group_at + 4 + 4 * i) for i in range(count)] or None
-        if version == 6:
+        if version == Version.KeyInHeader:
             body = group_at + 4 + 4 * count
-        if strict and version >= 7 and body != group_at + 4 + 4 * count:
+        if strict and version >= Version.Numbered and body != group_at + 4 + 4 * count:
             raise ParseError("command start %d does not follow the group list (ends at %d)"
                              % (body, group_at + 4 + 4 * count))
-    elif strict and version >= 7 and body != 66:
+    elif strict and version >= Version.Numbered and body != 66:
         raise ParseError("command start %d, expected 66 without a group list" % body)
-    if strict and version >= 7 and p.header_end != 66:
+    if strict and version >= Version.Numbered and p.header_end != 66:
         raise ParseError("header end %d, expected 66" % p.header_end)
-    p.command_start = body if version >= 7 else None
+    p.command_start = body if version >= Version.Numbered else None
     if body > length:
         raise ParseError("command start %d beyond the packet (%d bytes)" % (body, length))
     pos = body
@@ -941,10 +943,10 @@ def read_header(buf):
     field("version", lambda: _byte(buf, 8, "version"))
     field("bitmask", lambda: _byte(buf, 9, "bitmask"))
     version = out["version"]
-    if version is None or version < 3:
+    if version is None or version < Version.Oldest:
         return out
     layout = Layout(version)
-    field("headerEnd", lambda: _byte(buf, 10, "header end") if version >= 7 else None)
+    field("headerEnd", lambda: _byte(buf, 10, "header end") if version >= Version.Numbered else None)
     field("commandStart", lambda: buf_command_start(buf))
     field("sender", lambda: read32(buf, layout.sender))
     field("dest", lambda: read32(buf, layout.dest))

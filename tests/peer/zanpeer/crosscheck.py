@@ -12,6 +12,7 @@ import random
 import sys
 
 from . import codec
+from .names import Version
 
 EXIT_ALL_EQUAL = 0
 EXIT_DIFFERENT = 1
@@ -54,14 +55,14 @@ def packet_from_description(d):
             if isinstance(g, bool) or not isinstance(g, int) or not 0 <= g <= _U32:
                 raise DescriptionError("group id %r out of range" % (g,))
     group_type = codec.is_group_address(addr_type)
-    if version < 7 and (group_type or groups):
+    if version < Version.Numbered and (group_type or groups):
         raise DescriptionError("version %d has no group list (addrType 0x%x, groups %r)"
                                % (version, addr_type, groups))
     if groups and not group_type:
         raise DescriptionError("groups need an addrType whose low four bits are 10")
     pac_num = _int(d, "pacNum", 0, _U16)
     sig_ack = _int(d, "sigAck", 0, _U32)
-    if version < 7 and (pac_num or sig_ack):
+    if version < Version.Numbered and (pac_num or sig_ack):
         raise DescriptionError("version %d has no packet number or acknowledgement; give 0" % version)
     try:
         commands = [codec.Command.from_json(c) for c in d.get("commands", [])]
@@ -106,9 +107,9 @@ def content_difference(want, got):
               ("date", want.date, got.date),
               ("time", want.time, got.time),
               ("lastCrc", want.last_crc, got.last_crc)]
-    if version >= 6:
+    if version >= Version.KeyInHeader:
         fields.append(("key", want.key, got.key))
-    if version >= 7:
+    if version >= Version.Numbered:
         fields += [("pacNum", want.pac_num, got.pac_num), ("sigAck", want.sig_ack, got.sig_ack)]
     for name, a, b in fields:
         if a != b:
@@ -210,7 +211,7 @@ def random_description(rng, index):
     version = 3 + index % 6
     # Each version gets key 0 and a nonzero key in turn.
     key = 0 if (index // 6) % 2 == 0 else rng.choice([1, 0xFFFFFFFF, rng.randrange(1, 1 << 32)])
-    if version >= 7 and rng.random() < 0.3:
+    if version >= Version.Numbered and rng.random() < 0.3:
         addr_type = rng.choice(_GROUP_TYPES)
         groups = rng.choice([None, [], [rng.randrange(1 << 32) for _ in range(rng.randrange(1, 6))]])
     else:
@@ -243,9 +244,9 @@ def random_description(rng, index):
         "groups": groups,
         "date": rng.choice([0, -1, 1700000000, (1 << 63) - 1, -(1 << 63), rng.randrange(-(1 << 40), 1 << 40)]),
         "time": rng.choice([0, 86399999, rng.randrange(86400000)]),
-        "pacNum": rng.choice([1, 65533, rng.randrange(1, 65534)]) if version >= 7 else 0,
+        "pacNum": rng.choice([1, 65533, rng.randrange(1, 65534)]) if version >= Version.Numbered else 0,
         "lastCrc": rng.randrange(1 << 16),
-        "sigAck": rng.choice([0, rng.randrange(1 << 32)]) if version >= 7 else 0,
+        "sigAck": rng.choice([0, rng.randrange(1 << 32)]) if version >= Version.Numbered else 0,
         "commands": commands,
         "negots": negots,
     }

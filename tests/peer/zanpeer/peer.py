@@ -819,6 +819,12 @@ class Peer:
         """A line of the script's own in the record."""
         self.recorder.event("note", text=text, **fields)
 
+    def tell(self, line):
+        """A line on the peer's output after its PORT line, which the test
+        reads while the script goes on: a state the test waits for."""
+        sys.stdout.write(line + "\n")
+        sys.stdout.flush()
+
     def fail(self, message):
         raise ScriptFailure(message)
 

@@ -34,6 +34,7 @@ from .friendsevents import FRIENDS_GRANT
 from .friendsevents import REQUESTS as FRIENDS_REQUESTS
 from .lobbyevents import LOBBY_GRANT, MEMBER_GRANT
 from .lobbyevents import REQUESTS as LOBBY_REQUESTS
+from .names import Address, ConnectionStates, EngineCmd, ServerCmd
 from .faults import FaultPlan
 from .peer import Conn, ScriptFailure
 from .server import DEFAULT_KEY, ZONE_NAME, ZONE_OFFSET
@@ -46,10 +47,11 @@ TABLES = 300
 HEARTBEAT_SECONDS = 10
 # A client that leaves more heartbeats than this unanswered is given up.
 MISSED_HEARTBEATS = 5
-# Presence words of the protocol: online (16) and offline (19).
-ONLINE, OFFLINE = 16, 19
+# Presence words of the protocol: online, and offline as a member appears
+# when he is not connected.
+ONLINE, OFFLINE = ConnectionStates.Status_Online, ConnectionStates.Status_AppearOffline
 # Address type of a packet to one member.
-ADDR_USER = 0
+ADDR_USER = Address.One
 # Seats 1 to 4 play; minus a seat is a watcher's place at the table (seat
 # numbers count from 1 on the wire; 0 is nobody's seat).
 SEATS = 4
@@ -105,7 +107,7 @@ def chat_lines(waiting):
     texts = []
     for commands, _, _ in waiting:
         for cmd in commands:
-            if cmd.number in (0x410, 0x411, 0x811):
+            if cmd.number in (ServerCmd.Chat, ServerCmd.TableChat, ServerCmd.FriendsChat):
                 text = cmd.buffers[1] if len(cmd.buffers) > 1 else b""
                 texts.append(text.rstrip(b"\0").decode("latin-1"))
     return texts
@@ -545,19 +547,19 @@ class Session:
 
     def on_command(self, received, cmd):
         number = cmd.number
-        if number == 1:
+        if number == EngineCmd.Heartbeat:
             # Nothing goes out on a dead line, not even this answer.
             if self.silenced_at is None:
                 self.send(cmd_simple(6))
             return
-        if number == 6:
+        if number == EngineCmd.Ack:
             return
-        if number == 4:
+        if number == EngineCmd.Goodbye:
             self.goodbye = True
             self.log.write("goodbye", server=self.name, conn=self.conn.id,
                            nick=self.member.nick if self.member else None)
             return
-        if number in (8, 9):
+        if number in (EngineCmd.Login, EngineCmd.ReLogin):
             if self.state != "login":
                 self.fault("second login on one connection")
                 return
@@ -612,7 +614,7 @@ class Session:
             self.state = "refused"
             return
         self.state = "in"
-        if number == 9:
+        if number == EngineCmd.ReLogin:
             # The member's earlier connection, lost or not yet seen to be
             # (a client gives up a silent line on its own), is taken over.
             for old in self.service.sessions:
@@ -628,7 +630,7 @@ class Session:
         # The font word of his chat lines, as the site keeps it for him.
         self.member.font = account.get("chatFont", 0)
         self.log.write("login", server=self.name, conn=self.conn.id, nick=account["nick"], id=account["id"],
-                       granted=True, machineId=machine, reconnect=number == 9)
+                       granted=True, machineId=machine, reconnect=number == EngineCmd.ReLogin)
         self.service.on_login(self, account)
 
     def closed(self):
@@ -796,13 +798,13 @@ class FriendsServer(Service):
     def on_request(self, session, received, number, items):
         me = session.member
         packet = received.packet
-        if number == 0x00B:
+        if number == EngineCmd.EnterRoom:
             # The room entry: the server starts the member's session, and
             # only then does his connection carry conference lines and
             # presence notices.
             session.send(cmd_from_signature(15, "LW", me.id, me.status))
             return
-        if number == 0x201:
+        if number == ServerCmd.Status:
             (user_id, status) = items
             if user_id != me.id:
                 session.fault("status for another member", id=user_id)
@@ -811,15 +813,15 @@ class FriendsServer(Service):
                 me.status = status
                 self.tell_friends(me, status)
             return
-        if number in (0x870, 0x874):
-            target = self.session_of(items[0]) if number == 0x870 else None
-            if number == 0x874:
+        if number in (ServerCmd.Talk2Id, ServerCmd.Talk2Nick):
+            target = self.session_of(items[0]) if number == ServerCmd.Talk2Id else None
+            if number == ServerCmd.Talk2Nick:
                 for member in self.members():
                     if member.nick.lower() == (items[0] or "").lower():
                         target = member.session
             self.grant_talk(session, target.member if target else None)
             return
-        if number == 0x811:
+        if number == ServerCmd.FriendsChat:
             nick, text, date, destination, sender_id, font, sort_order, icon = items
             if sender_id != me.id or (nick or "").lower() != me.nick.lower():
                 session.fault("chat line in another member's name", nick=nick, id=sender_id)
@@ -837,18 +839,18 @@ class FriendsServer(Service):
             self.relay_chat(session, packet, cmd_from_signature(0x811, "2SX3L2W", *items), packet.dest,
                             packet.addr_type)
             return
-        if number in (0x812, 0x817):
+        if number in (ServerCmd.LeaveChat, ServerCmd.ChatLength):
             cmd = cmd_from_signature(number, FRIENDS_REQUESTS[number], *items)
             self.relay_chat(session, packet, cmd, packet.dest, packet.addr_type)
             return
-        if number == 0x818:
+        if number == ServerCmd.ConferenceStart:
             (first,) = items
             conversation = self.next_conversation
             self.next_conversation += 1
             self.conversations[conversation] = {me.id, first}
             session.conversation_opening = conversation
             return
-        if number == 0x813:
+        if number == ServerCmd.Add2Convo:
             nick, conversation, kind = items
             if kind == 0 and not getattr(session, "conversation_opening", None):
                 self.chat_to_conference(me, conversation, nick)
@@ -875,14 +877,14 @@ class FriendsServer(Service):
                     other.send(cmd_from_signature(0x814, "S3L3W", joined.member.nick, joined_id, conversation,
                                                   0, 4, joined.member.sort_order, joined.member.icon))
             return
-        if number == 0x819:
+        if number == ServerCmd.ConferenceEnd:
             session.conversation_opening = None
             return
-        if number == 0x878:
+        if number == ServerCmd.RequestStatus:
             (user_id,) = items
             session.send(cmd_from_signature(0x879, "LW", user_id, self.status_of(user_id)))
             return
-        if number == 0x841:
+        if number == ServerCmd.AddFriend:
             nick, group = items
             friend = self.account_of(nick)
             if friend is None:
@@ -892,8 +894,8 @@ class FriendsServer(Service):
                                             friend["id"], FRIENDS_GRANT, self.status_of(friend["id"]),
                                             friend["sortOrder"], friend["icon"]))
             return
-        if number in (0x843, 0x845):
-            if number == 0x843:
+        if number in (ServerCmd.RemoveFriend, ServerCmd.RemoveFriendId):
+            if number == ServerCmd.RemoveFriend:
                 friend = self.account_of(items[0])
                 if friend is None:
                     session.send(cmd_from_signature(0x102, "2SL", "Friends", "No member is called %s" % items[0], 1))
@@ -913,7 +915,7 @@ class FriendsServer(Service):
         gets it under the key of its own page (the other member's id in a
         private chat, the conversation in a conference)."""
         me = session.member
-        line = cmd.number == 0x811
+        line = cmd.number == ServerCmd.FriendsChat
         items = unpack_signature(cmd, FRIENDS_REQUESTS[0x811], 0x811) if line else None
         conference = destination in self.conversations
         if conference:
@@ -936,7 +938,7 @@ class FriendsServer(Service):
         fields = {"text": items[1]} if line else {}
         self.site.log.write("relay", server=self.name, conn=getattr(session.conn, "id", None), number=cmd.number,
                             dest=destination, addrType=kind, delivered=delivered, sender=me.nick, **fields)
-        if cmd.number == 0x812 and conference:
+        if cmd.number == ServerCmd.LeaveChat and conference:
             self.conversations[destination].discard(me.id)
 
     def chat_to_conference(self, me, partner_id, nick):
@@ -1017,7 +1019,7 @@ class ScriptedMember:
 
     def send(self, *commands, sender=SERVER_ID, addr_type=0):
         for cmd in commands:
-            if cmd.number == 0x811:
+            if cmd.number == ServerCmd.FriendsChat:
                 items = unpack_signature(cmd, FRIENDS_REQUESTS[0x811], 0x811)
                 if sender != self.member.id:
                     self.heard(sender, addr_type, items)
@@ -1130,7 +1132,7 @@ class Room(Service):
     def on_request(self, session, received, number, items):
         me = session.member
         packet = received.packet
-        if number in (0x00B, 0x00C):
+        if number in (EngineCmd.EnterRoom, EngineCmd.EnterRoomInvisible):
             (own,) = items
             if own != me.id:
                 session.fault("room entry with another id", id=own)
@@ -1139,7 +1141,7 @@ class Room(Service):
                 session.fault("entered the room twice")
                 return
             session.entered = True
-            session.invisible = number == 0x00C
+            session.invisible = number == EngineCmd.EnterRoomInvisible
             # The lobby starts, everybody here is told of a visible entry,
             # the newcomer sees the room's population and seats, then the
             # room says it is all there.
@@ -1152,17 +1154,17 @@ class Room(Service):
             session.send(cmd_simple(0x109))
             self.site.log.write("entered", server=self.name, conn=session.conn.id, nick=me.nick)
             return
-        if number == 0x012:
+        if number == EngineCmd.AmNowInLobby:
             (own,) = items
             if own != me.id:
                 session.fault("in-lobby report with another id", id=own)
             self.site.log.write("in-lobby", server=self.name, conn=session.conn.id, nick=me.nick)
             self.greet(session)
             return
-        if not getattr(session, "entered", False) and number != 0x020:
+        if not getattr(session, "entered", False) and number != EngineCmd.TimeStamp:
             session.fault("room request before entering the room", number=number)
             return
-        if number == 0x410:
+        if number == ServerCmd.Chat:
             if not session.chat_fields(number, nick=items[0], date=items[2], sender_id=items[3], font=items[4],
                                        icon=items[5]):
                 return
@@ -1172,11 +1174,11 @@ class Room(Service):
                                 text=text_of(items[1]))
             self.broadcast(cmd_from_signature(0x410, "2SX2LW", *items), sender=me.id, addr_type=packet.addr_type)
             return
-        if number in (0x411, 0x413):
+        if number in (ServerCmd.TableChat, ServerCmd.UserSound):
             table = items[-1]
             # A user sound carries its key where a line carries its font.
             if not session.chat_fields(number, nick=items[0], date=items[2], sender_id=items[3],
-                                       font=items[4] if number == 0x411 else None, icon=items[5]):
+                                       font=items[4] if number == ServerCmd.TableChat else None, icon=items[5]):
                 return
             if not self.valid_table(session, table):
                 return
@@ -1184,7 +1186,7 @@ class Room(Service):
             for member in self.at_table(table):
                 member.session.send(cmd, sender=me.id, addr_type=packet.addr_type)
             return
-        if number == 0x414:
+        if number == ServerCmd.TableChatLength:
             table = items[0]
             if items[1] != me.id:
                 session.fault("chat length in another member's name", number=number, id=items[1])
@@ -1196,10 +1198,10 @@ class Room(Service):
                 if member is not me:
                     member.session.send(cmd, sender=me.id, addr_type=packet.addr_type)
             return
-        if number in (0x425, 0x426, 0x427, 0x428):
+        if number in (ServerCmd.Sit, ServerCmd.Unsit, ServerCmd.ThumbsUp, ServerCmd.StartGame):
             self.seat_request(session, number, items)
             return
-        if number == 0x430:
+        if number == ServerCmd.GameMessage:
             data, message_id, value, table = items
             cmd = cmd_from_signature(0x430, "B2LW", *items)
             if packet.addr_type == ADDR_USER and packet.dest not in (0, SERVER_ID):
@@ -1231,14 +1233,16 @@ class Room(Service):
             self.site.log.write("relay", server=self.name, conn=session.conn.id, number=0x430, table=table,
                                 messageId=message_id, delivered=delivered, nick=me.nick, value=value)
             return
-        if number in (0x467, 0x490, 0x495):
+        if number in (ServerCmd.Options, ServerCmd.Score, ServerCmd.Chair):
             cmd = cmd_from_signature(number, LOBBY_REQUESTS[number], *items)
             self.broadcast(cmd, sender=me.id, addr_type=packet.addr_type)
             return
-        if number in (0x440, 0x441, 0x442, 0x443, 0x444, 0x445, 0x448, 0x491, 0x492):
+        if number in (ServerCmd.MatchStart, ServerCmd.MatchCancelled, ServerCmd.MatchFinished, ServerCmd.MatchSave,
+                      ServerCmd.MatchRestore, ServerCmd.MatchQuery, ServerCmd.MatchComplete, ServerCmd.ReportResult,
+                      ServerCmd.RequestResults):
             self.match_request(session, number, items)
             return
-        if number == 0x104:
+        if number == ServerCmd.ChatOptions:
             own, font, options = items
             if own != me.id:
                 session.fault("chat options for another member", id=own)
@@ -1335,7 +1339,7 @@ class Room(Service):
             return
         if seat is not None and seat >= 0x8000:
             seat -= 0x10000
-        if number == 0x425:
+        if number == ServerCmd.Sit:
             if seat is None or not 1 <= abs(seat) <= SEATS:
                 session.fault("seat outside the table", seat=seat)
                 return
@@ -1348,25 +1352,25 @@ class Room(Service):
                         return
             me.table, me.seat = table, seat
             me.ready = False
-        elif number == 0x426:
+        elif number == ServerCmd.Unsit:
             if me.table != table:
                 session.fault("leaving a table the member is not at", table=table)
                 return
             me.table, me.seat = 0, None
             me.ready = False
             self.forget_start(table)
-        elif number == 0x427 and (me.table != table or me.seat is None or me.seat < 0):
+        elif number == ServerCmd.ThumbsUp and (me.table != table or me.seat is None or me.seat < 0):
             session.fault("thumbs-up from a member not seated there", number=number, table=table)
             return
-        elif number == 0x428 and (me.table != table or me.seat is None):
+        elif number == ServerCmd.StartGame and (me.table != table or me.seat is None):
             # Watchers announce themselves with a start too.
             session.fault("start from a member not at the table", number=number, table=table)
             return
         # What a newcomer to the room is told of the table: whose seat is
         # ready, and that its game runs once a player announced the start.
-        if number == 0x427:
+        if number == ServerCmd.ThumbsUp:
             me.ready = True
-        elif number == 0x428 and me.seat > 0 and table not in self.started:
+        elif number == ServerCmd.StartGame and me.seat > 0 and table not in self.started:
             self.started.append(table)
         # Accepted: noted with the table and the place as the member asked
         # (the seat signed, a watch below zero), then echoed to the whole
@@ -1379,12 +1383,12 @@ class Room(Service):
     def match_request(self, session, number, items):
         me = session.member
         records = self.site.matches
-        if number == 0x443:
+        if number == ServerCmd.MatchSave:
             data, user_ids, table, value1, value2 = items
             records.save({"room": self.title, "kind": "saved", "table": table, "players": user_ids,
                           "value1": value1, "value2": value2, "data": bytes(data).hex(), "by": me.id})
             return
-        if number == 0x444:
+        if number == ServerCmd.MatchRestore:
             user_ids, table = items
             found = records.latest_saved(self.title, user_ids)
             if found is not None:
@@ -1402,7 +1406,7 @@ class Room(Service):
             for member in players:
                 member.session.send(answer)
             return
-        if number == 0x445:
+        if number == ServerCmd.MatchQuery:
             # The participants of every match kept for the member, one list
             # after the other, as the client reads them (pairs, or triples
             # with the table's tag).
@@ -1412,7 +1416,7 @@ class Room(Service):
                 ids.extend(players)
             session.send(cmd_from_signature(0x446, "LALW", value, ids, table))
             return
-        if number == 0x492:
+        if number == ServerCmd.RequestResults:
             # The results asked for: the site keeps none to give.
             self.site.log.write("request", server=self.name, conn=session.conn.id, nick=me.nick, number=number,
                                 items=[])
@@ -1441,12 +1445,26 @@ class Room(Service):
             self.broadcast(cmd_from_signature(0x11, "SL", me.nick, me.id), but=me)
 
 
+# How the store decides which save of a match it keeps (--store-rule):
+# DECIDED_UNTIL_START: the newest save, unless a cancel came after it or a
+#   finish or a completion did; a save that follows a finish or a completion
+#   belongs to the decided match until a start announces the next one.
+# LAST_SAVE: the last save wins; a cancel (0x441), a finish (0x442) or a
+#   completion (0x448) drops the record, and a later save keeps one again.
+DECIDED_UNTIL_START = "decided-until-start"
+LAST_SAVE = "last-save"
+STORE_RULES = (DECIDED_UNTIL_START, LAST_SAVE)
+
+
 class MatchRecords:
     """Match records kept in a file, one JSON object a line."""
 
-    def __init__(self, path, log):
+    def __init__(self, path, log, rule=DECIDED_UNTIL_START):
+        if rule not in STORE_RULES:
+            raise ValueError("unknown store rule %r (one of %s)" % (rule, ", ".join(STORE_RULES)))
         self.path = path
         self.log = log
+        self.rule = rule
         self.records = []
         if path and os.path.exists(path):
             with open(path, encoding="utf-8") as source:
@@ -1476,16 +1494,27 @@ class MatchRecords:
         return list(items[0]) if isinstance(items[0], list) else []
 
     def latest_saved(self, room, players):
-        """The newest save of these participants, unless a cancel, a finish
+        """The save of these participants the store keeps, by its rule.
+
+        Under DECIDED_UNTIL_START: the newest save, unless a cancel, a finish
         or a completion came after it. Both players save a decided match's
         final record, and one of those saves may come after the completion:
         a save that follows a finish or a completion belongs to the decided
-        match until a start announces the next one."""
+        match until a start announces the next one.
+
+        Under LAST_SAVE: the newest save, unless a cancel, a finish or a
+        completion came after it; a start changes nothing."""
         newest = None
         for record in reversed(self.records):
             if record.get("room") != room or sorted(self.participants(record)) != sorted(players):
                 continue
             kind = record.get("kind")
+            if self.rule == LAST_SAVE:
+                if kind == "saved":
+                    return record
+                if kind in ("cancelled", "finished", "complete"):
+                    return None
+                continue
             if kind == "saved":
                 newest = newest or record
             elif kind in ("started", "cancelled"):
@@ -1674,7 +1703,7 @@ class WebServer(ThreadingHTTPServer):
 class Site:
     def __init__(self, world_path, log_path=None, salt=codec.DEFAULT_SALT, deadline=3600.0,
                  friends_port=FRIENDS_PORT, web_port=0, matches_path=None, pictures=None, scripted=(),
-                 faults=None, heartbeat=HEARTBEAT_SECONDS):
+                 faults=None, heartbeat=HEARTBEAT_SECONDS, store_rule=DECIDED_UNTIL_START):
         codec.salt_bytes(salt)
         if heartbeat < 1:
             raise ValueError("the heartbeat interval is at least 1 s")
@@ -1690,7 +1719,7 @@ class Site:
         self.selector = selectors.DefaultSelector()
         self.stopping = threading.Event()
         self.pictures = pictures
-        self.matches = MatchRecords(matches_path, self.log)
+        self.matches = MatchRecords(matches_path, self.log, store_rule)
         # Cues for the scripted members, from the web server's threads to
         # the servers' one.
         self.cues = queue.SimpleQueue()

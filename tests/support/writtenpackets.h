@@ -1,8 +1,7 @@
 #pragma once
 
-// Pieces shared by the friends role's tests: reading back what a slot
-// wrote as addressed packets with every command spelled out, and building
-// received commands as the friends server sends them.
+// Reading back what a connection wrote: the packets with their addresses
+// and every command spelled out, as text a test compares.
 
 #include "zan_buffer.h"
 #include "zan_cmd.h"
@@ -63,6 +62,9 @@ struct WrittenPacket
     QList<uint32_t> groups;
     int64_t date = 0;
     QStringList commands;
+    uint32_t signature = 0;  // what the peer acknowledges it by
+    bool hello = false;      // carries the opening hello
+    bool negotOnly = false;  // an acknowledgement alone, outside the chain
 
     // "90000000/0: 870 L:0x7; 813 ..."
     QString text() const
@@ -88,7 +90,10 @@ inline QList<WrittenPacket> writtenPackets(const QByteArray& stream)
         buffer.Decrypt(0);
         ZAN_Packet packet;
         WrittenPacket p;
+        p.signature = buffer.GetThisSignature();
+        p.negotOnly = buffer.IsNegotOnly();
         p.unpacked = packet.UnPack(&buffer);
+        p.hello = packet.HasNegotHello();
         p.sender = packet.m_nSenderId;
         p.to = packet.m_nDestination;
         p.type = packet.m_nBroadcast;

@@ -1,0 +1,490 @@
+// The lobby window row by row, against the in-process scripted room: each
+// row injects the room's events and expects what the window shows (the
+// members, the room chat, a table's seats and options, what the member is
+// told), or makes the window act (a chat line, a seat click) and expects
+// the requests the room reads. The window starts, logs in and enters the
+// room as in the program; only the pipe under its connection is in memory.
+// tst_lobbywindow, tst_tableseats and tst_lobbychat keep the same behaviours
+// over TCP against the scripted peer.
+
+#include "recordinggame.h"
+#include "scriptedserver.h"
+
+#include "lobbylinks.h"
+#include "modalboxes.h"
+#include "qtmessagedialog.h"
+#include "zan_lobbycomm.h"
+#include "zan_settings.h"
+#include "zangamehost.h"
+#include "zanimageprovider.h"
+#include "zanmobilelobby.h"
+#include "zantableindex.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kMe = 0x1234; // 4660
+constexpr uint32_t kBob = 99;
+constexpr uint32_t kAnn = 100;
+constexpr uint32_t kMarker = 0x778;
+constexpr int kTable = 3;
+// Every right but entering invisibly, the staff bit among them; and a
+// member's rights: the same without the staff bit.
+constexpr uint32_t kStaffPerms = 0x3FFFFFFFu;
+constexpr uint32_t kMemberPerms = 0x3FFFFBFFu;
+constexpr int kWaitMs = 30000;
+
+// A member entering the room as the room reports him (0x403).
+ServerEvent memberEntry(const QString& nick, uint32_t id, uint16_t status = 16)
+{
+    return {0x403, "BS3L4W",
+            QStringLiteral(R"([{"b": ""}, "%1", %2, 2147483647, 0, 3, 3, %3, 0])").arg(nick).arg(id).arg(status)};
+}
+
+} // namespace
+
+// Answers every box as the row says and notes what each showed.
+class RowBoxes : public ModalBoxes
+{
+public:
+    QStringList shown; // "text|informative"
+    QList<int> answers;
+
+    int run(QMessageBox& box) override
+    {
+        shown << box.text().trimmed() + '|' + box.informativeText();
+        return answers.isEmpty() ? int(QMessageBox::Ok) : answers.takeFirst();
+    }
+};
+
+// The QML window as the lobby sees it.
+class RowRoot : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList lobbyLines;
+    QStringList alerts;
+
+    Q_INVOKABLE QVariant addTextToLobby(QVariant text)
+    {
+        lobbyLines << text.toString();
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant showAlertWindow(QVariant message, QVariant title)
+    {
+        alerts << title.toString() + '|' + message.toString();
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant createTableObject(QVariant, QVariant, QVariant) { return 4; }
+    Q_INVOKABLE QVariant moveToGame(QVariant) { return QVariant(); }
+    Q_INVOKABLE QVariant removeTableObject(QVariant) { return QVariant(); }
+    Q_INVOKABLE QVariant setGameSize(QVariant, QVariant, QVariant) { return QVariant(); }
+    Q_INVOKABLE QVariant addTextToTable(QVariant, QVariant) { return QVariant(); }
+    Q_INVOKABLE QVariant removeAllTableObjects() { return QVariant(); }
+    Q_INVOKABLE QVariant removeTournamentPage() { return QVariant(); }
+};
+
+class tst_LobbyWindowRows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void roomEntry_data();
+    void roomEntry();
+    void events_data();
+    void events();
+    void requests_data();
+    void requests();
+
+private:
+    // The window logs in to the scripted room and enters it; with the
+    // invisible-entry right it asks the member first (answered from `answers`).
+    bool enter(uint32_t perms, const QList<int>& answers = {}, const QString& parm = QStringLiteral("-fast"));
+    // Injects the events and then a marker member; returns once the window
+    // has taken the marker, so everything before it is handled too.
+    bool injectAndSettle(const QList<ServerEvent>& events);
+    // The requests the room read since the last call, up to a mark the
+    // client sends now (so a request that never comes is not waited for).
+    QStringList requestsSoFar();
+    // What a row probes, as text.
+    QStringList observe(const QString& probe);
+    QStringList told();
+
+    std::unique_ptr<ScriptedServer> server;
+    RowRoot* root = nullptr;
+    ZANImageProvider* provider = nullptr;
+    RowBoxes* boxes = nullptr;
+    ZANMobileLobby* lobby = nullptr;
+    ZANTableIndex* model = nullptr;
+    ZANGameHost* host = nullptr;
+    QStringList gameLog;
+    uint32_t marks = 0;
+};
+
+void tst_LobbyWindowRows::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"), "CTest sets the configuration folder");
+}
+
+void tst_LobbyWindowRows::init()
+{
+    server = std::make_unique<ScriptedServer>();
+    root = new RowRoot;
+    provider = new ZANImageProvider;
+    provider->qmlRoot = root;
+    zanImageProvider = provider;
+    boxes = new RowBoxes;
+    setModalBoxes(boxes);
+    lobby = new ZANMobileLobby;
+    gameLog.clear();
+    lobby->setGameFactory([this](const char*) { return new RecordingGame(&gameLog, QStringLiteral("game")); });
+    model = new ZANTableIndex(2);
+    model->connectMobileLobby(lobby);
+    lobby->setLobbyTables(model);
+    lobby->setQMLInterface(root);
+    lobby->setLobbyServerAddress(QStringLiteral("room.invalid"));
+    lobby->setMinPlayersToStart(2);
+    lobby->setMinPlayersToContinue(2);
+    provider->lobby = lobby;
+    host = new ZANGameHost(provider, nullptr, lobbyLinks(*lobby));
+    lobby->setGameHost(host);
+    marks = 0;
+}
+
+void tst_LobbyWindowRows::cleanup()
+{
+    if (model)
+        model->stopZANCommunications();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = dynamic_cast<QTMessageDialog*>(widget))
+            box->close(true);
+    delete lobby;
+    lobby = nullptr;
+    delete host;
+    host = nullptr;
+    delete model;
+    model = nullptr;
+    setModalBoxes(nullptr);
+    delete boxes;
+    zanImageProvider = nullptr;
+    delete provider;
+    delete root;
+    server.reset();
+}
+
+bool tst_LobbyWindowRows::enter(uint32_t perms, const QList<int>& answers, const QString& parm)
+{
+    boxes->answers = answers;
+    server->account.permits = perms;
+    // The room's information after the grant: no game files, 12 tables.
+    server->afterLogin = {{0x101, "3SAS2AL5W",
+                           QStringLiteral(R"(["KEY", "%1", "127.0.0.1", [], [], [], 12, 1, 1999, 0, 1])").arg(parm)}};
+    // The room answers the entry, visible or not: the lobby started, the
+    // member himself entering, the room all there.
+    const QList<ServerEvent> entered{{15, "LW", QStringLiteral("[%1, 16]").arg(kMe)},
+                                     memberEntry(QStringLiteral("me"), kMe),
+                                     {0x109, QString(), QString()}};
+    server->answers[0x00B] = entered;
+    server->answers[0x00C] = entered;
+    settings.setUsername(QStringLiteral("tester"));
+    settings.setPassword(QStringLiteral("secret"));
+    settings.setPortToInit(2001);
+    if (!model->loginToLobby(QString()))
+        return false;
+    if (!QTest::qWaitFor([this] { return lobby->lobbyInitialized; }, kWaitMs))
+        return false;
+    QCoreApplication::sendPostedEvents(lobby);
+    // Nothing the room sent before the row counts for it.
+    server->takeRequests();
+    root->lobbyLines.clear();
+    return true;
+}
+
+bool tst_LobbyWindowRows::injectAndSettle(const QList<ServerEvent>& events)
+{
+    for (const ServerEvent& event : events) {
+        if (!server->inject(event))
+            return false;
+    }
+    const uint32_t marker = kMarker + ++marks;
+    server->inject(memberEntry(QStringLiteral("marker%1").arg(marks), marker));
+    if (!QTest::qWaitFor([&] { return model->inLobby(marker); }, kWaitMs))
+        return false;
+    // Reports move out of the poll through queued events.
+    QCoreApplication::sendPostedEvents(lobby);
+    return true;
+}
+
+QStringList tst_LobbyWindowRows::requestsSoFar()
+{
+    ZAN_LobbyComm* comm = lobby->lobbyComm();
+    if (!comm)
+        return {QStringLiteral("no connection")};
+    QStringList taken = server->takeRequestsUpToMark(*comm, kWaitMs);
+    // Entering and leaving the lobby page is the window's own traffic.
+    taken.removeAll(QStringLiteral("12"));
+    return taken;
+}
+
+QStringList tst_LobbyWindowRows::told()
+{
+    QStringList out = root->alerts;
+    root->alerts.clear();
+    for (const QString& shown : qAsConst(boxes->shown))
+        out << QStringLiteral("question:") + shown;
+    boxes->shown.clear();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = dynamic_cast<QTMessageDialog*>(widget);
+        if (!box || !box->isVisible())
+            continue;
+        out << QStringLiteral("box:") + box->textBox()->toPlainText();
+        box->close(true);
+    }
+    return out;
+}
+
+QStringList tst_LobbyWindowRows::observe(const QString& probe)
+{
+    QStringList out;
+    if (probe == QLatin1String("members")) {
+        for (uint32_t id : {kMe, kBob, kAnn}) {
+            if (model->inLobby(id))
+                out << QStringLiteral("%1 %2").arg(id).arg(model->population().getLobbyPlayerNamebyUserid(id));
+        }
+    } else if (probe == QLatin1String("chat")) {
+        out = root->lobbyLines;
+    } else if (probe == QLatin1String("table")) {
+        const Table* t = model->table(kTable);
+        if (!t)
+            return {QStringLiteral("no table")};
+        for (int i = 0; i < t->seats.size(); ++i) {
+            const Seat& s = t->seats.at(i);
+            QStringList watchers;
+            for (unsigned long w : s.watchers)
+                watchers << QString::number(w);
+            out << QStringLiteral("seat %1: %2 state 0x%3 options %4 watchers [%5]")
+                       .arg(i + 1)
+                       .arg(s.userId)
+                       .arg(s.state, 0, 16)
+                       .arg(s.options)
+                       .arg(watchers.join(','));
+        }
+        out << QStringLiteral("active %1").arg(model->tableActive(kTable) ? 1 : 0);
+    } else if (probe == QLatin1String("told")) {
+        out = told();
+    }
+    return out;
+}
+
+// ---- entering the room
+
+void tst_LobbyWindowRows::roomEntry_data()
+{
+    QTest::addColumn<uint>("perms");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QString>("parm");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<uint>("permsAfter");
+    QTest::addColumn<bool>("kibitzing");
+
+    const QString question = QStringLiteral("Enter Invisibly|Do you want to enter Invisibly?");
+    QTest::newRow("no invisible right: visible, not asked")
+        << kStaffPerms << QList<int>{} << "-fast" << QStringList{} << "b L:0x1234" << kStaffPerms << true;
+    QTest::newRow("invisible right, answered No: visible")
+        << 0x7FFFFFFFu << QList<int>{int(QMessageBox::No)} << "-fast" << QStringList{question} << "b L:0x1234" << 0x7FFFFFFFu
+        << true;
+    QTest::newRow("invisible right, answered Yes: invisible, rights narrowed")
+        << 0x7FFFFFFFu << QList<int>{int(QMessageBox::Yes)} << "-fast" << QStringList{question} << "c L:0x1234"
+        << 0x7FFF73F1u << true;
+    QTest::newRow("a room without kibitzing") << kStaffPerms << QList<int>{} << "-fast -nokibitzing -x"
+                                              << QStringList{} << "b L:0x1234" << kStaffPerms << false;
+}
+
+void tst_LobbyWindowRows::roomEntry()
+{
+    QFETCH(uint, perms);
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, parm);
+    QFETCH(QStringList, questions);
+    QFETCH(QString, entry);
+    QFETCH(uint, permsAfter);
+    QFETCH(bool, kibitzing);
+
+    QVERIFY(enter(perms, answers, parm));
+    QVERIFY(lobby->loggedIn);
+    QCOMPARE(boxes->shown, questions);
+    QVERIFY2(server->line()->login.startsWith("8 "), qPrintable(server->line()->login));
+    QVERIFY2(server->line()->login.contains("S:tester,"), qPrintable(server->line()->login));
+    // The entry went once, visible (0xB) or invisible (0xC), before the
+    // lobby page's own request.
+    const QStringList entries = server->requests().filter(QRegularExpression("^[bc]( |$)"));
+    QCOMPARE(entries, QStringList{entry});
+    QCOMPARE(lobby->getMyPermits(), permsAfter);
+    QCOMPARE(lobby->kibitzingAllowed, kibitzing);
+    QCOMPARE(model->rowCount(), 12);
+    // A visible member sees himself among those present.
+    if (entry.startsWith('b'))
+        QCOMPARE(observe("members"), QStringList{"4660 me"});
+
+    // Stopping says goodbye and lets the room go.
+    model->stopZANCommunications();
+    QVERIFY(!lobby->lobbyComm());
+    QVERIFY(!lobby->loggedIn);
+    QVERIFY(server->closedByClient());
+}
+
+// ---- the room's events: inject these, expect this on the window
+
+void tst_LobbyWindowRows::events_data()
+{
+    QTest::addColumn<uint>("perms");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString bob = R"([{"b": ""}, "bob", 99, 2147483647, 0, 3, 3, 16, 0])";
+    const QString ann = R"([{"b": ""}, "ann", 100, 2147483647, 0, 3, 3, 16, 0])";
+    const QString bobEnters = "403 BS3L4W " + bob;
+    const QString annEnters = "403 BS3L4W " + ann;
+    auto row = [](const char* tag, uint perms, QStringList events, const char* probe, QStringList expected) {
+        QTest::newRow(tag) << perms << events << QString(probe) << expected;
+    };
+    // An empty seat keeps its chair index.
+    const QString empty2 = "seat 2: 0 state 0x1 options 0 watchers []";
+
+    // Members.
+    row("members enter", kMemberPerms, {bobEnters, annEnters}, "members", {"4660 me", "99 bob", "100 ann"});
+    row("a member leaves", kMemberPerms, {bobEnters, annEnters, R"(11 SL ["bob", 99])"}, "members",
+        {"4660 me", "100 ann"});
+    row("a member unknown to the room leaves", kMemberPerms, {R"(11 SL ["zed", 555])"}, "members", {"4660 me"});
+
+    // Room chat.
+    row("a room chat line", kMemberPerms, {bobEnters, R"(410 2SX2LW ["bob", "hi all", 1765000000, 99, 7, 3])"},
+        "chat", {"hi all"});
+    row("a line of blanks shows nothing", kMemberPerms,
+        {bobEnters, R"(410 2SX2LW ["bob", "   ", 1765000000, 99, 7, 3])"}, "chat", {});
+    row("a line from an ignored member shows nothing", kMemberPerms,
+        {bobEnters, "862 S3L3W [\"bob\", 4660, 99, 15, 16, 3, 4]",
+         R"(410 2SX2LW ["bob", "hi all", 1765000000, 99, 7, 3])"},
+        "chat", {});
+
+    // Seats: sitting, watching, standing, the thumbs-up and the start.
+    row("a member sits", kMemberPerms, {bobEnters, "425 L2W [99, 3, 1]"}, "table",
+        {"seat 1: 99 state 0x20 options 0 watchers []", empty2, "active 0"});
+    const QString cidEnters = R"(403 BS3L4W [{"b": ""}, "cid", 101, 2147483647, 0, 3, 3, 16, 0])";
+    row("a member watches a running game", kMemberPerms,
+        {bobEnters, annEnters, cidEnters, "425 L2W [99, 3, 1]", "425 L2W [100, 3, 2]", "427 L2W [99, 3, 1]",
+         "427 L2W [100, 3, 2]", "428 L2W [100, 3, 2]", "425 L2W [101, 3, 65535]"},
+        "table",
+        {"seat 1: 99 state 0x40 options 0 watchers [101]", "seat 2: 100 state 0x41 options 0 watchers []",
+         "active 1"});
+    // The table left empty is cleared whole.
+    row("a member stands up", kMemberPerms, {bobEnters, "425 L2W [99, 3, 1]", "426 LW [99, 3]"}, "table",
+        {"seat 1: 0 state 0x0 options 0 watchers []", "seat 2: 0 state 0x0 options 0 watchers []", "active 0"});
+    row("two say Start: the game runs", kMemberPerms,
+        {bobEnters, annEnters, "425 L2W [99, 3, 1]", "425 L2W [100, 3, 2]", "427 L2W [99, 3, 1]",
+         "427 L2W [100, 3, 2]", "428 L2W [100, 3, 2]"},
+        "table",
+        {"seat 1: 99 state 0x40 options 0 watchers []", "seat 2: 100 state 0x41 options 0 watchers []", "active 1"});
+
+    // Table options.
+    row("a player forbids watchers", kMemberPerms, {bobEnters, "425 L2W [99, 3, 1]", "467 L3W [99, 3, 1, 1]"},
+        "table", {"seat 1: 99 state 0x20 options 1 watchers []", empty2, "active 0"});
+
+    // What the member is told.
+    row("a gag notice", kMemberPerms, {R"(103 SXL ["hush", 5, 60])"}, "told", {"Gag Warning|hush"});
+    row("an ungag notice", kMemberPerms, {R"(103 SXL ["free", 0, 0])"}, "told", {"Ungagged|free"});
+}
+
+void tst_LobbyWindowRows::events()
+{
+    QFETCH(uint, perms);
+    QFETCH(QStringList, events);
+    QFETCH(QString, probe);
+    QFETCH(QStringList, expected);
+
+    QVERIFY(enter(perms));
+    QVERIFY(injectAndSettle(parseEvents(events)));
+    const QStringList seen = observe(probe);
+    if (probe == QLatin1String("chat") || probe == QLatin1String("told")) {
+        // The page's markup around the words is the chat model's business.
+        QCOMPARE(seen.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(seen.at(i).contains(expected.at(i)), qPrintable(seen.at(i)));
+    } else {
+        QCOMPARE(seen, expected);
+    }
+}
+
+// ---- the window acts: expect these requests
+
+using WindowAction = std::function<void(ZANTableIndex&)>;
+Q_DECLARE_METATYPE(WindowAction)
+
+void tst_LobbyWindowRows::requests_data()
+{
+    QTest::addColumn<uint>("perms");
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<WindowAction>("action");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString bobEnters = R"(403 BS3L4W [{"b": ""}, "bob", 99, 2147483647, 0, 3, 3, 16, 0])";
+    const QString annEnters = R"(403 BS3L4W [{"b": ""}, "ann", 100, 2147483647, 0, 3, 3, 16, 0])";
+    const QStringList running{bobEnters, annEnters, "425 L2W [99, 3, 1]", "425 L2W [100, 3, 2]",
+                              "427 L2W [99, 3, 1]", "427 L2W [100, 3, 2]", "428 L2W [100, 3, 2]"};
+    auto click = [](int seat, bool thumbsUp = false) {
+        return WindowAction([=](ZANTableIndex& m) { m.cppSlot(kTable, seat, thumbsUp); });
+    };
+    auto row = [](const char* tag, QStringList setup, WindowAction action, QList<int> answers, QStringList expected) {
+        QTest::newRow(tag) << kMemberPerms << setup << action << answers << expected;
+    };
+
+    row("a room chat line", {}, [](ZANTableIndex& m) { m.sendEnteredChat("hello room"); }, {},
+        {"410 W:3 L:0x1234,0x0 X:* S:me,hello room"});
+    row("an empty line sends nothing", {}, [](ZANTableIndex& m) { m.sendEnteredChat(QString()); }, {}, {});
+    row("sit in an empty seat", {}, click(1), {}, {"425 W:3,1 L:0x1234"});
+    row("a seat already taken is refused", {bobEnters, "425 L2W [99, 3, 1]"}, click(1), {}, {});
+    row("watch a running game", running, click(1), {}, {"425 W:3,65535 L:0x1234"});
+    row("seated, Start says thumbs-up", {bobEnters, "425 L2W [99, 3, 1]", "425 L2W [4660, 3, 2]"}, click(2, true),
+        {}, {"427 W:3,2 L:0x1234"});
+    row("seated, leave stands up", {"425 L2W [4660, 3, 1]"}, click(0), {}, {"426 W:3 L:0x1234"});
+    row("watching, leave stands up", {bobEnters, annEnters, "425 L2W [99, 3, 1]", "425 L2W [100, 3, 2]",
+                                      "428 L2W [100, 3, 2]", "425 L2W [4660, 3, 65535]"},
+        click(0), {}, {"426 W:3 L:0x1234"});
+}
+
+void tst_LobbyWindowRows::requests()
+{
+    QFETCH(uint, perms);
+    QFETCH(QStringList, setup);
+    QFETCH(WindowAction, action);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, expected);
+
+    QVERIFY(enter(perms));
+    QVERIFY(injectAndSettle(parseEvents(setup)));
+    requestsSoFar();
+    boxes->answers = answers;
+    action(*model);
+    QStringList sent = requestsSoFar();
+    // The date of a chat line is the machine's.
+    for (QString& line : sent)
+        line.replace(QRegularExpression(" X:\\d+"), " X:*");
+    QCOMPARE(sent, expected);
+}
+
+QTEST_MAIN(tst_LobbyWindowRows)
+#include "tst_lobbywindowrows.moc"

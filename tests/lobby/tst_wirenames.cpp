@@ -1,0 +1,255 @@
+// The menu ids and request codes are listed once in C++; the pages' script
+// libraries and the resource of slash commands spell them again. These
+// tests hold every copy to the C++ lists: same names, same numbers, the
+// resource written exactly as the table gives it, no page passing a bare
+// number where a menu id or a request code goes, and every page entry
+// offering a request through the menu entry the table gives it.
+
+#include "linecommands.h"
+#include "menuids.h"
+#include "requestcodes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJSEngine>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+QString resourceText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+// The variables a script library defines, by name.
+QMap<QString, int> scriptNumbers(const QString& path)
+{
+    QString source = resourceText(path);
+    // The pragma is the engine's import directive, not script.
+    source.remove(QStringLiteral(".pragma library"));
+    QJSEngine engine;
+    const QJSValue result = engine.evaluate(source, path);
+    QMap<QString, int> numbers;
+    if (result.isError())
+        return numbers;
+    // Variables of a script evaluated at the top level are globals; keep
+    // those the script itself declared.
+    static const QRegularExpression declared(QStringLiteral("^var (\\w+) = "), QRegularExpression::MultilineOption);
+    for (auto it = declared.globalMatch(source); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        const QJSValue value = engine.globalObject().property(name);
+        numbers.insert(name, value.isNumber() ? value.toInt() : -1000);
+    }
+    return numbers;
+}
+
+QStringList pageFiles()
+{
+    QStringList files;
+    const QStringList names = QDir(QStringLiteral(":/")).entryList({QStringLiteral("*.qml")}, QDir::Files);
+    for (const QString& name : names)
+        files << QStringLiteral(":/") + name;
+    return files;
+}
+
+QString rowText(int value)
+{
+    return value == kEmptyField ? QString() : QString::number(value);
+}
+
+} // namespace
+
+class tst_WireNames : public QObject
+{
+    Q_OBJECT
+
+private:
+    QMap<QString, int> globals;
+    QMap<QString, int> requestCodes;
+
+private slots:
+    void initTestCase()
+    {
+        globals = scriptNumbers(QStringLiteral(":/Globals.js"));
+        requestCodes = scriptNumbers(QStringLiteral(":/RequestCodes.js"));
+        QVERIFY(!globals.isEmpty());
+        QVERIFY(!requestCodes.isEmpty());
+        QVERIFY(!pageFiles().isEmpty());
+    }
+
+    void menuIdsAreTheSameInThePages()
+    {
+        QCOMPARE(int(MenuId::Count), 104);
+        for (int id = 0; id < MenuId::Count; ++id) {
+            const QString name = QLatin1String(MenuId::kNames[id]);
+            QVERIFY2(globals.contains(name), qPrintable(name + " is missing from Globals.js"));
+            QCOMPARE(globals.value(name), id);
+        }
+        QCOMPARE(globals.size(), int(MenuId::Count));
+    }
+
+    void requestCodesAreTheSameInThePages()
+    {
+        QCOMPARE(int(RequestCode::Count), 96);
+        for (int code = 0; code < RequestCode::Count; ++code) {
+            const QString name = QLatin1String(RequestCode::kNames[code]);
+            QVERIFY2(requestCodes.contains(name), qPrintable(name + " is missing from RequestCodes.js"));
+            QCOMPARE(requestCodes.value(name), code);
+        }
+        QCOMPARE(requestCodes.size(), int(RequestCode::Count));
+    }
+
+    void resourceIsWrittenFromTheTable()
+    {
+        QString expected;
+        int lines = 0;
+        for (int i = 0; i < kRequestRowCount; ++i) {
+            const RequestRow& row = kRequestRows[i];
+            if (!row.word)
+                continue;
+            expected += QLatin1String(row.word) + QLatin1Char(',') + rowText(row.argCount) + QLatin1Char(',')
+                        + rowText(row.code) + QStringLiteral("\r\n");
+            ++lines;
+        }
+        QCOMPARE(lines, 68);
+        QCOMPARE(resourceText(QStringLiteral(":/text/lineCommands.txt")), expected);
+    }
+
+    void everyCodeHasItsRowAndEveryWordOne()
+    {
+        QSet<int> codes;
+        QSet<QString> words;
+        QSet<QString> rightsWords;
+        for (int i = 0; i < kRequestRowCount; ++i) {
+            const RequestRow& row = kRequestRows[i];
+            if (row.code != kEmptyField) {
+                QVERIFY(row.code >= 0 && row.code < RequestCode::Count);
+                codes.insert(row.code);
+            }
+            if (row.word) {
+                QVERIFY2(!words.contains(QLatin1String(row.word)), row.word);
+                words.insert(QLatin1String(row.word));
+            }
+            if (row.rightsWord) {
+                QVERIFY2(!rightsWords.contains(QLatin1String(row.rightsWord)), row.rightsWord);
+                rightsWords.insert(QLatin1String(row.rightsWord));
+            }
+            QVERIFY(row.menuId == MenuId::None || (row.menuId >= 0 && row.menuId < MenuId::Count));
+        }
+        QCOMPARE(codes.size(), int(RequestCode::Count));
+        // The command table the program reads has every word with a code.
+        const LineCommandTable table = loadLineCommandResource();
+        for (int i = 0; i < kRequestRowCount; ++i) {
+            const RequestRow& row = kRequestRows[i];
+            if (!row.word || row.code == kEmptyField)
+                continue;
+            QVERIFY2(table.contains(QLatin1String(row.word)), row.word);
+            QCOMPARE(table.value(QLatin1String(row.word)).code, row.code);
+            QCOMPARE(table.value(QLatin1String(row.word)).argCount, row.argCount);
+        }
+    }
+
+    // A name a page spells wrong is undefined in the script and reaches the
+    // table model as 0: the wrong entry, silently.
+    void pagesNameOnlyKnownIds()
+    {
+        static const QRegularExpression named(QStringLiteral("(?<!\")\\b(Globals|RequestCodes)\\.([A-Za-z_0-9]+)"));
+        for (const QString& path : pageFiles()) {
+            const QString text = resourceText(path);
+            for (auto it = named.globalMatch(text); it.hasNext();) {
+                const auto m = it.next();
+                const auto& known = m.captured(1) == QLatin1String("Globals") ? globals : requestCodes;
+                QVERIFY2(known.contains(m.captured(2)), qPrintable(path + ": " + m.captured(0)));
+            }
+        }
+    }
+
+    void pagesPassNoBareNumbers()
+    {
+        // Where a menu id or a request code goes: the first argument of the
+        // menu slots, the code argument of the prompt and the request slot,
+        // and the menu id and code of a prompt-menu entry.
+        static const QRegularExpression bare(QStringLiteral(
+            "(?:isMenuVisible|isMenuEnabled|isMenuChecked|setMenuChecked|hasValidRights|handleMenu|menuVisible"
+            "|menuEnabled|hasRight|friendAction)\\(\\s*\\d"
+            "|prompt\\(\"[^\"]*\",\\s*\\d"
+            "|moveToEnter\\([^,]+,[^,]+,\\s*\\d"
+            "|requestFriendAction\\([^,]+,[^,]+,\\s*\\d"
+            "|\\[\"[^\"]*\",\\s*\"[^\"]*\",\\s*(?:\\d|[^,]+,\\s*\\d)"));
+        for (const QString& path : pageFiles()) {
+            const QStringList lines = resourceText(path).split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i) {
+                QVERIFY2(!bare.match(lines.at(i)).hasMatch(),
+                         qPrintable(QStringLiteral("%1:%2: %3").arg(path).arg(i + 1).arg(lines.at(i).trimmed())));
+            }
+        }
+    }
+
+    // Each page entry that makes a request shows or enables itself by the
+    // menu id the table pairs with that request.
+    void pageEntriesUseTheirRequestsMenu()
+    {
+        static const QRegularExpression entry(
+            QStringLiteral("\\[\"[^\"]*\",\\s*\"[^\"]*\",\\s*Globals\\.(\\w+),\\s*RequestCodes\\.(\\w+)"));
+        static const QRegularExpression code(QStringLiteral("RequestCodes\\.(\\w+)"));
+        static const QRegularExpression gate(QStringLiteral("^\\s*(?:visible|enabled):.*Globals\\.(\\w+)"));
+        int checked = 0;
+        for (const QString& path : pageFiles()) {
+            const QString text = resourceText(path);
+            for (auto it = entry.globalMatch(text); it.hasNext();) {
+                const auto m = it.next();
+                QVERIFY2(offers(requestCodes.value(m.captured(2)), globals.value(m.captured(1))),
+                         qPrintable(path + ": " + m.captured(0)));
+                ++checked;
+            }
+            // A menu item: its lines up to the brace that closes it.
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i) {
+                if (lines.at(i).trimmed() != QLatin1String("MenuItem {"))
+                    continue;
+                const int indent = lines.at(i).indexOf(QLatin1Char('M'));
+                QStringList codes;
+                QStringList gates;
+                for (int j = i + 1; j < lines.size(); ++j) {
+                    const QString& line = lines.at(j);
+                    if (line.trimmed() == QLatin1String("}") && line.indexOf(QLatin1Char('}')) == indent)
+                        break;
+                    for (auto c = code.globalMatch(line); c.hasNext();)
+                        codes << c.next().captured(1);
+                    const auto g = gate.match(line);
+                    if (g.hasMatch())
+                        gates << g.captured(1);
+                }
+                if (codes.size() != 1 || gates.isEmpty())
+                    continue;
+                bool any = false;
+                for (const QString& g : gates)
+                    any = any || offers(requestCodes.value(codes.first()), globals.value(g));
+                QVERIFY2(any, qPrintable(QStringLiteral("%1:%2: %3 behind %4")
+                                             .arg(path)
+                                             .arg(i + 1)
+                                             .arg(codes.first(), gates.join(QLatin1Char(' ')))));
+                ++checked;
+            }
+        }
+        // The lobby page's moderator menus alone pair more than this.
+        QVERIFY2(checked > 60, qPrintable(QString::number(checked)));
+    }
+
+private:
+    static bool offers(int code, int menuId)
+    {
+        for (int i = 0; i < kRequestRowCount; ++i) {
+            if (kRequestRows[i].code == code && kRequestRows[i].menuId == menuId)
+                return true;
+        }
+        return false;
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_WireNames)
+#include "tst_wirenames.moc"
