@@ -433,7 +433,7 @@ void ZANMobileLobby::showServerMessage(const QString& text)
     QMessageBox box;
     configureMessageBox(box, QStringLiteral("Message"), text, 0);
     box.setTextFormat(Qt::PlainText);
-    modalBoxes()->run(box);
+    runModal(box);
 }
 
 void ZANMobileLobby::showFlagMessage(QString title, QString text)

@@ -11,6 +11,7 @@
 #include "scriptedserver.h"
 
 #include "lobbylinks.h"
+#include "boxanswers.h"
 #include "modalboxes.h"
 #include "qtmessagedialog.h"
 #include "zan_lobbycomm.h"
@@ -50,13 +51,14 @@ ServerEvent memberEntry(const QString& nick, uint32_t id, uint16_t status = 16)
 } // namespace
 
 // Answers every box as the row says and notes what each showed.
-class RowBoxes : public ModalBoxes
+class RowBoxes : public MessageBoxAnswers
 {
 public:
     QStringList shown; // "text|informative"
     QList<int> answers;
 
-    int run(QMessageBox& box) override
+protected:
+    int answerBox(QMessageBox& box) override
     {
         shown << box.text().trimmed() + '|' + box.informativeText();
         return answers.isEmpty() ? int(QMessageBox::Ok) : answers.takeFirst();
@@ -145,7 +147,7 @@ void tst_LobbyWindowRows::init()
     provider->qmlRoot = root;
     zanImageProvider = provider;
     boxes = new RowBoxes;
-    setModalBoxes(boxes);
+    setModalDialogs(boxes);
     lobby = new ZANMobileLobby;
     gameLog.clear();
     lobby->setGameFactory([this](const char*) { return new RecordingGame(&gameLog, QStringLiteral("game")); });
@@ -175,7 +177,7 @@ void tst_LobbyWindowRows::cleanup()
     host = nullptr;
     delete model;
     model = nullptr;
-    setModalBoxes(nullptr);
+    setModalDialogs(nullptr);
     delete boxes;
     zanImageProvider = nullptr;
     delete provider;
