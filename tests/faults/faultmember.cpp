@@ -342,15 +342,28 @@ private:
     }
 };
 
-// Every box is answered at once with its default and noted.
-class NotingBoxes : public MessageBoxAnswers
+// Every box is answered at once with its default and noted; the friends
+// login dialog gets the member's name and password and its OK pressed.
+class NotingBoxes : public ModalDialogs
 {
 public:
     QStringList shown;
-    int answerBox(QMessageBox& box) override
+    QString loginName, loginPassword;
+    int run(QDialog& dialog) override
     {
-        shown << box.text().trimmed() + " | " + box.informativeText();
-        return box.defaultButton() ? int(box.standardButton(box.defaultButton())) : int(QMessageBox::Ok);
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            shown << box->text().trimmed() + " | " + box->informativeText();
+            return box->defaultButton() ? int(box->standardButton(box->defaultButton())) : int(QMessageBox::Ok);
+        }
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        if (dialog.objectName() == QLatin1String("myDialog") && buttons && !loginName.isEmpty()) {
+            dialog.findChild<QLineEdit*>("loginUsername")->setText(loginName);
+            dialog.findChild<QLineEdit*>("loginPassword")->setText(loginPassword);
+            buttons->button(QDialogButtonBox::Ok)->click();
+            return dialog.result();
+        }
+        shown << "dialog | " + dialog.windowTitle();
+        return QDialog::Rejected;
     }
 };
 
@@ -431,28 +444,6 @@ public:
             onChat(QString::fromLocal8Bit(text ? text : ""));
         ZANMobileFriends::Rcv_Friend_Chat(chatId, kind, senderId, nick, text, fontKey, sortOrder, icon, date);
     }
-};
-
-// Presses OK in the friends login dialog with the member's name and password.
-class DialogAnswer : public QObject
-{
-public:
-    DialogAnswer(QString name, QString password)
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this, name, password] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->objectName() != "myDialog")
-                return;
-            m_timer.stop();
-            dialog->findChild<QLineEdit*>("loginUsername")->setText(name);
-            dialog->findChild<QLineEdit*>("loginPassword")->setText(password);
-            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        });
-        m_timer.start(20);
-    }
-
-private:
-    QTimer m_timer;
 };
 
 class Member : public QObject
@@ -843,10 +834,9 @@ public:
             friends.setServerEndpoint("127.0.0.1", friendsPort);
             friends.setWebBaseUrl(web);
             friends.loadIconMacroList();
-            const QString result = [&] {
-                DialogAnswer answer(nick, password);
-                return friends.loginToFriendsServer();
-            }();
+            boxes.loginName = nick;
+            boxes.loginPassword = password;
+            const QString result = friends.loginToFriendsServer();
             if (result != "okay")
                 return fail("friends login: " + result);
         }
