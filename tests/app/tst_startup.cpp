@@ -90,6 +90,8 @@ private:
         }
         if (m_deadline.elapsed() > m_deadlineMs && !m_timedOut) {
             m_timedOut = true;
+            // Which wait never ended, for the failure's reader.
+            qWarning("start-up driver: step %d of %d never became ready", m_next + 1, int(m_steps.size()));
             closeWindow(m_startUp);
         }
     }
