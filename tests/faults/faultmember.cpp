@@ -343,28 +343,27 @@ private:
 };
 
 // Every box is answered at once with its default and noted; the friends
-// login dialog gets the member's name and password and OK.
-class NotingBoxes : public MessageBoxAnswers
+// login dialog gets the member's name and password and its OK pressed.
+class NotingBoxes : public ModalDialogs
 {
 public:
     QStringList shown;
-    QString name, password;
-
+    QString loginName, loginPassword;
     int run(QDialog& dialog) override
     {
-        if (dialog.objectName() != QLatin1String("myDialog"))
-            return MessageBoxAnswers::run(dialog);
-        dialog.findChild<QLineEdit*>("loginUsername")->setText(name);
-        dialog.findChild<QLineEdit*>("loginPassword")->setText(password);
-        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        return dialog.result();
-    }
-
-protected:
-    int answerBox(QMessageBox& box) override
-    {
-        shown << box.text().trimmed() + " | " + box.informativeText();
-        return box.defaultButton() ? int(box.standardButton(box.defaultButton())) : int(QMessageBox::Ok);
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            shown << box->text().trimmed() + " | " + box->informativeText();
+            return box->defaultButton() ? int(box->standardButton(box->defaultButton())) : int(QMessageBox::Ok);
+        }
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        if (dialog.objectName() == QLatin1String("myDialog") && buttons && !loginName.isEmpty()) {
+            dialog.findChild<QLineEdit*>("loginUsername")->setText(loginName);
+            dialog.findChild<QLineEdit*>("loginPassword")->setText(loginPassword);
+            buttons->button(QDialogButtonBox::Ok)->click();
+            return dialog.result();
+        }
+        shown << "dialog | " + dialog.windowTitle();
+        return QDialog::Rejected;
     }
 };
 
@@ -835,8 +834,8 @@ public:
             friends.setServerEndpoint("127.0.0.1", friendsPort);
             friends.setWebBaseUrl(web);
             friends.loadIconMacroList();
-            boxes.name = nick;
-            boxes.password = password;
+            boxes.loginName = nick;
+            boxes.loginPassword = password;
             const QString result = friends.loginToFriendsServer();
             if (result != "okay")
                 return fail("friends login: " + result);

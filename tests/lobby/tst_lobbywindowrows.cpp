@@ -57,6 +57,7 @@ public:
     QStringList shown; // "text|informative"
     QList<int> answers;
 
+protected:
     int answerBox(QMessageBox& box) override
     {
         shown << box.text().trimmed() + '|' + box.informativeText();
@@ -404,9 +405,10 @@ void tst_LobbyWindowRows::events_data()
     row("a player forbids watchers", kMemberPerms, {bobEnters, "425 L2W [99, 3, 1]", "467 L3W [99, 3, 1, 1]"},
         "table", {"seat 1: 99 state 0x20 options 1 watchers []", empty2, "active 0"});
 
-    // What the member is told.
-    row("a gag notice", kMemberPerms, {R"(103 SXL ["hush", 5, 60])"}, "told", {"Gag Warning|hush"});
-    row("an ungag notice", kMemberPerms, {R"(103 SXL ["free", 0, 0])"}, "told", {"Ungagged|free"});
+    // What the member is told: the server's words in a plain box whose
+    // informative text is "Message" (the title is not shown).
+    row("a gag notice", kMemberPerms, {R"(103 SXL ["hush", 5, 60])"}, "told", {"hush|Message"});
+    row("an ungag notice", kMemberPerms, {R"(103 SXL ["free", 0, 0])"}, "told", {"free|Message"});
 }
 
 void tst_LobbyWindowRows::events()

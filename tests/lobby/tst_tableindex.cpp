@@ -109,6 +109,8 @@ void tst_TableIndex::init()
     provider = new ZANImageProvider;
     provider->qmlRoot = root;
     zanImageProvider = provider;
+    // Each case counts its own boxes.
+    answers.texts.clear();
     setModalDialogs(&answers);
 }
 
