@@ -15,7 +15,7 @@ class MessageBoxAnswers : public ModalDialogs
 public:
     QStringList otherDialogs;
 
-    int run(QDialog& dialog) override
+    int run(QDialog& dialog) final
     {
         if (auto* box = qobject_cast<QMessageBox*>(&dialog))
             return answerBox(*box);
