@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "RequestCodes.js" as RequestCodes
 
 // The request prompt: a name (and, for some requests, a second text) typed
 // before a moderator, friend or message request goes to the table model
@@ -19,7 +20,7 @@ Item {
     // nothing but its message).
     function storeBroadcast() {
         var code = Number(appWindow.questionMode)
-        if (code >= 93 && code <= 95)
+        if (code >= RequestCodes.BROADCAST_FRIENDS && code <= RequestCodes.BROADCAST_EVERYONE)
             appWindow.broadcastMessageToSend = groupField.visible ? groupField.text : nameField.text
     }
 

@@ -172,13 +172,15 @@ private slots:
     {
         // Where a menu id or a request code goes: the first argument of the
         // menu slots, the code argument of the prompt and the request slot,
-        // and the menu id and code of a prompt-menu entry.
+        // a comparison with the prompt's code, and the menu id and code of a
+        // prompt-menu entry.
         static const QRegularExpression bare(QStringLiteral(
             "(?:isMenuVisible|isMenuEnabled|isMenuChecked|setMenuChecked|hasValidRights|handleMenu|menuVisible"
             "|menuEnabled|hasRight|friendAction)\\(\\s*\\d"
             "|prompt\\(\"[^\"]*\",\\s*\\d"
             "|moveToEnter\\([^,]+,[^,]+,\\s*\\d"
             "|requestFriendAction\\([^,]+,[^,]+,\\s*\\d"
+            "|\\b(?:code|questionMode|requestType)\\s*[<>=!]=*\\s*\\d"
             "|\\[\"[^\"]*\",\\s*\"[^\"]*\",\\s*(?:\\d|[^,]+,\\s*\\d)"));
         for (const QString& path : pageFiles()) {
             const QStringList lines = resourceText(path).split(QLatin1Char('\n'));
