@@ -744,9 +744,11 @@ void tst_StartUp::loginNotKeptOutlivesADroppedFriendsConnection()
                              && findItem(qobject_cast<QQuickWindow*>(startUp.root())->contentItem(), "row1"); },
                 [&] { startUp.friends()->setMyStatus(QStringLiteral("Busy")); });
     // The server's disconnect has stopped the friends connection.
-    driver.then([&] { return !friendsServer.notes("dropped").isEmpty() && !startUp.friends()->friendsComm(); },
+    // The record is written when a script ends: the scripts tell the states
+    // waited for as they reach them.
+    driver.then([&] { return friendsServer.told("dropped") && !startUp.friends()->friendsComm(); },
                 [&] { clickRoomLater(startUp); });
-    driver.then([&] { return !lobbyServer.notes("held").isEmpty(); }, [&] { Driver::closeWindow(startUp); });
+    driver.then([&] { return lobbyServer.told("held"); }, [&] { Driver::closeWindow(startUp); });
     QCOMPARE(startUp.run(), 0);
     QVERIFY2(!driver.timedOut(), friendsServer.errors() + lobbyServer.errors());
 
@@ -766,8 +768,6 @@ void tst_StartUp::loginNotKeptOutlivesADroppedFriendsConnection()
 // in the second field where the page shows one, in the first otherwise.
 void tst_StartUp::broadcastsSendTheTypedMessage()
 {
-    QSKIP("Open fault: after the first broadcast of a session, the next broadcast request never reaches the "
-          "friends server (the client's send is called; no packet leaves)");
     struct Broadcast
     {
         const char* entry; // the friends page's menu entry
@@ -807,7 +807,8 @@ void tst_StartUp::broadcastsSendTheTypedMessage()
         return centre.x() > 0 && centre.y() > 0 && centre.x() < window()->width() && centre.y() < window()->height();
     };
     driver.then([&] { return startUp.root() && startUp.siteModel()->rowCount() > 0
-                             && startUp.friends()->friendsModel.getFriendsPlayerCount() == 1; },
+                             && startUp.friends()->friendsModel.getFriendsPlayerCount() == 1
+                             && startUp.friends()->friendsModel.getGroupList(QStringLiteral("Pals")).size() == 1; },
                 [] {});
     for (int i = 0; i < broadcasts.size(); ++i) {
         const Broadcast b = broadcasts.at(i);
@@ -829,7 +830,9 @@ void tst_StartUp::broadcastsSendTheTypedMessage()
                             page = page->parentItem();
                         QVERIFY(page && QMetaObject::invokeMethod(page, "submit"));
                     });
-        driver.then([&, i] { return friendsServer.notes("line").size() > i; }, [] {});
+        // The record is written when the script ends: the script tells each
+        // line as it comes.
+        driver.then([&, i] { return friendsServer.told("line " + QByteArray::number(i + 1)); }, [] {});
     }
     driver.then([] { return true; }, [&] { Driver::closeWindow(startUp); });
     QCOMPARE(startUp.run(), 0);

@@ -8,13 +8,13 @@ refuse    the login is answered with a disconnect, as for a wrong password;
 silent    the handshake completes and the login is never answered; the
           program gives up or shuts down and closes the connection.
 drop      as grant, but when the client asks for a status of its own (0x201)
-          the server disconnects it (command 16): the friends connection is
-          gone while the program goes on.
+          the server disconnects it (command 16) and tells "dropped": the
+          friends connection is gone while the program goes on.
 broadcast as grant, with the rights to broadcast, the member's presence and
-          one friend (0x51) in the group "Pals"; grants every broadcast asked
+          one friend (0x51, online) in the group "Pals"; grants every broadcast asked
           for (0x872, noted "asked") and notes each line the client then sends
           (0x811, noted "line" with its address type, destination, group list
-          and text) until the client closes."""
+          and text, and told as "line N") until the client closes."""
 
 from zanpeer import server
 from zanpeer.clientevents import room_information, start_lobby
@@ -41,11 +41,16 @@ def run(peer):
                 pass
             conn.send(conn.packet(commands=[cmd_from_signature(16, "2S", "Server going down", "Logging Out")]))
             peer.note("dropped")
+            peer.tell("dropped")
     elif scenario == "broadcast":
         grant_friends_login(conn, ME, nick=login["nick"], text="Welcome", flags=FRIENDS_GRANT | BROADCASTS)
         conn.send(conn.packet(commands=[room_information("key", "", "", [], [], [], 0, 0, 0, 0, 0)]))
         conn.send(conn.packet(commands=[start_lobby(ME, 16)]))
         conn.send(conn.packet(commands=[event(0x842, "Pat", "Pals", ME, 0x51, 0x1, 16, 0, 7)]))
+        # The friend's presence, as the server reports it after the roster:
+        # the roster's groups are rebuilt from it.
+        conn.send(conn.packet(commands=[event(0x879, 0x51, 16)]))
+        lines = 0
         while not conn.client_closed:
             try:
                 got = conn.recv(timeout=120, what="a broadcast request or line")
@@ -63,6 +68,8 @@ def run(peer):
                     packet = got.packet
                     peer.note("line", addressType=packet.addr_type, dest=packet.dest, groups=list(packet.groups or []),
                               line=items[1])
+                    lines += 1
+                    peer.tell("line %d" % lines)
         return
     elif scenario == "refuse":
         conn.send(conn.packet(commands=[cmd_from_signature(16, "2S", "Invalid password", "Logging Out")]))

@@ -8,7 +8,7 @@ enter     grants the login, initialises a room of 12 tables of type
           message "request 0xNNN", until the client closes the connection.
 refuse    answers the login with a disconnect: the client gives up.
 hold      grants the login and initialises the room, but never takes the
-          member in; notes "held", then waits for the client to close the
+          member in; notes and tells "held", then waits for the client to close the
           connection and notes "closed"."""
 
 from zanpeer import server
@@ -34,6 +34,7 @@ def run(peer):
         grant_lobby_login(conn, ME, nick=login["nick"], flags=MEMBER_GRANT, lobby_type=int(peer.args.get("type", "0")))
         initialise_room(conn, 12, game_parm="-fast -nokibitzing")
         peer.note("held")
+        peer.tell("held")
         conn.expect_closed(timeout=60)
         peer.note("closed")
         return
