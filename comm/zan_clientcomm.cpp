@@ -8,6 +8,7 @@
 #include "zan_protocol.h"
 #include "zan_packet.h"
 #include "zan_transfer_file.h"
+#include "zan_wirewords.h"
 
 #include <QDir>
 #include <QFile>
@@ -454,7 +455,8 @@ int ZAN_ClientComm::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn
         break;
     case Server::User:
         if (command->GetCommand_S2L3W(Server::User, &s1, &l1, &l2, &w1, &w2, &w3))
-            cb->UserEnter(l1, s1, nullptr, 0, l2, w1, w2, w3, -4, 0, 1, long(packet ? packet->m_nDate : 0));
+            cb->UserEnter(l1, s1, nullptr, 0, l2, w1, w2, w3, ZAN_ModerationNode::Watching, 0, 1,
+                          long(packet ? packet->m_nDate : 0));
         break;
     case Server::FriendsServerRestarted: {
         // The friends server forgot who we watch: every live connection is

@@ -77,6 +77,21 @@ constexpr uint32_t Seated = 0x20; // sat down, no thumbs-up yet
 constexpr uint32_t Ready = 0x40;  // thumbs-up given
 } // namespace ZAN_SeatState
 
+// A member's place in a moderated room (the signed 16-bit word of his
+// entry report); any other value has no place in the room's list.
+namespace ZAN_ModerationNode {
+constexpr int None = 0;       // no place: listed with the watchers
+constexpr int Moderator = -1; // moderating
+constexpr int Asking = -2;    // asking to speak
+constexpr int Waiting = -3;   // waiting his turn
+constexpr int Watching = -4;  // watching
+} // namespace ZAN_ModerationNode
+
+// A member's 16-bit sort order word.
+namespace ZAN_SortOrder {
+constexpr unsigned Staff = 41; // this and above: the site's staff
+} // namespace ZAN_SortOrder
+
 // The permission bit of player promotions: no request tests it alone, the
 // menus offer the promotions by it.
 namespace ZAN_Permit {

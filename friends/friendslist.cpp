@@ -572,13 +572,14 @@ void friendsList::updateModeratedNode(unsigned long userId, short node)
 bool friendsList::isAskingOrModerating(unsigned long userId) const
 {
     const auto it = friendsRoster.constFind(userId);
-    return it != friendsRoster.constEnd() && (it->moderationNode == -1 || it->moderationNode == -2);
+    return it != friendsRoster.constEnd()
+           && (it->moderationNode == ZAN_ModerationNode::Moderator || it->moderationNode == ZAN_ModerationNode::Asking);
 }
 
 bool friendsList::isModerating(unsigned long userId) const
 {
     const auto it = friendsRoster.constFind(userId);
-    return it != friendsRoster.constEnd() && it->moderationNode == -1;
+    return it != friendsRoster.constEnd() && it->moderationNode == ZAN_ModerationNode::Moderator;
 }
 
 PlayerItem friendsList::retrievePlayerItem(unsigned long userId) const

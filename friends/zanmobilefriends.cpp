@@ -720,7 +720,7 @@ void ZANMobileFriends::Rcv_LeaveChat(uint32_t userId, uint32_t destination, uint
     if (!nick)
         return;
     const QString name = ZAN_Text::fromLocal8Bit(nick);
-    const ChatIndexType key(addressType != 0 ? destination : userId, char(addressType & 0xFF));
+    const ChatIndexType key(addressType != ZAN_Address::One ? destination : userId, char(addressType & 0xFF));
     chatTracker.removeFromChat(key, userId, date, true);
     // The others on a conference page see him go, as they saw him join:
     // the page loses him from its participants and gets a line. A page

@@ -595,7 +595,7 @@ void ZANMobileLobby::Rcv_FriendUnIgnore(uint32_t userId)
 
 bool ZANMobileLobby::CanIMoveModeratedNode(uint32_t, int node, uint32_t myId)
 {
-    return isModerating(myId) || node == -3 || node == -4;
+    return isModerating(myId) || node == ZAN_ModerationNode::Waiting || node == ZAN_ModerationNode::Watching;
 }
 
 int ZANMobileLobby::promptYesNoCancel(QString title, QString text)

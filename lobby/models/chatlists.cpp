@@ -198,7 +198,7 @@ QString tableChatList::addtoTableChatList(int table, unsigned int, const QString
     parts.nameMarkup = nick.toHtmlEscaped();
     parts.text = text;
     parts.picture = icon == 1 ? -1 : int(icon);
-    parts.blueName = (icon & 0x8000) != 0;
+    parts.blueName = int16_t(icon) < 0; // the icon word is signed: negative names are blue
     parts.senderKey = fontKey;
     parts.time = time;
     parts.notice = notice;

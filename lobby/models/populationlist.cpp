@@ -1,5 +1,7 @@
 #include "populationlist.h"
 
+#include "zan_wirewords.h"
+
 #include <QChar>
 #include <QMetaObject>
 #include <QStringList>
@@ -75,18 +77,18 @@ bool populationList::target(const Member& m, int* group, uint32_t* primary) cons
     *primary = 0;
     if (m_placed.moderated) {
         switch (p.moderationNode) {
-        case -1: *group = 0; return true;
-        case -2: *group = 1; return true;
-        case -3: *group = 2; return true;
-        case -4:
-        case 0: *group = 3; return true;
+        case ZAN_ModerationNode::Moderator: *group = 0; return true;
+        case ZAN_ModerationNode::Asking: *group = 1; return true;
+        case ZAN_ModerationNode::Waiting: *group = 2; return true;
+        case ZAN_ModerationNode::Watching:
+        case ZAN_ModerationNode::None: *group = 3; return true;
         default: return false;
         }
     }
     if (m_placed.groupOrder == GroupByTables)
         *group = m_tableTrack.atATable(p.userId) ? 0 : 1;
     else if (m_placed.groupOrder == GroupByLists)
-        *group = m_anyList.contains(p.userId) ? 0 : (p.sortOrder >= 41 ? 1 : 2);
+        *group = m_anyList.contains(p.userId) ? 0 : (p.sortOrder >= ZAN_SortOrder::Staff ? 1 : 2);
     else
         return false;
     switch (m_placed.sortOrder) {
@@ -880,13 +882,15 @@ int populationList::getPlayerRatings(unsigned long userId, int* p1, int* p2, int
 bool populationList::isAskingOrModerating(unsigned long userId) const
 {
     const auto it = m_players.find(userId);
-    return it != m_players.end() && (it->second.item.moderationNode == -1 || it->second.item.moderationNode == -2);
+    return it != m_players.end()
+           && (it->second.item.moderationNode == ZAN_ModerationNode::Moderator
+               || it->second.item.moderationNode == ZAN_ModerationNode::Asking);
 }
 
 bool populationList::isModerating(unsigned long userId) const
 {
     const auto it = m_players.find(userId);
-    return it != m_players.end() && it->second.item.moderationNode == -1;
+    return it != m_players.end() && it->second.item.moderationNode == ZAN_ModerationNode::Moderator;
 }
 
 PlayerItem populationList::retrievePlayerItem(unsigned long userId) const

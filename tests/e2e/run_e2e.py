@@ -58,12 +58,15 @@ import sys
 import time
 import urllib.request
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "peer"))
+from zanpeer.names import ServerCmd  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ACCOUNT = ("alice", "alice-pw")
 # Requests the program sends in the run that the site notes without
 # answering (server kind, command number): the ratings the slash command
 # asks for.
-EXPECTED_UNANSWERED = {("lobby", 0x21B)}
+EXPECTED_UNANSWERED = {("lobby", ServerCmd.AskRatings)}
 ROOM = "Main Room"
 # One cut of each connection, a few seconds after each login; the program may
 # be anywhere on its way into the room by then.
@@ -75,19 +78,19 @@ SMILE = (220, 92, 40)
 # Members of the world file the site plays itself, and their ids.
 SCRIPTED = ("bob", "carol")
 BOB, CAROL = 4098, 4099
-CHAT_LINE = 0x811
-LEAVE_CHAT = 0x812
+CHAT_LINE = ServerCmd.FriendsChat
+LEAVE_CHAT = ServerCmd.LeaveChat
 # Colours of the pages, as the program draws them.
 CHAT_PEOPLE = (0xB8, 0xCD, 0xE8)
 FRIENDS_BODY = (0xD1, 0xE3, 0xFB)
 SELECTED_ROW = (0x44, 0x44, 0xFF)
-TALK_REQUEST = 0x874
+TALK_REQUEST = ServerCmd.Talk2Nick
 LILAC = (0xCC, 0xCC, 0xFF)
 SCREEN = (1280, 1024)
 # Seat requests of the lobby, and the tables of the world file's room: one
 # waits with Fenna seated and ready in chair 1, one runs (Dora and Emil,
 # Gustav watching).
-SIT, LEAVE, READY, START = 0x425, 0x426, 0x427, 0x428
+SIT, LEAVE, READY, START = ServerCmd.Sit, ServerCmd.Unsit, ServerCmd.ThumbsUp, ServerCmd.StartGame
 WAITING_TABLE, RUNNING_TABLE = 2, 1
 # The tables view's rows: white and whitesmoke in turn, the one clicked last
 # in sky blue.
@@ -937,17 +940,18 @@ class Run:
         self.xdotool("key", "Return")
         try:
             wait_for("the ratings request of the slash command",
-                     running(lambda: [e for e in self.log.find(kind="request", server=room_server, number=0x21B)
+                     running(lambda: [e for e in self.log.find(kind="request", server=room_server,
+                                                               number=ServerCmd.AskRatings)
                                       if e.get("items", [None])[0] == "hilde"]), 90)
         except Failure as failure:
             # What the room got instead tells a key lost or typed twice from
             # a command that went nowhere.
             got = [e for e in self.log.lines() if e.get("server") == room_server and (
                 e.get("kind") == "request" or (e.get("kind") == "packet" and e.get("dir") == "in"
-                                               and 0x410 in (e.get("numbers") or [])))]
+                                               and ServerCmd.Chat in (e.get("numbers") or [])))]
             raise Failure("%s; the room got instead: %s" % (failure, json.dumps(got[-5:])))
-        if self.log.find(kind="request", server=room_server, number=0x410) or [
-                e for e in self.log.lines() if e.get("kind") == "unhandled" and e.get("number") == 0x410]:
+        if self.log.find(kind="request", server=room_server, number=ServerCmd.Chat) or [
+                e for e in self.log.lines() if e.get("kind") == "unhandled" and e.get("number") == ServerCmd.Chat]:
             raise Failure("the slash command went out as chat")
 
         # 4c. Sitting at the waiting table and starting, and watching the

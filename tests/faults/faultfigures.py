@@ -10,9 +10,11 @@ failed.
 
 import re
 
+# Both users (the fault run and its tests) put the peer's package on the path.
+from zanpeer.codec import NACK  # noqa: F401 (the flag byte of a NACK record)
+from zanpeer.names import EngineCmd
+
 TOKEN = re.compile(r"\b([LP])-([a-z]+)-(\d+)\b")
-# The flag byte of a NACK record.
-NACK = 0x20
 # What the site does on request, as its events name it.
 FAULT_EVENTS = ("fault-drop", "fault-corrupt", "fault-corrupt-in", "fault-stall", "fault-silence")
 
@@ -230,7 +232,7 @@ def silence_account(log, heartbeat):
     for entry in log:
         key = (entry.get("server"), entry.get("conn"))
         if entry.get("kind") == "packet" and entry.get("dir") == "in" and key in open_silences \
-                and entry.get("numbers") == [1]:
+                and entry.get("numbers") == [EngineCmd.Heartbeat]:
             open_silences[key] += 1
         if entry.get("kind") != "event":
             continue

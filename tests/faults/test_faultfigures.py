@@ -9,9 +9,11 @@ import unittest
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "peer"))
 
 import faultfigures  # noqa: E402
 from faultfigures import NACK  # noqa: E402
+from zanpeer.names import EngineCmd, ServerCmd  # noqa: E402
 
 SERVER = "friends"
 
@@ -32,10 +34,10 @@ class Log:
         return self.add("login", conn=conn, nick=nick, granted=True)
 
     def out(self, conn, checksum, number, **more):
-        return self.add("packet", conn=conn, dir="out", openResult=0, numbers=[0x811], negots=[],
+        return self.add("packet", conn=conn, dir="out", openResult=0, numbers=[ServerCmd.FriendsChat], negots=[],
                         chain=[checksum, number, 0, 0], **more)
 
-    def into(self, conn, acknowledges, negots=(), numbers=(0x811,)):
+    def into(self, conn, acknowledges, negots=(), numbers=(ServerCmd.FriendsChat,)):
         return self.add("packet", conn=conn, dir="in", openResult=0, numbers=list(numbers) if not negots else [],
                         negots=list(negots), chain=[0x1111, 1, 0, acknowledges])
 
@@ -172,7 +174,7 @@ class DeadLines(unittest.TestCase):
             with self.subTest(name):
                 log = Log().login(1).event(1, "fault-silence")
                 for _ in range(beats):
-                    log.into(1, 0, numbers=(1,))
+                    log.into(1, 0, numbers=(EngineCmd.Heartbeat,))
                 if ended:
                     log.event(1, "silence-end", seconds=seconds)
                 self.assertEqual(len(faultfigures.silence_account(log.lines, 3)[1]), failing)

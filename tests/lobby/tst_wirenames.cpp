@@ -10,6 +10,7 @@
 #include "requestcodes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJSEngine>
 #include <QRegularExpression>
@@ -240,6 +241,38 @@ private slots:
         }
         // The lobby page's moderator menus alone pair more than this.
         QVERIFY2(checked > 60, qPrintable(QString::number(checked)));
+    }
+
+    // Above the protocol library the windows and models compare a member's
+    // moderation node, sort order and the address type of a report by the
+    // wire words' names; a bare number there is a place the next reader
+    // cannot check against the wire.
+    void sourcesCompareWireWordsByName()
+    {
+        static const QRegularExpression bare(QStringLiteral(
+            "\\b(?:moderationNode|node)\\s*[!=]=\\s*-?\\d"
+            "|\\bcase\\s+-\\d+\\s*:"
+            "|\\bsortOrder\\s*[<>]=?\\s*\\d"
+            "|\\baddressType\\s*[!=]=\\s*\\d"
+            "|\\bUserEnter\\([^;]*,\\s*-\\d"));
+        int files = 0;
+        QStringList found;
+        for (const char* folder : {"app", "friends", "gamehost", "lobby"}) {
+            QDirIterator it(QStringLiteral(ZAN_SOURCE_DIR "/") + QLatin1String(folder),
+                            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                const QStringList lines = resourceText(path).split(QLatin1Char('\n'));
+                ++files;
+                for (int i = 0; i < lines.size(); ++i) {
+                    const QString code = lines.at(i).section(QStringLiteral("//"), 0, 0);
+                    if (bare.match(code).hasMatch())
+                        found << QStringLiteral("%1:%2: %3").arg(path).arg(i + 1).arg(lines.at(i).trimmed());
+                }
+            }
+        }
+        QVERIFY2(files > 50, qPrintable(QString::number(files)));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
 private:

@@ -3,7 +3,14 @@ C++ client's (comm/zan_protocol.h): each class of names.py holds every name
 of its C++ enum or namespace, with the same value, and nothing else.
 
     check_names.py --header comm/zan_protocol.h
+    check_names.py --scan tests
     check_names.py --self-test
+
+--scan reads the Python of the peer, the site and the scripts and fails on
+a bare number where names.py has the name: a command number given to a
+command builder, an expectation or a comparison with a command's number,
+an address type given to a packet or compared with one, and a protocol
+version compared with a packet's.
 
 The header is read with a small parser of its own: `namespace X { enum ...
 { A = 1, B = A | 2, }; constexpr T C = 3; }` and `enum X : T { ... };`,
@@ -12,6 +19,7 @@ values written as numbers, earlier names of the same block and `|`, `&`,
 """
 
 import argparse
+import ast
 import os
 import re
 import sys
@@ -163,6 +171,150 @@ def compare(blocks, module=names):
     return problems
 
 
+# --- Bare numbers in the Python that uses the names -----------------------
+
+# Files the scan leaves alone: the names themselves, this check, and the
+# codec's own tests, which build commands and headers of any number and
+# version to test the encoding, not the protocol.
+SCAN_SKIPS = {"names.py", "check_names.py", "test_codec.py"}
+
+# Calls whose first argument is a command number.
+_FIRST_IS_COMMAND = {"cmd_from_signature", "cmd_simple", "Command", "command", "auto", "skip",
+                     "none_before_room_mark", "none_before_own_line"}
+
+
+def _values(cls):
+    return set(python_names(cls).values())
+
+
+def _literal(node):
+    return isinstance(node, ast.Constant) and type(node.value) is int
+
+
+def _func_name(call):
+    if isinstance(call.func, ast.Attribute):
+        return call.func.attr, True
+    if isinstance(call.func, ast.Name):
+        return call.func.id, False
+    return "", False
+
+
+def _is_version(node):
+    name = node.attr if isinstance(node, ast.Attribute) else getattr(node, "id", "")
+    return name == "version"
+
+
+def _is_address(node):
+    name = node.attr if isinstance(node, ast.Attribute) else getattr(node, "id", "")
+    return name in ("addr", "addr_type")
+
+
+def _is_number_field(node):
+    """x.number, x.numbers or e.get("number") / e.get("numbers")."""
+    if isinstance(node, ast.Attribute):
+        return node.attr in ("number", "numbers")
+    if isinstance(node, ast.Call) and isinstance(node.func, ast.Attribute) and node.func.attr == "get" \
+            and node.args and isinstance(node.args[0], ast.Constant):
+        return node.args[0].value in ("number", "numbers")
+    return False
+
+
+def _elements(node):
+    if isinstance(node, (ast.List, ast.Tuple, ast.Set)):
+        return list(node.elts)
+    return [node]
+
+
+def bare_numbers(source, module=names):
+    """(line, what, value) of each bare number where a name belongs."""
+    commands = _values(module.ServerCmd) | _values(module.EngineCmd)
+    addresses = _values(module.Address)
+    versions = _values(module.Version) - {module.Version.Oldest}
+    found = []
+
+    def command(node, where):
+        for item in _elements(node):
+            if _literal(item) and item.value in commands:
+                found.append((item.lineno, "command number in " + where, item.value))
+
+    def address(node, where):
+        for item in _elements(node):
+            if _literal(item) and item.value in addresses:
+                found.append((item.lineno, "address type in " + where, item.value))
+
+    for node in ast.walk(ast.parse(source)):
+        if isinstance(node, ast.Call):
+            name, method = _func_name(node)
+            args = node.args
+            if args and (name in _FIRST_IS_COMMAND or (name == "event" and not method)):
+                command(args[0], name)
+            if name == "skip":
+                for arg in args[1:]:
+                    command(arg, name)
+            if name == "get" and len(args) == 2 and isinstance(args[1], ast.Constant) \
+                    and isinstance(args[1].value, str):
+                command(args[0], "get")
+            if name == "unpack_signature" and len(args) == 3:
+                command(args[2], name)
+            if name == "wait_for":
+                ints = [a for a in args[:2] if _literal(a)]
+                if ints:
+                    command(ints[0], name)
+            if name == "expect_request" and len(args) >= 4:
+                address(args[2], name)
+                if isinstance(args[3], (ast.List, ast.Tuple)):
+                    for pair in args[3].elts:
+                        if isinstance(pair, ast.Tuple) and pair.elts:
+                            command(pair.elts[0], name)
+            for keyword in node.keywords:
+                if keyword.arg in ("commands", "numbers", "number"):
+                    command(keyword.value, keyword.arg + "=")
+                elif keyword.arg == "addr_type":
+                    address(keyword.value, "addr_type=")
+        elif isinstance(node, ast.Compare):
+            sides = [node.left] + node.comparators
+            for i, op in enumerate(node.ops):
+                left, right = sides[i], sides[i + 1]
+                if isinstance(op, (ast.In, ast.NotIn)):
+                    # `0x410 in r.numbers`, `addr in (7, 0x97)`
+                    if _is_number_field(right):
+                        command(left, "a comparison")
+                    if _is_address(left):
+                        address(right, "a comparison")
+                    continue
+                for one, other in ((left, right), (right, left)):
+                    if _is_number_field(other):
+                        command(one, "a comparison")
+                    if _is_address(other):
+                        address(one, "a comparison")
+                    if _is_version(other) and _literal(one) and one.value in versions:
+                        found.append((one.lineno, "version in a comparison", one.value))
+        elif isinstance(node, (ast.FunctionDef, ast.AsyncFunctionDef)):
+            # Default values of address-type parameters.
+            params = node.args.args[-len(node.args.defaults):] if node.args.defaults else []
+            for param, default in list(zip(params, node.args.defaults)) + \
+                    [(p, d) for p, d in zip(node.args.kwonlyargs, node.args.kw_defaults) if d is not None]:
+                if param.arg == "addr_type":
+                    address(default, "a default")
+    return sorted(set(found))
+
+
+def scan(root):
+    """Lines `path:line: what 0x..` for every bare number under root."""
+    problems = []
+    for folder, dirs, files in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if d != "__pycache__")
+        for name in sorted(files):
+            if not name.endswith(".py") or name in SCAN_SKIPS:
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8") as f:
+                source = f.read()
+            for line, what, value in bare_numbers(source):
+                problems.append("%s:%d: bare %s: %#x" % (os.path.relpath(path, root), line, what, value))
+    return problems
+
+
 class SelfTest(unittest.TestCase):
     HEADER = """
         // Comment { with braces }
@@ -221,17 +373,58 @@ class SelfTest(unittest.TestCase):
         self.assertEqual(blocks["ZAN_ServerCmd"]["Chat"], 0x410)
         self.assertEqual(blocks["ZAN_Address"]["StatusUpstream"], 0x97)
 
+    def test_scan_finds_bare_numbers_where_names_belong(self):
+        source = """
+conn.send(conn.packet(commands=[cmd_from_signature(0x410, "2SX2LW", *items)], addr_type=2))
+conn.expect(commands=[4])
+items = got.get(0x116, "S3L")
+if cmd.number == 0x872 or 0x201 in received.numbers or received.numbers != [0x811]:
+    pass
+if packet.addr_type != 0xB0 or addr in (7, 0x97) or conn.version >= 7:
+    pass
+expect_request(conn, ME, 7, [(0x201, [ME, 17])])
+server.log.find(kind="relay", number=0x430)
+def send(self, *commands, addr_type=0):
+    pass
+"""
+        found = bare_numbers(source)
+        values = sorted((line, value) for line, _, value in found)
+        self.assertEqual(values, [(2, 0x2), (2, 0x410), (3, 0x4), (4, 0x116), (5, 0x201), (5, 0x811),
+                                  (5, 0x872), (7, 0x7), (7, 0x7), (7, 0x97), (7, 0xB0), (9, 0x7),
+                                  (9, 0x201), (10, 0x430), (11, 0x0)], found)
+
+    def test_scan_passes_names_test_numbers_and_data(self):
+        source = """
+conn.send(conn.packet(commands=[cmd_from_signature(ServerCmd.Chat, "2SX2LW", *items)],
+                      addr_type=Address.Table))
+conn.expect(commands=[0x300])                  # a command of the test's own
+cmd_from_signature(ServerCmd.Status, "LW", 0x410, 4)   # items are data
+log.event(1, "nack")                           # a connection number
+ids = [0x101, 0x102]
+if conn.version >= Version.Numbered and version > 3:
+    pass
+"""
+        self.assertEqual(bare_numbers(source), [])
+
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--header")
+    parser.add_argument("--scan", metavar="DIR")
     parser.add_argument("--self-test", action="store_true")
     args = parser.parse_args(argv)
     if args.self_test:
         result = unittest.main(argv=[sys.argv[0]], exit=False, defaultTest="SelfTest").result
         return EXIT_AGREE if result.wasSuccessful() else EXIT_DIFFERENT
+    if args.scan:
+        problems = scan(args.scan)
+        for line in problems:
+            print(line)
+        if not problems:
+            print("no bare protocol numbers under %s" % args.scan)
+        return EXIT_DIFFERENT if problems else EXIT_AGREE
     if not args.header:
-        parser.error("--header or --self-test")
+        parser.error("--header, --scan or --self-test")
     try:
         with open(args.header, encoding="utf-8") as f:
             blocks = parse_header(f.read())

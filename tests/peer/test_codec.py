@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zanpeer import codec  # noqa: E402
 from zanpeer.codec import (Command, Negot, Packet, ParseError, SignatureMismatch,  # noqa: E402
                            cmd_from_signature, unpack_signature)
+from zanpeer.names import Address, ServerCmd, Version  # noqa: E402
 
 SALT = "TSALT1"
 VERSIONS = (3, 4, 5, 6, 7, 8)
@@ -32,7 +33,7 @@ def reference_x25(data):
 
 
 def sample_commands():
-    return [cmd_from_signature(0x215, "SL", "ab", 7),
+    return [cmd_from_signature(ServerCmd.WhereIs, "SL", "ab", 7),
             Command(3, shorts=[1, 0xFFFF], long64s=[1 << 63], floats=[codec.float_bits(1.5)],
                     doubles=[codec.double_bits(-2.25)], buffers=[b"", b"\x00\xff"])]
 
@@ -40,7 +41,7 @@ def sample_commands():
 def sample_packet(version, key=0, **fields):
     values = dict(version=version, key=key, sender=0x01020304, dest=0x90000000, date=1700000000,
                   time=43200000, commands=sample_commands(), negots=[codec.negot_ack()], last_crc=0x1111)
-    if version >= 7:
+    if version >= Version.Numbered:
         values.update(pac_num=9, sig_ack=0xABCD0008)
     values.update(fields)
     return Packet(**values)
@@ -69,7 +70,7 @@ class ChecksumTest(unittest.TestCase):
 class CommandBytesTest(unittest.TestCase):
     CASES = [
         # name, command, exact bytes
-        ("SL example: longs travel before the string", cmd_from_signature(0x215, "SL", "ab", 7),
+        ("SL example: longs travel before the string", cmd_from_signature(ServerCmd.WhereIs, "SL", "ab", 7),
          "00 00 00 17 02 15 00 22 00 01 00 00 00 07 00 01 00 00 00 03 61 62 00"),
         ("command without items", codec.cmd_simple(5), "00 00 00 08 00 05 00 00"),
         ("absent string is an empty buffer", cmd_from_signature(9, "S", None),
@@ -150,9 +151,10 @@ class HeaderLayoutTest(unittest.TestCase):
             with self.subTest(version=version):
                 p = Packet(version=version, key=0x0A0B0C0D, encrypt=False, sender=0x11111111,
                            dest=0x22222222, addr_type=0x33, date=-2, time=0x44444444, last_crc=0x5555,
-                           pac_num=0x6666 if version >= 7 else 0, sig_ack=0x77777777 if version >= 7 else 0)
+                           pac_num=0x6666 if version >= Version.Numbered else 0,
+                           sig_ack=0x77777777 if version >= Version.Numbered else 0)
                 buf = p.seal(SALT)
-                s = 5 if version >= 7 else 0
+                s = 5 if version >= Version.Numbered else 0
                 body = {3: 51, 4: 51, 5: 51, 6: 55}.get(version, 66)
                 self.assertEqual(bytes(buf[0:4]), h("52 0b 4c ee"))
                 self.assertEqual(struct.unpack_from(">I", buf, 4)[0], len(buf))
@@ -163,13 +165,14 @@ class HeaderLayoutTest(unittest.TestCase):
                 self.assertEqual(struct.unpack_from(">H", buf, 49 + s)[0], 0x5555)
                 self.assertEqual(codec.buf_command_start(buf), body)
                 self.assertEqual(struct.unpack_from(">I", buf, len(buf) - 4)[0], len(buf))
-                if version == 6:
+                if version == Version.KeyInHeader:
                     self.assertEqual(struct.unpack_from(">I", buf, 51)[0], 0x0A0B0C0D)
-                if version >= 7:
+                if version >= Version.Numbered:
                     self.assertEqual((buf[10], struct.unpack_from(">I", buf, 11)[0]), (66, 66))
                     self.assertEqual(struct.unpack_from(">IHI", buf, 56), (0x0A0B0C0D, 0x6666, 0x77777777))
                 absent = ["headerEnd", "commandStart", "pacNum", "sigAck", "groups"]
-                expected_absent = absent + ["key"] if version < 6 else absent if version == 6 else []
+                expected_absent = (absent + ["key"] if version < Version.KeyInHeader
+                                   else absent if version == Version.KeyInHeader else [])
                 self.assertEqual(codec.parse_packet(buf).header_json()["absent"], expected_absent)
 
     def test_nack_only_packet_of_75_bytes(self):
@@ -185,7 +188,7 @@ class HeaderLayoutTest(unittest.TestCase):
             ("one negot, no command, type 0", dict(negots=[codec.negot_ack()]), codec.ACK),
             ("a command added", dict(negots=[codec.negot_ack()], commands=[codec.cmd_simple(6)]), 0),
             ("two negots", dict(negots=[codec.negot_ack(), codec.negot_nack()]), 0),
-            ("address type 1", dict(negots=[codec.negot_ack()], addr_type=1), 0),
+            ("address type 1", dict(negots=[codec.negot_ack()], addr_type=Address.Room), 0),
             ("version 6", dict(negots=[codec.negot_ack()], version=6), 0),
             # Sender 0 and this destination put 55 where a v8 command start lies,
             # date 0 a zero where a v8 address type lies: still not negot-only.
@@ -202,7 +205,7 @@ class HeaderLayoutTest(unittest.TestCase):
     def test_group_list_layout(self):
         for groups, count_bytes, start in [([101, 102, 103], "00 00 00 03", 82), (None, "00 00 00 00", 70)]:
             with self.subTest(groups=groups):
-                p = Packet(version=8, addr_type=10, groups=groups, commands=[codec.cmd_simple(1)])
+                p = Packet(version=8, addr_type=Address.GroupList, groups=groups, commands=[codec.cmd_simple(1)])
                 buf = p.seal(SALT)
                 self.assertEqual(bytes(buf[66:70]), h(count_bytes))
                 self.assertEqual(codec.buf_command_start(buf), start)
@@ -261,7 +264,7 @@ class KeystreamTest(unittest.TestCase):
             ("version 5", Packet(version=5, key=1), 57),
             ("version 6, body at 55", Packet(version=6, key=1), 57),
             ("version 8: command count and first length stay readable", Packet(version=8, key=1), 72),
-            ("version 8 with two group ids", Packet(version=8, key=1, addr_type=10, groups=[1, 2]), 84),
+            ("version 8 with two group ids", Packet(version=8, key=1, addr_type=Address.GroupList, groups=[1, 2]), 84),
         ]
         for name, packet, start in cases:
             with self.subTest(name):
@@ -314,7 +317,7 @@ class SealOpenTest(unittest.TestCase):
                     self.assertEqual((got.sender, got.dest, got.date, got.time, got.last_crc),
                                      (p.sender, p.dest, p.date, p.time, p.last_crc))
                     self.assertEqual((got.pac_num, got.sig_ack), (p.pac_num, p.sig_ack))
-                    self.assertEqual(got.key, key if version >= 6 else 0)
+                    self.assertEqual(got.key, key if version >= Version.KeyInHeader else 0)
 
     def test_damage_gives_the_matching_result(self):
         def flip(offset):
@@ -359,7 +362,7 @@ class SealOpenTest(unittest.TestCase):
                         self.assertEqual(codec.open_packet(buf, SALT, key), result)
 
     def test_group_list_is_digested(self):
-        buf = Packet(version=8, addr_type=10, groups=[5, 6]).seal(SALT)
+        buf = Packet(version=8, addr_type=Address.GroupList, groups=[5, 6]).seal(SALT)
         buf[73] ^= 1
         self.assertEqual(codec.open_packet(buf, SALT), codec.OPEN_BAD_DIGEST)
 
@@ -372,15 +375,16 @@ class SealOpenTest(unittest.TestCase):
             with self.subTest(version=version):
                 buf = sample_packet(version, key=0x2468ACE0).seal(SALT)
                 # From version 6 the packet's own key field wins over the connection's key.
-                expected = codec.OPEN_OK if version >= 6 else codec.OPEN_BAD_CHECKSUM
+                expected = codec.OPEN_OK if version >= Version.KeyInHeader else codec.OPEN_BAD_CHECKSUM
                 self.assertEqual(codec.open_packet(bytearray(buf), SALT, 0x11111111), expected)
 
     def test_damaged_input_never_escapes_as_another_error(self):
         rng = random.Random(11)
         for version in VERSIONS:
             for key in (0, 0x600DF00D):
-                sealed = bytes(sample_packet(version, key=key, addr_type=10 if version >= 7 else 0,
-                                             groups=[1, 2] if version >= 7 else None).seal(SALT))
+                sealed = bytes(sample_packet(version, key=key,
+                                             addr_type=Address.GroupList if version >= Version.Numbered else 0,
+                                             groups=[1, 2] if version >= Version.Numbered else None).seal(SALT))
                 for _ in range(150):
                     buf = bytearray(sealed)
                     for _ in range(rng.randrange(1, 4)):
@@ -428,7 +432,7 @@ class PacketParseTest(unittest.TestCase):
 
     def test_group_address_needs_version_7(self):
         with self.assertRaises(ValueError):
-            Packet(version=6, addr_type=10).pack_plain()
+            Packet(version=6, addr_type=Address.GroupList).pack_plain()
 
 
 class SignatureTest(unittest.TestCase):
@@ -470,13 +474,13 @@ class SignatureTest(unittest.TestCase):
                          (27, 0x27, 2, 3))
 
     def test_mismatches(self):
-        sl_with_short = cmd_from_signature(0x215, "SL", "ab", 7)
+        sl_with_short = cmd_from_signature(ServerCmd.WhereIs, "SL", "ab", 7)
         sl_with_short.shorts = [1]
-        unterminated = Command(0x215, longs=[7], buffers=[b"ab"])
-        cases = [("extra short (mask 0x23)", sl_with_short, "SL", 0x215),
-                 ("other number", cmd_from_signature(0x216, "SL", "ab", 7), "SL", 0x215),
+        unterminated = Command(ServerCmd.WhereIs, longs=[7], buffers=[b"ab"])
+        cases = [("extra short (mask 0x23)", sl_with_short, "SL", ServerCmd.WhereIs),
+                 ("other number", cmd_from_signature(0x216, "SL", "ab", 7), "SL", ServerCmd.WhereIs),
                  ("one long for 2L", Command(1, longs=[1]), "2L", 1),
-                 ("string without NUL", unterminated, "SL", 0x215),
+                 ("string without NUL", unterminated, "SL", ServerCmd.WhereIs),
                  ("array counts do not add up", Command(1, shorts=[1, 1], longs=[9, 1], buffers=[b"a\0"]),
                   "ASL2AL", 1)]
         for name, cmd, sig, number in cases:

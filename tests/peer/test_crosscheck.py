@@ -11,6 +11,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from zanpeer import codec, crosscheck  # noqa: E402
+from zanpeer.names import ServerCmd  # noqa: E402
 
 TOOL = os.path.join(HERE, "crosscheck.py")
 SALT = "XSALT9"
@@ -77,7 +78,7 @@ class CrosscheckTest(unittest.TestCase):
     def test_differences_are_located_and_explained(self):
         d = {"version": 8, "encrypt": True, "key": 0x1234, "sender": 7, "dest": 9, "addrType": 0,
              "groups": None, "date": 1700000000, "time": 5, "pacNum": 3, "lastCrc": 0x4321, "sigAck": 0,
-             "commands": [{"number": 0x215, "longs": [7], "buffers": ["616200"]}], "negots": []}
+             "commands": [{"number": ServerCmd.WhereIs, "longs": [7], "buffers": ["616200"]}], "negots": []}
         python = bytes(crosscheck.packet_from_description(d).seal(SALT))
 
         def changed(offset):

@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zanpeer import ScriptFailure, cmd_file_piece  # noqa: E402
 from zanpeer.codec import Command  # noqa: E402
 from zanpeer.filetransfer import MAX_PIECE, piece_fields, split_pieces  # noqa: E402
+from zanpeer.names import EngineCmd  # noqa: E402
 
 
 class SplitPieces(unittest.TestCase):
@@ -47,11 +48,11 @@ class PieceFields(unittest.TestCase):
     def test_refuses_other_shapes(self):
         packed = zlib.compress(b"hello")
         bad = [
-            Command(27, shorts=[0], longs=[10, 5], long64s=[1], buffers=[b"a\0", packed]),
-            Command(27, shorts=[0], longs=[10, 5, 5], long64s=[1], buffers=[b"a\0"]),
-            Command(27, longs=[10, 5, 5], long64s=[1], buffers=[b"a\0", packed]),
-            Command(27, shorts=[0], longs=[10, 5, 5], long64s=[1], buffers=[b"a", packed]),
-            Command(27, shorts=[0], longs=[10, 5, 5], long64s=[1], buffers=[b"a\0b\0", packed]),
+            Command(EngineCmd.FilePiece, shorts=[0], longs=[10, 5], long64s=[1], buffers=[b"a\0", packed]),
+            Command(EngineCmd.FilePiece, shorts=[0], longs=[10, 5, 5], long64s=[1], buffers=[b"a\0"]),
+            Command(EngineCmd.FilePiece, longs=[10, 5, 5], long64s=[1], buffers=[b"a\0", packed]),
+            Command(EngineCmd.FilePiece, shorts=[0], longs=[10, 5, 5], long64s=[1], buffers=[b"a", packed]),
+            Command(EngineCmd.FilePiece, shorts=[0], longs=[10, 5, 5], long64s=[1], buffers=[b"a\0b\0", packed]),
         ]
         for cmd in bad:
             with self.subTest(cmd=cmd):

@@ -17,6 +17,7 @@ sys.path.insert(0, HERE)
 from zanpeer import codec  # noqa: E402
 from zanpeer.codec import cmd_from_signature, cmd_simple  # noqa: E402
 from zanpeer.peer import ChainState  # noqa: E402
+from zanpeer.names import EngineCmd, ServerCmd  # noqa: E402
 
 MAIN = os.path.join(HERE, "zanpeer_main.py")
 SCRIPTS = os.path.join(HERE, "scripts")
@@ -171,7 +172,7 @@ class ExchangeTest(PeerTestCase):
     def test_split_and_merged_writes_both_ways_with_chain_fields(self):
         peer = self.start("selftest_exchange.py", "--arg", "split=7")
         client = self.connect(peer)
-        client.send(client.packet(cmd_from_signature(0x215, "SL", "ab", 7)), split=10)
+        client.send(client.packet(cmd_from_signature(ServerCmd.WhereIs, "SL", "ab", 7)), split=10)
         client.send(client.packet(cmd_simple(0x216)), client.packet(cmd_simple(0x217)), merge=True)
 
         got = []
@@ -253,8 +254,8 @@ class FailureTest(PeerTestCase):
                     # Not taken into the chain: the first packet acknowledges nothing,
                     # so the peer still keeps its packet when the wrong one arrives.
                     client.recv()
-                client.send(client.packet(cmd_simple(0x10)))
-                client.send(client.packet(cmd_simple(0x11)), mutate=mutate)
+                client.send(client.packet(cmd_simple(EngineCmd.Disconnect)))
+                client.send(client.packet(cmd_simple(EngineCmd.UserExited)), mutate=mutate)
                 self.assertEqual(peer.finish(), 1, peer.stderr)
                 self.assertIn(text, peer.stderr)
                 rec = peer.record()
@@ -274,9 +275,9 @@ class FailureTest(PeerTestCase):
         peer = self.start("selftest_receive.py", "--arg", "count=2", "--arg", "chain=record",
                           "--arg", "integrity=record")
         client = self.connect(peer)
-        client.send(client.packet(cmd_simple(0x10)))
-        client.send(client.packet(cmd_simple(0x11)), mutate=FailureTest.flip_body_bit)
-        client.send(client.packet(cmd_simple(0x12)), mutate=FailureTest.wrong_last_crc)
+        client.send(client.packet(cmd_simple(EngineCmd.Disconnect)))
+        client.send(client.packet(cmd_simple(EngineCmd.UserExited)), mutate=FailureTest.flip_body_bit)
+        client.send(client.packet(cmd_simple(EngineCmd.AmNowInLobby)), mutate=FailureTest.wrong_last_crc)
         client.send(client.packet(cmd_simple(0x13)))
         client.close()
         self.assertEqual(peer.finish(), 0, peer.stderr)
@@ -291,9 +292,9 @@ class NackTest(PeerTestCase):
     def test_out_of_chain_packet_is_dropped_and_nacked_once(self):
         peer = self.start("selftest_nack.py")
         client = self.connect(peer)
-        client.send(client.packet(cmd_simple(0x10)))
+        client.send(client.packet(cmd_simple(EngineCmd.Disconnect)))
         saved = (client.chain.next_pac_num, client.chain.last_sent_crc)
-        client.send(client.packet(cmd_simple(0x11)), mutate=FailureTest.wrong_last_crc)
+        client.send(client.packet(cmd_simple(EngineCmd.UserExited)), mutate=FailureTest.wrong_last_crc)
 
         raw, d = client.recv()
         self.assertEqual(len(raw), 75)
@@ -305,7 +306,7 @@ class NackTest(PeerTestCase):
         client.send(client.packet(negots=[codec.negot_nack()]))
         # Send the damaged packet again in place of the first attempt.
         client.chain.next_pac_num, client.chain.last_sent_crc = saved
-        client.send(client.packet(cmd_simple(0x12)))
+        client.send(client.packet(cmd_simple(EngineCmd.AmNowInLobby)))
         raw, d = client.recv()
         self.assertEqual(d.packet.numbers(), [0x13])
         # The NACK did not use up a packet number.
@@ -325,7 +326,7 @@ class FaultInjectionTest(PeerTestCase):
             with self.subTest(key=key):
                 peer = self.start("selftest_faults.py", "--arg", "key=%d" % key)
                 client = self.connect(peer, key=key)
-                client.send(client.packet(cmd_simple(1)))
+                client.send(client.packet(cmd_simple(EngineCmd.Heartbeat)))
                 packets = [client.recv() for _ in range(5)]
                 client.close()
                 self.assertEqual(peer.finish(), 0, peer.stderr)
@@ -354,7 +355,7 @@ class ReconnectTest(PeerTestCase):
     def test_chain_survives_reconnection_and_unacked_packets_are_resent(self):
         peer = self.start("selftest_reconnect.py")
         client = self.connect(peer)
-        client.send(client.packet(cmd_simple(0x20)))
+        client.send(client.packet(cmd_simple(EngineCmd.TimeStamp)))
         (raw30, d30), (raw31, d31) = client.recv(), client.recv()
         client.accept(d30)                   # 0x31 is "lost" with the connection
         client.send(client.packet(cmd_simple(0x21)))

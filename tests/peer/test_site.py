@@ -17,7 +17,7 @@ from test_peer import SALT, Client  # noqa: E402
 from zanpeer import codec  # noqa: E402
 from zanpeer.codec import HELLO, cmd_from_signature, cmd_simple, negot_hello, unpack_signature  # noqa: E402
 from zanpeer.site import LAST_SAVE, ONLINE, MatchRecords, Site  # noqa: E402
-from zanpeer.names import ServerCmd  # noqa: E402
+from zanpeer.names import Address, EngineCmd, ServerCmd  # noqa: E402
 
 SERVER_ID = 0x90000000
 ROOM = {"dest": 0, "addr_type": 1}
@@ -64,15 +64,15 @@ class Member(Client):
         field given replaces the right one."""
         values = dict(nick=self.nick, text=text, date=int(time.time()), id=self.id, font=self.font, icon=self.icon)
         values.update(fields)
-        return cmd_from_signature(0x410, "2SX2LW", values["nick"], values["text"], values["date"], values["id"],
-                                  values["font"], values["icon"])
+        return cmd_from_signature(ServerCmd.Chat, "2SX2LW", values["nick"], values["text"], values["date"],
+                                  values["id"], values["font"], values["icon"])
 
     def private_line(self, text, destination, **fields):
         """A friends chat line (0x811) as Snd_FriendsChat builds it."""
         values = dict(date=int(time.time()), sort_order=self.sort_order, icon=self.icon)
         values.update(fields)
-        return cmd_from_signature(0x811, "2SX3L2W", self.nick, text, values["date"], destination, self.id,
-                                  self.font, values["sort_order"], values["icon"])
+        return cmd_from_signature(ServerCmd.FriendsChat, "2SX3L2W", self.nick, text, values["date"],
+                                  destination, self.id, self.font, values["sort_order"], values["icon"])
 
     def next(self, timeout=5):
         raw, decoded = self.recv(timeout)
@@ -150,18 +150,19 @@ class Member(Client):
         """Nothing of this number reaches this member before a private line
         to himself, sent now, comes back."""
         text = self.mark()
-        self.send(self.packet(self.private_line(text, self.id), dest=self.id, addr_type=0))
+        self.send(self.packet(self.private_line(text, self.id), dest=self.id, addr_type=Address.One))
         came = [c for c in self.until(ServerCmd.FriendsChat, text) if c.number == number]
         if came:
             raise AssertionError("%s: command 0x%x arrived: %r" % (self.nick, number, came))
 
     def login(self, password):
         self.pending = []
-        self.send(self.packet(cmd_simple(1), negots=[negot_hello(0x1234)], key=0))
+        self.send(self.packet(cmd_simple(EngineCmd.Heartbeat), negots=[negot_hello(0x1234)], key=0))
         packet = self.next()
         self.assertTrue(packet.negots and packet.negots[0].flags == 2, "no reply to the hello")
         self.key = packet.negots[0].reply2
-        self.send(self.packet(cmd_from_signature(8, "3S2L", self.nick, password, "02:00:00:00:00:01", 0, 0)))
+        self.send(self.packet(cmd_from_signature(EngineCmd.Login, "3S2L", self.nick, password,
+                                                 "02:00:00:00:00:01", 0, 0)))
 
     @staticmethod
     def assertTrue(value, text):
@@ -221,9 +222,9 @@ class RunningSite:
         """The members take chairs 1, 2, ... at the table in turn, and each
         hears every sit."""
         for seat, who in enumerate(players, start=1):
-            who.send(who.packet(cmd_from_signature(0x425, "L2W", who.id, table, seat), **ROOM))
+            who.send(who.packet(cmd_from_signature(ServerCmd.Sit, "L2W", who.id, table, seat), **ROOM))
             for hearer in players:
-                _, echo = hearer.wait_for(0x425)
+                _, echo = hearer.wait_for(ServerCmd.Sit)
                 self.assertEqual(unpack_signature(echo, "L2W"), [who.id, table, seat])
 
 
@@ -297,28 +298,28 @@ class SiteTest(RunningSite, unittest.TestCase):
     def test_friends_roster_presence_private_chat_and_conference(self):
         port = self.site.friends.port
         alice = self.member(port, "alice", 4097, "a&b=c")
-        granted, grant = alice.wait_for(10)
+        granted, grant = alice.wait_for(EngineCmd.LoginGranted)
         self.assertEqual(unpack_signature(grant, "3S3L3W")[3], 4097)
-        _, information = alice.wait_for(0x101)
-        roster = [unpack_signature(alice.wait_for(0x842)[1], "2S3L3W") for _ in range(2)]
+        _, information = alice.wait_for(ServerCmd.RoomInformation)
+        roster = [unpack_signature(alice.wait_for(ServerCmd.FriendAdded)[1], "2S3L3W") for _ in range(2)]
         self.assertEqual(sorted((r[0], r[3], r[5]) for r in roster), [("bob", 4098, 19), ("carol", 4099, 19)])
 
         # The client lost what came after the grant: its NACK acknowledges
         # the grant, and everything after it comes again.
         alice.chain.recv_sig = codec.signature(granted.checksum, granted.pac_num, granted.version)
         alice.send(alice.packet(negots=[codec.negot_nack()]))
-        _, again = alice.wait_for(0x101)
+        _, again = alice.wait_for(ServerCmd.RoomInformation)
         self.assertEqual(again, information)
-        self.assertEqual(len([alice.wait_for(0x842) for _ in range(2)]), 2)
+        self.assertEqual(len([alice.wait_for(ServerCmd.FriendAdded) for _ in range(2)]), 2)
         self.wait_log(kind="event", event="nack-from-client")
         alice.pending = []
 
         bob = self.member(port, "bob", 4098, "bob-pw")
-        bob.wait_for(10)
-        _, cmd = bob.wait_for(0x842)
+        bob.wait_for(EngineCmd.LoginGranted)
+        _, cmd = bob.wait_for(ServerCmd.FriendAdded)
         self.assertEqual(unpack_signature(cmd, "2S3L3W")[5], ONLINE)
         # Alice hears that her friend came online.
-        _, status = alice.wait_for(0x879)
+        _, status = alice.wait_for(ServerCmd.FriendStatus)
         self.assertEqual(unpack_signature(status, "LW"), [4098, ONLINE])
 
         # A private line goes to the member it names, in the sender's name,
@@ -326,34 +327,37 @@ class SiteTest(RunningSite, unittest.TestCase):
         # member he wrote to.
         now = int(time.time())
         line = alice.private_line("hi bob", 4098, date=now)
-        alice.send(alice.packet(line, dest=4098, addr_type=0))
-        packet, got = bob.wait_for(0x811)
+        alice.send(alice.packet(line, dest=4098, addr_type=Address.One))
+        packet, got = bob.wait_for(ServerCmd.FriendsChat)
         self.assertEqual(got, alice.private_line("hi bob", 4097, date=now))
         self.assertEqual(packet.sender, 4097)
-        packet, echo = alice.wait_for(0x811)
+        packet, echo = alice.wait_for(ServerCmd.FriendsChat)
         self.assertEqual(echo, line)
         self.assertEqual(packet.addr_type, 0)
-        self.wait_log(kind="relay", number=0x811, text="hi bob", delivered=2)
+        self.wait_log(kind="relay", number=ServerCmd.FriendsChat, text="hi bob", delivered=2)
         # Once each: nothing more of it before a line each sends himself.
-        alice.none_before_own_line(0x811)
-        bob.none_before_own_line(0x811)
+        alice.none_before_own_line(ServerCmd.FriendsChat)
+        bob.none_before_own_line(ServerCmd.FriendsChat)
 
         # Friends added and removed by name; a name nobody has is answered.
-        alice.send(alice.packet(cmd_from_signature(0x843, "S", "nobody"), cmd_from_signature(0x843, "S", "bob")))
-        _, removed = alice.wait_for(0x844)
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.RemoveFriend, "S", "nobody"),
+                                cmd_from_signature(ServerCmd.RemoveFriend, "S", "bob")))
+        _, removed = alice.wait_for(ServerCmd.FriendRemoved)
         self.assertEqual(unpack_signature(removed, "2L"), [4097, 4098])
-        _, message = alice.wait_for(0x102)
+        _, message = alice.wait_for(ServerCmd.ServerMessage)
         self.assertIn("nobody", unpack_signature(message, "2SL")[1])
 
         # A conference of three: everybody in it hears who joined.
         carol = self.member(port, "carol", 4099, "carol-pw")
-        carol.wait_for(10)
-        alice.send(alice.packet(cmd_from_signature(0x818, "L", 4098), cmd_from_signature(0x870, "L", 4098),
-                                cmd_from_signature(0x813, "SLW", "carol", 4098, 0), cmd_simple(0x819)))
-        _, talk = alice.wait_for(0x871)
+        carol.wait_for(EngineCmd.LoginGranted)
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.ConferenceStart, "L", 4098),
+                                cmd_from_signature(ServerCmd.Talk2Id, "L", 4098),
+                                cmd_from_signature(ServerCmd.Add2Convo, "SLW", "carol", 4098, 0),
+                                cmd_simple(ServerCmd.ConferenceEnd)))
+        _, talk = alice.wait_for(ServerCmd.TalkGranted)
         self.assertEqual(unpack_signature(talk, "SL3W")[:2], ["bob", 4098])
         for who in (alice, bob, carol):
-            joined = sorted(unpack_signature(who.wait_for(0x814)[1], "S3L3W")[0] for _ in range(3))
+            joined = sorted(unpack_signature(who.wait_for(ServerCmd.AddedToConvo)[1], "S3L3W")[0] for _ in range(3))
             self.assertEqual(joined, ["alice", "bob", "carol"])
         self.assertEqual(self.log(kind="fault"), [])
 
@@ -366,16 +370,16 @@ class SiteTest(RunningSite, unittest.TestCase):
         self.thread = threading.Thread(target=self.site.serve, daemon=True)
         self.thread.start()
         alice = self.member(self.site.friends.port, "alice", 4097, "a&b=c")
-        alice.wait_for(10)
+        alice.wait_for(EngineCmd.LoginGranted)
         # Both are online from the start.
-        roster = [unpack_signature(alice.wait_for(0x842)[1], "2S3L3W") for _ in range(2)]
+        roster = [unpack_signature(alice.wait_for(ServerCmd.FriendAdded)[1], "2S3L3W") for _ in range(2)]
         self.assertEqual(sorted((r[0], r[5]) for r in roster), [("bob", ONLINE), ("carol", ONLINE)])
 
         # The test's cue: bob says hello to alice, keyed by himself.
         with urllib.request.urlopen("http://127.0.0.1:%d/scripted/cue?step=hello" % self.site.web_port,
                                     timeout=10) as reply:
             self.assertEqual(reply.read(), b"OK")
-        packet, hello = alice.wait_for(0x811)
+        packet, hello = alice.wait_for(ServerCmd.FriendsChat)
         items = unpack_signature(hello, "2SX3L2W")
         self.assertEqual([items[0], items[3], items[4], packet.sender, packet.addr_type], ["bob", 4098, 4098, 4098, 0])
         self.assertIn("<b>alice</b>", items[1])
@@ -383,22 +387,22 @@ class SiteTest(RunningSite, unittest.TestCase):
         # Alice answers: her copy comes back first; then the chat is the
         # conference of the three, carol joins and speaks.
         line = alice.private_line("hi bob", 4098)
-        alice.send(alice.packet(line, dest=4098, addr_type=0))
-        self.assertEqual(alice.wait_for(0x811)[1], line)
-        convo = unpack_signature(alice.wait_for(0x815)[1], "S3L2W")
+        alice.send(alice.packet(line, dest=4098, addr_type=Address.One))
+        self.assertEqual(alice.wait_for(ServerCmd.FriendsChat)[1], line)
+        convo = unpack_signature(alice.wait_for(ServerCmd.ChatBecameConvo)[1], "S3L2W")
         self.assertEqual(convo[:2], ["bob", 4098])
         conversation = convo[2]
-        joined = unpack_signature(alice.wait_for(0x814)[1], "S3L3W")
+        joined = unpack_signature(alice.wait_for(ServerCmd.AddedToConvo)[1], "S3L3W")
         self.assertEqual(joined[:5], ["carol", 4099, conversation, 0, 4])
-        packet, greeting = alice.wait_for(0x811)
+        packet, greeting = alice.wait_for(ServerCmd.FriendsChat)
         self.assertEqual(unpack_signature(greeting, "2SX3L2W")[:2], ["carol", "all three ;)"])
         self.assertEqual([packet.addr_type, unpack_signature(greeting, "2SX3L2W")[3]], [4, conversation])
 
         # A conference line: back to alice, and carol leaves.
         mine = alice.private_line("bye", conversation)
-        alice.send(alice.packet(mine, dest=conversation, addr_type=4))
-        self.assertEqual(alice.wait_for(0x811)[1], mine)
-        packet, leave = alice.wait_for(0x812)
+        alice.send(alice.packet(mine, dest=conversation, addr_type=Address.Conversation))
+        self.assertEqual(alice.wait_for(ServerCmd.FriendsChat)[1], mine)
+        packet, leave = alice.wait_for(ServerCmd.LeaveChat)
         self.assertEqual(unpack_signature(leave, "2LW"), [4099, conversation, 4])
         self.wait_log(kind="scripted", nick="carol", event="left")
         self.assertEqual(self.log(kind="fault"), [])
@@ -406,13 +410,13 @@ class SiteTest(RunningSite, unittest.TestCase):
     def test_wrong_password_is_refused_and_a_foreign_request_is_a_fault(self):
         port = self.site.friends.port
         mallory = self.member(port, "alice", 4097, "nope")
-        _, refusal = mallory.wait_for(16)
+        _, refusal = mallory.wait_for(EngineCmd.Disconnect)
         self.assertEqual(unpack_signature(refusal, "2S")[1], "Logging Out")
         self.wait_log(kind="login", server="friends", granted=False)
 
         alice = self.member(port, "alice", 4097, "a&b=c")
-        alice.wait_for(10)
-        alice.send(alice.packet(cmd_from_signature(0x811, "S", "not a chat line")))
+        alice.wait_for(EngineCmd.LoginGranted)
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.FriendsChat, "S", "not a chat line")))
         alice.send(alice.packet(cmd_simple(0x7777)))
         faults = self.wait_log(kind="fault", text="unknown command")
         self.assertEqual(faults[0]["number"], 0x7777)
@@ -422,13 +426,13 @@ class SiteTest(RunningSite, unittest.TestCase):
 
     def enter(self, nick, user_id, password):
         client = self.member(self.rooms["Main"], nick, user_id, password)
-        client.wait_for(10)
-        _, info = client.wait_for(0x101)
+        client.wait_for(EngineCmd.LoginGranted)
+        _, info = client.wait_for(ServerCmd.RoomInformation)
         self.assertEqual(unpack_signature(info, "3SAS2AL5W")[6], 300)
-        client.send(client.packet(cmd_from_signature(0x00B, "L", user_id)))
-        client.wait_for(15)
-        client.wait_for(0x109)
-        client.send(client.packet(cmd_from_signature(0x012, "L", user_id)))
+        client.send(client.packet(cmd_from_signature(EngineCmd.EnterRoom, "L", user_id)))
+        client.wait_for(EngineCmd.StartLobby)
+        client.wait_for(ServerCmd.LobbyInitialized)
+        client.send(client.packet(cmd_from_signature(EngineCmd.AmNowInLobby, "L", user_id)))
         return client
 
     def test_lobby_entry_shows_the_population_and_seats(self):
@@ -443,15 +447,16 @@ class SiteTest(RunningSite, unittest.TestCase):
         # (none for a table without a ready player), then the watchers.
         tables = [[c.number] + unpack_signature(c, "L2W") for p, c in alice.pending
                   if c.number in (ServerCmd.Sit, ServerCmd.ThumbsUp, ServerCmd.StartGame)]
-        self.assertEqual(tables, [[0x425, 8193, 1, 1], [0x425, 8198, 2, 1], [0x427, 8193, 1, 1],
-                                  [0x428, 8193, 1, 1], [0x425, 8196, 1, 0xFFFF]])
+        self.assertEqual(tables, [[ServerCmd.Sit, 8193, 1, 1], [ServerCmd.Sit, 8198, 2, 1],
+                                  [ServerCmd.ThumbsUp, 8193, 1, 1],
+                                  [ServerCmd.StartGame, 8193, 1, 1], [ServerCmd.Sit, 8196, 1, 0xFFFF]])
         alice.pending = []
         self.wait_log(kind="in-lobby", nick="alice")
         bob = self.enter("bob", 4098, "bob-pw")
-        _, came = alice.wait_for(0x403)
+        _, came = alice.wait_for(ServerCmd.UserEntered)
         self.assertEqual(unpack_signature(came, "BS3L4W")[1], "bob")
         bob.close()
-        _, left = alice.wait_for(0x11)
+        _, left = alice.wait_for(EngineCmd.UserExited)
         self.assertEqual(unpack_signature(left, "SL"), ["bob", 4098])
         self.assertEqual(self.log(kind="fault"), [])
 
@@ -462,61 +467,64 @@ class SiteTest(RunningSite, unittest.TestCase):
         bob.pending = []
         self.seat((alice, bob))
         # A taken seat is refused: nobody hears of it.
-        bob.send(bob.packet(cmd_from_signature(0x425, "L2W", 4098, 1, 1), **ROOM))
+        bob.send(bob.packet(cmd_from_signature(ServerCmd.Sit, "L2W", 4098, 1, 1), **ROOM))
         self.wait_log(kind="refused", why="seat taken")
-        bob.none_before_room_mark(0x425, hearers=(alice,))
+        bob.none_before_room_mark(ServerCmd.Sit, hearers=(alice,))
 
-        alice.send(alice.packet(cmd_from_signature(0x427, "L2W", 4097, 5, 1),
-                                cmd_from_signature(0x428, "L2W", 4097, 5, 1), **ROOM))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.ThumbsUp, "L2W", 4097, 5, 1),
+                                cmd_from_signature(ServerCmd.StartGame, "L2W", 4097, 5, 1), **ROOM))
         for number in (ServerCmd.ThumbsUp, ServerCmd.StartGame):
             self.assertEqual(unpack_signature(bob.wait_for(number)[1], "L2W"), [4097, 5, 1])
 
-        chat = cmd_from_signature(0x411, "2SX2L2W", "alice", "good luck", int(time.time()), 4097, 0, 3, 5)
-        alice.send(alice.packet(chat, dest=5, addr_type=2))
+        chat = cmd_from_signature(ServerCmd.TableChat, "2SX2L2W", "alice", "good luck", int(time.time()), 4097, 0, 3, 5)
+        alice.send(alice.packet(chat, dest=5, addr_type=Address.Table))
         for hearer in (alice, bob):
-            self.assertEqual(hearer.wait_for(0x411)[1], chat)
+            self.assertEqual(hearer.wait_for(ServerCmd.TableChat)[1], chat)
         room_chat = alice.room_line("hello room")
         alice.send(alice.packet(room_chat, **ROOM))
-        self.assertEqual(bob.wait_for(0x410)[1], room_chat)
+        self.assertEqual(bob.wait_for(ServerCmd.Chat)[1], room_chat)
 
         # A game message reaches the others at the table, not its sender.
-        move = cmd_from_signature(0x430, "B2LW", b"\x01\x02move", 77, 3, 5)
-        alice.send(alice.packet(move, addr_type=2, dest=5))
-        packet, got = bob.wait_for(0x430)
+        move = cmd_from_signature(ServerCmd.GameMessage, "B2LW", b"\x01\x02move", 77, 3, 5)
+        alice.send(alice.packet(move, addr_type=Address.Table, dest=5))
+        packet, got = bob.wait_for(ServerCmd.GameMessage)
         self.assertEqual((got, packet.sender), (move, 4097))
-        alice.none_before_room_mark(0x430)
+        alice.none_before_room_mark(ServerCmd.GameMessage)
 
         # A match saved is restored from the file, by a site started anew too.
-        alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"saved-state", [4097, 4098], 5, 1, 2)))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchSave, "BAL3W", b"saved-state", [4097, 4098],
+                                                   5, 1, 2)))
         self.assertEqual(self.wait_log(kind="match")[0]["record"]["table"], 5)
-        alice.send(alice.packet(cmd_from_signature(0x444, "ALW", [4098, 4097], 5)))
-        _, restored = alice.wait_for(0x447)
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchRestore, "ALW", [4098, 4097], 5)))
+        _, restored = alice.wait_for(ServerCmd.SavedMatch)
         self.assertEqual(unpack_signature(restored, "BAL3W"), [b"saved-state", [4097, 4098], 5, 1, 2])
         with open(self.matches_path) as source:
             self.assertEqual(json.loads(source.readline())["data"], b"saved-state".hex())
         kept = MatchRecords(self.matches_path, self.site.log).latest_saved("Main", [4098, 4097])
         self.assertEqual(kept["data"], b"saved-state".hex())
 
-        bob.send(bob.packet(cmd_from_signature(0x426, "LW", 4098, 5), **ROOM))
-        self.assertEqual(unpack_signature(alice.wait_for(0x426)[1], "LW"), [4098, 5])
+        bob.send(bob.packet(cmd_from_signature(ServerCmd.Unsit, "LW", 4098, 5), **ROOM))
+        self.assertEqual(unpack_signature(alice.wait_for(ServerCmd.Unsit)[1], "LW"), [4098, 5])
         self.assertEqual(self.log(kind="fault"), [])
         # The taken seat requests, in order; the one refused is not among them.
         self.assertEqual([[e["nick"], e["number"], e["table"], e["seat"]] for e in self.log(kind="seat")],
-                         [["alice", 0x425, 5, 1], ["bob", 0x425, 5, 2], ["alice", 0x427, 5, 1],
-                          ["alice", 0x428, 5, 1], ["bob", 0x426, 5, None]])
+                         [["alice", ServerCmd.Sit, 5, 1], ["bob", ServerCmd.Sit, 5, 2],
+                          ["alice", ServerCmd.ThumbsUp, 5, 1],
+                          ["alice", ServerCmd.StartGame, 5, 1], ["bob", ServerCmd.Unsit, 5, None]])
 
         # A table the room does not have, and a seat request in another's name.
-        alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4097, 301, 0), **ROOM))
-        alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4098, 6, 0), **ROOM))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.Sit, "L2W", 4097, 301, 0), **ROOM))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.Sit, "L2W", 4098, 6, 0), **ROOM))
         # A room request sent to the server, and table chat addressed to another table.
-        alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4097, 6, 0)))
-        alice.send(alice.packet(cmd_from_signature(0x411, "2SX2L2W", "alice", "x", int(time.time()), 4097, 0, 3, 5),
-                                dest=6, addr_type=2))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.Sit, "L2W", 4097, 6, 0)))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.TableChat, "2SX2L2W", "alice", "x",
+                                                   int(time.time()), 4097, 0, 3, 5),
+                                dest=6, addr_type=Address.Table))
         self.wait_log(kind="fault", text="table request addressed to another table")
         self.assertEqual([f["text"] for f in self.log(kind="fault")],
                          ["table outside the room", "seat request in another member's name",
                           "request sent to the wrong place", "table request addressed to another table"])
-        alice.none_before_room_mark(0x425)
+        alice.none_before_room_mark(ServerCmd.Sit)
 
     def test_room_chat_carries_the_members_own_fields(self):
         alice = self.enter("alice", 4097, "a&b=c")
@@ -534,7 +542,7 @@ class SiteTest(RunningSite, unittest.TestCase):
         self.assertEqual([f["text"] for f in faults], ["chat line with another %s than the member's" % what
                                                        for _, what in cases])
         # Her font word is what she last told the site.
-        alice.send(alice.packet(cmd_from_signature(0x104, "2LW", 4097, 0x40000000, 0x12)))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.ChatOptions, "2LW", 4097, 0x40000000, 0x12)))
         alice.send(alice.packet(alice.room_line("in italics", font=0x40000000), **ROOM))
         came = [c for c in bob.until(ServerCmd.Chat, "in italics") if c.number == ServerCmd.Chat]
         self.assertEqual(came, [])
@@ -548,35 +556,37 @@ class SiteTest(RunningSite, unittest.TestCase):
         self.seat((alice, bob))
         # Another member's chat length, and a game message to bob from carol,
         # who is at no table.
-        alice.send(alice.packet(cmd_from_signature(0x414, "3L", 5, 4098, 12), dest=5, addr_type=2))
-        move = cmd_from_signature(0x430, "B2LW", b"move", 77, 3, 5)
-        carol.send(carol.packet(move, dest=4098, addr_type=0))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.TableChatLength, "3L", 5, 4098, 12), dest=5,
+                                addr_type=Address.Table))
+        move = cmd_from_signature(ServerCmd.GameMessage, "B2LW", b"move", 77, 3, 5)
+        carol.send(carol.packet(move, dest=4098, addr_type=Address.One))
         self.wait_until("both refusals", lambda: len(self.log(kind="fault")) >= 2)
         self.assertEqual([f["text"] for f in self.log(kind="fault")],
                          ["chat length in another member's name",
                           "game message to a member from someone not at the table"])
         # Watching the table, carol may.
-        carol.send(carol.packet(cmd_from_signature(0x425, "L2W", 4099, 5, 0xFFFF), **ROOM))
-        carol.wait_for(0x425)
-        carol.send(carol.packet(move, dest=4098, addr_type=0))
-        packet, got = bob.wait_for(0x430)
+        carol.send(carol.packet(cmd_from_signature(ServerCmd.Sit, "L2W", 4099, 5, 0xFFFF), **ROOM))
+        carol.wait_for(ServerCmd.Sit)
+        carol.send(carol.packet(move, dest=4098, addr_type=Address.One))
+        packet, got = bob.wait_for(ServerCmd.GameMessage)
         self.assertEqual((got, packet.sender), (move, 4099))
-        alice.send(alice.packet(cmd_from_signature(0x414, "3L", 5, 4097, 12), dest=5, addr_type=2))
-        self.assertEqual(unpack_signature(bob.wait_for(0x414)[1], "3L"), [5, 4097, 12])
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.TableChatLength, "3L", 5, 4097, 12), dest=5,
+                                addr_type=Address.Table))
+        self.assertEqual(unpack_signature(bob.wait_for(ServerCmd.TableChatLength)[1], "3L"), [5, 4097, 12])
         self.assertEqual(len(self.log(kind="fault")), 2)
 
     def test_a_private_line_carries_the_members_sort_order_and_icon(self):
         port = self.site.friends.port
         alice = self.member(port, "alice", 4097, "a&b=c")
-        alice.wait_for(10)
+        alice.wait_for(EngineCmd.LoginGranted)
         bob = self.member(port, "bob", 4098, "bob-pw")
-        bob.wait_for(10)
+        bob.wait_for(EngineCmd.LoginGranted)
         for fields in ({"sort_order": 7}, {"icon": 8}):
-            alice.send(alice.packet(alice.private_line("odd", 4098, **fields), dest=4098, addr_type=0))
+            alice.send(alice.packet(alice.private_line("odd", 4098, **fields), dest=4098, addr_type=Address.One))
         faults = self.wait_until("both refusals", lambda: len(self.log(kind="fault")) >= 2 and self.log(kind="fault"))
         self.assertEqual([f["text"] for f in faults],
                          ["chat line with another sort order or icon than the member's"] * 2)
-        alice.send(alice.packet(alice.private_line("even", 4098), dest=4098, addr_type=0))
+        alice.send(alice.packet(alice.private_line("even", 4098), dest=4098, addr_type=Address.One))
         came = [unpack_signature(c, "2SX3L2W")[1]
                 for c in bob.until(ServerCmd.FriendsChat, "even") if c.number == ServerCmd.FriendsChat]
         self.assertEqual(came, [])
@@ -585,23 +595,24 @@ class SiteTest(RunningSite, unittest.TestCase):
         alice = self.enter("alice", 4097, "a&b=c")
         bob = self.enter("bob", 4098, "bob-pw")
         for member, seat in ((alice, 1), (bob, 2)):
-            member.send(member.packet(cmd_from_signature(0x425, "L2W", member.id, 4, seat), **ROOM))
-            member.send(member.packet(cmd_from_signature(0x427, "L2W", member.id, 4, seat), **ROOM))
-        alice.send(alice.packet(cmd_from_signature(0x428, "L2W", 4097, 4, 1), **ROOM))
-        bob.wait_for(0x428)
+            member.send(member.packet(cmd_from_signature(ServerCmd.Sit, "L2W", member.id, 4, seat), **ROOM))
+            member.send(member.packet(cmd_from_signature(ServerCmd.ThumbsUp, "L2W", member.id, 4, seat), **ROOM))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.StartGame, "L2W", 4097, 4, 1), **ROOM))
+        bob.wait_for(ServerCmd.StartGame)
 
         def table_four(member):
             return [(c.number, unpack_signature(c, "L2W")) for _, c in member.pending
                     if c.number in (ServerCmd.Sit, ServerCmd.ThumbsUp, ServerCmd.StartGame)
                     and unpack_signature(c, "L2W")[1] == 4]
         carol = self.enter("carol", 4099, "carol-pw")
-        self.assertEqual(table_four(carol), [(0x425, [4097, 4, 1]), (0x425, [4098, 4, 2]), (0x427, [4097, 4, 1]),
-                                             (0x427, [4098, 4, 2]), (0x428, [4097, 4, 1])])
+        self.assertEqual(table_four(carol), [(ServerCmd.Sit, [4097, 4, 1]), (ServerCmd.Sit, [4098, 4, 2]),
+                                             (ServerCmd.ThumbsUp, [4097, 4, 1]), (ServerCmd.ThumbsUp, [4098, 4, 2]),
+                                             (ServerCmd.StartGame, [4097, 4, 1])])
         # Both leave (bob by leaving the room): the table runs no game any more.
-        alice.send(alice.packet(cmd_from_signature(0x426, "LW", 4097, 4), **ROOM))
-        carol.wait_for(0x426)
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.Unsit, "LW", 4097, 4), **ROOM))
+        carol.wait_for(ServerCmd.Unsit)
         bob.close()
-        carol.wait_for(0x426)
+        carol.wait_for(ServerCmd.Unsit)
         carol.close()
         again = self.enter("carol", 4099, "carol-pw")
         self.assertEqual(table_four(again), [])
@@ -619,24 +630,24 @@ class SiteTest(RunningSite, unittest.TestCase):
         bob = self.enter("bob", 4098, "bob-pw")
         bob.pending = []
         # Watching seat 1 of table 6, and the watcher's start announcement.
-        alice.send(alice.packet(cmd_from_signature(0x425, "L2W", 4097, 6, 0xFFFF),
-                                cmd_from_signature(0x428, "L2W", 4097, 6, 0xFFFF), **ROOM))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.Sit, "L2W", 4097, 6, 0xFFFF),
+                                cmd_from_signature(ServerCmd.StartGame, "L2W", 4097, 6, 0xFFFF), **ROOM))
         for number in (ServerCmd.Sit, ServerCmd.StartGame):
             self.assertEqual(unpack_signature(bob.wait_for(number)[1], "L2W"), [4097, 6, 0xFFFF])
         self.assertEqual(self.log(kind="fault"), [])
         # Each taken, with its table and the place signed.
         self.assertEqual([[e["nick"], e["number"], e["table"], e["seat"]] for e in self.log(kind="seat")],
-                         [["alice", 0x425, 6, -1], ["alice", 0x428, 6, -1]])
+                         [["alice", ServerCmd.Sit, 6, -1], ["alice", ServerCmd.StartGame, 6, -1]])
         # A watcher has no thumbs-up; seats 0 and 5 are no seats of a table.
-        alice.send(alice.packet(cmd_from_signature(0x427, "L2W", 4097, 6, 0xFFFF), **ROOM))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.ThumbsUp, "L2W", 4097, 6, 0xFFFF), **ROOM))
         self.wait_log(kind="fault", text="thumbs-up from a member not seated there")
         for seat in (0, 5, 0xFFFB):
-            bob.send(bob.packet(cmd_from_signature(0x425, "L2W", 4098, 7, seat), **ROOM))
+            bob.send(bob.packet(cmd_from_signature(ServerCmd.Sit, "L2W", 4098, 7, seat), **ROOM))
         # The three refusals, each logged as it is read.
         self.wait_until("three refusals", lambda: len(self.log(kind="fault", text="seat outside the table")) >= 3)
         self.assertEqual([f["text"] for f in self.log(kind="fault")],
                          ["thumbs-up from a member not seated there"] + ["seat outside the table"] * 3)
-        bob.none_before_room_mark(0x425)
+        bob.none_before_room_mark(ServerCmd.Sit)
         # What was refused is no seat taken.
         self.assertEqual(len(self.log(kind="seat")), 2)
 
@@ -645,41 +656,42 @@ class SiteTest(RunningSite, unittest.TestCase):
         alice.pending = []
 
         def query(value):
-            alice.send(alice.packet(cmd_from_signature(0x445, "LW", value, 5)))
-            return unpack_signature(alice.wait_for(0x446)[1], "LALW")
+            alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchQuery, "LW", value, 5)))
+            return unpack_signature(alice.wait_for(ServerCmd.MatchQueryAnswer)[1], "LALW")
 
         def restore(players):
-            alice.send(alice.packet(cmd_from_signature(0x444, "ALW", players, 5)))
-            return unpack_signature(alice.wait_for(0x447)[1], "BAL3W")
+            alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchRestore, "ALW", players, 5)))
+            return unpack_signature(alice.wait_for(ServerCmd.SavedMatch)[1], "BAL3W")
 
         # Nothing kept: no ids, and an empty block for a restore.
         self.assertEqual(query(4097), [4097, [], 5])
         self.assertEqual(restore([4097, 4098]), [b"", [4097, 4098], 5, 0, 0])
         # Two matches kept for alice, one of them on another table's tag.
-        alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"one", [4097, 4098], 5, 1, 0)))
-        alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"two", [4097, 4099, 65531], 5, 1, 0)))
-        alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"one again", [4097, 4098], 5, 1, 0)))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchSave, "BAL3W", b"one", [4097, 4098], 5, 1, 0)))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchSave, "BAL3W", b"two", [4097, 4099, 65531], 5, 1, 0)))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchSave, "BAL3W", b"one again", [4097, 4098], 5, 1, 0)))
         self.assertEqual(query(4097), [4097, [4097, 4098, 4097, 4099, 65531], 5])
         self.assertEqual(query(4098), [4098, [4097, 4098], 5])
         self.assertEqual(restore([4098, 4097])[0], b"one again")
         # A cancelled match is gone; a later save keeps it again.
-        alice.send(alice.packet(cmd_from_signature(0x441, "ALW", [4097, 4098], 5)))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchCancelled, "ALW", [4097, 4098], 5)))
         self.assertEqual(query(4098), [4098, [], 5])
         self.assertEqual(restore([4097, 4098])[0], b"")
-        alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"three", [4097, 4098], 5, 1, 0)))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchSave, "BAL3W", b"three", [4097, 4098], 5, 1, 0)))
         self.assertEqual(restore([4097, 4098])[0], b"three")
         # A finished match is gone too.
-        alice.send(alice.packet(cmd_from_signature(0x442, "AL2WAW", [4097, 4099, 65531], 5, 5, [1, 2, 0])))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchFinished, "AL2WAW", [4097, 4099, 65531], 5,
+                                                   5, [1, 2, 0])))
         self.assertEqual(query(4097), [4097, [4097, 4098], 5])
         # A completed match stays gone when its final save arrives after the
         # completion, until a start announces the next match.
-        alice.send(alice.packet(cmd_from_signature(0x448, "AL2WAW", [4097, 4098], 5, 5, [1, 2])))
-        alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"decided", [4097, 4098], 5, 1, 0)))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchComplete, "AL2WAW", [4097, 4098], 5, 5, [1, 2])))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchSave, "BAL3W", b"decided", [4097, 4098], 5, 1, 0)))
         self.assertEqual(query(4098), [4098, [], 5])
         self.assertEqual(restore([4097, 4098])[0], b"")
-        alice.send(alice.packet(cmd_from_signature(0x440, "AL2W", [4097, 4098], 5, 1)))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchStart, "AL2W", [4097, 4098], 5, 1)))
         self.assertEqual(query(4098), [4098, [], 5])
-        alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", b"next", [4097, 4098], 5, 1, 0)))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchSave, "BAL3W", b"next", [4097, 4098], 5, 1, 0)))
         self.assertEqual(restore([4097, 4098])[0], b"next")
         self.assertEqual(self.log(kind="fault"), [])
 
@@ -693,15 +705,15 @@ class SiteTest(RunningSite, unittest.TestCase):
         alice.pending = []
 
         def query(value):
-            alice.send(alice.packet(cmd_from_signature(0x445, "LW", value, 5)))
-            return unpack_signature(alice.wait_for(0x446)[1], "LALW")
+            alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchQuery, "LW", value, 5)))
+            return unpack_signature(alice.wait_for(ServerCmd.MatchQueryAnswer)[1], "LALW")
 
         def restore(players):
-            alice.send(alice.packet(cmd_from_signature(0x444, "ALW", players, 5)))
-            return unpack_signature(alice.wait_for(0x447)[1], "BAL3W")[0]
+            alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchRestore, "ALW", players, 5)))
+            return unpack_signature(alice.wait_for(ServerCmd.SavedMatch)[1], "BAL3W")[0]
 
         def save(data, players=(4097, 4098)):
-            alice.send(alice.packet(cmd_from_signature(0x443, "BAL3W", data, list(players), 5, 1, 0)))
+            alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchSave, "BAL3W", data, list(players), 5, 1, 0)))
 
         self.assertEqual(query(4097), [4097, [], 5])
         save(b"one")
@@ -709,26 +721,26 @@ class SiteTest(RunningSite, unittest.TestCase):
         self.assertEqual(query(4098), [4098, [4097, 4098], 5])
         self.assertEqual(restore([4098, 4097]), b"one again")
         # Each of the three drops the record; a save after it keeps one again.
-        for number, sig, items in ((0x441, "ALW", [[4097, 4098], 5]),
-                                   (0x442, "AL2WAW", [[4097, 4098], 5, 5, [1, 2]]),
-                                   (0x448, "AL2WAW", [[4097, 4098], 5, 5, [1, 2]])):
+        for number, sig, items in ((ServerCmd.MatchCancelled, "ALW", [[4097, 4098], 5]),
+                                   (ServerCmd.MatchFinished, "AL2WAW", [[4097, 4098], 5, 5, [1, 2]]),
+                                   (ServerCmd.MatchComplete, "AL2WAW", [[4097, 4098], 5, 5, [1, 2]])):
             save(b"before")
             alice.send(alice.packet(cmd_from_signature(number, sig, *items)))
             self.assertEqual(query(4097), [4097, [], 5], "0x%x" % number)
             self.assertEqual(restore([4097, 4098]), b"", "0x%x" % number)
         # A decided match's final save after its completion is the last save:
         # it is kept, and a start that follows changes nothing.
-        alice.send(alice.packet(cmd_from_signature(0x448, "AL2WAW", [4097, 4098], 5, 5, [1, 2])))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchComplete, "AL2WAW", [4097, 4098], 5, 5, [1, 2])))
         save(b"decided")
         self.assertEqual(query(4098), [4098, [4097, 4098], 5])
         self.assertEqual(restore([4097, 4098]), b"decided")
-        alice.send(alice.packet(cmd_from_signature(0x440, "AL2W", [4097, 4098], 5, 1)))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchStart, "AL2W", [4097, 4098], 5, 1)))
         self.assertEqual(restore([4097, 4098]), b"decided")
         save(b"next")
         self.assertEqual(restore([4097, 4098]), b"next")
         # Another pair's record is its own.
         save(b"other", players=(4097, 4099))
-        alice.send(alice.packet(cmd_from_signature(0x441, "ALW", [4097, 4098], 5)))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchCancelled, "ALW", [4097, 4098], 5)))
         self.assertEqual(query(4097), [4097, [4097, 4099], 5])
         self.assertEqual(self.log(kind="fault"), [])
 
@@ -738,23 +750,23 @@ class SiteTest(RunningSite, unittest.TestCase):
         alice.pending = []
         bob.pending = []
         self.seat((alice, bob))
-        bob.send(bob.packet(cmd_from_signature(0x443, "BAL3W", b"bob's view", [4097, 4098], 5, 1, 0)))
+        bob.send(bob.packet(cmd_from_signature(ServerCmd.MatchSave, "BAL3W", b"bob's view", [4097, 4098], 5, 1, 0)))
         # Two connections: the save is kept before alice asks.
         self.wait_log(kind="match")
-        alice.send(alice.packet(cmd_from_signature(0x444, "ALW", [4097, 4098], 5)))
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.MatchRestore, "ALW", [4097, 4098], 5)))
         for who in (alice, bob):
-            self.assertEqual(unpack_signature(who.wait_for(0x447)[1], "BAL3W")[0], b"bob's view")
+            self.assertEqual(unpack_signature(who.wait_for(ServerCmd.SavedMatch)[1], "BAL3W")[0], b"bob's view")
         self.assertEqual(self.log(kind="fault"), [])
 
     def test_every_packet_has_a_line_and_the_handshake_answers_the_hello(self):
         client = Member(self.rooms["Main"], "alice", 4097)
         self.addCleanup(client.close)
         client.pending = []
-        client.send(client.packet(cmd_simple(1), negots=[negot_hello(1)], key=0))
+        client.send(client.packet(cmd_simple(EngineCmd.Heartbeat), negots=[negot_hello(1)], key=0))
         packet = client.next()
         self.assertEqual([n.flags for n in packet.negots], [2])
         # The client is told the site's heartbeat interval.
-        self.assertEqual(unpack_signature(packet.commands[2], "L", 2), [10])
+        self.assertEqual(unpack_signature(packet.commands[2], "L", EngineCmd.HeartbeatInterval), [10])
         lines = self.wait_log(kind="packet", dir="out")
         self.assertEqual(lines[0]["numbers"], [6, 13, 2])
         self.assertEqual(len(self.log(kind="packet", dir="in")), 1)
@@ -774,13 +786,13 @@ class SiteTest(RunningSite, unittest.TestCase):
                 self.addCleanup(client.close)
                 client.pending = []
                 values = dict(sender=4097, dest=SERVER_ID, key=0, date=int(time.time()), time=1000,
-                              commands=[cmd_simple(1)], negots=[negot_hello(1)])
+                              commands=[cmd_simple(EngineCmd.Heartbeat)], negots=[negot_hello(1)])
                 values.update(fields)
                 client.send(codec.Packet(**values))
                 self.wait_log(kind="fault", text=text)
                 # The site still waits for a hello: the reply to a sound one
                 # is the first packet it sends on this connection.
-                client.send(client.packet(cmd_simple(1), negots=[negot_hello(2)], key=0))
+                client.send(client.packet(cmd_simple(EngineCmd.Heartbeat), negots=[negot_hello(2)], key=0))
                 packet = client.next()
                 self.assertEqual(([n.flags for n in packet.negots], packet.pac_num), ([2], 1))
         self.assertEqual([f["text"] for f in self.log(kind="fault")], [text for _, text in cases])
@@ -788,13 +800,14 @@ class SiteTest(RunningSite, unittest.TestCase):
         client = Member(self.rooms["Main"], "alice", 4097)
         self.addCleanup(client.close)
         client.pending = []
-        buf = bytearray(client.packet(cmd_simple(1), negots=[negot_hello(1)], key=0, version=3).seal(SALT))
+        buf = bytearray(client.packet(cmd_simple(EngineCmd.Heartbeat), negots=[negot_hello(1)], key=0,
+                                      version=3).seal(SALT))
         buf[8] = 2
         codec.seal(buf, SALT, 0)
         client.send(bytes(buf))
         refused = self.wait_log(kind="fault", text="packet")
         self.assertIn("unsupported protocol version 2", refused[0]["detail"])
-        client.send(client.packet(cmd_simple(1), negots=[negot_hello(2)], key=0))
+        client.send(client.packet(cmd_simple(EngineCmd.Heartbeat), negots=[negot_hello(2)], key=0))
         packet = client.next()
         self.assertEqual(([n.flags for n in packet.negots], packet.pac_num), ([2], 1))
 
@@ -802,7 +815,7 @@ class SiteTest(RunningSite, unittest.TestCase):
         client = Member(self.rooms["Main"], "alice", 4097)
         self.addCleanup(client.close)
         client.pending = []
-        client.send(client.packet(cmd_from_signature(0x00B, "L", 4097), negots=[negot_hello(1)], key=0))
+        client.send(client.packet(cmd_from_signature(EngineCmd.EnterRoom, "L", 4097), negots=[negot_hello(1)], key=0))
         self.wait_log(kind="fault", text="opening packet without the hello command")
         with self.assertRaisesRegex(AssertionError, "closed the connection"):
             client.recv(10)
@@ -822,18 +835,18 @@ class KeepAliveTest(RunningSite, unittest.TestCase):
         client = Member(self.rooms["Main"], "alice", 4097)
         self.addCleanup(client.close)
         client.login("a&b=c")
-        packet, grant = client.wait_for(10)
+        packet, grant = client.wait_for(EngineCmd.LoginGranted)
         self.assertEqual(packet.dest, 4097)
         # Three heartbeats answered: nothing else happens.
         for _ in range(3):
-            packet, _ = client.wait_for(1, timeout=10)
+            packet, _ = client.wait_for(EngineCmd.Heartbeat, timeout=10)
             self.assertEqual((packet.sender, packet.dest), (SERVER_ID, 4097))
-            client.send(client.packet(cmd_simple(6)))
+            client.send(client.packet(cmd_simple(EngineCmd.Ack)))
         # Then silence: six more go unanswered, and the site gives him up.
         beats = 0
         while True:
             try:
-                _, cmd = client.wait_for(1, timeout=10)
+                _, cmd = client.wait_for(EngineCmd.Heartbeat, timeout=10)
             except AssertionError as closed:
                 self.assertIn("closed the connection", str(closed))
                 break

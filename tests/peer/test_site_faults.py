@@ -14,7 +14,7 @@ from test_site import Member, RunningSite  # noqa: E402
 from zanpeer import codec  # noqa: E402
 from zanpeer.codec import NACK, cmd_from_signature, negot_nack, unpack_signature  # noqa: E402
 from zanpeer.faults import FaultPlan, PlanError  # noqa: E402
-from zanpeer.names import EngineCmd, ServerCmd  # noqa: E402
+from zanpeer.names import Address, EngineCmd, ServerCmd  # noqa: E402
 
 ROOM = {"dest": 0, "addr_type": 1}
 
@@ -30,11 +30,11 @@ class FaultSiteTest(RunningSite, unittest.TestCase):
         client = Member(self.rooms["Main"], nick, user_id)
         self.addCleanup(client.close)
         client.login(password)
-        client.wait_for(10)
-        client.wait_for(0x101)
-        client.send(client.packet(cmd_from_signature(0x00B, "L", user_id)))
-        client.wait_for(15)
-        client.wait_for(0x109)
+        client.wait_for(EngineCmd.LoginGranted)
+        client.wait_for(ServerCmd.RoomInformation)
+        client.send(client.packet(cmd_from_signature(EngineCmd.EnterRoom, "L", user_id)))
+        client.wait_for(EngineCmd.StartLobby)
+        client.wait_for(ServerCmd.LobbyInitialized)
         client.pending = []
         return client
 
@@ -45,11 +45,11 @@ class FaultSiteTest(RunningSite, unittest.TestCase):
         again = Member(self.rooms["Main"], "alice", 4097)
         self.addCleanup(again.close)
         again.pending = []
-        again.send(again.packet(codec.cmd_simple(1), negots=[codec.negot_hello(0x1234)], key=0))
+        again.send(again.packet(codec.cmd_simple(EngineCmd.Heartbeat), negots=[codec.negot_hello(0x1234)], key=0))
         again.key = again.next().negots[0].reply2
-        again.send(again.packet(cmd_from_signature(9, "3S2L", "alice", "a&b=c", "02:00:00:00:00:01", 0,
+        again.send(again.packet(cmd_from_signature(EngineCmd.ReLogin, "3S2L", "alice", "a&b=c", "02:00:00:00:00:01", 0,
                                                    old.chain.recv_sig)))
-        _, grant = again.wait_for(14)
+        _, grant = again.wait_for(EngineCmd.ReconnectGranted)
         return again, grant
 
     def chat(self, member, text):
@@ -58,7 +58,7 @@ class FaultSiteTest(RunningSite, unittest.TestCase):
     def lines(self, member, count, timeout=10):
         got = []
         for _ in range(count):
-            _, cmd = member.wait_for(0x410, timeout)
+            _, cmd = member.wait_for(ServerCmd.Chat, timeout)
             got.append(unpack_signature(cmd, "2SX2LW")[1])
         return got
 
@@ -98,7 +98,7 @@ class DropTest(FaultSiteTest):
         self.assertEqual([c.number for c in bob.until(ServerCmd.Chat, mark) if c.number == EngineCmd.UserExited], [])
         # The room, she too, hears that she is back.
         for member in (again, bob):
-            _, back = member.wait_for(0x19)
+            _, back = member.wait_for(EngineCmd.UserReconnected)
             self.assertEqual(unpack_signature(back, "L"), [4097])
         entry = self.wait_log(event="reconnected", nick="alice")[0]
         self.assertEqual(entry["named"], sent_before)
@@ -123,8 +123,8 @@ class DropTest(FaultSiteTest):
         self.chat(bob, "before the game")
         self.assertEqual(self.lines(alice, 1), ["before the game"])
         self.assertEqual(self.log(event="fault-drop"), [])
-        move = cmd_from_signature(0x430, "B2LW", b"move", 77, 3, 5)
-        bob.send(bob.packet(move, addr_type=2, dest=5))
+        move = cmd_from_signature(ServerCmd.GameMessage, "B2LW", b"move", 77, 3, 5)
+        bob.send(bob.packet(move, addr_type=Address.Table, dest=5))
         drop = self.wait_log(event="fault-drop", nick="alice")[0]
         self.assertGreaterEqual(drop["t"], self.log(kind="relay")[0]["t"])
         self.assertEqual(self.log(kind="fault"), [])
@@ -231,7 +231,7 @@ class SilenceTest(FaultSiteTest):
                 # Her heartbeat gets no answer, her request to send again
                 # nothing, and bob's lines do not reach her; his line after
                 # hers shows the site read hers.
-                alice.send(alice.packet(codec.cmd_simple(1)))
+                alice.send(alice.packet(codec.cmd_simple(EngineCmd.Heartbeat)))
                 alice.send(alice.packet(negots=[negot_nack()]))
                 self.chat(alice, "into the void")
                 self.chat(bob, "held for her")

@@ -13,6 +13,9 @@ moves for him again: it never waits for a time.
 
 import struct
 
+# run_session.py puts the peer's package on the path (through run_e2e).
+from zanpeer.names import ServerCmd
+
 CANVAS_WIDTH, CANVAS_HEIGHT = 733, 472
 RECORD_SIZE = 2524
 
@@ -129,7 +132,7 @@ class Match:
                     self.saves.append(View(bytes.fromhex(record["data"]), record["by"], seq))
                 else:
                     self.records.append(dict(record, seq=seq))
-            elif kind == "relay" and entry.get("number") == 0x430:
+            elif kind == "relay" and entry.get("number") == ServerCmd.GameMessage:
                 self.relays.append((seq, entry.get("nick"), entry.get("messageId"), entry.get("value")))
 
     def latest(self, user_id):

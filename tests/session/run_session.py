@@ -46,12 +46,13 @@ from run_e2e import Failure, SiteLog, close_window, wait_for  # noqa: E402
 EXPECTED_UNANSWERED = set()
 from run_e2e import Run as WholeProgramRun, arguments, run_test  # noqa: E402
 import cribbage_driver as crib  # noqa: E402
+from zanpeer.names import ServerCmd  # noqa: E402
 
 ROOM = "Cribbage Club"
 TABLE = 1
-CHAT = 0x410
-SIT = 0x425
-THUMBS_UP = 0x427
+CHAT = ServerCmd.Chat
+SIT = ServerCmd.Sit
+THUMBS_UP = ServerCmd.ThumbsUp
 # The height of an entry of the seat menu.
 MENU_ENTRY_HEIGHT = 42
 # The seat menu's entries: plain, and under the pointer.
@@ -439,7 +440,7 @@ class Run(WholeProgramRun):
         self.xdotool("windowmove", "--sync", str(found), str(self.alice.x + 100), "200")
 
         def asked():
-            return self.log.find(kind="packet", dir="in", sender=self.alice.id, numbers=[0x444])
+            return self.log.find(kind="packet", dir="in", sender=self.alice.id, numbers=[ServerCmd.MatchRestore])
         for attempt in range(6):
             if asked() or not box():
                 break
@@ -482,7 +483,7 @@ class Run(WholeProgramRun):
         watched = [i for i, e in enumerate(lines) if e.get("kind") == "packet" and e.get("dir") == "in"
                    and e.get("sender") == self.carol.id and e.get("numbers") == [SIT]]
         # The cards laid: each goes to the table, the opponent and carol.
-        relays = [e for e in lines[watched[0]:] if e.get("kind") == "relay" and e.get("number") == 0x430
+        relays = [e for e in lines[watched[0]:] if e.get("kind") == "relay" and e.get("number") == ServerCmd.GameMessage
                   and e.get("messageId") == crib.MSG_ENDMOVE]
         short = [e for e in relays if e.get("delivered") != 2]
         if len(relays) < 8 or short:
@@ -607,10 +608,11 @@ class Run(WholeProgramRun):
         self.sit_and_start([(self.alice, 1), (self.bob, 2)], restore=True)
         self.shot("restore-question.png")
         self.answer_restore()
-        self.wait_log("the restore request", 60, kind="packet", dir="in", sender=self.alice.id, numbers=[0x444])
+        self.wait_log("the restore request", 60, kind="packet", dir="in", sender=self.alice.id,
+                      numbers=[ServerCmd.MatchRestore])
         for member in (self.alice, self.bob):
             wait_for("the saved match to reach %s" % member.nick,
-                     member.alive(lambda: self.sent_after(restart, member.id, 0x447)), 60)
+                     member.alive(lambda: self.sent_after(restart, member.id, ServerCmd.SavedMatch)), 60)
         # Both pages show the restored hands: alice the four she kept, bob
         # his six.
         for member, count in ((self.alice, 4), (self.bob, 6)):
@@ -640,7 +642,7 @@ class Run(WholeProgramRun):
         self.sit_and_start([(self.alice, 1), (self.bob, 2)])
         self.play(again, lambda m: [r for r in m.relays if r[2] == crib.MSG_OPTIONS], timeout=180)
         self.shot("fresh-match.png")
-        if self.find(again, kind="packet", dir="in", sender=self.alice.id, numbers=[0x444]):
+        if self.find(again, kind="packet", dir="in", sender=self.alice.id, numbers=[ServerCmd.MatchRestore]):
             raise Failure("the finished match was asked back when the two met again")
         if [w for w in self.alice.windows() if w != self.alice.window]:
             raise Failure("alice was asked something when the two met again")

@@ -20,6 +20,7 @@ from zanpeer import server
 from zanpeer.clientevents import room_information, start_lobby
 from zanpeer.codec import cmd_from_signature
 from zanpeer.friendsevents import FRIENDS_GRANT, event, grant_friends_login, read_request
+from zanpeer.names import EngineCmd, ServerCmd
 
 # The rights to broadcast: to friends and groups, and to everyone.
 BROADCASTS = 0x100 | 0x8000000
@@ -37,19 +38,20 @@ def run(peer):
         if scenario == "drop":
             # The member's presence: without it the client asks for no status.
             conn.send(conn.packet(commands=[start_lobby(ME, 16)]))
-            while 0x201 not in conn.recv(timeout=120, what="a status of the client's own").numbers:
+            while ServerCmd.Status not in conn.recv(timeout=120, what="a status of the client's own").numbers:
                 pass
-            conn.send(conn.packet(commands=[cmd_from_signature(16, "2S", "Server going down", "Logging Out")]))
+            conn.send(conn.packet(commands=[cmd_from_signature(EngineCmd.Disconnect, "2S",
+                                                               "Server going down", "Logging Out")]))
             peer.note("dropped")
             peer.tell("dropped")
     elif scenario == "broadcast":
         grant_friends_login(conn, ME, nick=login["nick"], text="Welcome", flags=FRIENDS_GRANT | BROADCASTS)
         conn.send(conn.packet(commands=[room_information("key", "", "", [], [], [], 0, 0, 0, 0, 0)]))
         conn.send(conn.packet(commands=[start_lobby(ME, 16)]))
-        conn.send(conn.packet(commands=[event(0x842, "Pat", "Pals", ME, 0x51, 0x1, 16, 0, 7)]))
+        conn.send(conn.packet(commands=[event(ServerCmd.FriendAdded, "Pat", "Pals", ME, 0x51, 0x1, 16, 0, 7)]))
         # The friend's presence, as the server reports it after the roster:
         # the roster's groups are rebuilt from it.
-        conn.send(conn.packet(commands=[event(0x879, 0x51, 16)]))
+        conn.send(conn.packet(commands=[event(ServerCmd.FriendStatus, 0x51, 16)]))
         lines = 0
         while not conn.client_closed:
             try:
@@ -59,11 +61,11 @@ def run(peer):
                     peer.fail("while waiting for a broadcast: %s" % problem)
                 break
             for cmd in got.commands:
-                if cmd.number == 0x872:
-                    text, kind = got.get(0x872, "SL")
+                if cmd.number == ServerCmd.Broadcast:
+                    text, kind = got.get(ServerCmd.Broadcast, "SL")
                     peer.note("asked", broadcast=kind, group=text)
-                    conn.send(conn.packet(commands=[event(0x873, text, kind)]))
-                elif cmd.number == 0x811:
+                    conn.send(conn.packet(commands=[event(ServerCmd.BroadcastGranted, text, kind)]))
+                elif cmd.number == ServerCmd.FriendsChat:
                     _, items = read_request(cmd)
                     packet = got.packet
                     peer.note("line", addressType=packet.addr_type, dest=packet.dest, groups=list(packet.groups or []),
@@ -72,7 +74,8 @@ def run(peer):
                     peer.tell("line %d" % lines)
         return
     elif scenario == "refuse":
-        conn.send(conn.packet(commands=[cmd_from_signature(16, "2S", "Invalid password", "Logging Out")]))
+        conn.send(conn.packet(commands=[cmd_from_signature(EngineCmd.Disconnect, "2S", "Invalid password",
+                                                           "Logging Out")]))
     elif scenario != "silent":
         peer.fail("unknown scenario %r" % scenario)
     conn.expect_closed(timeout=120)

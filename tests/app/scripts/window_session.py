@@ -16,12 +16,13 @@ Every scenario ends when the client closes the connection."""
 import time
 
 from zanpeer import cmd_from_signature, cmd_simple, server
+from zanpeer.names import EngineCmd, ServerCmd
 
 OWN = 0x1234
 
 
 def message(sender, text):
-    return cmd_from_signature(0x102, "2SL", sender, text, 1)
+    return cmd_from_signature(ServerCmd.ServerMessage, "2SL", sender, text, 1)
 
 
 def run(peer):
@@ -34,19 +35,21 @@ def run(peer):
     if scenario == "session":
         conn.send(conn.packet(commands=[message("Sysop", "Tables close at noon")]))
         peer.sleep(0.5)
-        conn.send(conn.packet(commands=[cmd_simple(0x109)]))
-        got = conn.expect(commands=[0x012], timeout=10)
-        (own_id,) = got.get(0x012, "L")
+        conn.send(conn.packet(commands=[cmd_simple(ServerCmd.LobbyInitialized)]))
+        got = conn.expect(commands=[EngineCmd.AmNowInLobby], timeout=10)
+        (own_id,) = got.get(EngineCmd.AmNowInLobby, "L")
         peer.note("in-lobby", id=own_id)
-        conn.send(conn.packet(commands=[cmd_from_signature(16, "2S", "Server going down", "Maintenance")]))
+        conn.send(conn.packet(commands=[cmd_from_signature(EngineCmd.Disconnect, "2S", "Server going down",
+                                                           "Maintenance")]))
     elif scenario == "close":
-        conn.send(conn.packet(commands=[cmd_from_signature(0x204, "S2L3W", login["nick"], OWN, 0x2, 1, 2, 3)]))
+        conn.send(conn.packet(commands=[cmd_from_signature(ServerCmd.PlayerLevel, "S2L3W", login["nick"], OWN,
+                                                           0x2, 1, 2, 3)]))
     elif scenario == "modal":
         conn.send(conn.packet(commands=[message("Sysop", "first")]))
         peer.sleep(1.0)
         conn.send(conn.packet(commands=[message("Sysop", "second")]))
         peer.sleep(1.0)
-        conn.send(conn.packet(commands=[cmd_from_signature(16, "2S", "bye", "Going")]))
+        conn.send(conn.packet(commands=[cmd_from_signature(EngineCmd.Disconnect, "2S", "bye", "Going")]))
         peer.tell("SENT")
     elif scenario == "stop":
         conn.send(conn.packet(commands=[message("Sysop", "stop"), message("Sysop", "after")]))

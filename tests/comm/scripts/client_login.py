@@ -6,6 +6,7 @@ the client goes."""
 
 from zanpeer import server
 from zanpeer.clientevents import OWN, login_grant
+from zanpeer.names import EngineCmd
 
 
 def run(peer):
@@ -17,7 +18,7 @@ def run(peer):
         peer.fail("hello word 0x%x, expected the machine id fold 0x%x" % (hello, fold))
     server.answer_heartbeats(conn)
     server.answer_marks(conn)
-    conn.skip(6)
+    conn.skip(EngineCmd.Ack)
     for flags in grants:
         _, login = server.expect_login(conn, timeout=10)
         got = [login[k] for k in ("number", "nick", "password", "machineId", "fold", "last")]

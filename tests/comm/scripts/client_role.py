@@ -6,12 +6,13 @@ Test markers are answered at once."""
 
 from zanpeer import ScriptFailure, server
 from zanpeer.clientevents import END_OF_TEST, decode_request, send_scenario
+from zanpeer.names import EngineCmd
 
 
 def run(peer):
     conn = peer.accept(timeout=5)
     # Heartbeats and their answers are the engine's business, not the test's.
-    conn.skip(1, 6)
+    conn.skip(EngineCmd.Heartbeat, EngineCmd.Ack)
     server.answer_marks(conn)
     scenario = peer.args.get("scenario")
     if scenario:

@@ -5,6 +5,7 @@ small pieces, merged into one write, and one of them long enough to take
 several reads."""
 
 from zanpeer import cmd_from_signature, cmd_simple
+from zanpeer.names import EngineCmd
 
 LONG = bytes(range(256)) * 80
 
@@ -12,7 +13,7 @@ LONG = bytes(range(256)) * 80
 def run(peer):
     conn = peer.accept(timeout=5)
     # Alive heartbeats the client sends while the long packet trickles in.
-    conn.skip(1)
+    conn.skip(EngineCmd.Heartbeat)
     for i in range(10):
         got = conn.expect(commands=[0x500], timeout=5)
         if got.get(0x500, "SL") != ["client", i]:

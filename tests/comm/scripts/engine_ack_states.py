@@ -8,6 +8,7 @@ Then the client goes."""
 from zanpeer import cmd_from_signature
 from zanpeer.codec import ACK
 from zanpeer.server import collect_until_closed, expect_login, grant_login, handshake
+from zanpeer.names import EngineCmd
 
 USER_ID = 0x00012345
 
@@ -22,7 +23,7 @@ def run(peer):
     handshake(conn)
     # The client acknowledges the handshake right behind its login, so
     # the skip must be in place before the login is read.
-    conn.skip(6)
+    conn.skip(EngineCmd.Ack)
     _, login = expect_login(conn)
     grant_login(conn, login["nick"], USER_ID)
     for round_number, expected in enumerate(acks):

@@ -5,6 +5,7 @@ acknowledges the grant. The login fields go into the record as notes."""
 
 from zanpeer import cmd_simple
 from zanpeer.server import expect_after_hellos, expect_login, grant_login, handshake
+from zanpeer.names import EngineCmd
 
 USER_ID = 0x00012345
 
@@ -16,7 +17,7 @@ def run(peer):
     _, fields = expect_login(conn)
     peer.note("login", hello=hello.negots[0].hello, **fields)
     # The client acknowledges the connection once it has sent the login.
-    conn.expect(commands=[6])
+    conn.expect(commands=[EngineCmd.Ack])
     if peer.args.get("relogin") == "1":
         grant_login(conn, fields["nick"], USER_ID, grant=4)
         _, again = expect_login(conn)
@@ -29,5 +30,5 @@ def run(peer):
     if data.packet.sender != USER_ID:
         peer.fail("the packet after the grant comes from 0x%x, not the granted id" % data.packet.sender)
     conn.send(conn.packet(commands=[cmd_simple(0x400)]))
-    conn.expect(commands=[4])           # goodbye when the engine goes
+    conn.expect(commands=[EngineCmd.Goodbye])           # goodbye when the engine goes
     conn.expect_closed(timeout=10)

@@ -9,6 +9,7 @@ ACK-only packet."""
 from zanpeer import ACK, cmd_simple
 from zanpeer.server import (expect_after_hellos, expect_login, grant_login, grant_reconnect,
                             handshake, last_sent_signature)
+from zanpeer.names import EngineCmd
 
 USER_ID = 0x00012345
 
@@ -17,7 +18,7 @@ def run(peer):
     first = peer.accept(timeout=10)
     handshake(first)
     _, login = expect_login(first)
-    first.expect(commands=[6])
+    first.expect(commands=[EngineCmd.Ack])
     grant_login(first, login["nick"], USER_ID)
     kept = expect_after_hellos(first, commands=[0x300]).packet.signature()
     first.send(first.packet(commands=[cmd_simple(0x401)]))
@@ -42,5 +43,5 @@ def run(peer):
     peer.note("resent", numbers=numbers)
     second.send(second.packet(commands=[cmd_simple(0x402)]))
     second.expect(commands=[], negots=[ACK])
-    second.expect(commands=[4])
+    second.expect(commands=[EngineCmd.Goodbye])
     second.expect_closed(timeout=10)

@@ -13,9 +13,9 @@ from zanpeer.names import EngineCmd
 def run(peer):
     number = int(peer.args["command"])
     conn = peer.accept(timeout=10)
-    conn.expect(commands=[1], negots=[HELLO], timeout=10)
+    conn.expect(commands=[EngineCmd.Heartbeat], negots=[HELLO], timeout=10)
     if number == EngineCmd.Disconnect:
-        refusal = cmd_from_signature(16, "2S", "Turned away", "Not now")
+        refusal = cmd_from_signature(EngineCmd.Disconnect, "2S", "Turned away", "Not now")
     else:
         refusal = cmd_simple(number)
     conn.send(conn.packet(commands=[refusal]))

@@ -5,8 +5,12 @@ everything is acknowledged gets an ACK-only packet."""
 
 from zanpeer import ACK, cmd_simple
 from zanpeer.server import expect_after_hellos, expect_login, grant_login, handshake
+from zanpeer.names import EngineCmd
 
 USER_ID = 0x00012345
+# Any data from the server (the test reads no items of it): the client
+# takes it, then everything is acknowledged.
+PEER_DATA = 0x403
 
 
 def run(peer):
@@ -14,7 +18,7 @@ def run(peer):
     handshake(conn)
     # The client acknowledges the handshake right behind its login, so
     # the skip must be in place before the login is read.
-    conn.skip(6)
+    conn.skip(EngineCmd.Ack)
     _, login = expect_login(conn)
     grant_login(conn, login["nick"], USER_ID)
     kept = expect_after_hellos(conn, commands=[0x310]).packet.signature()
@@ -26,11 +30,11 @@ def run(peer):
     conn.expect(commands=[0x312])
     conn.expect(commands=[0x313])
     # Acknowledges everything, then asks again: nothing is left to resend.
-    conn.send(conn.packet(commands=[cmd_simple(0x403)]))
+    conn.send(conn.packet(commands=[cmd_simple(PEER_DATA)]))
     conn.send_nack()
     conn.expect(commands=[], negots=[ACK])
     conn.expect(commands=[0x314])
     if conn.chain_breaks:
         peer.fail("chain breaks: %s" % conn.chain_breaks)
-    conn.expect(commands=[4])
+    conn.expect(commands=[EngineCmd.Goodbye])
     conn.expect_closed(timeout=10)

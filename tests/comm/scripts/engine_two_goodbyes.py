@@ -6,6 +6,7 @@ close cleanly (a reset shows in the record as a read error)."""
 
 from zanpeer import cmd_from_signature
 from zanpeer.server import expect_login, grant_login, handshake
+from zanpeer.names import EngineCmd
 
 IDS = {"lobby": 0x00011111, "friends": 0x00022222}
 
@@ -16,7 +17,7 @@ def run(peer):
         handshake(conn)
         # The client acknowledges the handshake right behind its login, so
         # the skip must be in place before the login is read.
-        conn.skip(6)
+        conn.skip(EngineCmd.Ack)
     for conn in conns:
         _, login = expect_login(conn)
         grant_login(conn, login["nick"], IDS[login["nick"]])
@@ -26,7 +27,7 @@ def run(peer):
     for conn in conns:
         while True:
             r = conn.recv(timeout=20, what="the goodbye")
-            if 4 in r.numbers:
+            if EngineCmd.Goodbye in r.numbers:
                 break
         conn.expect_closed(timeout=10)
     peer.note("goodbyes", count=len(conns))

@@ -40,7 +40,7 @@ from zanpeer import server
 from zanpeer.filetransfer import (MEMBER, Receiver, ask_for, ask_for_as, expect_refusal, offer, receive_file,
                                   send, send_file, wait_for)
 from zanpeer.codec import cmd_from_signature
-from zanpeer.names import EngineCmd
+from zanpeer.names import EngineCmd, ServerCmd
 
 OWN = 0x1234
 EACCES = 13
@@ -58,7 +58,7 @@ def login(peer):
 
 def no_refusal_until_closed(conn, what):
     for received in server.collect_until_closed(conn, timeout=20):
-        if 7 in received.numbers or 27 in received.numbers:
+        if EngineCmd.Nack in received.numbers or EngineCmd.FilePiece in received.numbers:
             raise ScriptFailure("%s: the client sent %s after the transfer" % (what, received.numbers))
 
 
@@ -79,13 +79,13 @@ def run(peer):
     if mode == "fetch":
         data = open(a["source"], "rb").read()
         mtime = int(a["mtime"])
-        got, _ = wait_for(conn, 0x116, dest=MEMBER)
-        asked, tid, requester, value = got.get(0x116, "S3L")
+        got, _ = wait_for(conn, EngineCmd.RequestFile, dest=MEMBER)
+        asked, tid, requester, value = got.get(EngineCmd.RequestFile, "S3L")
         if (asked, requester) != (name, OWN):
             peer.fail("request for %r from 0x%x" % (asked, requester))
         offer(conn, name, "a description", tid, value, mtime)
-        got, _ = wait_for(conn, 0x118, dest=MEMBER)
-        items = got.get(0x118, "3S3L")
+        got, _ = wait_for(conn, EngineCmd.RequestFileNamed, dest=MEMBER)
+        items = got.get(EngineCmd.RequestFileNamed, "3S3L")
         if items != [name, a["local"], "a description", tid, OWN, value]:
             peer.fail("asked to send with %r" % (items,))
         pieces = send_file(conn, name, data, mtime)
@@ -103,13 +103,13 @@ def run(peer):
         peer.note("received", mtime=mtime, pieces=pieces)
         tell_received(conn)
         if mode == "serve":
-            wait_for(conn, 0x105)
+            wait_for(conn, ServerCmd.TransferDone)
         no_refusal_until_closed(conn, mode)
 
     elif mode == "refuse":
         data = open(a["source"], "rb").read()
-        got, _ = wait_for(conn, 26, dest=MEMBER)
-        asked, _ = got.get(26, "SX")
+        got, _ = wait_for(conn, EngineCmd.SendFileData, dest=MEMBER)
+        asked, _ = got.get(EngineCmd.SendFileData, "SX")
         if asked != name:
             peer.fail("asked for %r" % asked)
         send_faulty(conn, a["fault"], name, data)
@@ -118,7 +118,7 @@ def run(peer):
 
     elif mode == "uptodate":
         # The member's copy is said to be current: no bytes, flag 0x02.
-        wait_for(conn, 26, dest=MEMBER)
+        wait_for(conn, EngineCmd.SendFileData, dest=MEMBER)
         send(conn, cmd_file_piece(name, b"", 1400000000, 0, 0, 0, 0x02))
         if a.get("copy") != "1":
             expect_receiving_refusal(peer, conn, name)
@@ -133,7 +133,7 @@ def run(peer):
         bad = a["bad"]
         packed = zlib.compress(b"should never land")
         send(conn, cmd_file_piece(bad, packed, 1, 17, 17, 17, 0))
-        send(conn, Command(27, shorts=[0], longs=[17, 17, 17], long64s=[1],
+        send(conn, Command(EngineCmd.FilePiece, shorts=[0], longs=[17, 17, 17], long64s=[1],
                            buffers=[b"ok.txt\0" + bad.encode() + b"\0", packed]))
         # Each request naming no plain file is refused as a failed transfer
         # is, so the member does not wait: 26 for the offer the client would
@@ -145,15 +145,15 @@ def run(peer):
         refusals.append((bad, expect_refusal(conn, bad), 27))
         ask_for_as(conn, "ok.txt", bad, "a description", 7, 1)
         refusals.append(("ok.txt", expect_refusal(conn, "ok.txt"), 27))
-        send(conn, cmd_from_signature(0x116, "S3L", bad, 7, MEMBER, 1))
+        send(conn, cmd_from_signature(EngineCmd.RequestFile, "S3L", bad, 7, MEMBER, 1))
         refusals.append((bad, expect_refusal(conn, bad), 27))
         wrong = [r for r in refusals if r[1] != r[2]]
         if wrong:
             peer.fail("refused with the wrong reason: %r" % (wrong,))
-        send(conn, cmd_from_signature(0x119, "S2L", bad, 7, MEMBER))
+        send(conn, cmd_from_signature(EngineCmd.DeleteFile, "S2L", bad, 7, MEMBER))
         seen = []
-        got, _ = wait_for(conn, 0x11A, dest=MEMBER, seen=seen)
-        items = got.get(0x11A, "S3L")
+        got, _ = wait_for(conn, EngineCmd.TransferResponse, dest=MEMBER, seen=seen)
+        items = got.get(EngineCmd.TransferResponse, "S3L")
         if items != [bad, 7, EACCES, 2]:
             peer.fail("delete answered with %r" % (items,))
         # Anything more to the member would be a name taken after all.
@@ -165,25 +165,25 @@ def run(peer):
         peer.note("refused", count=len(refusals))
 
     elif mode == "responses":
-        got, _ = wait_for(conn, 0x11A, dest=MEMBER)
-        expect_items(peer, got.get(0x11A, "S3L"), [name, 9, 1001, 1])
-        got, _ = wait_for(conn, 0x11A, dest=MEMBER)
-        expect_items(peer, got.get(0x11A, "S3L"), [name, 9, 1001, 0])
+        got, _ = wait_for(conn, EngineCmd.TransferResponse, dest=MEMBER)
+        expect_items(peer, got.get(EngineCmd.TransferResponse, "S3L"), [name, 9, 1001, 1])
+        got, _ = wait_for(conn, EngineCmd.TransferResponse, dest=MEMBER)
+        expect_items(peer, got.get(EngineCmd.TransferResponse, "S3L"), [name, 9, 1001, 0])
         offer(conn, name, "a description", 4, 2, 1)
-        got, _ = wait_for(conn, 0x11A, dest=MEMBER)
-        expect_items(peer, got.get(0x11A, "S3L"), [name, 4, 1002, 1])
+        got, _ = wait_for(conn, EngineCmd.TransferResponse, dest=MEMBER)
+        expect_items(peer, got.get(EngineCmd.TransferResponse, "S3L"), [name, 4, 1002, 1])
         peer.note("answered")
         # Tells the test that all three answers are in.
-        conn.send(conn.packet(commands=[cmd_from_signature(0x102, "2SL", "server", "answered", 0)]))
+        conn.send(conn.packet(commands=[cmd_from_signature(ServerCmd.ServerMessage, "2SL", "server", "answered", 0)]))
         no_refusal_until_closed(conn, mode)
 
     elif mode == "exit":
         data = open(a["source"], "rb").read()
-        wait_for(conn, 26, dest=MEMBER)
+        wait_for(conn, EngineCmd.SendFileData, dest=MEMBER)
         half = len(data) // 2
         send(conn, cmd_file_piece(name, zlib.compress(data[:half]), 1, len(data), half, half, 0))
-        wait_for(conn, 6, dest=MEMBER)
-        conn.send(conn.packet(commands=[cmd_from_signature(17, "SL", "member", MEMBER)]))
+        wait_for(conn, EngineCmd.Ack, dest=MEMBER)
+        conn.send(conn.packet(commands=[cmd_from_signature(EngineCmd.UserExited, "SL", "member", MEMBER)]))
         expect_receiving_refusal(peer, conn, name)
         no_refusal_until_closed(conn, mode)
 
@@ -191,9 +191,9 @@ def run(peer):
         ask_for(conn, name)
         rx = Receiver(name)
         while len(rx.pieces) < 3:
-            _, cmd = wait_for(conn, 27, dest=MEMBER)
+            _, cmd = wait_for(conn, EngineCmd.FilePiece, dest=MEMBER)
             rx.take(cmd)
-            send(conn, cmd_simple(6))
+            send(conn, cmd_simple(EngineCmd.Ack))
         conn.close()
         # What the connection read before it went is the server's: the
         # reconnection grant acknowledges it, so nothing of it comes again.
@@ -216,16 +216,16 @@ def run(peer):
             out.write(data)
         peer.note("received", mtime=mtime, pieces=pieces)
         tell_received(second)
-        wait_for(second, 0x105)
+        wait_for(second, ServerCmd.TransferDone)
         no_refusal_until_closed(second, mode)
 
     elif mode == "denied":
         ask_for(conn, name)
-        wait_for(conn, 27, dest=MEMBER)
+        wait_for(conn, EngineCmd.FilePiece, dest=MEMBER)
         send(conn, cmd_file_transfer_denied(name, False))
         # Pieces already on their way may still come before the refusal.
         seen = []
-        _, cmd = wait_for(conn, 7, dest=MEMBER, seen=seen)
+        _, cmd = wait_for(conn, EngineCmd.Nack, dest=MEMBER, seen=seen)
         pieces = 1 + seen.count((27, MEMBER))
         if cmd.longs != [27] or cmd.buffers[0] != name.encode() + b"\0":
             peer.fail("refused with %r %r" % (cmd.longs, cmd.buffers))
@@ -239,7 +239,7 @@ def run(peer):
 
 def tell_received(conn):
     """The server's message box, so that the test knows the whole file is here."""
-    conn.send(conn.packet(commands=[cmd_from_signature(0x102, "2SL", "member", "received", 0)]))
+    conn.send(conn.packet(commands=[cmd_from_signature(ServerCmd.ServerMessage, "2SL", "member", "received", 0)]))
 
 
 def expect_items(peer, got, wanted):
@@ -270,12 +270,12 @@ def send_faulty(conn, fault, name, data):
     elif fault == "missing":
         # First half, then the last stretch: the middle never comes.
         send(conn, cmd_file_piece(name, zlib.compress(data[:half]), 1, size, half, half, 0))
-        wait_for(conn, 6, dest=MEMBER)
+        wait_for(conn, EngineCmd.Ack, dest=MEMBER)
         rest = data[half + 10:]
         send(conn, cmd_file_piece(name, zlib.compress(rest), 1, size, size, len(rest), 0))
     elif fault == "resized":
         send(conn, cmd_file_piece(name, zlib.compress(data[:half]), 1, size, half, half, 0))
-        wait_for(conn, 6, dest=MEMBER)
+        wait_for(conn, EngineCmd.Ack, dest=MEMBER)
         rest = data[half:]
         send(conn, cmd_file_piece(name, zlib.compress(rest), 1, size + 1, size, len(rest), 0))
     else:

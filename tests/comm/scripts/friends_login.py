@@ -6,6 +6,7 @@ only goes. Test markers are answered throughout."""
 
 from zanpeer import server
 from zanpeer.friendsevents import SERVER_ID, expect_request, grant_friends_login
+from zanpeer.names import Address, EngineCmd, ServerCmd
 
 ME = 0x1234
 
@@ -16,11 +17,11 @@ def run(peer):
     server.handshake(conn)
     server.answer_heartbeats(conn)
     server.answer_marks(conn)
-    conn.skip(6)
+    conn.skip(EngineCmd.Ack)
     _, login = server.expect_login(conn, timeout=10)
     if [login["number"], login["nick"], login["password"]] != [8, "tester", "secret"]:
         peer.fail("login carried %r" % (login,))
     grant_friends_login(conn, ME, nick="tester", text="Bye now", flags=flags)
     if flags & 0x10:
-        expect_request(conn, SERVER_ID, 0, [(0x878, [7])], timeout=10)
+        expect_request(conn, SERVER_ID, Address.One, [(ServerCmd.RequestStatus, [7])], timeout=10)
     conn.expect_closed(timeout=20)

@@ -13,7 +13,7 @@
 from zanpeer.clientevents import start_lobby
 from zanpeer.friendsevents import SERVER_ID, event, expect_request, grant_friends_login
 from zanpeer.server import expect_login, handshake
-from zanpeer.names import Address, ServerCmd
+from zanpeer.names import Address, EngineCmd, ServerCmd
 
 ME = 0x1234
 ONLINE = 16
@@ -24,7 +24,7 @@ def run(peer):
     date = int(peer.args["date"])
     handshake(conn, date=date)
     # Heartbeats and their answers are the engine's business, not the test's.
-    conn.skip(1, 6)
+    conn.skip(EngineCmd.Heartbeat, EngineCmd.Ack)
     expect_login(conn)
     grant_friends_login(conn, ME, nick="me", sort_order=3, icon=4, friends_limit=100)
     # A logged-in member gets a presence; broadcasts to a kind or a status
@@ -32,77 +32,81 @@ def run(peer):
     conn.send(conn.packet(commands=[start_lobby(ME, ONLINE)]))
 
     def server(*commands):
-        expect_request(conn, SERVER_ID, 0, list(commands))
+        expect_request(conn, SERVER_ID, Address.One, list(commands))
 
     # Chats and conferences.
-    expect_request(conn, 0x37, 0, [(0x811, ["me", "hi", date, 0x37, ME, 0xF00, 3, 4])])
-    expect_request(conn, 0, 0x0A, [(0x811, ["me", "all", date, 0, ME, 7, 3, 4])], groups=[0x37, 0x38])
-    server((0x813, ["bob", 0x99, 4]))
-    server((0x870, [7]))
-    server((0x874, ["bob"]))
-    server((0x872, ["news", 5]))
-    server((0x870, [7]))
-    server((0x870, [7]), (0x813, ["bob", 7, 0]))
-    server((0x818, [7]), (0x870, [7]), (0x813, ["bob", 7, 0]), (0x813, ["carl", 7, 0]), (0x819, []))
-    server((0x816, [1, 2]))
-    expect_request(conn, 0x99, 4, [(0x812, [ME, 0x99, 4])])
-    expect_request(conn, 0x99, 4, [(0x817, [0x99, ME, 120])])
+    expect_request(conn, 0x37, Address.One, [(ServerCmd.FriendsChat, ["me", "hi", date, 0x37, ME, 0xF00, 3, 4])])
+    expect_request(conn, 0, Address.GroupList, [(ServerCmd.FriendsChat, ["me", "all", date, 0, ME, 7, 3, 4])],
+                   groups=[0x37, 0x38])
+    server((ServerCmd.Add2Convo, ["bob", 0x99, 4]))
+    server((ServerCmd.Talk2Id, [7]))
+    server((ServerCmd.Talk2Nick, ["bob"]))
+    server((ServerCmd.Broadcast, ["news", 5]))
+    server((ServerCmd.Talk2Id, [7]))
+    server((ServerCmd.Talk2Id, [7]), (ServerCmd.Add2Convo, ["bob", 7, 0]))
+    server((ServerCmd.ConferenceStart, [7]), (ServerCmd.Talk2Id, [7]), (ServerCmd.Add2Convo, ["bob", 7, 0]),
+           (ServerCmd.Add2Convo, ["carl", 7, 0]), (ServerCmd.ConferenceEnd, []))
+    server((ServerCmd.Convo2Chat, [1, 2]))
+    expect_request(conn, 0x99, Address.Conversation, [(ServerCmd.LeaveChat, [ME, 0x99, 4])])
+    expect_request(conn, 0x99, Address.Conversation, [(ServerCmd.ChatLength, [0x99, ME, 120])])
 
     # Status and information.
-    expect_request(conn, ME, 7, [(0x201, [ME, 17])])
-    expect_request(conn, ME, 0x97, [(0x201, [ME, 17])])
-    server((0x878, [7]))
-    server((0x87A, [1, 2]))
-    server((0x215, ["bob", ME]))
+    expect_request(conn, ME, Address.Status, [(ServerCmd.Status, [ME, 17])])
+    expect_request(conn, ME, Address.StatusUpstream, [(ServerCmd.Status, [ME, 17])])
+    server((ServerCmd.RequestStatus, [7]))
+    server((ServerCmd.RequestUserInfo, [1, 2]))
+    server((ServerCmd.WhereIs, ["bob", ME]))
 
     # Lists.
-    server((0x841, ["bob", "Pals"]))
-    server((0x845, [7]))
-    server((0x851, ["bob"]))
-    server((0x855, [7]))
-    server((0x856, [7]))
-    server((0x861, ["bob"]))
-    server((0x865, [7]))
-    server((0x866, [7]))
-    server((0x881, [ME, 1]))
-    server((0x881, [ME, 2]))
-    server((0x881, [ME, 4]))
-    server((0x882, []), *[(0x845, [0x100 + i]) for i in range(25)])
-    server((0x845, [0x119]), (0x883, []))
+    server((ServerCmd.AddFriend, ["bob", "Pals"]))
+    server((ServerCmd.RemoveFriendId, [7]))
+    server((ServerCmd.Block, ["bob"]))
+    server((ServerCmd.BlockId, [7]))
+    server((ServerCmd.UnBlockId, [7]))
+    server((ServerCmd.Ignore, ["bob"]))
+    server((ServerCmd.IgnoreId, [7]))
+    server((ServerCmd.UnIgnoreId, [7]))
+    server((ServerCmd.DeleteAll, [ME, 1]))
+    server((ServerCmd.DeleteAll, [ME, 2]))
+    server((ServerCmd.DeleteAll, [ME, 4]))
+    server((ServerCmd.BatchStart, []), *[(ServerCmd.RemoveFriendId, [0x100 + i]) for i in range(25)])
+    server((ServerCmd.RemoveFriendId, [0x119]), (ServerCmd.BatchEnd, []))
     # Boundaries: no ids; 25 ids, then the end alone; 50 ids, then the end alone.
-    server((0x882, []), (0x883, []))
+    server((ServerCmd.BatchStart, []), (ServerCmd.BatchEnd, []))
     for count in (25, 50):
-        ids = [(0x845, [0x200 + i]) for i in range(count)]
-        server((0x882, []), *ids[:25])
+        ids = [(ServerCmd.RemoveFriendId, [0x200 + i]) for i in range(count)]
+        server((ServerCmd.BatchStart, []), *ids[:25])
         if count > 25:
             server(*ids[25:])
-        server((0x883, []))
+        server((ServerCmd.BatchEnd, []))
 
     # The import fixture, in its three packets.
-    server((0x882, []), (0x841, ["Alice", "Card Sharks"]), (0x841, ["bob", "Friend"]), (0x881, [ME, 1]),
-           (0x851, ["dave"]), (0x853, ["erin"]))
-    server((0x861, ["frank"]), (0x863, ["gina"]), (0x843, ["hank"]), (0x881, [ME, 2]), (0x881, [ME, 4]))
-    server((0x883, []))
+    server((ServerCmd.BatchStart, []), (ServerCmd.AddFriend, ["Alice", "Card Sharks"]),
+           (ServerCmd.AddFriend, ["bob", "Friend"]), (ServerCmd.DeleteAll, [ME, 1]),
+           (ServerCmd.Block, ["dave"]), (ServerCmd.UnBlock, ["erin"]))
+    server((ServerCmd.Ignore, ["frank"]), (ServerCmd.UnIgnore, ["gina"]), (ServerCmd.RemoveFriend, ["hank"]),
+           (ServerCmd.DeleteAll, [ME, 2]), (ServerCmd.DeleteAll, [ME, 4]))
+    server((ServerCmd.BatchEnd, []))
 
     # One of each friends event.
     events = [
-        event(0x11, "bob", 7),
-        event(0x19, 7),
-        event(0x811, "bob", "hi", 1765000000, 0x99, 7, 0xF00, 3, 4),
-        event(0x812, 7, 0x99, 4),
-        event(0x814, "bob", 1, 2, 3, 4, 5, 6),
-        event(0x815, "bob", 1, 2, 3, 4, 5),
-        event(0x817, 0x99, 7, 120),
-        event(0x842, "bob", "Pals", ME, 7, 0x30, 16, 3, 4),
-        event(0x844, ME, 7),
-        event(0x852, "bob", ME, 7, 0x30, 17, 3, 4),
-        event(0x854, ME, 7),
-        event(0x862, "bob", ME, 7, 0x30, 18, 3, 4),
-        event(0x864, ME, 7),
-        event(0x871, "bob", 7, 16, 3, 4),
-        event(0x873, "news", 10),
-        event(0x879, 7, 17),
-        event(0x87B, "bob", 1, 2, 3, 4, 5),
+        event(EngineCmd.UserExited, "bob", 7),
+        event(EngineCmd.UserReconnected, 7),
+        event(ServerCmd.FriendsChat, "bob", "hi", 1765000000, 0x99, 7, 0xF00, 3, 4),
+        event(ServerCmd.LeaveChat, 7, 0x99, 4),
+        event(ServerCmd.AddedToConvo, "bob", 1, 2, 3, 4, 5, 6),
+        event(ServerCmd.ChatBecameConvo, "bob", 1, 2, 3, 4, 5),
+        event(ServerCmd.ChatLength, 0x99, 7, 120),
+        event(ServerCmd.FriendAdded, "bob", "Pals", ME, 7, 0x30, 16, 3, 4),
+        event(ServerCmd.FriendRemoved, ME, 7),
+        event(ServerCmd.Blocked, "bob", ME, 7, 0x30, 17, 3, 4),
+        event(ServerCmd.Unblocked, ME, 7),
+        event(ServerCmd.Ignored, "bob", ME, 7, 0x30, 18, 3, 4),
+        event(ServerCmd.Unignored, ME, 7),
+        event(ServerCmd.TalkGranted, "bob", 7, 16, 3, 4),
+        event(ServerCmd.BroadcastGranted, "news", 10),
+        event(ServerCmd.FriendStatus, 7, 17),
+        event(ServerCmd.UserInfoForAdd, "bob", 1, 2, 3, 4, 5),
     ]
     for command in events:
         # Conference events travel with the conference's kind as address type.

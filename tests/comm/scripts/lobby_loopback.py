@@ -19,6 +19,7 @@ from zanpeer import cmd_from_signature, cmd_simple
 from zanpeer.clientevents import start_lobby
 from zanpeer.lobbyevents import describe_packet, event_from_json, grant_lobby_login, initialise_room
 from zanpeer.server import expect_login, handshake
+from zanpeer.names import EngineCmd
 
 ME = 0x1234
 ONLINE = 16
@@ -35,7 +36,7 @@ def run(peer):
     conn = peer.accept(timeout=10)
     handshake(conn, date=NOW)
     # Heartbeats and their answers are the engine's business, not the test's.
-    conn.skip(1, 6)
+    conn.skip(EngineCmd.Heartbeat, EngineCmd.Ack)
     expect_login(conn)
     grant_lobby_login(conn, ME)
     initialise_room(conn, int(peer.args.get("tables", "20")))

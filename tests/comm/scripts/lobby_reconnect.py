@@ -18,6 +18,7 @@ from zanpeer import NACK, cmd_simple
 from zanpeer.clientevents import start_lobby
 from zanpeer.lobbyevents import grant_lobby_login, initialise_room
 from zanpeer.server import expect_login, grant_reconnect, handshake
+from zanpeer.names import EngineCmd
 
 ME = 0x1234
 ONLINE = 16
@@ -42,7 +43,7 @@ def check_cipher_bit(peer, conn, received):
 def run(peer):
     first = peer.accept(timeout=10)
     handshake(first)
-    first.skip(1, 6)
+    first.skip(EngineCmd.Heartbeat, EngineCmd.Ack)
     expect_login(first)
     grant_lobby_login(first, ME)
     initialise_room(first, 20)
@@ -57,7 +58,7 @@ def run(peer):
 
     second = peer.accept(timeout=30)
     handshake(second, key=NEW_KEY)
-    second.skip(1, 6)
+    second.skip(EngineCmd.Heartbeat, EngineCmd.Ack)
     _, relogin = expect_login(second)
     if relogin["number"] != 9:
         peer.fail("the new connection logged in with command %d, not a reconnection" % relogin["number"])

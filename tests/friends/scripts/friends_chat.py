@@ -26,6 +26,7 @@ nobody) until both close their connections.
 from zanpeer import server
 from zanpeer.clientevents import room_information, start_lobby, status
 from zanpeer.friendsevents import FRIENDS_GRANT, event, expect_request, grant_friends_login, read_request
+from zanpeer.names import Address, EngineCmd, ServerCmd
 
 ANN, BOB, CY = 0x101, 0x102, 0x103
 NICKS = {ANN: "Ann", BOB: "Bob", CY: "Cy"}
@@ -43,18 +44,18 @@ def log_in(peer, me, login_nick):
     entry = server.next_packet(conn, 15, "the room entry")
     while not entry.numbers:
         entry = server.next_packet(conn, 15, "the room entry")
-    if entry.numbers != [11]:
+    if entry.numbers != [EngineCmd.EnterRoom]:
         peer.fail("expected the room entry, got %s" % entry.summary())
 
     def answer_status(c, received, cmd):
         _, (user_id,) = read_request(cmd)
         c.send(c.packet(commands=[status(user_id, 16)]))
 
-    conn.auto(0x878, answer_status)
+    conn.auto(ServerCmd.RequestStatus, answer_status)
     conn.send(conn.packet(commands=[start_lobby(me, 16)]))
     for other in (ANN, BOB, CY):
         if other != me:
-            conn.send(conn.packet(commands=[event(0x842, NICKS[other], "Pals", me, other, 0x21, 16, 0,
+            conn.send(conn.packet(commands=[event(ServerCmd.FriendAdded, NICKS[other], "Pals", me, other, 0x21, 16, 0,
                                                   ICONS[other])]))
     conn.send(conn.packet(commands=[status(me, 16)]))
     peer.note("logged in", nick=NICKS[me])
@@ -66,7 +67,7 @@ def next_line(peer, conn, who):
     received = server.next_packet(conn, 30, "a chat line from %s" % who)
     while not received.numbers:
         received = server.next_packet(conn, 30, "a chat line from %s" % who)
-    if received.numbers != [0x811]:
+    if received.numbers != [ServerCmd.FriendsChat]:
         peer.fail("%s sent %s instead of a chat line" % (who, received.summary()))
     _, items = read_request(received.commands[0])
     return received.packet, items
@@ -74,8 +75,8 @@ def next_line(peer, conn, who):
 
 def relay(conn, chat_id, kind, items):
     nick, text, date, _dest, sender, font, sort_order, icon = items
-    conn.send(conn.packet(addr_type=kind, commands=[event(0x811, nick, text, date, chat_id, sender, font,
-                                                          sort_order, icon)]))
+    line = event(ServerCmd.FriendsChat, nick, text, date, chat_id, sender, font, sort_order, icon)
+    conn.send(conn.packet(addr_type=kind, commands=[line]))
 
 
 def private_line(peer, conns, sender, receiver, wanted):
@@ -95,19 +96,20 @@ def run(peer):
     conns[BOB] = log_in(peer, BOB, "bob")
 
     # Ann asks to talk to Bob; the grant opens her page.
-    expect_request(conns[ANN], 0x90000000, 0, [(0x874, ["Bob"])], timeout=30)
-    conns[ANN].send(conns[ANN].packet(commands=[event(0x871, "Bob", BOB, 16, 0, ICONS[BOB])]))
+    expect_request(conns[ANN], 0x90000000, Address.One, [(ServerCmd.Talk2Nick, ["Bob"])], timeout=30)
+    conns[ANN].send(conns[ANN].packet(commands=[event(ServerCmd.TalkGranted, "Bob", BOB, 16, 0, ICONS[BOB])]))
     private_line(peer, conns, ANN, BOB, peer.args["first"])
     private_line(peer, conns, BOB, ANN, peer.args["second"])
 
     # Ann says she is online again once she has seen both lines: then the
     # chat becomes a conference on both sides, and Cy joins it.
-    expect_request(conns[ANN], ANN, 7, [(0x201, [ANN, 16])], timeout=30)
-    expect_request(conns[ANN], ANN, 0x97, [(0x201, [ANN, 16])], timeout=30)
+    expect_request(conns[ANN], ANN, Address.Status, [(ServerCmd.Status, [ANN, 16])], timeout=30)
+    expect_request(conns[ANN], ANN, Address.StatusUpstream, [(ServerCmd.Status, [ANN, 16])], timeout=30)
     for me, other in ((ANN, BOB), (BOB, ANN)):
-        conns[me].send(conns[me].packet(commands=[event(0x815, NICKS[other], other, CONVO, 0, 0, ICONS[other])]))
+        conns[me].send(conns[me].packet(commands=[event(ServerCmd.ChatBecameConvo, NICKS[other], other, CONVO,
+                                                        0, 0, ICONS[other])]))
     for me in (ANN, BOB):
-        conns[me].send(conns[me].packet(commands=[event(0x814, "Cy", CY, CONVO, 0, 4, 0, ICONS[CY])]))
+        conns[me].send(conns[me].packet(commands=[event(ServerCmd.AddedToConvo, "Cy", CY, CONVO, 0, 4, 0, ICONS[CY])]))
     peer.note("conference")
 
     packet, items = next_line(peer, conns[ANN], "Ann")
@@ -119,22 +121,23 @@ def run(peer):
     for me in (ANN, BOB):
         relay(conns[me], CONVO, 4, cy_line)
     for me in (ANN, BOB):
-        conns[me].send(conns[me].packet(addr_type=4, commands=[event(0x812, CY, CONVO, 4)]))
+        conns[me].send(conns[me].packet(addr_type=Address.Conversation,
+                                        commands=[event(ServerCmd.LeaveChat, CY, CONVO, 4)]))
     peer.note("left")
 
     # Each member says busy once the pages are as the test wants them; the
     # answers to everything asked before have gone out by then, and the
     # report of user 0x998 tells the test so.
     for me in (ANN, BOB):
-        expect_request(conns[me], me, 7, [(0x201, [me, 17])], timeout=30)
-        expect_request(conns[me], me, 0x97, [(0x201, [me, 17])], timeout=30)
+        expect_request(conns[me], me, Address.Status, [(ServerCmd.Status, [me, 17])], timeout=30)
+        expect_request(conns[me], me, Address.StatusUpstream, [(ServerCmd.Status, [me, 17])], timeout=30)
         conns[me].send(conns[me].packet(commands=[status(0x998, 16)]))
 
     # Nothing more may come from either member: leaving a page is local.
     for me in (ANN, BOB):
         conns[me].expect_closed(timeout=60)
         # The engine's goodbye (command 4) is how a connection ends.
-        sent = [r.summary() for r in conns[me].inbox if r.numbers and r.numbers != [4]]
+        sent = [r.summary() for r in conns[me].inbox if r.numbers and r.numbers != [EngineCmd.Goodbye]]
         if sent:
             peer.fail("%s sent %s after the last report" % (NICKS[me], sent))
     peer.note("closed")

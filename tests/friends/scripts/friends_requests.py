@@ -22,7 +22,7 @@ from zanpeer.codec import unpack_signature
 from zanpeer import server
 from zanpeer.clientevents import chat_options, room_information, start_lobby, status
 from zanpeer.friendsevents import FRIENDS_GRANT, SERVER_ID, event, grant_friends_login, read_request
-from zanpeer.names import ServerCmd
+from zanpeer.names import EngineCmd, ServerCmd
 
 ME = 0x1234
 READY = 0x999
@@ -43,17 +43,17 @@ def run(peer):
         entry = server.next_packet(conn, 15, "the room entry")
         while not entry.numbers:
             entry = server.next_packet(conn, 15, "the room entry")
-        if entry.numbers != [11]:
+        if entry.numbers != [EngineCmd.EnterRoom]:
             peer.fail("expected the room entry, got %s" % entry.summary())
 
     def answer_status(c, received, cmd):
         _, (user_id,) = read_request(cmd)
         c.send(c.packet(commands=[status(user_id, 16)]))
 
-    conn.auto(0x878, answer_status)
+    conn.auto(ServerCmd.RequestStatus, answer_status)
     conn.send(conn.packet(commands=[start_lobby(ME, own_status)]))
     conn.send(conn.packet(commands=[status(ME, own_status)]))
-    conn.send(conn.packet(commands=[event(0x842, "Ann", "Pals", ME, 0x51, 0x1, 16, 0, 7)]))
+    conn.send(conn.packet(commands=[event(ServerCmd.FriendAdded, "Ann", "Pals", ME, 0x51, 0x1, 16, 0, 7)]))
     # Reports the test asks for: a JSON list of [command number, items,
     # address type (optional)].
     for report in json.loads(peer.args.get("reports", "[]")):
@@ -92,7 +92,7 @@ def run(peer):
     conn.send(conn.packet(commands=[status(DONE, 16)]))
 
     conn.expect_closed(timeout=60)
-    sent = [r.summary() for r in conn.inbox if r.numbers and r.numbers != [4]]
+    sent = [r.summary() for r in conn.inbox if r.numbers and r.numbers != [EngineCmd.Goodbye]]
     if sent:
         peer.fail("unexpected requests %s" % sent)
     peer.note("closed")

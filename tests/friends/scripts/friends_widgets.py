@@ -25,13 +25,14 @@ from zanpeer import server
 from zanpeer.clientevents import room_information, start_lobby, status
 from zanpeer.codec import unpack_signature
 from zanpeer.friendsevents import FRIENDS_GRANT, SERVER_ID, grant_friends_login, read_request
+from zanpeer.names import EngineCmd, ServerCmd
 
 ME = 0x1234
 READY = 0x999
 DONE = 0x998
 
 # Requests of the client role the friends window also sends.
-CLIENT_REQUESTS = {0x104: "2LW", 0x108: "3L"}
+CLIENT_REQUESTS = {ServerCmd.ChatOptions: "2LW", ServerCmd.SystemOptions: "3L"}
 
 
 def items_of(command):
@@ -46,7 +47,7 @@ def one_login(peer, index, permits, own_status, expected):
     conn = peer.accept(timeout=60)
     server.handshake(conn, timeout=30)
     server.answer_heartbeats(conn, None)
-    conn.skip(6)
+    conn.skip(EngineCmd.Ack)
     _, login = server.expect_login(conn, timeout=30)
     if [login["number"], login["nick"], login["password"]] != [8, "tester", "secret"]:
         peer.fail("login %d carried %r" % (index, login))
@@ -56,14 +57,14 @@ def one_login(peer, index, permits, own_status, expected):
         entry = server.next_packet(conn, 30, "the room entry")
         while not entry.numbers:
             entry = server.next_packet(conn, 30, "the room entry")
-        if entry.numbers != [11]:
+        if entry.numbers != [EngineCmd.EnterRoom]:
             peer.fail("login %d: expected the room entry, got %s" % (index, entry.summary()))
 
     def answer_status(c, received, cmd):
         _, (user_id,) = read_request(cmd)
         c.send(c.packet(commands=[status(user_id, 16)]))
 
-    conn.auto(0x878, answer_status)
+    conn.auto(ServerCmd.RequestStatus, answer_status)
     conn.send(conn.packet(commands=[start_lobby(ME, own_status)]))
     conn.send(conn.packet(commands=[status(ME, own_status)]))
     conn.send(conn.packet(commands=[status(READY, 16)]))
@@ -89,7 +90,7 @@ def one_login(peer, index, permits, own_status, expected):
     conn.send(conn.packet(commands=[status(DONE, 16)]))
 
     conn.expect_closed(timeout=120)
-    sent = [r.summary() for r in conn.inbox if r.numbers and r.numbers != [4]]
+    sent = [r.summary() for r in conn.inbox if r.numbers and r.numbers != [EngineCmd.Goodbye]]
     if sent:
         peer.fail("login %d: unexpected requests %s" % (index, sent))
     peer.note("closed", login=index)

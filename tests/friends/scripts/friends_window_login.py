@@ -24,6 +24,7 @@ from zanpeer import server
 from zanpeer.clientevents import room_information
 from zanpeer.clientevents import disconnect, start_lobby, status
 from zanpeer.friendsevents import FRIENDS_GRANT, event, expect_request, grant_friends_login, read_request
+from zanpeer.names import Address, EngineCmd, ServerCmd
 
 ME = 0x1234
 PALS = [(0x51, "Ann"), (0x52, "Bob"), (0x53, "Cy")]
@@ -34,35 +35,37 @@ def presence(peer, conn):
     # line addressed by kind or status.
     conn.send(conn.packet(commands=[start_lobby(ME, 16)]))
     for user_id, nick in PALS:
-        conn.send(conn.packet(commands=[event(0x842, nick, "Pals", ME, user_id, 0x1, 16, 0, 7)]))
+        conn.send(conn.packet(commands=[event(ServerCmd.FriendAdded, nick, "Pals", ME, user_id, 0x1, 16, 0, 7)]))
     # A roster change that redraws the rows, so the group is shown.
-    conn.send(conn.packet(commands=[event(0x852, "Ed", ME, 0x60, 0x1, 16, 0, 7)]))
-    conn.send(conn.packet(commands=[event(0x873, "Pals", 10)]))
+    conn.send(conn.packet(commands=[event(ServerCmd.Blocked, "Ed", ME, 0x60, 0x1, 16, 0, 7)]))
+    conn.send(conn.packet(commands=[event(ServerCmd.BroadcastGranted, "Pals", 10)]))
     conn.send(conn.packet(commands=[status(ME, 17)]))
 
     line = server.next_packet(conn, 15, "the broadcast line")
     while not line.numbers:
         line = server.next_packet(conn, 15, "the broadcast line")
     packet = line.packet
-    if packet.dest != ME or packet.addr_type != 10 or list(packet.groups or []) != [u for u, _ in PALS]:
+    if packet.dest != ME or packet.addr_type != Address.GroupList or list(packet.groups or []) != [u for u, _ in PALS]:
         peer.fail("broadcast addressed to 0x%x/0x%x with %r" % (packet.dest, packet.addr_type, packet.groups))
     number, items = read_request(line.commands[0])
     nick, text, _date, dest, sender, font, sort_order, icon = items
-    if [number, nick, text, dest, sender, font, sort_order, icon] != [0x811, "Tester", "hello pals", ME, ME, 0, 3, 4]:
+    if [number, nick, text, dest, sender, font, sort_order, icon] != \
+            [ServerCmd.FriendsChat, "Tester", "hello pals", ME, ME, 0, 3, 4]:
         peer.fail("broadcast line %r" % (items,))
     peer.note("broadcast")
 
     def own_status(value):
-        expect_request(conn, ME, 7, [(0x201, [ME, value])], timeout=15)
-        expect_request(conn, ME, 0x97, [(0x201, [ME, value])], timeout=15)
+        expect_request(conn, ME, Address.Status, [(ServerCmd.Status, [ME, value])], timeout=15)
+        expect_request(conn, ME, Address.StatusUpstream, [(ServerCmd.Status, [ME, value])], timeout=15)
 
     own_status(18)
     own_status(19)
     received = server.next_packet(conn, 15, "the option")
     while not received.numbers:
         received = server.next_packet(conn, 15, "the option")
-    if received.packet.dest != ME or received.packet.addr_type != 0xB0 or received.numbers != [0x108] \
-            or list(received.get(0x108, "3L")) != [ME, 0x8000, 0x8000]:
+    if received.packet.dest != ME or received.packet.addr_type != Address.SystemOptions \
+            or received.numbers != [ServerCmd.SystemOptions] \
+            or list(received.get(ServerCmd.SystemOptions, "3L")) != [ME, 0x8000, 0x8000]:
         peer.fail("option request %s" % received.summary())
     own_status(17)
     peer.note("requests")
@@ -85,7 +88,7 @@ def run(peer):
         # Bare acknowledgements are the engine's business.
         while not entry.numbers:
             entry = server.next_packet(conn, 15, "the room entry")
-        if entry.numbers != [11] or list(entry.get(11, "L")) != [ME]:
+        if entry.numbers != [EngineCmd.EnterRoom] or list(entry.get(EngineCmd.EnterRoom, "L")) != [ME]:
             peer.fail("expected the visible room entry for 0x%x, got %s" % (ME, entry.summary()))
         peer.note("entered")
         if mode == "presence":

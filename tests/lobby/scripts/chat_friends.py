@@ -45,8 +45,9 @@ def run(peer):
             entry = server.next_packet(conn, 15, "the room entry")
     conn.send(conn.packet(commands=[start_lobby(ME, 16)]))
     conn.send(conn.packet(commands=[status(ME, 16)]))
-    roster = [event(0x842, "Ann", "Old", ME, 0x51, 0x1, 16, 0, 7)]
-    roster += [event(0x842, "pal%d" % (i + 1), "Pals", ME, 0x501 + i, 0x1, 16, 0, 7) for i in range(pals)]
+    roster = [event(ServerCmd.FriendAdded, "Ann", "Old", ME, 0x51, 0x1, 16, 0, 7)]
+    roster += [event(ServerCmd.FriendAdded, "pal%d" % (i + 1), "Pals", ME, 0x501 + i, 0x1, 16, 0,
+                     7) for i in range(pals)]
     for start in range(0, len(roster), 10):
         conn.send(conn.packet(commands=roster[start:start + 10]))
     # The member's options follow the roster: the client places its friends

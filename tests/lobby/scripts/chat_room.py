@@ -28,7 +28,7 @@ SIGNATURES.update(REQUEST_SIGNATURES)
 
 
 def member(nick, user_id):
-    return cmd_from_signature(0x403, "BS3L4W", b"", nick, user_id, 0x7FFFFFFF, 0, 3, 3, 16, 0)
+    return cmd_from_signature(ServerCmd.UserEntered, "BS3L4W", b"", nick, user_id, 0x7FFFFFFF, 0, 3, 3, 16, 0)
 
 
 def decode(cmd):
@@ -55,11 +55,11 @@ def run(peer):
     room_type = int(peer.args.get("type", "0x100"), 0)
     grant_lobby_login(conn, ME, nick=login["nick"], flags=perms, lobby_type=room_type)
     initialise_room(conn, 12, game_parm="-fast")
-    conn.expect(commands=[0x00B], timeout=30)
+    conn.expect(commands=[EngineCmd.EnterRoom], timeout=30)
     peer.note("entered")
-    conn.send(conn.packet(commands=[cmd_from_signature(15, "LW", ME, 16)]))
+    conn.send(conn.packet(commands=[cmd_from_signature(EngineCmd.StartLobby, "LW", ME, 16)]))
     conn.send(conn.packet(commands=[member(login["nick"], ME), member("bob", BOB)]))
-    conn.send(conn.packet(commands=[cmd_simple(0x109)]))
+    conn.send(conn.packet(commands=[cmd_simple(ServerCmd.LobbyInitialized)]))
 
     packets = 0
     while not conn.client_closed:

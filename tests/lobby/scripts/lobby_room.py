@@ -25,7 +25,7 @@ def run(peer):
     conn, login = server.accept_login(peer, accept_timeout=30)
     peer.note("login", nick=login["nick"], password=login["password"])
     if scenario == "refuse":
-        conn.send(conn.packet(commands=[cmd_from_signature(16, "2S", "Bad password", "Logging Out")]))
+        conn.send(conn.packet(commands=[cmd_from_signature(EngineCmd.Disconnect, "2S", "Bad password", "Logging Out")]))
         conn.expect_closed(timeout=30)
         return
     if scenario not in ("enter", "hold"):
@@ -43,7 +43,7 @@ def run(peer):
     # online, reports him and says it is all there.
     entry = open_room(conn, ME, login["nick"], flags=MEMBER_GRANT, lobby_type=int(peer.args.get("type", "0")),
                       game_parm="-fast -nokibitzing", timeout=10)
-    if entry != 0x00B:
+    if entry != EngineCmd.EnterRoom:
         peer.fail("entered with 0x%X, not visibly" % entry)
     peer.note("entered")
     while not conn.client_closed:

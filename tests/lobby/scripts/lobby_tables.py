@@ -38,7 +38,7 @@ def run(peer):
     def table_limit():
         # The tables' inactivity limit, in minutes.
         if idle:
-            conn.send(conn.packet(commands=[cmd_from_signature(0x110, "L", idle)]))
+            conn.send(conn.packet(commands=[cmd_from_signature(ServerCmd.TableLimit, "L", idle)]))
 
     open_room(conn, ME, login["nick"], flags=perms, game_parm=peer.args.get("parm", "-fast"),
               before_entry=table_limit)

@@ -57,9 +57,9 @@ def run(peer):
                       answer=scenario != "silent")
     peer.note("entered", number=entry)
     if scenario == "silent":
-        conn.send(conn.packet(commands=[cmd_from_signature(0x103, "SXL", "hush", 5, 60)]))
+        conn.send(conn.packet(commands=[cmd_from_signature(ServerCmd.GagNotice, "SXL", "hush", 5, 60)]))
         for got in server.collect_until_closed(conn, 30):
-            if 4 in got.numbers:
+            if EngineCmd.Goodbye in got.numbers:
                 peer.note("goodbye")
         return
     while not conn.client_closed:
@@ -85,19 +85,20 @@ def run(peer):
                 # this order, then one for a table without a game.
                 for table, msg_id in ((3, 31), (5, 51), (3, 32), (7, 71)):
                     conn.send(conn.packet(commands=[
-                        cmd_from_signature(0x430, "B2LW", b"data%d" % msg_id, msg_id, 0, table)],
+                        cmd_from_signature(ServerCmd.GameMessage, "B2LW", b"data%d" % msg_id, msg_id, 0, table)],
                         sender=WITNESS))
                 # Saved matches for table 3: the block's length is the
                 # packet's, whatever the command's last word says.
                 for block, last_word in ((b"restored-block", 700), (b"short", 0)):
                     conn.send(conn.packet(commands=[
-                        cmd_from_signature(0x447, "BAL3W", block, [1, 2], 3, 9, last_word)]))
+                        cmd_from_signature(ServerCmd.SavedMatch, "BAL3W", block, [1, 2], 3, 9, last_word)]))
                 # Answers to table 3's match query: a kept match of two
                 # players, and nothing kept (an empty list).
                 for ids in ([4097, 4098], []):
-                    conn.send(conn.packet(commands=[cmd_from_signature(0x446, "LALW", 9, ids, 3)]))
+                    conn.send(conn.packet(commands=[cmd_from_signature(ServerCmd.MatchQueryAnswer, "LALW", 9, ids, 3)]))
                 conn.send(conn.packet(commands=[member("marker", 0x778)]))
-            if cmd.number == 0x410 and items and items[1] == "message":
+            if cmd.number == ServerCmd.Chat and items and items[1] == "message":
                 conn.send(conn.packet(commands=[cmd_from_signature(
-                    0x102, "2SL", "mod<b>", "<b>Quiet</b> & <img src=\"http://127.0.0.1:9/x.png\">", 0x999)]))
+                    ServerCmd.ServerMessage, "2SL", "mod<b>",
+                    "<b>Quiet</b> & <img src=\"http://127.0.0.1:9/x.png\">", 0x999)]))
                 conn.send(conn.packet(commands=[member("marker", 0x778)]))

@@ -2,13 +2,14 @@
 and merged peer writes, and the chain fields of both sides."""
 
 from zanpeer import cmd_from_signature, cmd_simple
+from zanpeer.names import ServerCmd
 
 
 def run(peer):
     conn = peer.accept(timeout=5)
-    first = conn.expect(commands=[0x215])
-    if first.get(0x215, "SL") != ["ab", 7]:
-        peer.fail("command 0x215 carried %r" % (first.get(0x215, "SL"),))
+    first = conn.expect(commands=[ServerCmd.WhereIs])
+    if first.get(ServerCmd.WhereIs, "SL") != ["ab", 7]:
+        peer.fail("command 0x215 carried %r" % (first.get(ServerCmd.WhereIs, "SL"),))
     conn.expect(commands=[0x216])
     conn.expect(commands=[0x217])
 

@@ -2,11 +2,12 @@
 port; the chain state carries over and unacknowledged packets are resent."""
 
 from zanpeer import NACK, cmd_simple
+from zanpeer.names import EngineCmd
 
 
 def run(peer):
     first = peer.accept(timeout=5)
-    first.expect(commands=[0x20])
+    first.expect(commands=[EngineCmd.TimeStamp])
     first.send(first.packet(commands=[cmd_simple(0x30)]))
     first.send(first.packet(commands=[cmd_simple(0x31)]))
     first.expect(commands=[0x21])       # acknowledges 0x30 only

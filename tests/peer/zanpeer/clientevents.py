@@ -7,15 +7,17 @@ names lists of packets (each a list of commands) a script sends in order.
 """
 
 from .codec import cmd_from_signature, cmd_simple, unpack_signature
+from .names import EngineCmd, ServerCmd
 
 SERVER_ID = 0x90000000
 
 # What the server reads in each client request: number -> signature ("" for
 # a command without items).
 REQUEST_SIGNATURES = {
-    0x00B: "L", 0x00C: "L", 0x104: "2LW", 0x108: "3L", 0x10A: "2SL", 0x111: "S",
-    0x106: "L", 0x015: "L", 0x020: "", 0x10C: "", 0x012: "L",
-    0x208: "L",
+    EngineCmd.EnterRoom: "L", EngineCmd.EnterRoomInvisible: "L", ServerCmd.ChatOptions: "2LW",
+    ServerCmd.SystemOptions: "3L", ServerCmd.FlagMessage: "2SL", ServerCmd.RoomMessage: "S",
+    ServerCmd.GetIpAddy: "L", EngineCmd.Ping: "L", EngineCmd.TimeStamp: "", ServerCmd.ReInitializeLobby: "",
+    EngineCmd.AmNowInLobby: "L", ServerCmd.Reannounce: "L",
 }
 
 # Marks the end of what a test sends; the script stops reading there.
@@ -36,58 +38,58 @@ def decode_request(cmd):
 
 def room_information(room_key, game_parm, friends_address, files, values1, values2,
                      tables, resource_base, friends_port, idle_minutes, default_resource_base):
-    return cmd_from_signature(0x101, "3SAS2AL5W", room_key, game_parm, friends_address, files,
+    return cmd_from_signature(ServerCmd.RoomInformation, "3SAS2AL5W", room_key, game_parm, friends_address, files,
                               values1, values2, tables, resource_base, friends_port, idle_minutes,
                               default_resource_base)
 
 
 def login_grant(nick, text, room, user_id, lobby_type, flags, sort_order=0, icon=0, friends_limit=0):
-    return cmd_from_signature(10, "3S3L3W", nick, text, room, user_id, lobby_type, flags,
+    return cmd_from_signature(EngineCmd.LoginGranted, "3S3L3W", nick, text, room, user_id, lobby_type, flags,
                               sort_order, icon, friends_limit)
 
 
 def server_message(sender, text, flag):
-    return cmd_from_signature(0x102, "2SL", sender, text, flag)
+    return cmd_from_signature(ServerCmd.ServerMessage, "2SL", sender, text, flag)
 
 
 def flag_message(sender, text, flag):
-    return cmd_from_signature(0x10A, "2SL", sender, text, flag)
+    return cmd_from_signature(ServerCmd.FlagMessage, "2SL", sender, text, flag)
 
 
 def ip_address(nick, address, flag):
-    return cmd_from_signature(0x107, "2SL", nick, address, flag)
+    return cmd_from_signature(ServerCmd.IpAddress, "2SL", nick, address, flag)
 
 
 def ping_answer(nick, flag, ms):
-    return cmd_from_signature(0x016, "S2L", nick, flag, ms)
+    return cmd_from_signature(EngineCmd.PingAnswer, "S2L", nick, flag, ms)
 
 
 def chat_options(user_id, font, options):
-    return cmd_from_signature(0x104, "2LW", user_id, font, options)
+    return cmd_from_signature(ServerCmd.ChatOptions, "2LW", user_id, font, options)
 
 
 def system_options(user_id, mask, values):
-    return cmd_from_signature(0x108, "3L", user_id, mask, values)
+    return cmd_from_signature(ServerCmd.SystemOptions, "3L", user_id, mask, values)
 
 
 def status(user_id, value):
-    return cmd_from_signature(0x201, "LW", user_id, value)
+    return cmd_from_signature(ServerCmd.Status, "LW", user_id, value)
 
 
 def user(nick, user_id, permits, sort_order, icon, online_status):
-    return cmd_from_signature(0x412, "S2L3W", nick, user_id, permits, sort_order, icon, online_status)
+    return cmd_from_signature(ServerCmd.User, "S2L3W", nick, user_id, permits, sort_order, icon, online_status)
 
 
 def start_lobby(user_id, state):
-    return cmd_from_signature(15, "LW", user_id, state)
+    return cmd_from_signature(EngineCmd.StartLobby, "LW", user_id, state)
 
 
 def disconnect(text, title):
-    return cmd_from_signature(16, "2S", text, title)
+    return cmd_from_signature(EngineCmd.Disconnect, "2S", text, title)
 
 
 def blockers(ids):
-    return cmd_from_signature(0x867, "AL", ids)
+    return cmd_from_signature(ServerCmd.Blockers, "AL", ids)
 
 
 # The test's own id in every scenario: the grant that opens each one gives it.
@@ -128,25 +130,25 @@ SCENARIOS = {
     "start-lobby": [[_grant()], [start_lobby(OWN, 16), start_lobby(OTHER, 16)]],
     "start-lobby-bad-state": [[_grant()], [start_lobby(OWN, 0)]],
     "disconnect": [[_grant()], [disconnect("Server going down", "Notice")]],
-    "disconnect-bare": [[_grant()], [cmd_simple(16)]],
-    "disconnect-text-only": [[_grant()], [cmd_from_signature(16, "S", "Room closed")]],
-    "id-in-use": [[_grant()], [cmd_simple(5)]],
+    "disconnect-bare": [[_grant()], [cmd_simple(EngineCmd.Disconnect)]],
+    "disconnect-text-only": [[_grant()], [cmd_from_signature(EngineCmd.Disconnect, "S", "Room closed")]],
+    "id-in-use": [[_grant()], [cmd_simple(EngineCmd.IdInUse)]],
     "blockers": [[_grant()], [blockers([OTHER, 0x9999])]],
     "blockers-empty": [[_grant()], [blockers([])]],
     "blockers-staff": [[_grant(0x401)], [blockers([OTHER])]],
-    "friend-count-and-limits": [[_grant()], [cmd_from_signature(0x869, "L", 57),
-                                             cmd_from_signature(0x10D, "2L", OWN, 0x10064),
-                                             cmd_from_signature(0x10D, "2L", OTHER, 9),
-                                             cmd_from_signature(0x110, "L", 30)]],
-    "table-limit-overflow": [[_grant()], [cmd_from_signature(0x110, "L", 30)],
-                             [cmd_from_signature(0x110, "L", 0x7FFFFFFF)]],
-    "friends-server-restarted": [[_grant()], [start_lobby(OWN, 16), cmd_simple(0x808)]],
+    "friend-count-and-limits": [[_grant()], [cmd_from_signature(ServerCmd.FriendCount, "L", 57),
+                                             cmd_from_signature(ServerCmd.FriendsLimit, "2L", OWN, 0x10064),
+                                             cmd_from_signature(ServerCmd.FriendsLimit, "2L", OTHER, 9),
+                                             cmd_from_signature(ServerCmd.TableLimit, "L", 30)]],
+    "table-limit-overflow": [[_grant()], [cmd_from_signature(ServerCmd.TableLimit, "L", 30)],
+                             [cmd_from_signature(ServerCmd.TableLimit, "L", 0x7FFFFFFF)]],
+    "friends-server-restarted": [[_grant()], [start_lobby(OWN, 16), cmd_simple(ServerCmd.FriendsServerRestarted)]],
 }
 
 
 # Sent after every scenario: the client reports it (Msg_LobbyInitialized),
 # so a test knows everything before it has been handled.
-FENCE = 0x109
+FENCE = ServerCmd.LobbyInitialized
 
 
 def send_scenario(conn, name):

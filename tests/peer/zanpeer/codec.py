@@ -12,7 +12,7 @@ signed zeros compare exactly.
 import hashlib
 import struct
 
-from .names import Address, Version
+from .names import Address, EngineCmd, Version
 
 MAGIC = 0x520B4CEE
 DEFAULT_SALT = "TSALT1"
@@ -664,7 +664,7 @@ class Packet:
     (pac_num, last_crc, sig_ack) are written after sealing.
     """
 
-    def __init__(self, version=CLIENT_VERSION, sender=0, dest=0, addr_type=0, groups=None,
+    def __init__(self, version=CLIENT_VERSION, sender=0, dest=0, addr_type=Address.One, groups=None,
                  date=0, time=0, key=0, encrypt=None, bitmask=None, pac_num=0, last_crc=0,
                  sig_ack=0, commands=(), negots=()):
         self.version = version
@@ -786,7 +786,7 @@ class Packet:
     def negot_only(self):
         """Flag byte of the single negot when this is a negot-only packet, else 0."""
         if (self.version >= Version.Numbered and not self.commands and len(self.negots) == 1
-                and self.addr_type == 0):
+                and self.addr_type == Address.One):
             return self.negots[0].flags
         return 0
 
@@ -1178,14 +1178,14 @@ def cmd_file_piece(public_name, compressed, mtime, file_size, position, piece_le
     """File piece (command 27): name and piece as buffers, the modification
     time as a long64, size, position after the piece and uncompressed length
     as longs, the sender's flags as a short."""
-    return Command(27, shorts=[flags], longs=[file_size, position, piece_length],
+    return Command(EngineCmd.FilePiece, shorts=[flags], longs=[file_size, position, piece_length],
                    long64s=[mtime], buffers=[_string_bytes(public_name), bytes(compressed)])
 
 
 def cmd_file_transfer_denied(public_name, refusing_side_was_sending):
     """General refusal (command 7) of a file command: long 27 when the refusing
     side was sending, 26 when it was receiving."""
-    return Command(7, longs=[27 if refusing_side_was_sending else 26],
+    return Command(EngineCmd.Nack, longs=[27 if refusing_side_was_sending else 26],
                    buffers=[_string_bytes(public_name)])
 
 

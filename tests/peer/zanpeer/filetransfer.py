@@ -19,6 +19,7 @@ import zlib
 
 from .codec import cmd_file_piece, cmd_from_signature, cmd_simple
 from .peer import ScriptFailure
+from .names import EngineCmd
 
 MEMBER = 0x5678
 # Compressed size of a piece: at most MAX_PIECE, and at least MIN_PIECE for
@@ -70,16 +71,17 @@ def wait_for(conn, number, dest=None, timeout=10.0, seen=None):
 
 
 def offer(conn, name, description, transfer_id, value, mtime, member=MEMBER):
-    send(conn, cmd_from_signature(0x117, "2S3LX", name, description, transfer_id, member, value, mtime),
+    send(conn, cmd_from_signature(EngineCmd.OfferFile, "2S3LX", name, description, transfer_id, member, value, mtime),
          member)
 
 
 def ask_for(conn, name, mtime=0, member=MEMBER):
-    send(conn, cmd_from_signature(26, "SX", name, mtime), member)
+    send(conn, cmd_from_signature(EngineCmd.SendFileData, "SX", name, mtime), member)
 
 
 def ask_for_as(conn, name, local_name, description, transfer_id, value, member=MEMBER):
-    send(conn, cmd_from_signature(0x118, "3S3L", name, local_name, description, transfer_id, member, value),
+    send(conn, cmd_from_signature(EngineCmd.RequestFileNamed, "3S3L", name, local_name, description,
+                                  transfer_id, member, value),
          member)
 
 
@@ -93,7 +95,7 @@ def send_file(conn, name, data, mtime, member=MEMBER, pieces=None, timeout=10.0)
         packed = zlib.compress(raw)
         position += len(raw)
         send(conn, cmd_file_piece(name, packed, mtime, len(data), position, len(raw), 0), member)
-        wait_for(conn, 6, dest=member, timeout=timeout)
+        wait_for(conn, EngineCmd.Ack, dest=member, timeout=timeout)
         sizes.append((len(packed), len(raw)))
     return sizes
 
@@ -156,16 +158,16 @@ def receive_file(conn, name, member=MEMBER, timeout=20.0, receiver=None):
     (data, mtime, pieces) with pieces as (compressed length, length)."""
     rx = receiver or Receiver(name)
     while not rx.whole:
-        _, cmd = wait_for(conn, 27, dest=member, timeout=timeout)
+        _, cmd = wait_for(conn, EngineCmd.FilePiece, dest=member, timeout=timeout)
         rx.take(cmd)
-        send(conn, cmd_simple(6), member)
+        send(conn, cmd_simple(EngineCmd.Ack), member)
     return bytes(rx.data), rx.mtime, rx.pieces
 
 
 def expect_refusal(conn, name, member=MEMBER, timeout=10.0):
     """The client's command 7 for `name`: returns its long (26 when the
     client was receiving, 27 when it was sending)."""
-    _, cmd = wait_for(conn, 7, dest=member, timeout=timeout)
+    _, cmd = wait_for(conn, EngineCmd.Nack, dest=member, timeout=timeout)
     if len(cmd.buffers) != 1 or cmd.buffers[0] != _cstr(name) or len(cmd.longs) != 1:
         raise ScriptFailure("refusal of the wrong shape or name: %r %r" % (cmd.buffers, cmd.longs))
     return cmd.longs[0]

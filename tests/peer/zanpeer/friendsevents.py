@@ -7,25 +7,32 @@ taken from the client's code.
 """
 
 from .codec import cmd_from_signature, cmd_simple, unpack_signature
+from .names import EngineCmd, ServerCmd
 
 SERVER_ID = 0x90000000
 
 # Requests a friends client sends, by command number ("" has no items).
 REQUESTS = {
-    0x201: "LW", 0x215: "SL",
-    0x811: "2SX3L2W", 0x812: "2LW", 0x813: "SLW", 0x816: "2L", 0x817: "3L", 0x818: "L", 0x819: "",
-    0x841: "2S", 0x843: "S", 0x845: "L", 0x851: "S", 0x853: "S", 0x855: "L", 0x856: "L",
-    0x861: "S", 0x863: "S", 0x865: "L", 0x866: "L",
-    0x870: "L", 0x872: "SL", 0x874: "S", 0x878: "L", 0x87A: "2L",
-    0x881: "2L", 0x882: "", 0x883: "",
+    ServerCmd.Status: "LW", ServerCmd.WhereIs: "SL", ServerCmd.FriendsChat: "2SX3L2W",
+    ServerCmd.LeaveChat: "2LW", ServerCmd.Add2Convo: "SLW", ServerCmd.Convo2Chat: "2L",
+    ServerCmd.ChatLength: "3L", ServerCmd.ConferenceStart: "L", ServerCmd.ConferenceEnd: "",
+    ServerCmd.AddFriend: "2S", ServerCmd.RemoveFriend: "S", ServerCmd.RemoveFriendId: "L",
+    ServerCmd.Block: "S", ServerCmd.UnBlock: "S", ServerCmd.BlockId: "L", ServerCmd.UnBlockId: "L",
+    ServerCmd.Ignore: "S", ServerCmd.UnIgnore: "S", ServerCmd.IgnoreId: "L", ServerCmd.UnIgnoreId: "L",
+    ServerCmd.Talk2Id: "L", ServerCmd.Broadcast: "SL", ServerCmd.Talk2Nick: "S", ServerCmd.RequestStatus: "L",
+    ServerCmd.RequestUserInfo: "2L", ServerCmd.DeleteAll: "2L", ServerCmd.BatchStart: "",
+    ServerCmd.BatchEnd: "",
 }
 
 # Events the friends server sends, by command number.
 EVENTS = {
-    10: "3S3L3W", 0x11: "SL", 0x19: "L", 0x103: "SXL", 0x204: "S2L3W", 0x869: "L",
-    0x811: "2SX3L2W", 0x812: "2LW", 0x814: "S3L3W", 0x815: "S3L2W", 0x817: "3L",
-    0x842: "2S3L3W", 0x844: "2L", 0x852: "S3L3W", 0x854: "2L", 0x862: "S3L3W", 0x864: "2L",
-    0x871: "SL3W", 0x873: "SL", 0x879: "LW", 0x87B: "S3L2W",
+    EngineCmd.LoginGranted: "3S3L3W", EngineCmd.UserExited: "SL", EngineCmd.UserReconnected: "L",
+    ServerCmd.GagNotice: "SXL", ServerCmd.PlayerLevel: "S2L3W", ServerCmd.FriendCount: "L",
+    ServerCmd.FriendsChat: "2SX3L2W", ServerCmd.LeaveChat: "2LW", ServerCmd.AddedToConvo: "S3L3W",
+    ServerCmd.ChatBecameConvo: "S3L2W", ServerCmd.ChatLength: "3L", ServerCmd.FriendAdded: "2S3L3W",
+    ServerCmd.FriendRemoved: "2L", ServerCmd.Blocked: "S3L3W", ServerCmd.Unblocked: "2L",
+    ServerCmd.Ignored: "S3L3W", ServerCmd.Unignored: "2L", ServerCmd.TalkGranted: "SL3W",
+    ServerCmd.BroadcastGranted: "SL", ServerCmd.FriendStatus: "LW", ServerCmd.UserInfoForAdd: "S3L2W",
 }
 
 # Bits of a friends login grant: friends requests (required for a friends
@@ -42,7 +49,7 @@ def event(number, *items):
 def grant_friends_login(conn, own_id, nick="me", text="grant", name="Friends", lobby_type=0,
                         flags=FRIENDS_GRANT, sort_order=3, icon=4, friends_limit=100):
     """Answers a login as the friends server grants it (command 10)."""
-    conn.send(conn.packet(commands=[event(10, nick, text, name, own_id, lobby_type, flags,
+    conn.send(conn.packet(commands=[event(EngineCmd.LoginGranted, nick, text, name, own_id, lobby_type, flags,
                                           sort_order, icon, friends_limit)]))
 
 

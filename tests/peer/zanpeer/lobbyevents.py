@@ -11,24 +11,32 @@ import json
 
 from .clientevents import login_grant, room_information
 from .codec import cmd_from_signature, cmd_simple, unpack_signature
+from .names import EngineCmd, ServerCmd
 
 SERVER_ID = 0x90000000
 
 # Requests a lobby client sends, by command number ("" has no items).
 REQUESTS = {
-    0x410: "2SX2LW", 0x411: "2SX2L2W", 0x413: "2SX2L2W", 0x430: "B2LW",
-    0x425: "L2W", 0x426: "LW", 0x427: "L2W", 0x428: "L2W", 0x467: "L3W", 0x470: "LW",
-    0x414: "3L", 0x495: "2LW", 0x490: "SW", 0x491: "SW", 0x492: "", 0x415: "3L", 0x112: "3L",
-    0x493: "S2LW",
-    0x440: "AL2W", 0x441: "ALW", 0x442: "AL2WAW", 0x448: "AL2WAW", 0x443: "BAL3W", 0x444: "ALW",
-    0x445: "LW",
-    0x451: "S", 0x457: "S", 0x458: "", 0x455: "", 0x456: "", 0x020: "",
-    0x452: "2SL", 0x454: "2SL", 0x459: "2SL", 0x106: "L", 0x015: "L",
-    0x206: "2S", 0x205: "SL3W", 0x210: "SL", 0x218: "SL", 0x211: "", 0x212: "L", 0x214: "S",
-    0x219: "S", 0x21A: "", 0x207: "2S", 0x213: "2S", 0x46A: "S", 0x10F: "S", 0x10E: "SL",
-    0x469: "S", 0x11C: "SW", 0x11D: "2L", 0x215: "SL", 0x21B: "SL", 0x481: "L2W", 0x483: "L",
-    0x841: "2S", 0x843: "S", 0x845: "L", 0x851: "S", 0x853: "S", 0x861: "S", 0x863: "S",
-    0x114: "S2L", 0x119: "S2L",
+    ServerCmd.Chat: "2SX2LW", ServerCmd.TableChat: "2SX2L2W", ServerCmd.UserSound: "2SX2L2W",
+    ServerCmd.GameMessage: "B2LW", ServerCmd.Sit: "L2W", ServerCmd.Unsit: "LW", ServerCmd.ThumbsUp: "L2W",
+    ServerCmd.StartGame: "L2W", ServerCmd.Options: "L3W", ServerCmd.TableBoot: "LW",
+    ServerCmd.TableChatLength: "3L", ServerCmd.Chair: "2LW", ServerCmd.Score: "SW",
+    ServerCmd.ReportResult: "SW", ServerCmd.RequestResults: "", ServerCmd.MovePlayer: "3L",
+    ServerCmd.GetRandomNumbers: "3L", ServerCmd.CallDatabase: "S2LW", ServerCmd.MatchStart: "AL2W",
+    ServerCmd.MatchCancelled: "ALW", ServerCmd.MatchFinished: "AL2WAW", ServerCmd.MatchComplete: "AL2WAW",
+    ServerCmd.MatchSave: "BAL3W", ServerCmd.MatchRestore: "ALW", ServerCmd.MatchQuery: "LW",
+    ServerCmd.ClearChat: "S", ServerCmd.SetGreet: "S", ServerCmd.UnSetGreet: "", ServerCmd.SilenceRoom: "",
+    ServerCmd.UnSilenceRoom: "", EngineCmd.TimeStamp: "", ServerCmd.GagUser: "2SL", ServerCmd.BootUser: "2SL",
+    ServerCmd.FriendsGagUser: "2SL", ServerCmd.GetIpAddy: "L", EngineCmd.Ping: "L", ServerCmd.BanNick: "2S",
+    ServerCmd.SetPlayerLevel: "SL3W", ServerCmd.SetEventIcon: "SL", ServerCmd.SetEventFlag: "SL",
+    ServerCmd.EventIconCount: "", ServerCmd.RestoreAllIcons: "L", ServerCmd.RestoreBefore: "S",
+    ServerCmd.RestoreSince: "S", ServerCmd.RestoreFlags: "", ServerCmd.Promote: "2S",
+    ServerCmd.SetWinnerType: "2S", ServerCmd.GetPlayerLevel: "S", ServerCmd.GetMaxFriends: "S",
+    ServerCmd.SetMaxFriends: "SL", ServerCmd.DovraneSpeak: "S", ServerCmd.PlayerMessage: "SW",
+    ServerCmd.TableGag: "2L", ServerCmd.WhereIs: "SL", ServerCmd.AskRatings: "SL", ServerCmd.MoveNode: "L2W",
+    ServerCmd.LobbyType: "L", ServerCmd.AddFriend: "2S", ServerCmd.RemoveFriend: "S",
+    ServerCmd.RemoveFriendId: "L", ServerCmd.Block: "S", ServerCmd.UnBlock: "S", ServerCmd.Ignore: "S",
+    ServerCmd.UnIgnore: "S", EngineCmd.GetDirectory: "S2L", EngineCmd.DeleteFile: "S2L",
 }
 
 # Bits of a lobby login grant that lets a member do everything but the top
@@ -119,7 +127,8 @@ def event_from_json(text):
 
 def member_entry(nick, user_id, status=16, table_data=b""):
     """A member entering the room (0x403), with his seats as table data."""
-    return cmd_from_signature(0x403, "BS3L4W", table_data, nick, user_id, 0x7FFFFFFF, 0, 3, 3, status, 0)
+    return cmd_from_signature(ServerCmd.UserEntered, "BS3L4W", table_data, nick, user_id, 0x7FFFFFFF, 0, 3, 3,
+                              status, 0)
 
 
 def open_room(conn, own_id, nick, flags=LOBBY_GRANT, lobby_type=0, tables=12, game_parm="-fast",
@@ -134,10 +143,11 @@ def open_room(conn, own_id, nick, flags=LOBBY_GRANT, lobby_type=0, tables=12, ga
     initialise_room(conn, tables, idle_minutes=idle_minutes, game_parm=game_parm)
     if before_entry is not None:
         before_entry()
-    entry = conn.expect(where=lambda r: r.numbers and r.numbers[0] in (0x00B, 0x00C), timeout=timeout)
+    entry_numbers = (EngineCmd.EnterRoom, EngineCmd.EnterRoomInvisible)
+    entry = conn.expect(where=lambda r: r.numbers and r.numbers[0] in entry_numbers, timeout=timeout)
     if not answer:
         return entry.numbers[0]
-    conn.send(conn.packet(commands=[cmd_from_signature(15, "LW", own_id, 16)]))
+    conn.send(conn.packet(commands=[cmd_from_signature(EngineCmd.StartLobby, "LW", own_id, 16)]))
     conn.send(conn.packet(commands=[member_entry(nick, own_id)]))
-    conn.send(conn.packet(commands=[cmd_simple(0x109)]))
+    conn.send(conn.packet(commands=[cmd_simple(ServerCmd.LobbyInitialized)]))
     return entry.numbers[0]

@@ -14,6 +14,7 @@ import sys
 import time
 
 from . import codec
+from .names import Address, Version
 
 WRONG = "wrong"                 # break_next(...) value: a deliberately wrong field
 POLICIES = ("fail", "record", "nack")
@@ -65,21 +66,21 @@ class ChainState:
     def stamp(self, buf):
         version = buf[8]
         fields = {}
-        if version >= 7 and codec.get_pac_num(buf) == 0:
+        if version >= Version.Numbered and codec.get_pac_num(buf) == 0:
             codec.set_pac_num(buf, self.next_pac_num)
             codec.set_sig_ack(buf, self.recv_sig)
             if not codec.negot_only_flags(buf):
                 self.next_pac_num = codec.next_pac_num(self.next_pac_num)
         codec.set_last_crc(buf, self.last_sent_crc)
-        fields["pacNum"] = codec.get_pac_num(buf) if version >= 7 else None
-        fields["sigAck"] = codec.get_sig_ack(buf) if version >= 7 else None
+        fields["pacNum"] = codec.get_pac_num(buf) if version >= Version.Numbered else None
+        fields["sigAck"] = codec.get_sig_ack(buf) if version >= Version.Numbered else None
         fields["lastCrc"] = self.last_sent_crc
         return fields
 
     # What the sender does once a buffer has been written completely.
     def sent(self, buf, checksum):
         version = buf[8]
-        if version < 7:
+        if version < Version.Numbered:
             self.last_sent_crc = checksum
             return
         if codec.negot_only_flags(buf):
@@ -94,7 +95,7 @@ class ChainState:
         """Apply the client's acknowledgement. Returns None when nothing was
         to be done (an acknowledgement of a packet released before is one a
         resent packet kept), else (found, released count)."""
-        if version < 7 or sig == 0 or sig == self.last_acked or sig in self.released:
+        if version < Version.Numbered or sig == 0 or sig == self.last_acked or sig in self.released:
             return None
         for i, (s, _) in enumerate(self.unacked):
             if s == sig:
@@ -110,7 +111,7 @@ class ChainState:
         Returns (expected, received signature before, broken).
         """
         negot_only = packet.negot_only()
-        if packet.version >= 7:
+        if packet.version >= Version.Numbered:
             expected = (packet.last_crc << 16) | codec.previous_pac_num(packet.pac_num)
             received = self.recv_sig
         else:
@@ -122,7 +123,7 @@ class ChainState:
     def accept(self, packet, checksum):
         self.nack_count = 0
         self.nack_outstanding = False
-        if not (packet.version >= 7 and packet.negot_only()):
+        if not (packet.version >= Version.Numbered and packet.negot_only()):
             self.recv_sig = codec.signature(checksum, packet.pac_num, packet.version)
             self.accepted.add(self.recv_sig)
             self.awaiting_resend = False
@@ -263,7 +264,7 @@ class Conn:
         any header field may be given instead."""
         date, ms = _wall_clock()
         values = dict(version=self.version, sender=self.server_id, dest=self.client_id,
-                      addr_type=0, date=date, time=ms, key=self.key)
+                      addr_type=Address.One, date=date, time=ms, key=self.key)
         values.update(fields)
         return codec.Packet(commands=commands, negots=negots, **values)
 
@@ -413,7 +414,7 @@ class Conn:
 
     def send_nack(self, **kw):
         """A packet holding only a NACK record, as the server asks for a resend."""
-        return self.send(self.packet(negots=[codec.negot_nack()], addr_type=0), **kw)
+        return self.send(self.packet(negots=[codec.negot_nack()], addr_type=Address.One), **kw)
 
     def resend_unacked(self, continue_numbers=True, **kw):
         """Answer a NACK from the client as the server does: send every sent

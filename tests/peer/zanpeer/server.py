@@ -11,6 +11,7 @@ import time
 from . import codec
 from .codec import HELLO, cmd_from_signature, cmd_simple, negot_reply
 from .peer import ScriptFailure
+from .names import EngineCmd, ServerCmd, Version
 
 DEFAULT_KEY = 0x5EED1234
 ZONE_NAME = "PST"
@@ -18,7 +19,7 @@ ZONE_OFFSET = 0xE3E0            # -7200 s as a 16-bit word
 
 
 def is_hello(received):
-    return received.numbers == [1] and received.negot_flags == [HELLO]
+    return received.numbers == [EngineCmd.Heartbeat] and received.negot_flags == [HELLO]
 
 
 def next_packet(conn, timeout=5.0, what="a packet"):
@@ -54,14 +55,14 @@ def handshake(conn, key=DEFAULT_KEY, version=codec.CLIENT_VERSION, interval=10, 
     the key and the negotiated version. `date` (seconds) is the server's
     time to tell, the machine's when None. Returns the hello (its word is
     `.negots[0].hello`)."""
-    hello = conn.expect(commands=[1], negots=[HELLO], timeout=timeout)
+    hello = conn.expect(commands=[EngineCmd.Heartbeat], negots=[HELLO], timeout=timeout)
     if date is None:
         date, ms = int(time.time()), int(time.time() * 1000) % 86400000
     else:
         ms = (date * 1000) % 86400000
-    reply = conn.packet(commands=[cmd_simple(6),
-                                  cmd_from_signature(13, "SXLW", ZONE_NAME, date, ms, ZONE_OFFSET),
-                                  cmd_from_signature(2, "L", interval)],
+    reply = conn.packet(commands=[cmd_simple(EngineCmd.Ack),
+                                  cmd_from_signature(EngineCmd.SetTime, "SXLW", ZONE_NAME, date, ms, ZONE_OFFSET),
+                                  cmd_from_signature(EngineCmd.HeartbeatInterval, "L", interval)],
                         negots=[negot_reply(0, key)], version=version, key=0)
     conn.send(reply)
     conn.key = key
@@ -78,7 +79,7 @@ def expect_login(conn, timeout=5.0):
                             % (conn.id, received.summary()))
     received.entry["disposition"] = "expected"
     number = received.numbers[0]
-    if conn.version >= 8:
+    if conn.version >= Version.MachineIdText:
         nick, password, machine, fold, last = received.get(number, "3S2L")
     else:
         nick, password, machine, fold, last = received.get(number, "2SX2L")
@@ -92,17 +93,17 @@ def grant_login(conn, nick, user_id, grant=1, lobby_type=0, level=1, word2=2, wo
     """Command 10 (3S3L3W): the login grant, or with another grant word a
     re-login request (4) or a refusal."""
     return conn.send(conn.packet(commands=[
-        cmd_from_signature(10, "3S3L3W", nick, second, room, user_id, lobby_type, grant,
+        cmd_from_signature(EngineCmd.LoginGranted, "3S3L3W", nick, second, room, user_id, lobby_type, grant,
                            level, word2, word3)]))
 
 
 def grant_reconnect(conn, state, signature_ack):
     """Command 14 (2L, from version 7; L before): the client's new connection
     takes over the lost one's identity and queues."""
-    if conn.version >= 7:
-        command = cmd_from_signature(14, "2L", state, signature_ack)
+    if conn.version >= Version.Numbered:
+        command = cmd_from_signature(EngineCmd.ReconnectGranted, "2L", state, signature_ack)
     else:
-        command = cmd_from_signature(14, "L", state)
+        command = cmd_from_signature(EngineCmd.ReconnectGranted, "L", state)
     return conn.send(conn.packet(commands=[command]))
 
 
@@ -112,8 +113,8 @@ def answer_heartbeats(conn, log=None):
     def answer(c, received, _command):
         if log is not None:
             log.append(received)
-        c.send(c.packet(commands=[cmd_simple(6)]))
-    conn.auto(1, answer)
+        c.send(c.packet(commands=[cmd_simple(EngineCmd.Ack)]))
+    conn.auto(EngineCmd.Heartbeat, answer)
 
 
 # The tests' end marker: a command of this number asks the server to answer
@@ -126,7 +127,7 @@ TEST_MARK = 0x7E4D
 def answer_marks(conn):
     def answer(c, _received, command):
         value = command.longs[0] if command.longs else 0
-        c.send(c.packet(commands=[cmd_from_signature(0x102, "2SL", "server", "mark %d" % value, 0)]))
+        c.send(c.packet(commands=[cmd_from_signature(ServerCmd.ServerMessage, "2SL", "server", "mark %d" % value, 0)]))
     conn.auto(TEST_MARK, answer)
 
 
@@ -173,6 +174,6 @@ def accept_login(peer, accept_timeout=30, login_timeout=10, interval=10, heartbe
     # hold the client as long as it holds its login.
     handshake(conn, interval=interval, timeout=login_timeout)
     answer_heartbeats(conn, heartbeats)
-    conn.skip(6)
+    conn.skip(EngineCmd.Ack)
     _, login = expect_login(conn, timeout=login_timeout)
     return conn, login

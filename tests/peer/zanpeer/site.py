@@ -34,7 +34,7 @@ from .friendsevents import FRIENDS_GRANT
 from .friendsevents import REQUESTS as FRIENDS_REQUESTS
 from .lobbyevents import LOBBY_GRANT, MEMBER_GRANT
 from .lobbyevents import REQUESTS as LOBBY_REQUESTS
-from .names import Address, ConnectionStates, EngineCmd, ServerCmd
+from .names import Address, ConnectionStates, EngineCmd, ServerCmd, Version
 from .faults import FaultPlan
 from .peer import Conn, ScriptFailure
 from .server import DEFAULT_KEY, ZONE_NAME, ZONE_OFFSET
@@ -75,23 +75,32 @@ FLOOD_PRESENT = 5
 ROOM, TABLE, SERVER, USER, FRIENDS, OWN_OPTIONS, OWN_STATUS, CHAT = (
     "room", "table", "server", "user", "friends", "own options", "own status", "chat")
 LOBBY_DESTINATIONS = {
-    0x410: (ROOM,), 0x425: (ROOM,), 0x426: (ROOM,), 0x427: (ROOM,), 0x428: (ROOM,), 0x495: (ROOM,),
-    0x490: (ROOM,), 0x451: (ROOM,), 0x483: (ROOM,), 0x467: (ROOM, TABLE),
-    0x411: (TABLE,), 0x413: (TABLE,), 0x414: (TABLE,), 0x470: (TABLE,), 0x11D: (TABLE,), 0x430: (TABLE, USER),
-    0x841: (FRIENDS,), 0x843: (FRIENDS,), 0x845: (FRIENDS,), 0x851: (FRIENDS,), 0x853: (FRIENDS,),
-    0x861: (FRIENDS,), 0x863: (FRIENDS,), 0x114: (USER, SERVER), 0x10A: (USER,), 0x108: (SERVER, OWN_OPTIONS),
+    ServerCmd.Chat: (ROOM,), ServerCmd.Sit: (ROOM,), ServerCmd.Unsit: (ROOM,), ServerCmd.ThumbsUp: (ROOM,),
+    ServerCmd.StartGame: (ROOM,), ServerCmd.Chair: (ROOM,), ServerCmd.Score: (ROOM,),
+    ServerCmd.ClearChat: (ROOM,), ServerCmd.LobbyType: (ROOM,), ServerCmd.Options: (ROOM, TABLE),
+    ServerCmd.TableChat: (TABLE,), ServerCmd.UserSound: (TABLE,), ServerCmd.TableChatLength: (TABLE,),
+    ServerCmd.TableBoot: (TABLE,), ServerCmd.TableGag: (TABLE,), ServerCmd.GameMessage: (TABLE, USER),
+    ServerCmd.AddFriend: (FRIENDS,), ServerCmd.RemoveFriend: (FRIENDS,), ServerCmd.RemoveFriendId: (FRIENDS,),
+    ServerCmd.Block: (FRIENDS,), ServerCmd.UnBlock: (FRIENDS,), ServerCmd.Ignore: (FRIENDS,),
+    ServerCmd.UnIgnore: (FRIENDS,), EngineCmd.GetDirectory: (USER, SERVER), ServerCmd.FlagMessage: (USER,),
+    ServerCmd.SystemOptions: (SERVER, OWN_OPTIONS),
 }
 # Requests about other members and the room that slash commands and menus
 # make (ratings, where-is, gags, boots, promotions, flags, messages).
 MEMBER_REQUESTS = {
-    0x21B, 0x215, 0x452, 0x454, 0x459, 0x206, 0x207, 0x213, 0x205, 0x10A, 0x111, 0x11C, 0x457, 0x458,
-    0x469, 0x455, 0x456, 0x451, 0x020, 0x106, 0x015,
+    ServerCmd.AskRatings, ServerCmd.WhereIs, ServerCmd.GagUser, ServerCmd.BootUser, ServerCmd.FriendsGagUser,
+    ServerCmd.BanNick, ServerCmd.Promote, ServerCmd.SetWinnerType, ServerCmd.SetPlayerLevel,
+    ServerCmd.FlagMessage, ServerCmd.RoomMessage, ServerCmd.PlayerMessage, ServerCmd.SetGreet,
+    ServerCmd.UnSetGreet, ServerCmd.DovraneSpeak, ServerCmd.SilenceRoom, ServerCmd.UnSilenceRoom,
+    ServerCmd.ClearChat, EngineCmd.TimeStamp, ServerCmd.GetIpAddy, EngineCmd.Ping,
 }
 # Where the table number sits in each request that may go to a table.
-TABLE_FIELD = {0x411: -1, 0x413: -1, 0x414: 0, 0x430: 3, 0x470: 1, 0x11D: 0, 0x467: 1}
+TABLE_FIELD = {ServerCmd.TableChat: -1, ServerCmd.UserSound: -1, ServerCmd.TableChatLength: 0,
+               ServerCmd.GameMessage: 3, ServerCmd.TableBoot: 1, ServerCmd.TableGag: 0, ServerCmd.Options: 1}
 FRIENDS_DESTINATIONS = {
-    0x811: (CHAT,), 0x812: (CHAT,), 0x817: (CHAT,), 0x201: (OWN_STATUS,), 0x10A: (USER,),
-    0x108: (SERVER, OWN_OPTIONS),
+    ServerCmd.FriendsChat: (CHAT,), ServerCmd.LeaveChat: (CHAT,), ServerCmd.ChatLength: (CHAT,),
+    ServerCmd.Status: (OWN_STATUS,), ServerCmd.FlagMessage: (USER,),
+    ServerCmd.SystemOptions: (SERVER, OWN_OPTIONS),
 }
 
 
@@ -116,19 +125,19 @@ def chat_lines(waiting):
 def addressed_to(kind, packet, own_id):
     dest, addr = packet.dest, packet.addr_type
     if kind == ROOM:
-        return dest == 0 and addr == 1
+        return dest == 0 and addr == Address.Room
     if kind == TABLE:
-        return addr == 2 and dest != 0
+        return addr == Address.Table and dest != 0
     if kind == SERVER:
-        return dest == SERVER_ID and addr == 0
+        return dest == SERVER_ID and addr == Address.One
     if kind == USER:
-        return addr == 0 and dest not in (0, SERVER_ID)
+        return addr == Address.One and dest not in (0, SERVER_ID)
     if kind == FRIENDS:
-        return dest == 0 and addr == 0xA0
+        return dest == 0 and addr == Address.FriendsLists
     if kind == OWN_OPTIONS:
-        return dest == own_id and addr == 0xB0
+        return dest == own_id and addr == Address.SystemOptions
     if kind == OWN_STATUS:
-        return dest == own_id and addr in (7, 0x97)
+        return dest == own_id and addr in (Address.Status, Address.StatusUpstream)
     if kind == CHAT:
         return dest != 0
     return False
@@ -282,7 +291,7 @@ class Session:
     def fault(self, text, **fields):
         self.log.fault(self.name, self.conn.id, text, **fields)
 
-    def send(self, *commands, sender=SERVER_ID, addr_type=0):
+    def send(self, *commands, sender=SERVER_ID, addr_type=Address.One):
         if self.state == "lost" or self.silenced_at is not None:
             self.held.append((commands, sender, addr_type))
             return True
@@ -384,7 +393,7 @@ class Session:
             return
         # Nothing goes out while the line is stalled or dead.
         if self.silenced_at is None and self.stalled_until is None:
-            self.send(cmd_simple(1), addr_type=ADDR_USER)
+            self.send(cmd_simple(EngineCmd.Heartbeat), addr_type=ADDR_USER)
         self.missed += 1
         self.heard_at = now
 
@@ -438,7 +447,7 @@ class Session:
         old.state = "gone"
         if old in self.service.sessions:
             self.service.sessions.remove(old)
-        self.send(cmd_from_signature(14, "2L", self.member.status, chain.recv_sig))
+        self.send(cmd_from_signature(EngineCmd.ReconnectGranted, "2L", self.member.status, chain.recv_sig))
         resent = 0
         for blob in kept:
             buf = bytearray(blob)
@@ -514,7 +523,7 @@ class Session:
         fails the handshake and closes the connection; the other refusals
         are not answered."""
         packet = received.packet
-        if 1 not in received.numbers:
+        if EngineCmd.Heartbeat not in received.numbers:
             self.fault("opening packet without the hello command", numbers=received.numbers,
                        negots=received.negot_flags)
             self.conn.close()
@@ -534,9 +543,10 @@ class Session:
 
     def handshake(self, version):
         date, ms = int(time.time()), int(time.time() * 1000) % 86400000
-        reply = self.conn.packet(commands=[cmd_simple(6),
-                                           cmd_from_signature(13, "SXLW", ZONE_NAME, date, ms, ZONE_OFFSET),
-                                           cmd_from_signature(2, "L", self.site.heartbeat)],
+        reply = self.conn.packet(commands=[cmd_simple(EngineCmd.Ack),
+                                           cmd_from_signature(EngineCmd.SetTime, "SXLW", ZONE_NAME, date, ms,
+                                                              ZONE_OFFSET),
+                                           cmd_from_signature(EngineCmd.HeartbeatInterval, "L", self.site.heartbeat)],
                                  negots=[negot_reply(0, DEFAULT_KEY)], version=version, key=0)
         self.conn.send(reply)
         self.conn.key = DEFAULT_KEY
@@ -550,7 +560,7 @@ class Session:
         if number == EngineCmd.Heartbeat:
             # Nothing goes out on a dead line, not even this answer.
             if self.silenced_at is None:
-                self.send(cmd_simple(6))
+                self.send(cmd_simple(EngineCmd.Ack))
             return
         if number == EngineCmd.Ack:
             return
@@ -567,7 +577,7 @@ class Session:
                 # From version 8 the machine id travels as text, before as
                 # a 48-bit number.
                 nick, password, machine, fold, last = unpack_signature(
-                    cmd, "3S2L" if self.conn.version >= 8 else "2SX2L", number)
+                    cmd, "3S2L" if self.conn.version >= Version.MachineIdText else "2SX2L", number)
             except codec.SignatureMismatch as problem:
                 self.fault("login of a wrong shape", detail=str(problem))
                 return
@@ -596,7 +606,7 @@ class Session:
                        addrType=packet.addr_type, expected=list(allowed))
             return
         at = TABLE_FIELD.get(number)
-        if packet.addr_type == 2 and at is not None and items[at] != packet.dest:
+        if packet.addr_type == Address.Table and at is not None and items[at] != packet.dest:
             self.fault("table request addressed to another table", number=number, dest=packet.dest,
                        table=items[at])
             return
@@ -610,7 +620,7 @@ class Session:
         if account is None or account.get("password") != password:
             self.log.write("login", server=self.name, conn=self.conn.id, nick=nick, granted=False,
                            reason="unknown account or wrong password")
-            self.send(cmd_from_signature(16, "2S", "Invalid username or password", "Logging Out"))
+            self.send(cmd_from_signature(EngineCmd.Disconnect, "2S", "Invalid username or password", "Logging Out"))
             self.state = "refused"
             return
         self.state = "in"
@@ -771,12 +781,13 @@ class FriendsServer(Service):
             friend = self.account_of(nick)
             if friend is None:
                 continue
-            session.send(cmd_from_signature(0x842, "2S3L3W", friend["nick"], "Friends", me.id, friend["id"],
+            session.send(cmd_from_signature(ServerCmd.FriendAdded, "2S3L3W", friend["nick"], "Friends", me.id,
+                                            friend["id"],
                                             FRIENDS_GRANT, self.status_of(friend["id"]), friend["sortOrder"],
                                             friend["icon"]))
         # His own presence, as the server has it: the window takes private
         # lines only while it knows itself online or busy.
-        session.send(cmd_from_signature(0x201, "LW", me.id, me.status))
+        session.send(cmd_from_signature(ServerCmd.Status, "LW", me.id, me.status))
         self.tell_friends(me, ONLINE)
 
     def tell_friends(self, member, status):
@@ -786,13 +797,14 @@ class FriendsServer(Service):
                 continue
             account = self.account_of(other.nick)
             if account and member.nick.lower() in [n.lower() for n in account["friends"]]:
-                other.session.send(cmd_from_signature(0x879, "LW", member.id, status))
+                other.session.send(cmd_from_signature(ServerCmd.FriendStatus, "LW", member.id, status))
 
     def grant_talk(self, session, target):
         if target is None:
-            session.send(cmd_from_signature(0x102, "2SL", "Friends", "Nobody of that name is here", 1))
+            session.send(cmd_from_signature(ServerCmd.ServerMessage, "2SL", "Friends",
+                                            "Nobody of that name is here", 1))
             return
-        session.send(cmd_from_signature(0x871, "SL3W", target.nick, target.id, target.status,
+        session.send(cmd_from_signature(ServerCmd.TalkGranted, "SL3W", target.nick, target.id, target.status,
                                         target.sort_order, target.icon))
 
     def on_request(self, session, received, number, items):
@@ -802,14 +814,14 @@ class FriendsServer(Service):
             # The room entry: the server starts the member's session, and
             # only then does his connection carry conference lines and
             # presence notices.
-            session.send(cmd_from_signature(15, "LW", me.id, me.status))
+            session.send(cmd_from_signature(EngineCmd.StartLobby, "LW", me.id, me.status))
             return
         if number == ServerCmd.Status:
             (user_id, status) = items
             if user_id != me.id:
                 session.fault("status for another member", id=user_id)
                 return
-            if packet.addr_type == 7:
+            if packet.addr_type == Address.Status:
                 me.status = status
                 self.tell_friends(me, status)
             return
@@ -836,7 +848,7 @@ class FriendsServer(Service):
                 return
             if self.first_chat_at is None:
                 self.first_chat_at = time.monotonic()
-            self.relay_chat(session, packet, cmd_from_signature(0x811, "2SX3L2W", *items), packet.dest,
+            self.relay_chat(session, packet, cmd_from_signature(ServerCmd.FriendsChat, "2SX3L2W", *items), packet.dest,
                             packet.addr_type)
             return
         if number in (ServerCmd.LeaveChat, ServerCmd.ChatLength):
@@ -861,7 +873,8 @@ class FriendsServer(Service):
                 if member.nick.lower() == (nick or "").lower():
                     invited = member
             if invited is None:
-                session.send(cmd_from_signature(0x102, "2SL", "Friends", "%s is not connected" % nick, 1))
+                session.send(cmd_from_signature(ServerCmd.ServerMessage, "2SL", "Friends",
+                                                "%s is not connected" % nick, 1))
                 return
             people = self.conversations.setdefault(conversation, {me.id})
             people.add(invited.id)
@@ -874,7 +887,8 @@ class FriendsServer(Service):
                     if joined is None:
                         continue
                     # A join names the member, his id, then the conversation.
-                    other.send(cmd_from_signature(0x814, "S3L3W", joined.member.nick, joined_id, conversation,
+                    other.send(cmd_from_signature(ServerCmd.AddedToConvo, "S3L3W", joined.member.nick,
+                                                  joined_id, conversation,
                                                   0, 4, joined.member.sort_order, joined.member.icon))
             return
         if number == ServerCmd.ConferenceEnd:
@@ -882,15 +896,16 @@ class FriendsServer(Service):
             return
         if number == ServerCmd.RequestStatus:
             (user_id,) = items
-            session.send(cmd_from_signature(0x879, "LW", user_id, self.status_of(user_id)))
+            session.send(cmd_from_signature(ServerCmd.FriendStatus, "LW", user_id, self.status_of(user_id)))
             return
         if number == ServerCmd.AddFriend:
             nick, group = items
             friend = self.account_of(nick)
             if friend is None:
-                session.send(cmd_from_signature(0x102, "2SL", "Friends", "No member is called %s" % nick, 1))
+                session.send(cmd_from_signature(ServerCmd.ServerMessage, "2SL", "Friends",
+                                                "No member is called %s" % nick, 1))
                 return
-            session.send(cmd_from_signature(0x842, "2S3L3W", friend["nick"], group or "Friends", me.id,
+            session.send(cmd_from_signature(ServerCmd.FriendAdded, "2S3L3W", friend["nick"], group or "Friends", me.id,
                                             friend["id"], FRIENDS_GRANT, self.status_of(friend["id"]),
                                             friend["sortOrder"], friend["icon"]))
             return
@@ -898,12 +913,13 @@ class FriendsServer(Service):
             if number == ServerCmd.RemoveFriend:
                 friend = self.account_of(items[0])
                 if friend is None:
-                    session.send(cmd_from_signature(0x102, "2SL", "Friends", "No member is called %s" % items[0], 1))
+                    session.send(cmd_from_signature(ServerCmd.ServerMessage, "2SL", "Friends",
+                                                    "No member is called %s" % items[0], 1))
                     return
                 friend_id = friend["id"]
             else:
                 friend_id = items[0]
-            session.send(cmd_from_signature(0x844, "2L", me.id, friend_id))
+            session.send(cmd_from_signature(ServerCmd.FriendRemoved, "2L", me.id, friend_id))
             return
         self.site.log.write("unhandled", server=self.name, conn=session.conn.id, number=number)
 
@@ -916,7 +932,7 @@ class FriendsServer(Service):
         private chat, the conversation in a conference)."""
         me = session.member
         line = cmd.number == ServerCmd.FriendsChat
-        items = unpack_signature(cmd, FRIENDS_REQUESTS[0x811], 0x811) if line else None
+        items = unpack_signature(cmd, FRIENDS_REQUESTS[ServerCmd.FriendsChat], ServerCmd.FriendsChat) if line else None
         conference = destination in self.conversations
         if conference:
             targets = [m for m in self.conversations[destination] if m != me.id or line]
@@ -932,7 +948,8 @@ class FriendsServer(Service):
             sent = cmd
             if line and not conference:
                 chat_id = me.id if target_id != me.id else destination
-                sent = cmd_from_signature(0x811, FRIENDS_REQUESTS[0x811], *(items[:3] + [chat_id] + items[4:]))
+                sent = cmd_from_signature(ServerCmd.FriendsChat, FRIENDS_REQUESTS[ServerCmd.FriendsChat],
+                                          *(items[:3] + [chat_id] + items[4:]))
             if other.send(sent, sender=me.id, addr_type=kind):
                 delivered += 1
         fields = {"text": items[1]} if line else {}
@@ -953,20 +970,24 @@ class FriendsServer(Service):
                 invited = member
         partner = self.session_of(partner_id)
         if invited is None or partner is None:
-            me.session.send(cmd_from_signature(0x102, "2SL", "Friends", "%s is not connected" % nick, 1))
+            me.session.send(cmd_from_signature(ServerCmd.ServerMessage, "2SL", "Friends",
+                                               "%s is not connected" % nick, 1))
             return
         conversation = self.next_conversation
         self.next_conversation += 1
         self.conversations[conversation] = {me.id, partner_id, invited.id}
         for one, other in ((me, partner.member), (partner.member, me)):
-            one.session.send(cmd_from_signature(0x815, "S3L2W", other.nick, other.id, conversation, 0,
+            one.session.send(cmd_from_signature(ServerCmd.ChatBecameConvo, "S3L2W", other.nick, other.id,
+                                                conversation, 0,
                                                 other.sort_order, other.icon))
         for member_id in (me.id, partner_id):
-            self.session_of(member_id).send(cmd_from_signature(0x814, "S3L3W", invited.nick, invited.id,
+            self.session_of(member_id).send(cmd_from_signature(ServerCmd.AddedToConvo, "S3L3W", invited.nick,
+                                                               invited.id,
                                                                conversation, 0, 4, invited.sort_order,
                                                                invited.icon))
         for member in (me, partner.member):
-            invited.session.send(cmd_from_signature(0x814, "S3L3W", member.nick, member.id, conversation, 0, 4,
+            invited.session.send(cmd_from_signature(ServerCmd.AddedToConvo, "S3L3W", member.nick, member.id,
+                                                    conversation, 0, 4,
                                                     member.sort_order, member.icon))
         self.site.log.write("conference", server=self.name, conversation=conversation,
                             members=sorted([me.nick, partner.member.nick, invited.nick]))
@@ -987,7 +1008,7 @@ class FriendsServer(Service):
             if other is not me:
                 account = self.account_of(other.nick)
                 if account and me.nick.lower() in [n.lower() for n in account["friends"]]:
-                    other.session.send(cmd_from_signature(0x11, "SL", me.nick, me.id))
+                    other.session.send(cmd_from_signature(EngineCmd.UserExited, "SL", me.nick, me.id))
 
 
 class ScriptedMember:
@@ -1017,10 +1038,10 @@ class ScriptedMember:
     def scripted(self):
         return list(self.server.scripted.values())
 
-    def send(self, *commands, sender=SERVER_ID, addr_type=0):
+    def send(self, *commands, sender=SERVER_ID, addr_type=Address.One):
         for cmd in commands:
             if cmd.number == ServerCmd.FriendsChat:
-                items = unpack_signature(cmd, FRIENDS_REQUESTS[0x811], 0x811)
+                items = unpack_signature(cmd, FRIENDS_REQUESTS[ServerCmd.FriendsChat], ServerCmd.FriendsChat)
                 if sender != self.member.id:
                     self.heard(sender, addr_type, items)
         return True
@@ -1030,7 +1051,7 @@ class ScriptedMember:
         items = [self.member.nick, text, int(time.time()), destination, self.member.id, 0x000000C0,
                  self.member.sort_order, self.member.icon]
         packet = codec.Packet(dest=destination, addr_type=kind)
-        cmd = cmd_from_signature(0x811, FRIENDS_REQUESTS[0x811], *items)
+        cmd = cmd_from_signature(ServerCmd.FriendsChat, FRIENDS_REQUESTS[ServerCmd.FriendsChat], *items)
         self.server.relay_chat(self, packet, cmd, destination, kind)
 
     def on_cue(self, cue):
@@ -1058,8 +1079,10 @@ class ScriptedMember:
             return
         if kind == 4 and len(cast) > 1 and self is cast[1]:
             conversation = items[3]
-            leave = cmd_from_signature(0x812, FRIENDS_REQUESTS[0x812], self.member.id, conversation, 4)
-            self.server.relay_chat(self, codec.Packet(dest=conversation, addr_type=4), leave, conversation, 4)
+            leave = cmd_from_signature(ServerCmd.LeaveChat, FRIENDS_REQUESTS[ServerCmd.LeaveChat],
+                                       self.member.id, conversation, 4)
+            self.server.relay_chat(self, codec.Packet(dest=conversation, addr_type=Address.Conversation),
+                                   leave, conversation, 4)
             self.log.write("scripted", nick=self.member.nick, event="left", conversation=conversation)
 
 
@@ -1098,10 +1121,10 @@ class Room(Service):
         return self.extras + [m for m in self.members() if getattr(m.session, "entered", False)]
 
     def enter_command(self, member):
-        return cmd_from_signature(0x403, "BS3L4W", b"", member.nick, member.id, LOBBY_GRANT, 0,
+        return cmd_from_signature(ServerCmd.UserEntered, "BS3L4W", b"", member.nick, member.id, LOBBY_GRANT, 0,
                                   member.sort_order, member.icon, member.status, 0)
 
-    def broadcast(self, cmd, sender=SERVER_ID, addr_type=0, but=None):
+    def broadcast(self, cmd, sender=SERVER_ID, addr_type=Address.One, but=None):
         """To every member who has entered the room."""
         for member in self.members():
             if not getattr(member.session, "entered", False):
@@ -1145,13 +1168,13 @@ class Room(Service):
             # The lobby starts, everybody here is told of a visible entry,
             # the newcomer sees the room's population and seats, then the
             # room says it is all there.
-            session.send(cmd_from_signature(15, "LW", me.id, me.status))
+            session.send(cmd_from_signature(EngineCmd.StartLobby, "LW", me.id, me.status))
             if not session.invisible:
                 self.broadcast(self.enter_command(me), but=me)
             for member in self.population():
                 session.send(self.enter_command(member))
             self.send_table_state(session)
-            session.send(cmd_simple(0x109))
+            session.send(cmd_simple(ServerCmd.LobbyInitialized))
             self.site.log.write("entered", server=self.name, conn=session.conn.id, nick=me.nick)
             return
         if number == EngineCmd.AmNowInLobby:
@@ -1172,7 +1195,8 @@ class Room(Service):
                 self.first_chat_at = time.monotonic()
             self.site.log.write("relay", server=self.name, conn=session.conn.id, number=number, sender=me.nick,
                                 text=text_of(items[1]))
-            self.broadcast(cmd_from_signature(0x410, "2SX2LW", *items), sender=me.id, addr_type=packet.addr_type)
+            self.broadcast(cmd_from_signature(ServerCmd.Chat, "2SX2LW", *items), sender=me.id,
+                           addr_type=packet.addr_type)
             return
         if number in (ServerCmd.TableChat, ServerCmd.UserSound):
             table = items[-1]
@@ -1193,7 +1217,7 @@ class Room(Service):
                 return
             if not self.valid_table(session, table):
                 return
-            cmd = cmd_from_signature(0x414, "3L", *items)
+            cmd = cmd_from_signature(ServerCmd.TableChatLength, "3L", *items)
             for member in self.at_table(table):
                 if member is not me:
                     member.session.send(cmd, sender=me.id, addr_type=packet.addr_type)
@@ -1203,7 +1227,7 @@ class Room(Service):
             return
         if number == ServerCmd.GameMessage:
             data, message_id, value, table = items
-            cmd = cmd_from_signature(0x430, "B2LW", *items)
+            cmd = cmd_from_signature(ServerCmd.GameMessage, "B2LW", *items)
             if packet.addr_type == ADDR_USER and packet.dest not in (0, SERVER_ID):
                 if not self.valid_table(session, table):
                     return
@@ -1230,7 +1254,8 @@ class Room(Service):
                         delivered += 1
             if self.first_game_message_at is None:
                 self.first_game_message_at = time.monotonic()
-            self.site.log.write("relay", server=self.name, conn=session.conn.id, number=0x430, table=table,
+            self.site.log.write("relay", server=self.name, conn=session.conn.id, number=ServerCmd.GameMessage,
+                                table=table,
                                 messageId=message_id, delivered=delivered, nick=me.nick, value=value)
             return
         if number in (ServerCmd.Options, ServerCmd.Score, ServerCmd.Chair):
@@ -1266,23 +1291,24 @@ class Room(Service):
         shown at a table whose game runs)."""
         seated = [m for m in self.population() if m.table and m.seat is not None and m.seat >= 0]
         for member in seated:
-            session.send(cmd_from_signature(0x425, "L2W", member.id, member.table, member.seat & 0xFFFF))
+            session.send(cmd_from_signature(ServerCmd.Sit, "L2W", member.id, member.table, member.seat & 0xFFFF))
         for member in seated:
             if getattr(member, "ready", False):
-                session.send(cmd_from_signature(0x427, "L2W", member.id, member.table, member.seat & 0xFFFF))
+                session.send(cmd_from_signature(ServerCmd.ThumbsUp, "L2W", member.id, member.table,
+                                                member.seat & 0xFFFF))
         for table in self.started:
             starter = next((m for m in seated if m.table == table and getattr(m, "ready", False)), None)
             if starter is not None:
-                session.send(cmd_from_signature(0x428, "L2W", starter.id, table, starter.seat & 0xFFFF))
+                session.send(cmd_from_signature(ServerCmd.StartGame, "L2W", starter.id, table, starter.seat & 0xFFFF))
         for member in self.population():
             if member.table and member.seat is not None and member.seat < 0:
-                session.send(cmd_from_signature(0x425, "L2W", member.id, member.table, member.seat & 0xFFFF))
+                session.send(cmd_from_signature(ServerCmd.Sit, "L2W", member.id, member.table, member.seat & 0xFFFF))
 
     def on_reconnected(self, session):
         # The room hears that he is back, he too (his window takes down its
         # connecting box on it).
         if getattr(session, "entered", False):
-            self.broadcast(cmd_from_signature(0x19, "L", session.member.id))
+            self.broadcast(cmd_from_signature(EngineCmd.UserReconnected, "L", session.member.id))
 
     def flood_step(self, flood, chat_target, entries_target, final):
         """Brings the flood up to the given counts: members coming in (at most
@@ -1301,14 +1327,14 @@ class Room(Service):
             k = flood.chat_sent
             flood.chat_sent += 1
             text = "FLOOD-END" if flood.chat_sent == flood.chat else "flood line %d" % k
-            self.broadcast(cmd_from_signature(0x410, "2SX2LW", "Flooder", text, int(time.time()),
+            self.broadcast(cmd_from_signature(ServerCmd.Chat, "2SX2LW", "Flooder", text, int(time.time()),
                                               FLOOD_FIRST_ID - 1, 0, 3),
-                           sender=FLOOD_FIRST_ID - 1, addr_type=1)
+                           sender=FLOOD_FIRST_ID - 1, addr_type=Address.Room)
 
     def flood_exit(self, flood):
         k = flood.exits_sent
         flood.exits_sent += 1
-        self.broadcast(cmd_from_signature(0x11, "SL", "Flood%05d" % k, FLOOD_FIRST_ID + k))
+        self.broadcast(cmd_from_signature(EngineCmd.UserExited, "SL", "Flood%05d" % k, FLOOD_FIRST_ID + k))
 
     def greet(self, session):
         if not self.greeting:
@@ -1317,8 +1343,8 @@ class Room(Service):
         if speaker is None:
             return
         text = self.greeting.get("text", "")
-        session.send(cmd_from_signature(0x410, "2SX2LW", speaker.nick, text, int(time.time()), speaker.id, 0,
-                                        speaker.icon), sender=speaker.id, addr_type=1)
+        session.send(cmd_from_signature(ServerCmd.Chat, "2SX2LW", speaker.nick, text, int(time.time()), speaker.id, 0,
+                                        speaker.icon), sender=speaker.id, addr_type=Address.Room)
         self.site.log.write("greeting", server=self.name, conn=session.conn.id, nick=session.member.nick,
                             text=text)
 
@@ -1392,12 +1418,13 @@ class Room(Service):
             user_ids, table = items
             found = records.latest_saved(self.title, user_ids)
             if found is not None:
-                answer = cmd_from_signature(0x447, "BAL3W", bytes.fromhex(found["data"]), found["players"],
+                answer = cmd_from_signature(ServerCmd.SavedMatch, "BAL3W", bytes.fromhex(found["data"]),
+                                            found["players"],
                                             table, found["value1"], found["value2"])
             else:
                 # Nothing kept (cancelled, finished or never saved): an empty
                 # block, so the client opens a fresh match.
-                answer = cmd_from_signature(0x447, "BAL3W", b"", user_ids, table, 0, 0)
+                answer = cmd_from_signature(ServerCmd.SavedMatch, "BAL3W", b"", user_ids, table, 0, 0)
             # Both players take the match up again: the block goes to every
             # player seated at the table (and to the asker if not seated).
             players = [m for m in self.at_table(table) if m.seat is not None and m.seat >= 0]
@@ -1414,14 +1441,16 @@ class Room(Service):
             ids = []
             for players in records.kept_for(self.title, value):
                 ids.extend(players)
-            session.send(cmd_from_signature(0x446, "LALW", value, ids, table))
+            session.send(cmd_from_signature(ServerCmd.MatchQueryAnswer, "LALW", value, ids, table))
             return
         if number == ServerCmd.RequestResults:
             # The results asked for: the site keeps none to give.
             self.site.log.write("request", server=self.name, conn=session.conn.id, nick=me.nick, number=number,
                                 items=[])
             return
-        names = {0x440: "started", 0x441: "cancelled", 0x442: "finished", 0x448: "complete", 0x491: "result"}
+        names = {ServerCmd.MatchStart: "started", ServerCmd.MatchCancelled: "cancelled",
+                 ServerCmd.MatchFinished: "finished", ServerCmd.MatchComplete: "complete",
+                 ServerCmd.ReportResult: "result"}
         record = {"room": self.title, "kind": names[number], "by": me.id,
                   "items": [list(i) if isinstance(i, list) else i for i in items]}
         records.save(record)
@@ -1438,11 +1467,11 @@ class Room(Service):
             return
         if me.table:
             table = me.table
-            self.broadcast(cmd_from_signature(0x426, "LW", me.id, table), sender=me.id, but=me)
+            self.broadcast(cmd_from_signature(ServerCmd.Unsit, "LW", me.id, table), sender=me.id, but=me)
             me.table, me.seat, me.ready = 0, None, False
             self.forget_start(table)
         if not session.invisible:
-            self.broadcast(cmd_from_signature(0x11, "SL", me.nick, me.id), but=me)
+            self.broadcast(cmd_from_signature(EngineCmd.UserExited, "SL", me.nick, me.id), but=me)
 
 
 # How the store decides which save of a match it keeps (--store-rule):
