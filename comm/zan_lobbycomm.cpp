@@ -7,6 +7,7 @@
 #include "zan_packet.h"
 #include "zan_protocol.h"
 #include "zan_transfer_file.h"
+#include "zan_wirewords.h"
 
 #include <cstdio>
 #include <cstring>
@@ -402,8 +403,8 @@ void ZAN_LobbyComm::Snd_Ask2SetPlayerLevel(const char* nick, int level, uint16_t
     // A member may only reset his own level, and only in the one form the
     // server accepts from him.
     const bool own = (m_nCurrentPermissions & Permit::SetLevel) && !(m_nCurrentPermissions & Permit::Staff)
-        && nick && m_pMyNick && std::strcmp(nick, m_pMyNick) == 0 && level == -1 && value1 == 0xFFFF
-        && value3 == 0xFFFF;
+        && nick && m_pMyNick && std::strcmp(nick, m_pMyNick) == 0 && level == ZAN_PlayerLevel::Unchanged
+        && value1 == ZAN_PlayerLevel::UnchangedValue && value3 == ZAN_PlayerLevel::UnchangedValue;
     if (own)
         sendRequest(Req::OwnPlayerLevel, 0, &ZAN_Cmd::SetCommand_SL3W, nick, uint32_t(level), value1, value2, value3);
 }

@@ -97,3 +97,19 @@ constexpr unsigned Staff = 41; // this and above: the site's staff
 namespace ZAN_Permit {
 constexpr uint32_t PromotePlayer = 0x800000;
 } // namespace ZAN_Permit
+
+// The words of a player-level request (0x205): the level and the two outer
+// values that leave the member's level as it is (the one form a member may
+// send for himself, to change his icon), and the values a level set by
+// staff goes with.
+namespace ZAN_PlayerLevel {
+constexpr int Unchanged = -1;
+constexpr uint16_t UnchangedValue = 0xFFFF;
+constexpr uint16_t StaffSetValue1 = 20;
+} // namespace ZAN_PlayerLevel
+
+// Who a staff message of 0x11C goes to.
+namespace ZAN_PlayerMessage {
+constexpr int Chatters = 0;
+constexpr int Players = 1;
+} // namespace ZAN_PlayerMessage

@@ -239,8 +239,8 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
     case RATINGS: room->Snd_AskRatings(n); break;
     case FLAG: room->Snd_FlagMessage(populationId(), g); break;
     case ROOMMSG: room->Snd_RoomMessage(n); break;
-    case PLAYERMSG: room->Snd_PlayerMessage(n, 1); break;
-    case CHATTERMSG: room->Snd_PlayerMessage(n, 0); break;
+    case PLAYERMSG: room->Snd_PlayerMessage(n, ZAN_PlayerMessage::Players); break;
+    case CHATTERMSG: room->Snd_PlayerMessage(n, ZAN_PlayerMessage::Chatters); break;
     case GREET: room->SetGreet(n); break;
     case DOVRANE: room->DovraneSpeak(n, 0); break;
     case BADNICK: room->Snd_Ask2BanNick(n, g); break;
@@ -250,7 +250,8 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
     case SETICON: {
         const int icon = iconOf(group);
         if (icon >= 1)
-            room->Snd_Ask2SetPlayerLevel(n, int(0xFFFFFFFFu), 0xFFFF, uint16_t(icon), 0xFFFF);
+            room->Snd_Ask2SetPlayerLevel(n, ZAN_PlayerLevel::Unchanged, ZAN_PlayerLevel::UnchangedValue, uint16_t(icon),
+                                            ZAN_PlayerLevel::UnchangedValue);
         break;
     }
     case SETEVENTFLAG: room->Snd_Ask2SetEventFlag(n, uint16_t(shortNumber(group))); break;
@@ -258,14 +259,15 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
     case RESTOREALLICONS: room->Snd_Ask2RestoreAllIcons(int(shortNumber(name))); break;
     case RESTOREBEFORE: room->Snd_Ask2RestoreBefore(n); break;
     case RESTORESINCE: room->Snd_Ask2RestoreSince(n); break;
-    case SETPLAYERLEVEL: room->Snd_Ask2SetPlayerLevel(n, int(shortNumber(group)), 20, 0, 0); break;
+    case SETPLAYERLEVEL: room->Snd_Ask2SetPlayerLevel(n, int(shortNumber(group)), ZAN_PlayerLevel::StaffSetValue1, 0, 0); break;
     case GETPLAYERLEVEL: room->Snd_GetPlayerLevel(n); break;
     case SETMAXFRIENDS: room->Snd_SetMaxFriends(n, shortNumber(group)); break;
     case GETMAXFRIENDS: room->Snd_GetMaxFriends(n); break;
     case SETMYICON: {
         const int icon = iconOf(name);
         if (icon >= 1)
-            room->Snd_Ask2SetPlayerLevel(room->Get_MyNick(), int(0xFFFFFFFFu), 0xFFFF, uint16_t(icon), 0xFFFF);
+            room->Snd_Ask2SetPlayerLevel(room->Get_MyNick(), ZAN_PlayerLevel::Unchanged, ZAN_PlayerLevel::UnchangedValue,
+                                            uint16_t(icon), ZAN_PlayerLevel::UnchangedValue);
         break;
     }
     case CLEARCHAT: room->ClearChat(); break;

@@ -19,6 +19,12 @@
 
 namespace {
 
+// The server voice's notice at a gagged table: its font word (bold, in
+// the colour 0xff0000 of the key's byte order)
+// and the chat flags the line goes with.
+constexpr unsigned int kGagNoticeStyle = ZAN_FontKey::Bold | 0x00ff0000u;
+constexpr unsigned short kGagNoticeFlags = 0x128;
+
 // An id read as the signed 32-bit number the availability rules test.
 int32_t signedId(uint64_t id)
 {
@@ -289,8 +295,8 @@ void ZANTableIndex::userEntersTable(unsigned long userid, int table, int positio
     t = roomTable(table);
     if (t && t->gagged)
         m_lobby->addToTableChat(table, 0, QStringLiteral("Dovrane"),
-                                QStringLiteral("This table has been gagged. No talking is allowed."), 0x80ff0000u,
-                                0x128, 0, false);
+                                QStringLiteral("This table has been gagged. No talking is allowed."), kGagNoticeStyle,
+                                kGagNoticeFlags, 0, false);
 }
 
 // ---- queries
