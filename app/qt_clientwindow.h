@@ -28,6 +28,11 @@
 #include "zan_callbacks.h"
 #include "zanuievents.h"
 
+class QAction;
+class QDialog;
+class QGroupBox;
+class QModelIndex;
+class QStackedWidget;
 class QWidget;
 class QT_TransferFileDlg;
 class ZAN_ClientComm;
@@ -89,6 +94,61 @@ public:
     void saveChatOptions();
     // The font dialog at "Helvetica [Cronyx]", 10 points; the choice is not used.
     void handleChatOptions();
+
+    // The widgets of a widget window that the shared operations below act
+    // on: each window names its own; null where it has not built them.
+    struct WidgetWindowParts
+    {
+        // Page 0 the friends page, page 1 the settings page.
+        QStackedWidget* pages = nullptr;
+        // "See Chats", "Edit Friends", "Settings", "Login", "Logout".
+        QWidget* topButtons[5] = {};
+        // The box of the six roster buttons, whose row 3 takes a prompt in.
+        QWidget* rosterButtonsBox = nullptr;
+        // The two sort directions and the automatic sort mode.
+        QAction* sortAscending = nullptr;
+        QAction* sortDescending = nullptr;
+        QAction* sortMode = nullptr;
+    };
+    virtual WidgetWindowParts widgetParts() const { return {}; }
+    // Whether the widget window counts its member as logged in.
+    virtual bool widgetLoggedIn() const { return false; }
+    // The boxes the status-line and entry-box builders lay out; a window
+    // that makes its boxes in the builders makes them here when asked.
+    virtual QGroupBox* widgetStatusLineBox() { return nullptr; }
+    virtual QGroupBox* widgetEntryBox() { return nullptr; }
+
+    // The status label in a grid on the status-line box.
+    void createStatusLine();
+    // The chat line edit in a grid, margin 0, on the entry box.
+    void createEntryBox();
+
+    // The four answers of the user-choice dialog, cleared before it opens.
+    quint8 whereIsChoice = 0;
+    quint8 blockChoice = 0;
+    quint8 ignoreChoice = 0;
+    quint8 removeChoice = 0;
+
+    // A prompt of the widget window stays above it, without a title bar's
+    // extras.
+    static void keepOnTop(QDialog& dialog);
+    // While the roster buttons box shows, a prompt goes into it, in the cell
+    // below the buttons, with the given style; false when it stays a window.
+    bool placeInRosterButtonsBox(QDialog& dialog, const QString& style);
+
+public slots:
+    // Shows the settings page.
+    void goSettings();
+    // Which top buttons show, by the logged-in state.
+    void updateMenuButtons();
+    // The sort directions are offered while the automatic sort is off.
+    void updateSortItems();
+    void returnWhereIs() { whereIsChoice = 1; }
+    void returnBlockFriend() { blockChoice = 1; }
+    void returnIgnoreFriend() { ignoreChoice = 1; }
+    void returnRemoveFriend() { removeChoice = 1; }
+
+public:
 
     // ---- plain operations
     void loadIconMacroList();

@@ -430,13 +430,3 @@ void ZANMobileFriends::findItems()
     for (QTreeWidgetItem* row : friendsTree.findItems(pattern, Qt::MatchWildcard, 0))
         row->setSelected(true);
 }
-
-void ZANMobileFriends::updateSortItems()
-{
-    const bool byMode = actions.sortMode && actions.sortMode->isChecked();
-    for (QAction* direction : {actions.sortAscending.data(), actions.sortDescending.data()}) {
-        if (direction)
-            direction->setEnabled(!byMode);
-    }
-}
-

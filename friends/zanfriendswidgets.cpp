@@ -93,14 +93,11 @@ void ZANMobileFriends::buildWidgetPages()
 
     createMenuGroupBox();
     // The status line is built but placed on no page.
-    auto* statusGrid = new QGridLayout(pages.statusLineBox);
-    statusGrid->addWidget(&chatTitleLabel, 0, 0);
+    createStatusLine();
     pages.statusLineBox->hide();
 
     createMainBox();
-    auto* entryGrid = new QGridLayout(pages.entryBox);
-    entryGrid->setContentsMargins(0, 0, 0, 0);
-    entryGrid->addWidget(&chatInputLine, 0, 0);
+    createEntryBox();
 
     auto* mainPage = new QWidget(this);
     auto* mainLayout = new QVBoxLayout(mainPage);
@@ -370,29 +367,17 @@ void ZANMobileFriends::createFontOptionsBox()
     grid->addWidget(&sampleLabel, 2, 1, 1, 2);
 }
 
-void ZANMobileFriends::createStatusLine()
+QT_ClientWindow::WidgetWindowParts ZANMobileFriends::widgetParts() const
 {
-    if (!pages.statusLineBox)
-        return;
-    delete pages.statusLineBox->layout();
-    auto* grid = new QGridLayout(pages.statusLineBox);
-    grid->addWidget(&chatTitleLabel, 0, 0);
-}
-
-void ZANMobileFriends::createEntryBox()
-{
-    if (!pages.entryBox)
-        return;
-    delete pages.entryBox->layout();
-    auto* grid = new QGridLayout(pages.entryBox);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(&chatInputLine, 0, 0);
-}
-
-void ZANMobileFriends::goSettings()
-{
-    if (pages.stack)
-        pages.stack->setCurrentIndex(1);
+    WidgetWindowParts parts;
+    parts.pages = pages.stack;
+    for (int i = 0; i < 5; ++i)
+        parts.topButtons[i] = pages.topButtons[i];
+    parts.rosterButtonsBox = pages.rosterButtonsBox;
+    parts.sortAscending = actions.sortAscending;
+    parts.sortDescending = actions.sortDescending;
+    parts.sortMode = actions.sortMode;
+    return parts;
 }
 
 void ZANMobileFriends::resizeWindow()
@@ -459,25 +444,6 @@ void ZANMobileFriends::toggleAddPlayersButton()
     chatTree.hide();
     resizeWindow();
     pages.topButtons[1]->setText(tr("Hide Friends"));
-}
-
-void ZANMobileFriends::updateMenuButtons()
-{
-    if (!pages.stack)
-        return;
-    ZANPushButton* const* top = pages.topButtons;
-    if (isLoggedIn()) {
-        top[3]->hide();
-        for (int i : {0, 2, 4, 1})
-            top[i]->show();
-        return;
-    }
-    top[4]->hide();
-    top[3]->show();
-    for (int i : {0, 2, 1})
-        top[i]->hide();
-    pages.rosterButtonsBox->hide();
-    chatBox.show();
 }
 
 // ---------------------------------------------------------------- chat font and colour

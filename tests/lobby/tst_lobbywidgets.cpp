@@ -692,6 +692,18 @@ private slots:
         Q_UNUSED(messages);
     }
 
+    // Before the pages exist the chat box belongs to no page: logging out
+    // must not open it as a window of its own.
+    void logoutBeforeTheLayout()
+    {
+        start(false);
+        lobby->updateMenus(); // the widget records exist, the pages not
+        lobby->logout();
+        lobby->updateMenuButtons();
+        QVERIFY(!lobby->chatBox.isVisible());
+        QCOMPARE(lobby->widgetPage(), -1);
+    }
+
     void reloginAndLogout()
     {
         settings.setSaveUserOption(true);
