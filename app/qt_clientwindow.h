@@ -122,6 +122,14 @@ public:
     void createStatusLine();
     // The chat line edit in a grid, margin 0, on the entry box.
     void createEntryBox();
+    // Restyles the sample label from the chat words; each window its own.
+    virtual void setSampleFont() {}
+    // The chat option word `options` as a clicked option button of group 3
+    // (shown in chat), 4 (time stamps) or 5 (senders' styles) makes it: the
+    // group's bits cleared, then set by the selected buttons of that group
+    // in the button's own window (the other window has buttons of the same
+    // groups). False, and nothing written, for any other group.
+    static bool chatOptionsFromGroup(const ZANOptionsButton& clicked, uint16_t options, uint16_t* result);
 
     // The four answers of the user-choice dialog, cleared before it opens.
     quint8 whereIsChoice = 0;
@@ -143,6 +151,12 @@ public slots:
     void updateMenuButtons();
     // The sort directions are offered while the automatic sort is off.
     void updateSortItems();
+    // The chat font lists' rows and the colour dialog: each makes the chat
+    // words anew through changeChatStyle.
+    void setUserFontSize(const QModelIndex& index);
+    void setUserFontName(const QModelIndex& index);
+    void setUserFontStyle(const QModelIndex& index);
+    void getColorChoiceDialog();
     void returnWhereIs() { whereIsChoice = 1; }
     void returnBlockFriend() { blockChoice = 1; }
     void returnIgnoreFriend() { ignoreChoice = 1; }
@@ -209,6 +223,11 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     // A flag message from the server; the base shows it as a red dialog.
     virtual void showFlagMessage(QString title, QString text);
+    // Makes the member's chat font word and chat option word these: stored
+    // and sent to the server; false when the window kept the old ones.
+    virtual bool changeChatStyle(uint32_t fontWord, uint16_t options);
+    // A font list's choice was not taken: the lists show the words again.
+    virtual void chatStyleKept() {}
 
 private:
     std::unique_ptr<ZAN_ClientComm> m_comm;

@@ -11,7 +11,6 @@
 #include "zan_friendscomm.h"
 #include "zan_wirewords.h"
 
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -448,62 +447,7 @@ void ZANMobileFriends::toggleAddPlayersButton()
 
 // ---------------------------------------------------------------- chat font and colour
 
-void ZANMobileFriends::setUserFontSize(QModelIndex index)
-{
-    if (!index.isValid())
-        return;
-    const uint16_t options =
-        uint16_t((chatOptions & ~ZAN_ChatOption::SizeIndex) | (index.row() & ZAN_ChatOption::SizeIndex));
-    if (sendOwnChatOptions(chatTextColor, options))
-        setSampleFont();
-    else
-        selectChatOptionRows();
-}
-
-void ZANMobileFriends::setUserFontName(QModelIndex index)
-{
-    if (!index.isValid())
-        return;
-    const uint32_t word = (chatTextColor & ~ZAN_FontKey::Name)
-                          | (uint32_t(index.row() & ZAN_FontKey::NameRows) << ZAN_FontKey::NameShift);
-    if (sendOwnChatOptions(word, chatOptions))
-        setSampleFont();
-    else
-        selectChatOptionRows();
-}
-
-void ZANMobileFriends::setUserFontStyle(QModelIndex index)
-{
-    if (!index.isValid())
-        return;
-    const uint32_t word = (chatTextColor & ~ZAN_FontKey::Style) | (uint32_t(index.row() & 3) << ZAN_FontKey::StyleShift);
-    if (sendOwnChatOptions(word, chatOptions))
-        setSampleFont();
-    else
-        selectChatOptionRows();
-}
-
-void ZANMobileFriends::getColorChoiceDialog()
-{
-    const QColor current(int(chatTextColor & 0xFF), int((chatTextColor >> 8) & 0xFF),
-                         int((chatTextColor >> 16) & 0xFF));
-    QColorDialog dialog(current, this);
-    if (runModal(dialog) != QDialog::Accepted)
-        return;
-    const QColor chosen = dialog.selectedColor();
-    if (!chosen.isValid())
-        return;
-    const QString name = chosen.name();
-    const uint32_t rgb = name.mid(1).toUInt(nullptr, 16);
-    const uint32_t word =
-        (chatTextColor & 0xFF000000u) | ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-    // The connection may have gone while the dialog was open.
-    if (!sendOwnChatOptions(word, chatOptions))
-        return;
-    sampleLabel.setStyleSheet(QStringLiteral("color:") + name + QStringLiteral(";"));
-}
-
-bool ZANMobileFriends::sendOwnChatOptions(uint32_t fontWord, uint16_t options)
+bool ZANMobileFriends::changeChatStyle(uint32_t fontWord, uint16_t options)
 {
     // The words are the server's: a choice that cannot reach it changes
     // nothing here either.

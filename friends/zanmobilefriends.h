@@ -160,7 +160,7 @@ public:
     void createCustomFontsAndColors();
     void resizeWindow() override;
     void GenerateMenus();
-    void setSampleFont();
+    void setSampleFont() override;
     void getUserChoiceDialog(QTreeWidgetItem* item);
     int promptAreYouSure(QString title, QString text);
     void setOnlineStatusforTree() {}
@@ -291,14 +291,13 @@ public slots:
     void saveFriendsList() {}
     void importFriendsList() {}
     void exportFriendsList() {}
-    void setUserFontSize(QModelIndex index);
-    void setUserFontName(QModelIndex index);
-    void setUserFontStyle(QModelIndex index);
-    void getColorChoiceDialog();
 
 protected:
     // The friends connection's permission word; 0 without a connection.
     virtual uint32_t friendsPermits() const;
+    // The chat words are the server's: they change only when they reach it.
+    bool changeChatStyle(uint32_t fontWord, uint16_t options) override;
+    void chatStyleKept() override { selectChatOptionRows(); }
 
 private:
     // Writes the option properties of the bits in mask, each from values.
@@ -315,7 +314,6 @@ private:
     void clearMenus();
     void addLoginOnlyMenu();
     bool sendOwnSystemOption(uint32_t mask, bool set);
-    bool sendOwnChatOptions(uint32_t fontWord, uint16_t options);
     void applyStatusChoice(uint16_t status);
     void refreshOptionButtons();
     void refreshStatusChecks(uint32_t status);

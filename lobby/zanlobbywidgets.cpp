@@ -657,12 +657,6 @@ void ZANMobileLobby::handleOptionButton(ZANOptionsButton* button)
     const int value = button->savedValue();
     const bool selected = button->isSelected();
     LobbyWidgetWindow& w = widgetWindow();
-    auto selectedText = [&](const QList<QPointer<ZANOptionsButton>>& group, const char* text) {
-        for (const QPointer<ZANOptionsButton>& b : group)
-            if (b && b->text() == QLatin1String(text))
-                return b->isSelected();
-        return false;
-    };
     switch (button->groupNumber()) {
     case 1:
         if (value >= 16 && value <= 19 && value - 16 < w.statusActions.size() && w.statusActions[value - 16])
@@ -676,35 +670,12 @@ void ZANMobileLobby::handleOptionButton(ZANOptionsButton* button)
             w.optionActions[value]->trigger();
         }
         return;
-    case 3:
-        chatOptions = uint16_t(chatOptions & ~ZAN_ChatOption::Shown);
-        if (selectedText(w.chatButtons, "Emoticons"))
-            chatOptions |= ZAN_ChatOption::Emoticons;
-        if (selectedText(w.chatButtons, "Clickable URLs"))
-            chatOptions |= ZAN_ChatOption::ClickableLinks;
-        if (selectedText(w.chatButtons, "Exit and Entries"))
-            chatOptions |= ZAN_ChatOption::ExitEntries;
-        if (selectedText(w.chatButtons, "Table Exit and Entries"))
-            chatOptions |= ZAN_ChatOption::TableExitEntries;
-        break;
-    case 4:
-        chatOptions = uint16_t(chatOptions & ~ZAN_ChatOption::Stamps);
-        if (selectedText(w.timeButtons, "Date and Time"))
-            chatOptions |= ZAN_ChatOption::DateAndTime;
-        if (selectedText(w.timeButtons, "Time Only"))
-            chatOptions |= ZAN_ChatOption::TimeOnly;
-        break;
-    case 5:
-        chatOptions = uint16_t(chatOptions & ~ZAN_ChatOption::SenderStyles);
-        if (selectedText(w.fontButtons, "Player's Colors"))
-            chatOptions |= ZAN_ChatOption::SenderColours;
-        if (selectedText(w.fontButtons, "Player's Fonts"))
-            chatOptions |= ZAN_ChatOption::SenderFonts;
-        break;
     default:
-        return;
+        break;
     }
-    saveChatOptions();
+    uint16_t options = 0;
+    if (chatOptionsFromGroup(*button, chatOptions, &options))
+        changeChatStyle(chatTextColor, options);
 }
 
 // ---- the friends tree's context menu ----

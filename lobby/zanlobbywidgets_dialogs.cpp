@@ -15,7 +15,6 @@
 #include "zan_wirewords.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -489,51 +488,6 @@ void ZANMobileLobby::setSampleFont()
     }
     sampleLabel.setFont(font);
     sampleLabel.setStyleSheet(QStringLiteral("color:#") + getSampleTextColor() + QLatin1Char(';'));
-}
-
-void ZANMobileLobby::setUserFontSize(const QModelIndex& index)
-{
-    if (!index.isValid())
-        return;
-    chatOptions = uint16_t((chatOptions & ~ZAN_ChatOption::SizeIndex) | (index.row() & ZAN_ChatOption::SizeIndex));
-    setSampleFont();
-    saveChatOptions();
-}
-
-void ZANMobileLobby::setUserFontName(const QModelIndex& index)
-{
-    if (!index.isValid())
-        return;
-    chatTextColor = (chatTextColor & ~ZAN_FontKey::Name)
-                    | (uint32_t(index.row() & ZAN_FontKey::NameRows) << ZAN_FontKey::NameShift);
-    setSampleFont();
-    saveChatOptions();
-}
-
-void ZANMobileLobby::setUserFontStyle(const QModelIndex& index)
-{
-    if (!index.isValid())
-        return;
-    // Row 1 italic, 2 bold, 3 both.
-    chatTextColor = (chatTextColor & ~ZAN_FontKey::Style) | ((index.row() & 1) ? ZAN_FontKey::Italic : 0u)
-                    | ((index.row() & 2) ? ZAN_FontKey::Bold : 0u);
-    setSampleFont();
-    saveChatOptions();
-}
-
-void ZANMobileLobby::getColorChoiceDialog()
-{
-    const QColor start(int(chatTextColor & 0xFF), int((chatTextColor >> 8) & 0xFF), int((chatTextColor >> 16) & 0xFF));
-    QColorDialog dialog(start, this);
-    if (runModal(dialog) != QDialog::Accepted)
-        return;
-    const QColor chosen = dialog.selectedColor();
-    if (!chosen.isValid())
-        return;
-    sampleLabel.setStyleSheet(QStringLiteral("color:") + chosen.name() + QLatin1Char(';'));
-    chatTextColor = (chatTextColor & ~ZAN_FontKey::Colour) | uint32_t(chosen.red()) | (uint32_t(chosen.green()) << 8)
-                    | (uint32_t(chosen.blue()) << 16);
-    saveChatOptions();
 }
 
 void ZANMobileLobby::sendEnteredChat()

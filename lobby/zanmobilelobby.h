@@ -420,7 +420,7 @@ public:
     QString getInputText(QString title);
     QString getPlayerName();
     void toggleAddPlayersButton();
-    void setSampleFont();
+    void setSampleFont() override;
     void addFriend(QString name, QString group);
     void saveFriendsList();
     // The widgets, made on first use.
@@ -462,10 +462,6 @@ public slots:
     void removeGroup();
     void broadcastToGroup();
     void findItems();
-    void setUserFontSize(const QModelIndex& index);
-    void setUserFontName(const QModelIndex& index);
-    void setUserFontStyle(const QModelIndex& index);
-    void getColorChoiceDialog();
     void sendEnteredChat();
     void addNewFriend();
     void broadcastToAllFriends();
