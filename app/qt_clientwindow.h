@@ -28,6 +28,11 @@
 #include "zan_callbacks.h"
 #include "zanuievents.h"
 
+class QAction;
+class QDialog;
+class QGroupBox;
+class QModelIndex;
+class QStackedWidget;
 class QWidget;
 class QT_TransferFileDlg;
 class ZAN_ClientComm;
@@ -90,6 +95,75 @@ public:
     // The font dialog at "Helvetica [Cronyx]", 10 points; the choice is not used.
     void handleChatOptions();
 
+    // The widgets of a widget window that the shared operations below act
+    // on: each window names its own; null where it has not built them.
+    struct WidgetWindowParts
+    {
+        // Page 0 the friends page, page 1 the settings page.
+        QStackedWidget* pages = nullptr;
+        // "See Chats", "Edit Friends", "Settings", "Login", "Logout".
+        QWidget* topButtons[5] = {};
+        // The box of the six roster buttons, whose row 3 takes a prompt in.
+        QWidget* rosterButtonsBox = nullptr;
+        // The two sort directions and the automatic sort mode.
+        QAction* sortAscending = nullptr;
+        QAction* sortDescending = nullptr;
+        QAction* sortMode = nullptr;
+    };
+    virtual WidgetWindowParts widgetParts() const { return {}; }
+    // Whether the widget window counts its member as logged in.
+    virtual bool widgetLoggedIn() const { return false; }
+    // The boxes the status-line and entry-box builders lay out; a window
+    // that makes its boxes in the builders makes them here when asked.
+    virtual QGroupBox* widgetStatusLineBox() { return nullptr; }
+    virtual QGroupBox* widgetEntryBox() { return nullptr; }
+
+    // The status label in a grid on the status-line box.
+    void createStatusLine();
+    // The chat line edit in a grid, margin 0, on the entry box.
+    void createEntryBox();
+    // Restyles the sample label from the chat words; each window its own.
+    virtual void setSampleFont() {}
+    // The chat option word `options` as a clicked option button of group 3
+    // (shown in chat), 4 (time stamps) or 5 (senders' styles) makes it: the
+    // group's bits cleared, then set by the selected buttons of that group
+    // in the button's own window (the other window has buttons of the same
+    // groups). False, and nothing written, for any other group.
+    static bool chatOptionsFromGroup(const ZANOptionsButton& clicked, uint16_t options, uint16_t* result);
+
+    // The four answers of the user-choice dialog, cleared before it opens.
+    quint8 whereIsChoice = 0;
+    quint8 blockChoice = 0;
+    quint8 ignoreChoice = 0;
+    quint8 removeChoice = 0;
+
+    // A prompt of the widget window stays above it, without a title bar's
+    // extras.
+    static void keepOnTop(QDialog& dialog);
+    // While the roster buttons box shows, a prompt goes into it, in the cell
+    // below the buttons, with the given style; false when it stays a window.
+    bool placeInRosterButtonsBox(QDialog& dialog, const QString& style);
+
+public slots:
+    // Shows the settings page.
+    void goSettings();
+    // Which top buttons show, by the logged-in state.
+    void updateMenuButtons();
+    // The sort directions are offered while the automatic sort is off.
+    void updateSortItems();
+    // The chat font lists' rows and the colour dialog: each makes the chat
+    // words anew through changeChatStyle.
+    void setUserFontSize(const QModelIndex& index);
+    void setUserFontName(const QModelIndex& index);
+    void setUserFontStyle(const QModelIndex& index);
+    void getColorChoiceDialog();
+    void returnWhereIs() { whereIsChoice = 1; }
+    void returnBlockFriend() { blockChoice = 1; }
+    void returnIgnoreFriend() { ignoreChoice = 1; }
+    void returnRemoveFriend() { removeChoice = 1; }
+
+public:
+
     // ---- plain operations
     void loadIconMacroList();
     QFont getSampleFont() const;
@@ -149,6 +223,11 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     // A flag message from the server; the base shows it as a red dialog.
     virtual void showFlagMessage(QString title, QString text);
+    // Makes the member's chat font word and chat option word these: stored
+    // and sent to the server; false when the window kept the old ones.
+    virtual bool changeChatStyle(uint32_t fontWord, uint16_t options);
+    // A font list's choice was not taken: the lists show the words again.
+    virtual void chatStyleKept() {}
 
 private:
     std::unique_ptr<ZAN_ClientComm> m_comm;

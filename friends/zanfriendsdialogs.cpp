@@ -38,14 +38,6 @@ QFont pointFont(QFont font, int points)
     return font;
 }
 
-// Prompts of the window stay above it, without a title bar's extras.
-void makeStayOnTop(QDialog& dialog)
-{
-    dialog.setWindowFlags((dialog.windowFlags() & ~Qt::WindowTitleHint & ~Qt::WindowContextHelpButtonHint
-                           & ~Qt::WindowStaysOnTopHint)
-                          | Qt::WindowStaysOnTopHint);
-}
-
 QDialogButtonBox* answerButtons(QDialog& dialog, int points)
 {
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, &dialog);
@@ -76,7 +68,7 @@ int ZANMobileFriends::promptAreYouSure(QString title, QString text)
     dialog.setObjectName(QStringLiteral("areYouSureDialog"));
     auto* form = new QFormLayout(&dialog);
     dialog.setStyleSheet(QString::fromLatin1(kPromptStyle).arg(widgetPointSize));
-    makeStayOnTop(dialog);
+    keepOnTop(dialog);
     dialog.setWindowTitle(title);
     auto* label = new QLabel(text, &dialog);
     label->setStyleSheet(QStringLiteral("font-size:%1pt;").arg(widgetPointSize));
@@ -86,18 +78,7 @@ int ZANMobileFriends::promptAreYouSure(QString title, QString text)
     buttons->button(QDialogButtonBox::Cancel)->setText(tr("No"));
     form->addRow(buttons);
     dialog.adjustSize();
-    // Only a box the member can see takes the prompt in: the window is
-    // never shown, and a prompt inside it would wait for an answer nobody
-    // can give.
-    QGroupBox* box = pages.rosterButtonsBox;
-    if (box && box->isVisible()) {
-        if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
-            dialog.setWindowFlags(Qt::WindowFlags());
-            dialog.setObjectName(QStringLiteral("AnswerDialog"));
-            dialog.setStyleSheet(QStringLiteral("color: rgb(0,0,0);font-size:18px;font-weight:normal;"));
-            grid->addWidget(&dialog, 3, 0, 1, 2);
-        }
-    }
+    placeInRosterButtonsBox(dialog, QStringLiteral("color: rgb(0,0,0);font-size:18px;font-weight:normal;"));
     return runModal(dialog) == QDialog::Accepted ? 1 : 0;
 }
 
@@ -115,16 +96,8 @@ static bool askForPlayer(ZANMobileFriends* window, const QString& heading, const
     edit->setFocus();
     form->addRow(answerButtons(dialog, window->widgetPointSize));
     dialog.setStyleSheet(QString::fromLatin1(kPromptStyle).arg(window->widgetPointSize));
-    makeStayOnTop(dialog);
-    QGroupBox* box = window->widgetPages().rosterButtonsBox;
-    if (box && box->isVisible()) {
-        if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
-            dialog.setWindowFlags(Qt::WindowFlags());
-            dialog.setObjectName(QStringLiteral("AnswerDialog"));
-            dialog.setStyleSheet(QStringLiteral("color: rgb(0,0,0);font-size:18pt;font-weight:normal;"));
-            grid->addWidget(&dialog, 3, 0, 1, 2);
-        }
-    }
+    QT_ClientWindow::keepOnTop(dialog);
+    window->placeInRosterButtonsBox(dialog, QStringLiteral("color: rgb(0,0,0);font-size:18pt;font-weight:normal;"));
     if (runModal(dialog) != QDialog::Accepted)
         return false;
     *typed = edit->text();

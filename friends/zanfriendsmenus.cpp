@@ -47,33 +47,6 @@ uint16_t statusForText(const QString& text)
     return Status_AppearOffline;
 }
 
-// The chat option bits one button group sets, by saved value.
-struct ChatOptionGroup
-{
-    uint16_t mask;
-    uint16_t bits[4];
-};
-
-const ChatOptionGroup* chatOptionGroup(int group)
-{
-    static const ChatOptionGroup show{ZAN_ChatOption::Shown,
-                                      {ZAN_ChatOption::Emoticons, ZAN_ChatOption::ClickableLinks,
-                                       ZAN_ChatOption::ExitEntries, ZAN_ChatOption::TableExitEntries}};
-    static const ChatOptionGroup stamps{ZAN_ChatOption::Stamps, {0, ZAN_ChatOption::DateAndTime, ZAN_ChatOption::TimeOnly, 0}};
-    static const ChatOptionGroup custom{ZAN_ChatOption::SenderStyles,
-                                        {ZAN_ChatOption::SenderColours, ZAN_ChatOption::SenderFonts, 0, 0}};
-    switch (group) {
-    case 3:
-        return &show;
-    case 4:
-        return &stamps;
-    case 5:
-        return &custom;
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace
 
 uint32_t ZANMobileFriends::friendsPermits() const
@@ -305,20 +278,8 @@ void ZANMobileFriends::handleSlotStatus()
         }
         return;
     }
-    const ChatOptionGroup* bits = chatOptionGroup(group);
-    if (!bits)
-        return;
-    uint16_t options = chatOptions & uint16_t(~bits->mask);
-    // Only this window's buttons count: the lobby's settings page has
-    // buttons of the same groups.
-    for (ZANOptionsButton* member : buttonList.value(short(group))) {
-        if (!member || member->window() != button->window() || !member->isSelected())
-            continue;
-        const int bitValue = member->savedValue();
-        if (bitValue >= 0 && bitValue < 4)
-            options |= bits->bits[bitValue];
-    }
-    if (!sendOwnChatOptions(chatTextColor, options))
+    uint16_t options = 0;
+    if (chatOptionsFromGroup(*button, chatOptions, &options) && !changeChatStyle(chatTextColor, options))
         refreshOptionButtons();
 }
 
@@ -430,13 +391,3 @@ void ZANMobileFriends::findItems()
     for (QTreeWidgetItem* row : friendsTree.findItems(pattern, Qt::MatchWildcard, 0))
         row->setSelected(true);
 }
-
-void ZANMobileFriends::updateSortItems()
-{
-    const bool byMode = actions.sortMode && actions.sortMode->isChecked();
-    for (QAction* direction : {actions.sortAscending.data(), actions.sortDescending.data()}) {
-        if (direction)
-            direction->setEnabled(!byMode);
-    }
-}
-

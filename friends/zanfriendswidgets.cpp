@@ -11,7 +11,6 @@
 #include "zan_friendscomm.h"
 #include "zan_wirewords.h"
 
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -93,14 +92,11 @@ void ZANMobileFriends::buildWidgetPages()
 
     createMenuGroupBox();
     // The status line is built but placed on no page.
-    auto* statusGrid = new QGridLayout(pages.statusLineBox);
-    statusGrid->addWidget(&chatTitleLabel, 0, 0);
+    createStatusLine();
     pages.statusLineBox->hide();
 
     createMainBox();
-    auto* entryGrid = new QGridLayout(pages.entryBox);
-    entryGrid->setContentsMargins(0, 0, 0, 0);
-    entryGrid->addWidget(&chatInputLine, 0, 0);
+    createEntryBox();
 
     auto* mainPage = new QWidget(this);
     auto* mainLayout = new QVBoxLayout(mainPage);
@@ -370,29 +366,17 @@ void ZANMobileFriends::createFontOptionsBox()
     grid->addWidget(&sampleLabel, 2, 1, 1, 2);
 }
 
-void ZANMobileFriends::createStatusLine()
+QT_ClientWindow::WidgetWindowParts ZANMobileFriends::widgetParts() const
 {
-    if (!pages.statusLineBox)
-        return;
-    delete pages.statusLineBox->layout();
-    auto* grid = new QGridLayout(pages.statusLineBox);
-    grid->addWidget(&chatTitleLabel, 0, 0);
-}
-
-void ZANMobileFriends::createEntryBox()
-{
-    if (!pages.entryBox)
-        return;
-    delete pages.entryBox->layout();
-    auto* grid = new QGridLayout(pages.entryBox);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(&chatInputLine, 0, 0);
-}
-
-void ZANMobileFriends::goSettings()
-{
-    if (pages.stack)
-        pages.stack->setCurrentIndex(1);
+    WidgetWindowParts parts;
+    parts.pages = pages.stack;
+    for (int i = 0; i < 5; ++i)
+        parts.topButtons[i] = pages.topButtons[i];
+    parts.rosterButtonsBox = pages.rosterButtonsBox;
+    parts.sortAscending = actions.sortAscending;
+    parts.sortDescending = actions.sortDescending;
+    parts.sortMode = actions.sortMode;
+    return parts;
 }
 
 void ZANMobileFriends::resizeWindow()
@@ -461,83 +445,9 @@ void ZANMobileFriends::toggleAddPlayersButton()
     pages.topButtons[1]->setText(tr("Hide Friends"));
 }
 
-void ZANMobileFriends::updateMenuButtons()
-{
-    if (!pages.stack)
-        return;
-    ZANPushButton* const* top = pages.topButtons;
-    if (isLoggedIn()) {
-        top[3]->hide();
-        for (int i : {0, 2, 4, 1})
-            top[i]->show();
-        return;
-    }
-    top[4]->hide();
-    top[3]->show();
-    for (int i : {0, 2, 1})
-        top[i]->hide();
-    pages.rosterButtonsBox->hide();
-    chatBox.show();
-}
-
 // ---------------------------------------------------------------- chat font and colour
 
-void ZANMobileFriends::setUserFontSize(QModelIndex index)
-{
-    if (!index.isValid())
-        return;
-    const uint16_t options =
-        uint16_t((chatOptions & ~ZAN_ChatOption::SizeIndex) | (index.row() & ZAN_ChatOption::SizeIndex));
-    if (sendOwnChatOptions(chatTextColor, options))
-        setSampleFont();
-    else
-        selectChatOptionRows();
-}
-
-void ZANMobileFriends::setUserFontName(QModelIndex index)
-{
-    if (!index.isValid())
-        return;
-    const uint32_t word = (chatTextColor & ~ZAN_FontKey::Name)
-                          | (uint32_t(index.row() & ZAN_FontKey::NameRows) << ZAN_FontKey::NameShift);
-    if (sendOwnChatOptions(word, chatOptions))
-        setSampleFont();
-    else
-        selectChatOptionRows();
-}
-
-void ZANMobileFriends::setUserFontStyle(QModelIndex index)
-{
-    if (!index.isValid())
-        return;
-    const uint32_t word = (chatTextColor & ~ZAN_FontKey::Style) | (uint32_t(index.row() & 3) << ZAN_FontKey::StyleShift);
-    if (sendOwnChatOptions(word, chatOptions))
-        setSampleFont();
-    else
-        selectChatOptionRows();
-}
-
-void ZANMobileFriends::getColorChoiceDialog()
-{
-    const QColor current(int(chatTextColor & 0xFF), int((chatTextColor >> 8) & 0xFF),
-                         int((chatTextColor >> 16) & 0xFF));
-    QColorDialog dialog(current, this);
-    if (runModal(dialog) != QDialog::Accepted)
-        return;
-    const QColor chosen = dialog.selectedColor();
-    if (!chosen.isValid())
-        return;
-    const QString name = chosen.name();
-    const uint32_t rgb = name.mid(1).toUInt(nullptr, 16);
-    const uint32_t word =
-        (chatTextColor & 0xFF000000u) | ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-    // The connection may have gone while the dialog was open.
-    if (!sendOwnChatOptions(word, chatOptions))
-        return;
-    sampleLabel.setStyleSheet(QStringLiteral("color:") + name + QStringLiteral(";"));
-}
-
-bool ZANMobileFriends::sendOwnChatOptions(uint32_t fontWord, uint16_t options)
+bool ZANMobileFriends::changeChatStyle(uint32_t fontWord, uint16_t options)
 {
     // The words are the server's: a choice that cannot reach it changes
     // nothing here either.

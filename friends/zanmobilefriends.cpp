@@ -246,8 +246,7 @@ bool ZANMobileFriends::getUsernamePassword(bool)
     dialog.setStyleSheet(QStringLiteral("font-size:%1pt;vertical-align:middle;background-color: rgb(0,36,135);"
                                         "color: rgb(255,255,255);font-weight:normal;")
                              .arg(18));
-    dialog.setWindowFlags((dialog.windowFlags() & ~Qt::WindowTitleHint & ~Qt::WindowContextHelpButtonHint)
-                          | Qt::WindowStaysOnTopHint);
+    keepOnTop(dialog);
     dialog.setWindowTitle(QStringLiteral("Login to OrvaneGames"));
 
     auto* form = new QFormLayout(&dialog);

@@ -158,11 +158,9 @@ public:
     void createChatOptionsBox();
     void createTimestampOptionsBox();
     void createCustomFontsAndColors();
-    void createStatusLine();
-    void createEntryBox();
     void resizeWindow() override;
     void GenerateMenus();
-    void setSampleFont();
+    void setSampleFont() override;
     void getUserChoiceDialog(QTreeWidgetItem* item);
     int promptAreYouSure(QString title, QString text);
     void setOnlineStatusforTree() {}
@@ -207,6 +205,10 @@ public:
         QPushButton* pickColorButton = nullptr;
     };
     const WidgetPages& widgetPages() const { return pages; }
+    WidgetWindowParts widgetParts() const override;
+    bool widgetLoggedIn() const override { return loggedIn; }
+    QGroupBox* widgetStatusLineBox() override { return pages.statusLineBox; }
+    QGroupBox* widgetEntryBox() override { return pages.entryBox; }
 
     // The menu bar's actions; null until the menus that hold them are built.
     struct MenuActions
@@ -222,11 +224,6 @@ public:
     const MenuActions& menuActions() const { return actions; }
 
     int widgetPointSize = 0;
-    // The user-choice dialog's answer: which of its buttons was pressed.
-    quint8 whereIsChoice = 0;
-    quint8 blockChoice = 0;
-    quint8 ignoreChoice = 0;
-    quint8 removeChoice = 0;
 
     // ---- state
     QString username;
@@ -268,7 +265,6 @@ public slots:
     void handleOptions();
     void updateMenus();
     void findItems();
-    void updateSortItems();
     void sortAscending() {}
     void sortDescending() {}
     void friendsTreeClick(QTreeWidgetItem*) {}
@@ -281,7 +277,6 @@ public slots:
     void removeAllIgnored();
     void setOnlineFriends();
     void toggleAddPlayersButton();
-    void updateMenuButtons();
     void whereIsFriend();
     void talkToFriend();
     void removeFromFriends();
@@ -292,23 +287,17 @@ public slots:
     void broadcastToAllFriends();
     void broadcastToEveryone();
     void doPopupMenu(const QPoint& point);
-    void returnWhereIs() { whereIsChoice = 1; }
-    void returnBlockFriend() { blockChoice = 1; }
-    void returnIgnoreFriend() { ignoreChoice = 1; }
-    void returnRemoveFriend() { removeChoice = 1; }
     void postUnderConstruction();
     void saveFriendsList() {}
     void importFriendsList() {}
     void exportFriendsList() {}
-    void goSettings();
-    void setUserFontSize(QModelIndex index);
-    void setUserFontName(QModelIndex index);
-    void setUserFontStyle(QModelIndex index);
-    void getColorChoiceDialog();
 
 protected:
     // The friends connection's permission word; 0 without a connection.
     virtual uint32_t friendsPermits() const;
+    // The chat words are the server's: they change only when they reach it.
+    bool changeChatStyle(uint32_t fontWord, uint16_t options) override;
+    void chatStyleKept() override { selectChatOptionRows(); }
 
 private:
     // Writes the option properties of the bits in mask, each from values.
@@ -325,7 +314,6 @@ private:
     void clearMenus();
     void addLoginOnlyMenu();
     bool sendOwnSystemOption(uint32_t mask, bool set);
-    bool sendOwnChatOptions(uint32_t fontWord, uint16_t options);
     void applyStatusChoice(uint16_t status);
     void refreshOptionButtons();
     void refreshStatusChecks(uint32_t status);

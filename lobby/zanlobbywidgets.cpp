@@ -118,13 +118,10 @@ void ZANMobileLobby::setMainLayout()
 
     createMenuGroupBox();
     w.statusLine = newBox(central);
-    auto* statusGrid = new QGridLayout(w.statusLine);
-    statusGrid->addWidget(&chatTitleLabel, 0, 0);
+    createStatusLine();
     createMainBox();
     w.entryBox = newBox(central);
-    auto* entryGrid = new QGridLayout(w.entryBox);
-    entryGrid->setContentsMargins(0, 0, 0, 0);
-    entryGrid->addWidget(&chatInputLine);
+    createEntryBox();
 
     auto* friendsPage = new QWidget;
     auto* page0 = new QVBoxLayout(friendsPage);
@@ -192,15 +189,12 @@ void ZANMobileLobby::createMenuGroupBox()
     connect(w.settingsButton, &QPushButton::released, this, &ZANMobileLobby::goSettings);
 }
 
-void ZANMobileLobby::createStatusLine()
+QGroupBox* ZANMobileLobby::widgetStatusLineBox()
 {
     LobbyWidgetWindow& w = widgetWindow();
     if (!w.statusLine)
         w.statusLine = newBox(this);
-    if (!w.statusLine->layout()) {
-        auto* grid = new QGridLayout(w.statusLine);
-        grid->addWidget(&chatTitleLabel, 0, 0);
-    }
+    return w.statusLine;
 }
 
 void ZANMobileLobby::createMainBox()
@@ -252,16 +246,12 @@ void ZANMobileLobby::createMainBox()
     w.addPlayersBox->hide();
 }
 
-void ZANMobileLobby::createEntryBox()
+QGroupBox* ZANMobileLobby::widgetEntryBox()
 {
     LobbyWidgetWindow& w = widgetWindow();
     if (!w.entryBox)
         w.entryBox = newBox(this);
-    if (!w.entryBox->layout()) {
-        auto* grid = new QGridLayout(w.entryBox);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->addWidget(&chatInputLine);
-    }
+    return w.entryBox;
 }
 
 void ZANMobileLobby::createReturnLabelBox()
@@ -399,16 +389,29 @@ void ZANMobileLobby::createCustomFontsAndColors()
 
 // ---- pages ----
 
-void ZANMobileLobby::goSettings()
-{
-    if (m_widgets && m_widgets->pages)
-        m_widgets->pages->setCurrentIndex(1);
-}
-
 void ZANMobileLobby::returnMain()
 {
     if (m_widgets && m_widgets->pages)
         m_widgets->pages->setCurrentIndex(0);
+}
+
+QT_ClientWindow::WidgetWindowParts ZANMobileLobby::widgetParts() const
+{
+    WidgetWindowParts parts;
+    if (!m_widgets)
+        return parts;
+    const LobbyWidgetWindow& w = *m_widgets;
+    parts.pages = w.pages;
+    parts.topButtons[0] = w.seeChatsButton;
+    parts.topButtons[1] = w.editFriendsButton;
+    parts.topButtons[2] = w.settingsButton;
+    parts.topButtons[3] = w.loginButton;
+    parts.topButtons[4] = w.logoutButton;
+    parts.rosterButtonsBox = w.addPlayersBox;
+    parts.sortAscending = w.sortAscendingAction;
+    parts.sortDescending = w.sortDescendingAction;
+    parts.sortMode = w.autoSortAction;
+    return parts;
 }
 
 int ZANMobileLobby::widgetPage() const
@@ -607,43 +610,6 @@ void ZANMobileLobby::updateMenus()
         w.styleList->setCurrentRow(int(((chatTextColor >> 31) & 1) * 2 + ((chatTextColor >> 30) & 1)));
 }
 
-void ZANMobileLobby::updateMenuButtons()
-{
-    if (!m_widgets)
-        return;
-    LobbyWidgetWindow& w = *m_widgets;
-    auto setShown = [](QWidget* widget, bool shown) {
-        if (widget)
-            widget->setVisible(shown);
-    };
-    if (loggedIn) {
-        setShown(w.loginButton, false);
-        setShown(w.seeChatsButton, true);
-        setShown(w.settingsButton, true);
-        setShown(w.logoutButton, true);
-        setShown(w.editFriendsButton, true);
-    } else {
-        setShown(w.logoutButton, false);
-        setShown(w.loginButton, true);
-        setShown(w.seeChatsButton, false);
-        setShown(w.settingsButton, false);
-        setShown(w.editFriendsButton, false);
-        setShown(w.addPlayersBox, false);
-        chatBox.show();
-    }
-}
-
-void ZANMobileLobby::updateSortItems()
-{
-    if (!m_widgets || !m_widgets->autoSortAction)
-        return;
-    const bool automatic = m_widgets->autoSortAction->isChecked();
-    if (m_widgets->sortAscendingAction)
-        m_widgets->sortAscendingAction->setEnabled(!automatic);
-    if (m_widgets->sortDescendingAction)
-        m_widgets->sortDescendingAction->setEnabled(!automatic);
-}
-
 void ZANMobileLobby::handleStatus()
 {
     auto* action = qobject_cast<QAction*>(sender());
@@ -691,12 +657,6 @@ void ZANMobileLobby::handleOptionButton(ZANOptionsButton* button)
     const int value = button->savedValue();
     const bool selected = button->isSelected();
     LobbyWidgetWindow& w = widgetWindow();
-    auto selectedText = [&](const QList<QPointer<ZANOptionsButton>>& group, const char* text) {
-        for (const QPointer<ZANOptionsButton>& b : group)
-            if (b && b->text() == QLatin1String(text))
-                return b->isSelected();
-        return false;
-    };
     switch (button->groupNumber()) {
     case 1:
         if (value >= 16 && value <= 19 && value - 16 < w.statusActions.size() && w.statusActions[value - 16])
@@ -710,35 +670,12 @@ void ZANMobileLobby::handleOptionButton(ZANOptionsButton* button)
             w.optionActions[value]->trigger();
         }
         return;
-    case 3:
-        chatOptions = uint16_t(chatOptions & ~ZAN_ChatOption::Shown);
-        if (selectedText(w.chatButtons, "Emoticons"))
-            chatOptions |= ZAN_ChatOption::Emoticons;
-        if (selectedText(w.chatButtons, "Clickable URLs"))
-            chatOptions |= ZAN_ChatOption::ClickableLinks;
-        if (selectedText(w.chatButtons, "Exit and Entries"))
-            chatOptions |= ZAN_ChatOption::ExitEntries;
-        if (selectedText(w.chatButtons, "Table Exit and Entries"))
-            chatOptions |= ZAN_ChatOption::TableExitEntries;
-        break;
-    case 4:
-        chatOptions = uint16_t(chatOptions & ~ZAN_ChatOption::Stamps);
-        if (selectedText(w.timeButtons, "Date and Time"))
-            chatOptions |= ZAN_ChatOption::DateAndTime;
-        if (selectedText(w.timeButtons, "Time Only"))
-            chatOptions |= ZAN_ChatOption::TimeOnly;
-        break;
-    case 5:
-        chatOptions = uint16_t(chatOptions & ~ZAN_ChatOption::SenderStyles);
-        if (selectedText(w.fontButtons, "Player's Colors"))
-            chatOptions |= ZAN_ChatOption::SenderColours;
-        if (selectedText(w.fontButtons, "Player's Fonts"))
-            chatOptions |= ZAN_ChatOption::SenderFonts;
-        break;
     default:
-        return;
+        break;
     }
-    saveChatOptions();
+    uint16_t options = 0;
+    if (chatOptionsFromGroup(*button, chatOptions, &options))
+        changeChatStyle(chatTextColor, options);
 }
 
 // ---- the friends tree's context menu ----

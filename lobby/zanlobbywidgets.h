@@ -50,9 +50,6 @@ struct LobbyWidgetWindow
     QList<QPointer<QAction>> optionActions; // the six site options, by button value 0-5
     QPointer<QAction> aboutAction, sortAscendingAction, sortDescendingAction, autoSortAction, findAction;
 
-    // The user choice dialog's answers: where-is, block, ignore, remove.
-    bool answerWhereIs = false, answerBlock = false, answerIgnore = false, answerRemove = false;
-
     // Credentials the login dialog took without saving them: they go to the
     // connection from memory and never reach the settings store.
     bool typedCredentials = false;

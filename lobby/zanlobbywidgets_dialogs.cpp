@@ -15,7 +15,6 @@
 #include "zan_wirewords.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -39,12 +38,6 @@ const char kDialogStyle[] = "font-size:24pt;vertical-align:middle;background-col
 const char kEditStyle[] = "width:10em;height:2em;font-size: 24pt;background-color:#ffffff;color:#000000;"
                           "border:2px inset #888888";
 
-Qt::WindowFlags loginFlags(Qt::WindowFlags flags)
-{
-    return (flags & ~(Qt::WindowTitleHint | Qt::WindowContextHelpButtonHint | Qt::WindowStaysOnTopHint))
-           | Qt::WindowStaysOnTopHint;
-}
-
 } // namespace
 
 // ---- login ----
@@ -59,7 +52,7 @@ bool ZANMobileLobby::getUsernamePassword(bool ignoreAutoLogin)
     dialog.resize(300, 100);
     dialog.setObjectName(QStringLiteral("myDialog"));
     dialog.setStyleSheet(QString::fromLatin1(kDialogStyle));
-    dialog.setWindowFlags(loginFlags(dialog.windowFlags()));
+    keepOnTop(dialog);
     dialog.setWindowTitle(QStringLiteral("Login to OrvaneGames"));
     auto* form = new QFormLayout(&dialog);
     form->addRow(new QLabel(QStringLiteral("Login to OrvaneGames")));
@@ -205,8 +198,7 @@ void ZANMobileLobby::chatTreeClick(QTreeWidgetItem* item)
 
 void ZANMobileLobby::getUserChoiceDialog(QTreeWidgetItem* item)
 {
-    LobbyWidgetWindow& w = widgetWindow();
-    w.answerWhereIs = w.answerBlock = w.answerIgnore = w.answerRemove = false;
+    whereIsChoice = blockChoice = ignoreChoice = removeChoice = 0;
     PlayerItem* player = item ? friendsTree.FindPlayerName(item->text(0)) : nullptr;
     const uint32_t id = player ? player->userId : 0;
 
@@ -246,15 +238,13 @@ void ZANMobileLobby::getUserChoiceDialog(QTreeWidgetItem* item)
 
     if (runModal(dialog) != QDialog::Accepted)
         return;
-    if (!m_widgets)
-        return;
-    if (m_widgets->answerWhereIs) {
+    if (whereIsChoice) {
         whereIsFriend();
-    } else if (m_widgets->answerBlock) {
+    } else if (blockChoice) {
         friendsTree.isBlocked(id);
-    } else if (m_widgets->answerIgnore) {
+    } else if (ignoreChoice) {
         friendsTree.isIgnored(id);
-    } else if (m_widgets->answerRemove) {
+    } else if (removeChoice) {
         if (ZAN_LobbyComm* lobby = lobbyComm())
             lobby->Snd_Ask2RemoveFriendId(id);
     } else {
@@ -262,41 +252,7 @@ void ZANMobileLobby::getUserChoiceDialog(QTreeWidgetItem* item)
     }
 }
 
-void ZANMobileLobby::returnWhereIs()
-{
-    widgetWindow().answerWhereIs = true;
-}
-
-void ZANMobileLobby::returnBlockFriend()
-{
-    widgetWindow().answerBlock = true;
-}
-
-void ZANMobileLobby::returnIgnoreFriend()
-{
-    widgetWindow().answerIgnore = true;
-}
-
-void ZANMobileLobby::returnRemoveFriend()
-{
-    widgetWindow().answerRemove = true;
-}
-
 // ---- small dialogs ----
-
-bool ZANMobileLobby::embedInAddPlayersBox(QDialog& dialog, const QString& style)
-{
-    if (!m_widgets || !m_widgets->addPlayersBox || !m_widgets->addPlayersBox->isVisible())
-        return false;
-    auto* grid = qobject_cast<QGridLayout*>(m_widgets->addPlayersBox->layout());
-    if (!grid)
-        return false;
-    dialog.setParent(m_widgets->addPlayersBox, Qt::WindowFlags());
-    dialog.setObjectName(QStringLiteral("AnswerDialog"));
-    dialog.setStyleSheet(style);
-    grid->addWidget(&dialog, 3, 0, 1, 2);
-    return true;
-}
 
 int ZANMobileLobby::promptAreYouSure(QString title, QString text)
 {
@@ -304,9 +260,9 @@ int ZANMobileLobby::promptAreYouSure(QString title, QString text)
     dialog.resize(300, 100);
     dialog.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     dialog.setStyleSheet(QStringLiteral("font-size:%1px;vertical-align:middle;font-weight:normal;").arg(18));
-    dialog.setWindowFlags(loginFlags(dialog.windowFlags()));
+    keepOnTop(dialog);
     dialog.setWindowTitle(title);
-    embedInAddPlayersBox(dialog, QStringLiteral("color: rgb(0,0,0);font-size:18px;font-weight:normal;"));
+    placeInRosterButtonsBox(dialog, QStringLiteral("color: rgb(0,0,0);font-size:18px;font-weight:normal;"));
     auto* layout = new QVBoxLayout(&dialog);
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -323,7 +279,7 @@ int ZANMobileLobby::promptAreYouSure(QString title, QString text)
 QString ZANMobileLobby::askForName(const QString& labelText, const QString& rowText)
 {
     QDialog dialog(this);
-    embedInAddPlayersBox(dialog, QStringLiteral("color: rgb(0,0,0);font-size:18pt;font-weight:normal;"));
+    placeInRosterButtonsBox(dialog, QStringLiteral("color: rgb(0,0,0);font-size:18pt;font-weight:normal;"));
     auto* form = new QFormLayout(&dialog);
     form->addRow(new QLabel(labelText));
     auto* edit = new QLineEdit;
@@ -532,51 +488,6 @@ void ZANMobileLobby::setSampleFont()
     }
     sampleLabel.setFont(font);
     sampleLabel.setStyleSheet(QStringLiteral("color:#") + getSampleTextColor() + QLatin1Char(';'));
-}
-
-void ZANMobileLobby::setUserFontSize(const QModelIndex& index)
-{
-    if (!index.isValid())
-        return;
-    chatOptions = uint16_t((chatOptions & ~ZAN_ChatOption::SizeIndex) | (index.row() & ZAN_ChatOption::SizeIndex));
-    setSampleFont();
-    saveChatOptions();
-}
-
-void ZANMobileLobby::setUserFontName(const QModelIndex& index)
-{
-    if (!index.isValid())
-        return;
-    chatTextColor = (chatTextColor & ~ZAN_FontKey::Name)
-                    | (uint32_t(index.row() & ZAN_FontKey::NameRows) << ZAN_FontKey::NameShift);
-    setSampleFont();
-    saveChatOptions();
-}
-
-void ZANMobileLobby::setUserFontStyle(const QModelIndex& index)
-{
-    if (!index.isValid())
-        return;
-    // Row 1 italic, 2 bold, 3 both.
-    chatTextColor = (chatTextColor & ~ZAN_FontKey::Style) | ((index.row() & 1) ? ZAN_FontKey::Italic : 0u)
-                    | ((index.row() & 2) ? ZAN_FontKey::Bold : 0u);
-    setSampleFont();
-    saveChatOptions();
-}
-
-void ZANMobileLobby::getColorChoiceDialog()
-{
-    const QColor start(int(chatTextColor & 0xFF), int((chatTextColor >> 8) & 0xFF), int((chatTextColor >> 16) & 0xFF));
-    QColorDialog dialog(start, this);
-    if (runModal(dialog) != QDialog::Accepted)
-        return;
-    const QColor chosen = dialog.selectedColor();
-    if (!chosen.isValid())
-        return;
-    sampleLabel.setStyleSheet(QStringLiteral("color:") + chosen.name() + QLatin1Char(';'));
-    chatTextColor = (chatTextColor & ~ZAN_FontKey::Colour) | uint32_t(chosen.red()) | (uint32_t(chosen.green()) << 8)
-                    | (uint32_t(chosen.blue()) << 16);
-    saveChatOptions();
 }
 
 void ZANMobileLobby::sendEnteredChat()

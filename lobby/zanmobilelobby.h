@@ -399,9 +399,7 @@ public:
     int basePointSize = 0;
     void setMainLayout();
     void createMenuGroupBox();
-    void createStatusLine();
     void createMainBox();
-    void createEntryBox();
     void createReturnLabelBox();
     void createOnlineStatusBox();
     void createSiteOptionsBox();
@@ -411,7 +409,6 @@ public:
     void createCustomFontsAndColors();
     void GenerateMenus();
     void updateMenus();
-    void updateMenuButtons();
     void resizeWindow() override;
     // The page the stack shows (0 friends, 1 settings); -1 before the layout.
     int widgetPage() const;
@@ -423,22 +420,24 @@ public:
     QString getInputText(QString title);
     QString getPlayerName();
     void toggleAddPlayersButton();
-    void setSampleFont();
+    void setSampleFont() override;
     void addFriend(QString name, QString group);
     void saveFriendsList();
     // The widgets, made on first use.
     LobbyWidgetWindow& widgetWindow();
+    WidgetWindowParts widgetParts() const override;
+    bool widgetLoggedIn() const override { return loggedIn; }
+    QGroupBox* widgetStatusLineBox() override;
+    QGroupBox* widgetEntryBox() override;
     // What the friends tree's context menu offered last, and a way for a test
     // to see a menu instead of running it.
     QStringList lastPopupEntries;
     std::function<void(QMenu&)> popupMenuHook;
 
 public slots:
-    void updateSortItems();
     void doPopupMenu(const QPoint& pos);
     void handleStatus();
     void handleOptions();
-    void goSettings();
     void returnMain();
     void postUnderConstruction();
     void sortAscending();
@@ -462,15 +461,7 @@ public slots:
     void addPlayerToChat();
     void removeGroup();
     void broadcastToGroup();
-    void returnWhereIs();
-    void returnBlockFriend();
-    void returnIgnoreFriend();
-    void returnRemoveFriend();
     void findItems();
-    void setUserFontSize(const QModelIndex& index);
-    void setUserFontName(const QModelIndex& index);
-    void setUserFontStyle(const QModelIndex& index);
-    void getColorChoiceDialog();
     void sendEnteredChat();
     void addNewFriend();
     void broadcastToAllFriends();
@@ -490,7 +481,6 @@ private:
     void loginOnlyMenu();
     void handleOptionButton(ZANOptionsButton* button);
     void openChatOrChoice(QTTreeWidget& tree, QTreeWidgetItem* item);
-    bool embedInAddPlayersBox(QDialog& dialog, const QString& style);
     QString askForName(const QString& labelText, const QString& rowText);
     void popupMenu(QMenu& menu, const QPoint& at);
 

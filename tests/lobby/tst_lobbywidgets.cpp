@@ -15,6 +15,7 @@
 #include "zan_packet.h"
 #include "zan_settings.h"
 #include "zanlobbywidgets.h"
+#include "zanmobilefriends.h"
 #include "zanmobilelobby.h"
 #include "zantableindex.h"
 
@@ -581,6 +582,29 @@ private slots:
         QCOMPARE(taken(), QStringList{QStringLiteral("0x104(%1, 0x1020304, w%2)").arg(hex(kOwnId), hex(after))});
     }
 
+    // Only the clicked button's own window counts: the friends window keeps
+    // option buttons of the same groups, selected as its member chose.
+    void chatOptionButtonsOfTheOtherWindowDoNotCount()
+    {
+        start(true);
+        lobby->setMainLayout();
+        ZANMobileFriends friends;
+        friends.setMainLayout();
+        ZANOptionsButton* clickable = friends.widgetPages().showInChatButtons[1];
+        QCOMPARE(clickable->text(), QStringLiteral("Clickable URLs"));
+        clickable->setSelected(true, 12);
+        lobby->chatOptions = 0;
+        lobby->chatTextColor = 0x01020304;
+        lobby->updateMenus();
+        LobbyWidgetWindow& w = lobby->widgetWindow();
+        ZANOptionsButton* b = button(w.chatButtons, QStringLiteral("Emoticons"));
+        QVERIFY(b);
+        taken();
+        b->click();
+        QCOMPARE(hex(lobby->chatOptions), hex(0x10));
+        QCOMPARE(taken(), QStringList{QStringLiteral("0x104(%1, 0x1020304, w0x10)").arg(hex(kOwnId))});
+    }
+
     // ---- the yes/no/cancel box
 
     void yesNoCancel_data()
@@ -690,6 +714,18 @@ private slots:
         QCOMPARE(lobby->connections, QStringList{connection});
         Q_UNUSED(shown);
         Q_UNUSED(messages);
+    }
+
+    // Before the pages exist the chat box belongs to no page: logging out
+    // must not open it as a window of its own.
+    void logoutBeforeTheLayout()
+    {
+        start(false);
+        lobby->updateMenus(); // the widget records exist, the pages not
+        lobby->logout();
+        lobby->updateMenuButtons();
+        QVERIFY(!lobby->chatBox.isVisible());
+        QCOMPARE(lobby->widgetPage(), -1);
     }
 
     void reloginAndLogout()
