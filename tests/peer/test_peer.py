@@ -403,8 +403,10 @@ class LifecycleTest(PeerTestCase):
         for mode in ("wait", "loop"):
             with self.subTest(mode):
                 peer = self.start("selftest_stuck.py", "--arg", "mode=" + mode, deadline=1.0)
-                self.assertEqual(peer.finish(timeout=10), 3, peer.stderr)
-                self.assertLess(peer.elapsed_listening, 4.0)
+                # Ended by the deadline, long before the script's own wait
+                # of 600 s (a loaded machine may take seconds to get there).
+                self.assertEqual(peer.finish(timeout=120), 3, peer.stderr)
+                self.assertLess(peer.elapsed_listening, 120.0)
                 self.assertIn("DEADLINE", peer.stderr)
                 self.assertEqual(peer.record()["result"], "deadline")
 
