@@ -532,7 +532,7 @@ void ChatTracker::updatePlayerInChat(int userId, ConnectionStates status)
         PlayerItem* participant = item ? item->participants.value(userId) : nullptr;
         if (!participant)
             continue;
-        participant->onlineStatus = uint32_t(status) & 0xFFFF;
+        participant->onlineStatus = uint16_t(status);
         if (status == Status_Offline || status == Status_DoNotDisturb || status == Status_AppearOffline)
             removeFromChat(key, uint32_t(userId), 0, false);
     }

@@ -16,7 +16,7 @@ PlayerItem::PlayerItem(uint32_t userId, const char* name, const char* group, uin
     , sortOrder(sortOrder)
     , iconNumber(iconNumber)
     // Only the low half carries the status; the engine keeps flags above it.
-    , onlineStatus(status & 0xFFFF)
+    , onlineStatus(uint16_t(status))
     , moderationNode(moderationNode)
 {
 }

@@ -540,14 +540,14 @@ bool QTTreeWidget::updatePlayerStatus(unsigned int userId, ConnectionStates stat
     for (const QHash<int, PlayerItem*>* table : {&friendsById, &blockedById, &ignoredById}) {
         PlayerItem* record = table->value(int(userId));
         if (record && record->userId != 0) {
-            record->onlineStatus = uint32_t(status) & 0xFFFF;
+            record->onlineStatus = uint16_t(status);
             name = record->name;
             icon = int16_t(record->iconNumber);
         }
     }
     if (icon == -1)
         return false;
-    const QIcon shown = getTreeIcon(ConnectionStates(uint32_t(status) & 0xFFFF), icon);
+    const QIcon shown = getTreeIcon(ConnectionStates(uint16_t(status)), icon);
     for (QTreeWidgetItemIterator it(this); *it; ++it) {
         if ((*it)->text(0) == name)
             (*it)->setIcon(0, shown);

@@ -425,19 +425,19 @@ void ZANMobileFriends::broadcastToGroup()
     if (group.isEmpty())
         return;
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_Ask2Broadcast(10, ZAN_Text::toLocal8Bit(group).constData());
+        fc->Snd_Ask2Broadcast(ZAN_Address::GroupList, ZAN_Text::toLocal8Bit(group).constData());
 }
 
 void ZANMobileFriends::broadcastToAllFriends()
 {
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_Ask2Broadcast(5, nullptr);
+        fc->Snd_Ask2Broadcast(ZAN_Address::SubjectFriends, nullptr);
 }
 
 void ZANMobileFriends::broadcastToEveryone()
 {
     if (ZAN_FriendsComm* fc = friendsComm())
-        fc->Snd_Ask2Broadcast(1, nullptr);
+        fc->Snd_Ask2Broadcast(ZAN_Address::Room, nullptr);
 }
 
 void ZANMobileFriends::addFriend(QString group, QString name)

@@ -320,7 +320,7 @@ void ZANMobileFriends::refreshOptionButtons()
 
 void ZANMobileFriends::updateMenus()
 {
-    const bool whereIsAllowed = (friendsPermits() & 0xFF) & ZAN_Permit::WhereIs;
+    const bool whereIsAllowed = friendsPermits() & ZAN_Permit::WhereIs;
     ZAN_FriendsComm* fc = friendsComm();
     const uint32_t ownStatus = fc ? fc->Get_MyOnlineStatus() : 0;
 

@@ -93,9 +93,9 @@ constexpr uint32_t kAllOptionBits = ZAN_SystemOption::ShowOnlyOnline | ZAN_Syste
 // Chat key kinds.
 constexpr char kChatOne = 0;
 constexpr char kChatConference = 4;
-constexpr uint16_t kBroadcastEveryone = 1;
-constexpr uint16_t kBroadcastFriends = 5;
-constexpr uint16_t kBroadcastGroup = 10;
+constexpr uint16_t kBroadcastEveryone = ZAN_Address::Room;
+constexpr uint16_t kBroadcastFriends = ZAN_Address::SubjectFriends;
+constexpr uint16_t kBroadcastGroup = ZAN_Address::GroupList;
 
 const char kServerVoice[] = "Dovrane";
 

@@ -28,6 +28,9 @@
 
 namespace {
 
+// The friends menu's where-is entry is offered from this permission word on.
+constexpr uint32_t kWhereIsFromPermits = 0xFF;
+
 // The texts of the status actions, by presence 16 to 19.
 const char* const kStatusTexts[] = {"Online", "Busy", "Do Not Disturb", "Appear Offline"};
 
@@ -693,7 +696,7 @@ void ZANMobileLobby::doPopupMenu(const QPoint& pos)
     QMenu menu(this);
     if (item && item->parent()) {
         QAction* whereIs = menu.addAction(QStringLiteral("Where is this friend"), this, &ZANMobileLobby::whereIsFriend);
-        whereIs->setEnabled(permits >= 0xFF);
+        whereIs->setEnabled(permits >= kWhereIsFromPermits);
         menu.addAction(QStringLiteral("&Remove Friend"), this, &ZANMobileLobby::removeFromFriends);
         const PlayerItem* player = friendsTree.getCurrentPlayerItem();
         const uint32_t id = player ? player->userId : 0;

@@ -56,7 +56,12 @@ QString script(const QString& name)
 // waits and event loop. A step whose condition never comes true ends the run
 // by closing the window, so a failing test cannot hang. The bound is only
 // for that: the first start of a run compiles the whole page, which on a
-// busy machine under the sanitizers took more than a minute.
+// busy machine under the sanitizers took more than a minute, and a loaded
+// one (load 20 on 8 cores) came near three.
+// The scripted servers' own bound: as long as the driver's, so a loaded
+// machine's slow start ends a run by the driver's report, not a server's.
+constexpr int kPeerDeadline = 300;
+
 class Driver : public QObject
 {
 public:
@@ -66,7 +71,7 @@ public:
         std::function<void()> act;
     };
 
-    explicit Driver(ZANStartUp& startUp, int deadlineMs = 180000)
+    explicit Driver(ZANStartUp& startUp, int deadlineMs = 300000)
         : m_startUp(startUp)
     {
         m_deadline.start();
@@ -107,7 +112,7 @@ private:
     ZANStartUp& m_startUp;
     QTimer m_timer;
     QElapsedTimer m_deadline;
-    int m_deadlineMs = 180000;
+    int m_deadlineMs = 300000;
     QList<Step> m_steps;
     int m_next = 0;
     bool m_timedOut = false;
@@ -287,7 +292,7 @@ ZANSiteEndpoints tst_StartUp::endpoints(const WebFixture& web, quint16 friendsPo
 void tst_StartUp::reachesTheListings()
 {
     PeerProcess friendsServer;
-    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, kPeerDeadline);
     QVERIFY2(port, friendsServer.errors().constData());
     WebFixture web(QJsonObject{{"routes", QJsonObject{
         {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::replyFile("logininfo_current.txt")}},
@@ -428,7 +433,7 @@ void tst_StartUp::friendsLoginFailures()
     PeerProcess friendsServer;
     quint16 port = 1; // nothing listens: the cancelled login never connects
     if (!scenario.isEmpty()) {
-        port = friendsServer.start(script("startup_friends.py"), {"scenario=" + scenario}, 90);
+        port = friendsServer.start(script("startup_friends.py"), {"scenario=" + scenario}, kPeerDeadline);
         QVERIFY2(port, friendsServer.errors().constData());
     }
     WebFixture web(QJsonObject{{"routes", QJsonObject{{kInfoPath, announce},
@@ -503,7 +508,7 @@ void tst_StartUp::siteFailures()
     QFETCH(QString, banner);
 
     PeerProcess friendsServer;
-    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, kPeerDeadline);
     QVERIFY2(port, friendsServer.errors().constData());
     WebFixture web(QJsonObject{{"routes", QJsonObject{
         {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), loginInformation}}, {kListingPath, listing}}}});
@@ -541,7 +546,7 @@ void tst_StartUp::siteFailures()
 void tst_StartUp::closingDuringTheWaitEndsTheProgram()
 {
     PeerProcess friendsServer;
-    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, kPeerDeadline);
     QVERIFY2(port, friendsServer.errors().constData());
     WebFixture web(QJsonObject{{"routes", QJsonObject{
         {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::never()}},
@@ -575,7 +580,7 @@ void tst_StartUp::closingDuringTheWaitEndsTheProgram()
 void tst_StartUp::missingMainPage()
 {
     PeerProcess friendsServer;
-    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, kPeerDeadline);
     QVERIFY2(port, friendsServer.errors().constData());
     WebFixture web(QJsonObject{{"routes", QJsonObject{{kInfoPath, WebFixture::reply("okay|announced")}}}});
     QVERIFY(web.isRunning());
@@ -616,7 +621,7 @@ QJsonObject tst_StartUp::siteWithRoom(quint16 lobbyPort)
 void tst_StartUp::closingWithABoxOpenEndsTheProgram()
 {
     PeerProcess friendsServer;
-    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, kPeerDeadline);
     QVERIFY2(port, friendsServer.errors().constData());
     WebFixture web(QJsonObject{{"routes", QJsonObject{
         {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::replyFile("logininfo_current.txt")}},
@@ -661,7 +666,7 @@ void tst_StartUp::loginNotKeptLeavesTheStore()
 {
     QFETCH(bool, keep);
     PeerProcess friendsServer;
-    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, kPeerDeadline);
     QVERIFY2(port, friendsServer.errors().constData());
     WebFixture web(QJsonObject{{"routes", QJsonObject{
         {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::replyFile("logininfo_current.txt")}},
@@ -696,7 +701,7 @@ void tst_StartUp::loginNotKeptLeavesTheStore()
 void tst_StartUp::loginNotKeptLeavesTheStoreWithoutAWindow()
 {
     PeerProcess friendsServer;
-    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, kPeerDeadline);
     QVERIFY2(port, friendsServer.errors().constData());
     WebFixture web(QJsonObject{{"routes", QJsonObject{{kInfoPath, WebFixture::reply("okay|announced")}}}});
     QVERIFY(web.isRunning());
@@ -728,10 +733,10 @@ void tst_StartUp::loginNotKeptLeavesTheStoreWithoutAWindow()
 void tst_StartUp::loginNotKeptOutlivesADroppedFriendsConnection()
 {
     PeerProcess friendsServer;
-    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=drop"}, 120);
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=drop"}, kPeerDeadline);
     QVERIFY2(port, friendsServer.errors().constData());
     PeerProcess lobbyServer;
-    const quint16 lobbyPort = lobbyServer.start(QFINDTESTDATA("../lobby/scripts/lobby_room.py"), {"scenario=hold"}, 120);
+    const quint16 lobbyPort = lobbyServer.start(QFINDTESTDATA("../lobby/scripts/lobby_room.py"), {"scenario=hold"}, kPeerDeadline);
     QVERIFY2(lobbyPort, lobbyServer.errors().constData());
     WebFixture web(siteWithRoom(lobbyPort));
     QVERIFY(web.isRunning());
@@ -781,7 +786,7 @@ void tst_StartUp::broadcastsSendTheTypedMessage()
         {"broadcastEveryoneText", 1, QStringLiteral("hello everyone"), QString()},
     };
     PeerProcess friendsServer;
-    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=broadcast"}, 180);
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=broadcast"}, kPeerDeadline);
     QVERIFY2(port, friendsServer.errors().constData());
     WebFixture web(QJsonObject{{"routes", QJsonObject{
         {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::replyFile("logininfo_current.txt")}},
@@ -864,10 +869,10 @@ void tst_StartUp::broadcastsSendTheTypedMessage()
 void tst_StartUp::roomThatNeverTakesTheMemberIn()
 {
     PeerProcess friendsServer;
-    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, kPeerDeadline);
     QVERIFY2(port, friendsServer.errors().constData());
     PeerProcess lobbyServer;
-    const quint16 lobbyPort = lobbyServer.start(QFINDTESTDATA("../lobby/scripts/lobby_room.py"), {"scenario=hold"}, 90);
+    const quint16 lobbyPort = lobbyServer.start(QFINDTESTDATA("../lobby/scripts/lobby_room.py"), {"scenario=hold"}, kPeerDeadline);
     QVERIFY2(lobbyPort, lobbyServer.errors().constData());
     WebFixture web(siteWithRoom(lobbyPort));
     QVERIFY(web.isRunning());
@@ -913,10 +918,10 @@ void tst_StartUp::roomThatNeverTakesTheMemberIn()
 void tst_StartUp::closingWhileEnteringARoomEndsTheProgram()
 {
     PeerProcess friendsServer;
-    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, kPeerDeadline);
     QVERIFY2(port, friendsServer.errors().constData());
     PeerProcess lobbyServer;
-    const quint16 lobbyPort = lobbyServer.start(QFINDTESTDATA("../lobby/scripts/lobby_room.py"), {"scenario=hold"}, 90);
+    const quint16 lobbyPort = lobbyServer.start(QFINDTESTDATA("../lobby/scripts/lobby_room.py"), {"scenario=hold"}, kPeerDeadline);
     QVERIFY2(lobbyPort, lobbyServer.errors().constData());
     WebFixture web(siteWithRoom(lobbyPort));
     QVERIFY(web.isRunning());
@@ -968,7 +973,7 @@ void noteWarnings(QtMsgType type, const QMessageLogContext& context, const QStri
 void tst_StartUp::startupPrintsNoStyleSheetWarnings()
 {
     PeerProcess friendsServer;
-    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, kPeerDeadline);
     QVERIFY2(port, friendsServer.errors().constData());
     WebFixture web(QJsonObject{{"routes", QJsonObject{
         {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), WebFixture::replyFile("logininfo_current.txt")}},
@@ -1019,7 +1024,7 @@ void tst_StartUp::urlHandlerReadsLinks()
 void tst_StartUp::linkOpenedDuringStartUpEntersItsLobby()
 {
     PeerProcess friendsServer;
-    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, 90);
+    const quint16 port = friendsServer.start(script("startup_friends.py"), {"scenario=grant"}, kPeerDeadline);
     QVERIFY2(port, friendsServer.errors().constData());
     QJsonObject slowInformation = WebFixture::replyFile("logininfo_current.txt");
     slowInformation.insert("delay", 1.0);

@@ -29,7 +29,6 @@ namespace {
 constexpr int kWaitMs = 30000;
 constexpr uint32_t kAnn = 0x101;
 constexpr uint32_t kBob = 0x102;
-constexpr uint32_t kCy = 0x103;
 constexpr uint32_t kConference = 0x7001;
 
 // One chat page as the main page keeps it.
