@@ -160,6 +160,7 @@ class Player:
         self.member = member
         self.chair = chair
         self.acted_at = None    # progress mark when the driver last moved for him
+        self.acted_points = None  # and the clicks of that move
         self.acted_when = 0.0
         self.moves = 0
 

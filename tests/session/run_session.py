@@ -394,9 +394,13 @@ class Run(WholeProgramRun):
                 for points, probe in crib.choose(match, player, opponent):
                     if hold and hold(match, player, points):
                         continue
-                    if player.acted_at == progress:
-                        # Moved already; only a move to try again goes once
-                        # more, after a second (each try is a state read anew).
+                    if player.acted_at == progress and player.acted_points == points:
+                        # Made this move already; only a move to try again
+                        # goes once more, after a second (each try is a state
+                        # read anew). Another move may follow at the same
+                        # mark: the opponent's deal after a second "next
+                        # deal" click moves nothing of this player's, and
+                        # the new move's control tells that it is his.
                         if probe != crib.AGAIN or time.monotonic() - player.acted_when < 1.0:
                             continue
                     elif probe not in (None, crib.AGAIN) and not player.member.shows(*probe):
@@ -414,6 +418,7 @@ class Run(WholeProgramRun):
                 for point in points:
                     player.member.click_canvas(point)
                 player.acted_at = progress
+                player.acted_points = points
                 player.acted_when = time.monotonic()
                 player.moves += 1
                 moved = True
