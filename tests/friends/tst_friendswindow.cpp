@@ -212,10 +212,6 @@ QString field(const QList<QPair<QString, QString>>& fields, const QString& name)
     return "<absent>";
 }
 
-// The login road the connected cases take: the scripted friends server,
-// the web server answering the announcement, the QML root, and the login
-// dialog answered as the case says. The window stays the case's own (some
-// cases use a window of their own kind or prepare it first).
 // What a case does in the login dialog: OK or Cancel, the save option.
 struct LoginDialog
 {
@@ -223,6 +219,10 @@ struct LoginDialog
     bool save = true;
 };
 
+// The login road the connected cases take: the scripted friends server,
+// the web server answering the announcement, the QML root, and the login
+// dialog answered as the case says. The window stays the case's own (some
+// cases use a window of their own kind or prepare it first).
 class LoginRoad
 {
 public:
