@@ -212,6 +212,86 @@ QString field(const QList<QPair<QString, QString>>& fields, const QString& name)
     return "<absent>";
 }
 
+// What a case does in the login dialog: OK or Cancel, the save option.
+struct LoginDialog
+{
+    bool accept = true;
+    bool save = true;
+};
+
+// The login road the connected cases take: the scripted friends server,
+// the web server answering the announcement, the QML root, and the login
+// dialog answered as the case says. The window stays the case's own (some
+// cases use a window of their own kind or prepare it first).
+class LoginRoad
+{
+public:
+    explicit LoginRoad(const QJsonObject& webReply = WebFixture::reply("okay|1"))
+        : web(announceServer(webReply))
+    {
+    }
+
+    PeerProcess peer;
+    WebFixture web;
+    FakeRoot root;
+    DialogVisit visit;
+    // Where the window connects; nothing listens here until a server starts.
+    quint16 port = 9;
+
+    // Starts the login script in one of its modes; false if it did not come up.
+    bool startServer(const QString& mode)
+    {
+        port = peer.start(QFINDTESTDATA("scripts/friends_window_login.py"), {"mode=" + mode}, 90);
+        return port != 0;
+    }
+
+    // Points the window at both servers (and at the root unless the case
+    // runs without one), answers the login dialog and takes the road;
+    // returns its answer.
+    QString logIn(ZANMobileFriends& window, LoginDialog dialog = {}, bool withRoot = true)
+    {
+        if (withRoot)
+            window.setQMLInterface(&root);
+        window.setServerEndpoint("127.0.0.1", port);
+        window.setWebBaseUrl(web.baseUrl());
+        DialogAnswer answer(&visit, dialog.accept, "tester", "secret", dialog.save);
+        return window.loginToFriendsServer();
+    }
+
+    // Logged in to friends_requests.py, which expects the given requests;
+    // true once the server's own reports have arrived.
+    bool logInForRequests(ZANMobileFriends& window, const QJsonArray& expect, const QString& permits = QString(),
+                          int ownStatus = 16, const QJsonArray& reports = QJsonArray())
+    {
+        QStringList args{"expect=" + QString::fromUtf8(QJsonDocument(expect).toJson(QJsonDocument::Compact)),
+                         "status=" + QString::number(ownStatus),
+                         "reports=" + QString::fromUtf8(QJsonDocument(reports).toJson(QJsonDocument::Compact))};
+        if (!permits.isEmpty())
+            args << "permits=" + permits;
+        port = peer.start(QFINDTESTDATA("scripts/friends_requests.py"), args, 120);
+        if (!port || !web.isRunning())
+            return false;
+        if (logIn(window) != "okay")
+            return false;
+        // With nothing expected the server's end marker follows the ready
+        // one at once: wait for it too, so that a logout cannot close the
+        // connection under the server's last write.
+        return QTest::qWaitFor([&] { return root.calls.contains("updatePlayerStatus(2457|16)")
+                                            && (!expect.isEmpty() || allArrived()); },
+                               kWaitMs);
+    }
+
+    // The server's end marker: every report it was told to send, sent.
+    bool allArrived() const { return root.calls.contains("updatePlayerStatus(2456|16)"); }
+
+    // The server's own verdict on what it read.
+    void verifyPassed()
+    {
+        QVERIFY(peer.finished(kWaitMs));
+        QVERIFY2(peer.passed(), peer.errors().constData());
+    }
+};
+
 } // namespace
 
 class TestFriendsWindow : public QObject
@@ -220,49 +300,6 @@ class TestFriendsWindow : public QObject
 
 private:
     QTemporaryDir m_store;
-
-    quint16 startPeer(PeerProcess& peer, const QString& mode)
-    {
-        return peer.start(QFINDTESTDATA("scripts/friends_window_login.py"), {"mode=" + mode}, 90);
-    }
-
-    void verifyPeerPassed(PeerProcess& peer)
-    {
-        QVERIFY(peer.finished(kWaitMs));
-        QVERIFY2(peer.passed(), peer.errors().constData());
-    }
-
-
-    // A window logged in to friends_requests.py, which expects the given
-    // requests; returns once the server's own reports have arrived.
-    bool logInForRequests(PeerProcess& peer, WebFixture& web, ZANMobileFriends& window, FakeRoot& root,
-                          const QJsonArray& expect, const QString& permits = QString(), int ownStatus = 16,
-                          const QJsonArray& reports = QJsonArray())
-    {
-        QStringList args{"expect=" + QString::fromUtf8(QJsonDocument(expect).toJson(QJsonDocument::Compact)),
-                         "status=" + QString::number(ownStatus),
-                         "reports=" + QString::fromUtf8(QJsonDocument(reports).toJson(QJsonDocument::Compact))};
-        if (!permits.isEmpty())
-            args << "permits=" + permits;
-        const quint16 port = peer.start(QFINDTESTDATA("scripts/friends_requests.py"), args, 120);
-        if (!port || !web.isRunning())
-            return false;
-        window.setQMLInterface(&root);
-        window.setServerEndpoint("127.0.0.1", port);
-        window.setWebBaseUrl(web.baseUrl());
-        DialogVisit visit;
-        DialogAnswer answer(&visit, true, "tester", "secret");
-        if (window.loginToFriendsServer() != "okay")
-            return false;
-        // With nothing expected the server's end marker follows the ready
-        // one at once: wait for it too, so that a logout cannot close the
-        // connection under the server's last write.
-        return QTest::qWaitFor([&] { return root.calls.contains("updatePlayerStatus(2457|16)")
-                                            && (!expect.isEmpty() || allArrived(root)); },
-                               kWaitMs);
-    }
-
-    static bool allArrived(const FakeRoot& root) { return root.calls.contains("updatePlayerStatus(2456|16)"); }
 
     static QJsonArray ownStatus(int value)
     {
@@ -354,17 +391,11 @@ private slots:
         QFETCH(bool, loggedIn);
         QFETCH(bool, stillConnected);
 
-        PeerProcess peer;
-        const quint16 port = startPeer(peer, peerMode);
-        QVERIFY2(port, peer.errors().constData());
-        WebFixture web(announceServer(webReply));
-        QVERIFY(web.isRunning());
+        LoginRoad road(webReply);
+        QVERIFY2(road.startServer(peerMode), road.peer.errors().constData());
+        QVERIFY(road.web.isRunning());
 
         ZANMobileFriends window;
-        FakeRoot root;
-        window.setQMLInterface(&root);
-        window.setServerEndpoint("127.0.0.1", port);
-        window.setWebBaseUrl(web.baseUrl());
         window.setMacid("kept-before");
         // waitMs 0: the whole wait, run out as soon as the friends server
         // has the login and the web reply is in; on a busy machine either
@@ -374,7 +405,7 @@ private slots:
             waitMs = ZANMobileFriends::kLoginWaitMs;
             connect(&runOut, &QTimer::timeout, this, [&] {
                 // Asked for, and the answer read.
-                if (peer.told("LOGIN") && !web.requestsTo(kAnnouncePath).isEmpty() && !window.webRequest->busy)
+                if (road.peer.told("LOGIN") && !road.web.requestsTo(kAnnouncePath).isEmpty() && !window.webRequest->busy)
                     window.setLoginWait(0);
             });
             runOut.start(20);
@@ -382,17 +413,15 @@ private slots:
         window.setLoginWait(waitMs);
         QCOMPARE(window.getUsername(), QString());
 
-        DialogVisit visit;
-        DialogAnswer answer(&visit, true, "tester", "secret");
         QElapsedTimer took;
         took.start();
-        QCOMPARE(window.loginToFriendsServer(), result);
-        QVERIFY(visit.seen);
+        QCOMPARE(road.logIn(window), result);
+        QVERIFY(road.visit.seen);
         // The dialog starts from the stored credentials.
-        QCOMPARE(visit.title, QString("Login to OrvaneGames"));
-        QCOMPARE(visit.prefilledName, QString("ann"));
-        QCOMPARE(visit.prefilledPassword, QString("old-secret"));
-        QVERIFY(visit.prefilledSave);
+        QCOMPARE(road.visit.title, QString("Login to OrvaneGames"));
+        QCOMPARE(road.visit.prefilledName, QString("ann"));
+        QCOMPARE(road.visit.prefilledPassword, QString("old-secret"));
+        QVERIFY(road.visit.prefilledSave);
         QVERIFY2(took.elapsed() < waitMs + 10000, "the wait overran its bound");
 
         QCOMPARE(window.isLoggedIn(), loggedIn);
@@ -404,7 +433,7 @@ private slots:
         QCOMPARE(settings.password(), QString("secret"));
         QVERIFY(!window.connectingDialog);
 
-        const QJsonArray announced = web.requestsTo(kAnnouncePath);
+        const QJsonArray announced = road.web.requestsTo(kAnnouncePath);
         QCOMPARE(announced.size(), 1);
         const auto fields = WebFixture::formFields(announced.at(0).toObject().value("body").toString());
         QCOMPARE(field(fields, "mn"), QString("Friends"));
@@ -422,16 +451,16 @@ private slots:
         if (peerMode == "refuse") {
             // "Logging Out" is no boot: QML is not sent back to the listing.
             QVERIFY(window.disconnected);
-            QCOMPARE(root.calls.filter("bootUser").size(), 0);
+            QCOMPARE(road.root.calls.filter("bootUser").size(), 0);
         }
 
         window.logout();
         QVERIFY(!window.friendsComm());
         QVERIFY(!window.isLoggedIn());
         QCOMPARE(window.getUsername(), QString());
-        verifyPeerPassed(peer);
+        road.verifyPassed();
         if (peerMode == "accept")
-            QCOMPARE(peer.notes("entered").size(), 1);
+            QCOMPARE(road.peer.notes("entered").size(), 1);
     }
 
     // Logged in: roster and status reports from the server, a granted group
@@ -439,24 +468,15 @@ private slots:
     // boot from the server.
     void presenceOverLoopback()
     {
-        PeerProcess peer;
-        const quint16 port = startPeer(peer, "presence");
-        QVERIFY2(port, peer.errors().constData());
-        WebFixture web(announceServer(WebFixture::reply("okay|1")));
-        QVERIFY(web.isRunning());
+        LoginRoad road;
+        QVERIFY2(road.startServer("presence"), road.peer.errors().constData());
+        QVERIFY(road.web.isRunning());
         ZANMobileFriends window;
-        FakeRoot root;
-        root.broadcastMessageToSend = "hello pals";
-        window.setQMLInterface(&root);
-        window.setServerEndpoint("127.0.0.1", port);
-        window.setWebBaseUrl(web.baseUrl());
-
-        DialogVisit visit;
-        DialogAnswer answer(&visit, true, "tester", "secret");
-        QCOMPARE(window.loginToFriendsServer(), QString("okay"));
+        road.root.broadcastMessageToSend = "hello pals";
+        QCOMPARE(road.logIn(window), QString("okay"));
         // The own status report comes last of the server's reports.
-        QTRY_COMPARE_WITH_TIMEOUT(root.onlineStatus, QString("Busy"), kWaitMs);
-        QCOMPARE(root.calls.filter("updatePlayerStatus"), QStringList{"updatePlayerStatus(4660|17)"});
+        QTRY_COMPARE_WITH_TIMEOUT(road.root.onlineStatus, QString("Busy"), kWaitMs);
+        QCOMPARE(road.root.calls.filter("updatePlayerStatus"), QStringList{"updatePlayerStatus(4660|17)"});
         QCOMPARE(window.friendsModel.getFriendsPlayerCount(), 3);
         QCOMPARE(window.friendsModel.getBlockedFriendsCount(), 1);
         QVERIFY(window.friendsModel.inBlockedList("ed"));
@@ -465,60 +485,54 @@ private slots:
         window.setMyStatus("Do Not Disturb");
         window.setMySystemOptions("menuOnlineToFriendsOnly", true);
         QCOMPARE(window.systemOptions, 0x8000u);
-        QVERIFY(root.systemOnlineToFriendsOnly);
+        QVERIFY(road.root.systemOnlineToFriendsOnly);
         // The server's last word, once every request has reached it.
-        QTRY_VERIFY2_WITH_TIMEOUT(root.onlineStatus == "Online", peer.errors().constData(), kWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(road.root.onlineStatus == "Online", road.peer.errors().constData(), kWaitMs);
         // Booted twice in one packet: QML hears of each, and communications
         // stop on a later turn of the event loop (the second stop finds
         // nothing left to stop).
         QTRY_VERIFY_WITH_TIMEOUT(!window.friendsComm(), kWaitMs);
-        QCOMPARE(root.calls.filter("bootUser"),
+        QCOMPARE(road.root.calls.filter("bootUser"),
                  (QStringList{"bootUser(Booting|This Nick has logged in elsewhere)",
                               "bootUser(Booting|This Nick has logged in elsewhere)"}));
         QVERIFY(window.disconnected);
         QVERIFY(!window.isLoggedIn());
         QVERIFY(!window.clientComm());
         QCOMPARE(window.getUsername(), QString());
-        verifyPeerPassed(peer);
-        QCOMPARE(peer.notes("broadcast").size(), 1);
-        QCOMPARE(peer.notes("requests").size(), 1);
+        road.verifyPassed();
+        QCOMPARE(road.peer.notes("broadcast").size(), 1);
+        QCOMPARE(road.peer.notes("requests").size(), 1);
     }
 
     void uncheckedSaveOptionStillStoresTheTypedCredentials()
     {
-        PeerProcess peer;
-        const quint16 port = startPeer(peer, "accept");
-        QVERIFY2(port, peer.errors().constData());
-        WebFixture web(announceServer(WebFixture::reply("okay|1")));
-        QVERIFY(web.isRunning());
+        LoginRoad road;
+        QVERIFY2(road.startServer("accept"), road.peer.errors().constData());
+        QVERIFY(road.web.isRunning());
         ZANMobileFriends window;
-        window.setServerEndpoint("127.0.0.1", port);
-        window.setWebBaseUrl(web.baseUrl());
-
-        DialogVisit visit;
-        DialogAnswer answer(&visit, true, "tester", "secret", false);
-        QCOMPARE(window.loginToFriendsServer(), QString("okay"));
+        LoginDialog unsaved;
+        unsaved.save = false;
+        QCOMPARE(road.logIn(window, unsaved, false), QString("okay"));
         QVERIFY(window.isLoggedIn());
         QVERIFY(!settings.saveUserOption());
         QCOMPARE(settings.username(), QString("tester"));
         QCOMPARE(settings.password(), QString("secret"));
         window.logout();
-        verifyPeerPassed(peer);
+        road.verifyPassed();
     }
 
     void cancelledDialogConnectsAndStoresNothing()
     {
-        WebFixture web(announceServer(WebFixture::reply("okay|1")));
-        QVERIFY(web.isRunning());
+        // No friends server: nothing listens on the road's port, and the
+        // road must not get that far.
+        LoginRoad road;
+        QVERIFY(road.web.isRunning());
         ZANMobileFriends window;
-        // Nothing listens here; the road must not get that far.
-        window.setServerEndpoint("127.0.0.1", 9);
-        window.setWebBaseUrl(web.baseUrl());
         window.username = "typed-before";
-        DialogVisit visit;
-        DialogAnswer answer(&visit, false);
-        QCOMPARE(window.loginToFriendsServer(), QString("Cancelled"));
-        QVERIFY(visit.seen);
+        LoginDialog cancel;
+        cancel.accept = false;
+        QCOMPARE(road.logIn(window, cancel, false), QString("Cancelled"));
+        QVERIFY(road.visit.seen);
         QVERIFY(!window.friendsComm());
         QVERIFY(!window.clientComm());
         QCOMPARE(window.username, QString("typed-before"));
@@ -527,20 +541,16 @@ private slots:
         QVERIFY(settings.saveUserOption());
         // A request the window made would have reached the server before
         // this marker of the test's own.
-        QVERIFY(sendMarker(web));
-        QCOMPARE(web.requests().size(), 1);
+        QVERIFY(sendMarker(road.web));
+        QCOMPARE(road.web.requests().size(), 1);
     }
 
     void refusedStartGivesFailed()
     {
-        WebFixture web(announceServer(WebFixture::reply("okay|1")));
-        QVERIFY(web.isRunning());
+        LoginRoad road;
+        QVERIFY(road.web.isRunning());
         RefusedFriends window;
-        window.setServerEndpoint("127.0.0.1", 9);
-        window.setWebBaseUrl(web.baseUrl());
-        DialogVisit visit;
-        DialogAnswer answer(&visit, true, "tester", "secret");
-        QCOMPARE(window.loginToFriendsServer(), QString("failed"));
+        QCOMPARE(road.logIn(window, {}, false), QString("failed"));
         QVERIFY(!window.connectingDialog);
         // The refused protocol object is not kept for the table model to use.
         QVERIFY(!window.friendsComm());
@@ -548,8 +558,8 @@ private slots:
         QVERIFY(!window.isLoggedIn());
         // A request the window made would have reached the server before
         // this marker of the test's own.
-        QVERIFY(sendMarker(web));
-        QCOMPARE(web.requests().size(), 1);
+        QVERIFY(sendMarker(road.web));
+        QCOMPARE(road.web.requests().size(), 1);
     }
 
 
@@ -557,16 +567,10 @@ private slots:
     // at once and leaves the first one's connection alone.
     void secondLoginDuringTheWaitFails()
     {
-        PeerProcess peer;
-        const quint16 port = startPeer(peer, "silent");
-        QVERIFY2(port, peer.errors().constData());
-        WebFixture web(announceServer(WebFixture::never()));
-        QVERIFY(web.isRunning());
+        LoginRoad road(WebFixture::never());
+        QVERIFY2(road.startServer("silent"), road.peer.errors().constData());
+        QVERIFY(road.web.isRunning());
         ZANMobileFriends window;
-        window.setServerEndpoint("127.0.0.1", port);
-        window.setWebBaseUrl(web.baseUrl());
-        DialogVisit visit;
-        DialogAnswer answer(&visit, true, "tester", "secret");
         QString second;
         ZAN_FriendsComm* waitedOn = nullptr;
         QTimer during;
@@ -582,37 +586,29 @@ private slots:
         // one's requests, the wait has nothing more to show: it runs out.
         QTimer runOut;
         connect(&runOut, &QTimer::timeout, this, [&] {
-            if (!second.isEmpty() && peer.told("LOGIN") && !web.requestsTo(kAnnouncePath).isEmpty())
+            if (!second.isEmpty() && road.peer.told("LOGIN") && !road.web.requestsTo(kAnnouncePath).isEmpty())
                 window.setLoginWait(0);
         });
         runOut.start(20);
         during.start(10);
-        QCOMPARE(window.loginToFriendsServer(), QString("serverFailure"));
+        QCOMPARE(road.logIn(window, {}, false), QString("serverFailure"));
         during.stop();
         QCOMPARE(second, QString("failed"));
         QVERIFY(waitedOn);
-        QCOMPARE(web.requestsTo(kAnnouncePath).size(), 1);
-        verifyPeerPassed(peer);
+        QCOMPARE(road.web.requestsTo(kAnnouncePath).size(), 1);
+        road.verifyPassed();
     }
 
     // After a logout every slot QML can call finds no connection and does
     // no harm (the sanitizers watch), sends nothing and changes nothing.
     void everySlotAfterLogout()
     {
-        PeerProcess peer;
-        const quint16 port = startPeer(peer, "accept");
-        QVERIFY2(port, peer.errors().constData());
-        WebFixture web(announceServer(WebFixture::reply("okay|1")));
-        QVERIFY(web.isRunning());
+        LoginRoad road;
+        QVERIFY2(road.startServer("accept"), road.peer.errors().constData());
+        QVERIFY(road.web.isRunning());
         ZANMobileFriends window;
-        FakeRoot root;
-        root.broadcastMessageToSend = "hello";
-        window.setQMLInterface(&root);
-        window.setServerEndpoint("127.0.0.1", port);
-        window.setWebBaseUrl(web.baseUrl());
-        DialogVisit visit;
-        DialogAnswer answer(&visit, true, "tester", "secret");
-        QCOMPARE(window.loginToFriendsServer(), QString("okay"));
+        road.root.broadcastMessageToSend = "hello";
+        QCOMPARE(road.logIn(window), QString("okay"));
         window.logout();
         QVERIFY(!window.friendsComm());
         const uint32_t options = window.systemOptions;
@@ -635,7 +631,7 @@ private slots:
         // Rendering needs no connection: the page gets the line, and the
         // status request that follows it is not sent.
         QVERIFY(window.addNewChat(0x51, 0, 0x51, "Ann", 16, 0, 7, 0, 0, "hi", false));
-        QCOMPARE(root.calls.filter("addChat"), QStringList{"addChat(<b>Ann</b>|81|0)"});
+        QCOMPARE(road.root.calls.filter("addChat"), QStringList{"addChat(<b>Ann</b>|81|0)"});
         window.handleSlotStatus();
         window.Rcv_FriendGrantBroadcast(5, const_cast<char*>(""));
         window.friendsModel.defaultGroupPopList();
@@ -645,10 +641,10 @@ private slots:
         window.logout();
         QCOMPARE(window.systemOptions, options);
         // The text waits for a grant that can reach the server.
-        QCOMPARE(root.broadcastMessageToSend, QString("hello"));
-        QCOMPARE(root.calls.filter("showAlertWindow"), QStringList());
-        verifyPeerPassed(peer);
-        QCOMPARE(peer.notes("entered").size(), 1);
+        QCOMPARE(road.root.broadcastMessageToSend, QString("hello"));
+        QCOMPARE(road.root.calls.filter("showAlertWindow"), QStringList());
+        road.verifyPassed();
+        QCOMPARE(road.peer.notes("entered").size(), 1);
     }
 
     // The name and password stay in the store for the run whatever the
@@ -851,18 +847,16 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, sent);
-        PeerProcess peer;
-        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        LoginRoad road;
         ZANMobileFriends window;
-        FakeRoot root;
-        QVERIFY2(logInForRequests(peer, web, window, root, ownStatus(sent)), peer.errors().constData());
-        const QString before = root.onlineStatus;
+        QVERIFY2(road.logInForRequests(window, ownStatus(sent)), road.peer.errors().constData());
+        const QString before = road.root.onlineStatus;
         window.setMyStatus(name);
         // Nothing changes before the server reports the status.
-        QCOMPARE(root.onlineStatus, before);
-        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        QCOMPARE(road.root.onlineStatus, before);
+        QTRY_VERIFY2_WITH_TIMEOUT(road.allArrived(), road.peer.errors().constData(), kWaitMs);
         window.logout();
-        verifyPeerPassed(peer);
+        road.verifyPassed();
     }
 
     void optionChoices_data()
@@ -914,43 +908,39 @@ private slots:
         QFETCH(QJsonArray, expect);
         QFETCH(uint32_t, word);
         QFETCH(QString, properties);
-        PeerProcess peer;
-        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        LoginRoad road;
         ZANMobileFriends window;
-        FakeRoot root;
         window.systemOptions = 0x20000;
-        QVERIFY2(logInForRequests(peer, web, window, root, expect, QString(), status), peer.errors().constData());
-        QCOMPARE(root.options(), QString("001000"));
+        QVERIFY2(road.logInForRequests(window, expect, QString(), status), road.peer.errors().constData());
+        QCOMPARE(road.root.options(), QString("001000"));
         window.setMySystemOptions(name, checked);
         QCOMPARE(window.systemOptions, word);
-        QCOMPARE(root.options(), properties);
-        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        QCOMPARE(road.root.options(), properties);
+        QTRY_VERIFY2_WITH_TIMEOUT(road.allArrived(), road.peer.errors().constData(), kWaitMs);
         window.logout();
-        verifyPeerPassed(peer);
+        road.verifyPassed();
     }
 
     // An option or status that cannot reach the server changes nothing here.
     void choicesThatCannotBeSentChangeNothing()
     {
-        PeerProcess peer;
-        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        LoginRoad road;
         ZANMobileFriends window;
-        FakeRoot root;
         window.systemOptions = 0x20000;
         // Friends requests only: no permission to set options or status.
-        QVERIFY2(logInForRequests(peer, web, window, root, QJsonArray(), "0x10"), peer.errors().constData());
+        QVERIFY2(road.logInForRequests(window, QJsonArray(), "0x10"), road.peer.errors().constData());
         window.setMySystemOptions("menuShowOnlyOnline", true);
         window.setMySystemOptions("menuOnlineToFriendsOnly", true);
         window.setMyStatus("Busy");
         QCOMPARE(window.systemOptions, 0x20000u);
-        QCOMPARE(root.options(), QString("001000"));
-        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        QCOMPARE(road.root.options(), QString("001000"));
+        QTRY_VERIFY2_WITH_TIMEOUT(road.allArrived(), road.peer.errors().constData(), kWaitMs);
         window.logout();
         // And without a connection at all.
         window.setMySystemOptions("menuBlockAllBroadcasts", true);
         QCOMPARE(window.systemOptions, 0x20000u);
-        QCOMPARE(root.options(), QString("001000"));
-        verifyPeerPassed(peer);
+        QCOMPARE(road.root.options(), QString("001000"));
+        road.verifyPassed();
     }
 
     // ---- broadcasts: the three requests and their refusals, the grants
@@ -989,11 +979,9 @@ private slots:
         QFETCH(QString, call);
         QFETCH(QJsonArray, expect);
         QFETCH(QString, alert);
-        PeerProcess peer;
-        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        LoginRoad road;
         ZANMobileFriends window;
-        FakeRoot root;
-        QVERIFY2(logInForRequests(peer, web, window, root, expect, permits), peer.errors().constData());
+        QVERIFY2(road.logInForRequests(window, expect, permits), road.peer.errors().constData());
         if (gagged)
             window.friendsComm()->m_nGagEnd = QDateTime::currentSecsSinceEpoch() + 3600;
         if (call == "everyone")
@@ -1002,13 +990,13 @@ private slots:
             window.requestBroadcastToAllFriends();
         else
             window.requestBroadcastToAGroup(call.mid(6));
-        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(road.allArrived(), road.peer.errors().constData(), kWaitMs);
         if (alert.isEmpty())
-            QCOMPARE(root.calls.filter("showAlertWindow"), QStringList());
+            QCOMPARE(road.root.calls.filter("showAlertWindow"), QStringList());
         else
-            QTRY_COMPARE_WITH_TIMEOUT(root.calls.filter("showAlertWindow"), QStringList{alert}, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(road.root.calls.filter("showAlertWindow"), QStringList{alert}, kWaitMs);
         window.logout();
-        verifyPeerPassed(peer);
+        road.verifyPassed();
     }
 
     void broadcastGrants_data()
@@ -1039,23 +1027,21 @@ private slots:
         QFETCH(QString, group);
         QFETCH(QString, text);
         QFETCH(QJsonArray, expect);
-        PeerProcess peer;
-        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        LoginRoad road;
         ZANMobileFriends window;
-        FakeRoot root;
-        root.broadcastMessageToSend = text;
+        road.root.broadcastMessageToSend = text;
         const QJsonArray grant{0x873, QJsonArray{group, kind}};
-        QVERIFY2(logInForRequests(peer, web, window, root, expect, "0x08000131", 16,
+        QVERIFY2(road.logInForRequests(window, expect, "0x08000131", 16,
                                   QJsonArray{QJsonArray{0x842, QJsonArray{"Ann", "Pals", "me", 0x51, 1, 16, 0, 7}},
                                              // A block redraws the rows, so the group is shown.
                                              QJsonArray{0x852, QJsonArray{"Ed", "me", 0x60, 1, 16, 0, 7}}, grant,
                                              grant}),
-                 peer.errors().constData());
-        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+                 road.peer.errors().constData());
+        QTRY_VERIFY2_WITH_TIMEOUT(road.allArrived(), road.peer.errors().constData(), kWaitMs);
         if (!expect.isEmpty())
-            QCOMPARE(root.broadcastMessageToSend, QString());
+            QCOMPARE(road.root.broadcastMessageToSend, QString());
         window.logout();
-        verifyPeerPassed(peer);
+        road.verifyPassed();
     }
 
 
@@ -1076,19 +1062,17 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QString, shown);
-        PeerProcess peer;
-        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        LoginRoad road;
         ZANMobileFriends window;
-        FakeRoot root;
         // The script's own status (16) first, then the row's.
-        QVERIFY2(logInForRequests(peer, web, window, root, QJsonArray(), QString(), 16,
+        QVERIFY2(road.logInForRequests(window, QJsonArray(), QString(), 16,
                                   one(QJsonArray{0x201, QJsonArray{"me", status}})),
-                 peer.errors().constData());
-        QCOMPARE(root.onlineStatus, shown);
-        QCOMPARE(root.calls.filter("updatePlayerStatus(4660|"),
+                 road.peer.errors().constData());
+        QCOMPARE(road.root.onlineStatus, shown);
+        QCOMPARE(road.root.calls.filter("updatePlayerStatus(4660|"),
                  (QStringList{"updatePlayerStatus(4660|16)", QString("updatePlayerStatus(4660|%1)").arg(status)}));
         window.logout();
-        verifyPeerPassed(peer);
+        road.verifyPassed();
     }
 
     // A report covering some options marks only those; the word merges.
@@ -1252,21 +1236,19 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QFETCH(QStringList, sounds);
-        PeerProcess peer;
-        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        LoginRoad road;
         ZANMobileFriends window;
-        FakeRoot root;
         QStringList played;
         window.setSoundPlayer([&played](const QUrl& url) { played << url.toString(); });
         window.systemOptions = options;
         const QJsonArray line{0x811, QJsonArray{nick, text, 1700000000, 0x51, 0x51, 0, 0, 7}, kind};
-        QVERIFY2(logInForRequests(peer, web, window, root, QJsonArray(), QString(), status, one(line)),
-                 peer.errors().constData());
-        const QStringList calls = root.calls.filter(QRegularExpression("^(addChat|showAlertWindow)"));
+        QVERIFY2(road.logInForRequests(window, QJsonArray(), QString(), status, one(line)),
+                 road.peer.errors().constData());
+        const QStringList calls = road.root.calls.filter(QRegularExpression("^(addChat|showAlertWindow)"));
         QCOMPARE(calls, shown.isEmpty() ? QStringList() : QStringList{shown});
         QCOMPARE(played, sounds);
         window.logout();
-        verifyPeerPassed(peer);
+        road.verifyPassed();
     }
 
     // A chat turned into a conference: the open page of the chat takes the
@@ -1310,24 +1292,22 @@ private slots:
     void conferenceReportAsksForStatus()
     {
         QFETCH(bool, pageOpen);
-        PeerProcess peer;
-        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        LoginRoad road;
         ZANMobileFriends window;
-        FakeRoot root;
-        root.pageOpen = pageOpen;
+        road.root.pageOpen = pageOpen;
         const QJsonArray report{0x815, QJsonArray{"Ann", 0x51, 0x7001, 0, 3, 7}};
-        QVERIFY2(logInForRequests(peer, web, window, root, ownStatus(17), QString(), 16, one(report)),
-                 peer.errors().constData());
-        QCOMPARE(root.calls.filter("changeChatType"), QStringList{"changeChatType(81|0|28673|4|false)"});
+        QVERIFY2(road.logInForRequests(window, ownStatus(17), QString(), 16, one(report)),
+                 road.peer.errors().constData());
+        QCOMPARE(road.root.calls.filter("changeChatType"), QStringList{"changeChatType(81|0|28673|4|false)"});
         // A status request, if any, went out before this one.
         window.setMyStatus("Busy");
-        QTRY_VERIFY_WITH_TIMEOUT(allArrived(root), kWaitMs);
-        const QStringList made = root.calls.filter("createChatObject");
+        QTRY_VERIFY_WITH_TIMEOUT(road.allArrived(), kWaitMs);
+        const QStringList made = road.root.calls.filter("createChatObject");
         QCOMPARE(made, pageOpen ? QStringList()
                                 : QStringList{"createChatObject(Ann|28673|4|81,0,3,7|4660,16,0,0,0)"});
-        QCOMPARE(root.calls.contains("updatePlayerStatus(81|16)"), !pageOpen);
+        QCOMPARE(road.root.calls.contains("updatePlayerStatus(81|16)"), !pageOpen);
         window.logout();
-        verifyPeerPassed(peer);
+        road.verifyPassed();
     }
 
     // The server's chat options: the window keeps the style word and the
@@ -1356,26 +1336,24 @@ private slots:
         QFETCH(uint, options);
         QFETCH(QStringList, pieces);
         QFETCH(QStringList, absent);
-        PeerProcess peer;
-        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        LoginRoad road;
         ZANMobileFriends window;
-        FakeRoot root;
         window.setSoundPlayer([](const QUrl&) {});
         const QJsonArray reports{QJsonArray{0x104, QJsonArray{"me", qint64(font), int(options)}},
                                  QJsonArray{0x811, QJsonArray{"Ann", "hi", 1700000000, 0x51, 0x51, 0x00FF00, 0, 7}}};
-        QVERIFY2(logInForRequests(peer, web, window, root, QJsonArray(), QString(), 16, reports),
-                 peer.errors().constData());
+        QVERIFY2(road.logInForRequests(window, QJsonArray(), QString(), 16, reports),
+                 road.peer.errors().constData());
         QCOMPARE(window.chatOptions, uint16_t(options));
         QCOMPARE(window.chatTextColor, uint32_t(font));
-        QCOMPARE(root.lines.size(), 1);
-        const QString line = root.lines.at(0);
+        QCOMPARE(road.root.lines.size(), 1);
+        const QString line = road.root.lines.at(0);
         // The line's time lies in November: Pacific standard time.
         for (const QString& piece : pieces)
             QVERIFY2(line.contains(piece), qPrintable(line));
         for (const QString& piece : absent)
             QVERIFY2(!line.contains(piece), qPrintable(line));
         window.logout();
-        verifyPeerPassed(peer);
+        road.verifyPassed();
     }
 
     // The two chat sounds are in the program's resources, as MPEG layer III
@@ -1486,14 +1464,11 @@ private slots:
         const auto option = [](int bit, int value) {
             return one(QJsonArray{"server", 0, 0x108, QJsonArray{"me", bit, value}});
         };
-        PeerProcess peer;
-        WebFixture web(announceServer(WebFixture::reply("okay|1")));
+        LoginRoad road;
         ZANMobileFriends window;
-        FakeRoot root;
-        QVERIFY2(logInForRequests(peer, web, window, root,
-                                  joined({option(0x40000, 0x40000), option(0x20000, 0), option(0x20000, 0x20000),
-                                          ownStatus(17)})),
-                 peer.errors().constData());
+        QVERIFY2(road.logInForRequests(window, joined({option(0x40000, 0x40000), option(0x20000, 0),
+                                                       option(0x20000, 0x20000), ownStatus(17)})),
+                 road.peer.errors().constData());
         ZANOptionsButton blockBroadcasts;
         blockBroadcasts.setParent(&window);
         blockBroadcasts.setUpButton(false, "Block All Broadcasts", 2, 3, &window, 10);
@@ -1507,7 +1482,7 @@ private slots:
         window.systemOptions |= 0x20000;
         sound.click();
         QCOMPARE(window.systemOptions, 0x40000u);
-        QCOMPARE(root.options(), QString("011100"));
+        QCOMPARE(road.root.options(), QString("011100"));
         sound.click();
         QCOMPARE(window.systemOptions, 0x60000u);
         // A status button sends the status and changes nothing here.
@@ -1516,9 +1491,9 @@ private slots:
         busy.setUpButton(true, "Busy", 1, 17, &window, 10);
         busy.click();
         QCOMPARE(window.systemOptions, 0x60000u);
-        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(root), peer.errors().constData(), kWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(road.allArrived(), road.peer.errors().constData(), kWaitMs);
         window.logout();
-        verifyPeerPassed(peer);
+        road.verifyPassed();
     }
 
     void returnToMainShowsTheFriendsTree()

@@ -7,93 +7,24 @@
 // tst_lobbywindow, tst_tableseats and tst_lobbychat keep the same behaviours
 // over TCP against the scripted peer.
 
-#include "recordinggame.h"
-#include "scriptedserver.h"
+#include "roomrows.h"
 
-#include "lobbylinks.h"
-#include "boxanswers.h"
-#include "modalboxes.h"
-#include "qtmessagedialog.h"
-#include "zan_lobbycomm.h"
-#include "zan_settings.h"
-#include "zangamehost.h"
-#include "zanimageprovider.h"
-#include "zanmobilelobby.h"
-#include "zantableindex.h"
-
-#include <QApplication>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
-constexpr uint32_t kMe = 0x1234; // 4660
 constexpr uint32_t kBob = 99;
 constexpr uint32_t kAnn = 100;
-constexpr uint32_t kMarker = 0x778;
 constexpr int kTable = 3;
 // Every right but entering invisibly, the staff bit among them; and a
 // member's rights: the same without the staff bit.
 constexpr uint32_t kStaffPerms = 0x3FFFFFFFu;
 constexpr uint32_t kMemberPerms = 0x3FFFFBFFu;
-constexpr int kWaitMs = 30000;
-
-// A member entering the room as the room reports him (0x403).
-ServerEvent memberEntry(const QString& nick, uint32_t id, uint16_t status = 16)
-{
-    return {0x403, "BS3L4W",
-            QStringLiteral(R"([{"b": ""}, "%1", %2, 2147483647, 0, 3, 3, %3, 0])").arg(nick).arg(id).arg(status)};
-}
 
 } // namespace
 
-// Answers every box as the row says and notes what each showed.
-class RowBoxes : public MessageBoxAnswers
-{
-public:
-    QStringList shown; // "text|informative"
-    QList<int> answers;
-
-protected:
-    int answerBox(QMessageBox& box) override
-    {
-        shown << box.text().trimmed() + '|' + box.informativeText();
-        return answers.isEmpty() ? int(QMessageBox::Ok) : answers.takeFirst();
-    }
-};
-
-// The QML window as the lobby sees it.
-class RowRoot : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList lobbyLines;
-    QStringList alerts;
-
-    Q_INVOKABLE QVariant addTextToLobby(QVariant text)
-    {
-        lobbyLines << text.toString();
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant showAlertWindow(QVariant message, QVariant title)
-    {
-        alerts << title.toString() + '|' + message.toString();
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant createTableObject(QVariant, QVariant, QVariant) { return 4; }
-    Q_INVOKABLE QVariant moveToGame(QVariant) { return QVariant(); }
-    Q_INVOKABLE QVariant removeTableObject(QVariant) { return QVariant(); }
-    Q_INVOKABLE QVariant setGameSize(QVariant, QVariant, QVariant) { return QVariant(); }
-    Q_INVOKABLE QVariant addTextToTable(QVariant, QVariant) { return QVariant(); }
-    Q_INVOKABLE QVariant removeAllTableObjects() { return QVariant(); }
-    Q_INVOKABLE QVariant removeTournamentPage() { return QVariant(); }
-};
-
-class tst_LobbyWindowRows : public QObject
+class tst_LobbyWindowRows : public QObject, private RoomRows
 {
     Q_OBJECT
 
@@ -110,28 +41,8 @@ private slots:
     void requests();
 
 private:
-    // The window logs in to the scripted room and enters it; with the
-    // invisible-entry right it asks the member first (answered from `answers`).
-    bool enter(uint32_t perms, const QList<int>& answers = {}, const QString& parm = QStringLiteral("-fast"));
-    // Injects the events and then a marker member; returns once the window
-    // has taken the marker, so everything before it is handled too.
-    bool injectAndSettle(const QList<ServerEvent>& events);
-    // The requests the room read since the last call, up to a mark the
-    // client sends now (so a request that never comes is not waited for).
-    QStringList requestsSoFar();
     // What a row probes, as text.
     QStringList observe(const QString& probe);
-    QStringList told();
-
-    std::unique_ptr<ScriptedServer> server;
-    RowRoot* root = nullptr;
-    ZANImageProvider* provider = nullptr;
-    RowBoxes* boxes = nullptr;
-    ZANMobileLobby* lobby = nullptr;
-    ZANTableIndex* model = nullptr;
-    ZANGameHost* host = nullptr;
-    QStringList gameLog;
-    uint32_t marks = 0;
 };
 
 void tst_LobbyWindowRows::initTestCase()
@@ -141,119 +52,12 @@ void tst_LobbyWindowRows::initTestCase()
 
 void tst_LobbyWindowRows::init()
 {
-    server = std::make_unique<ScriptedServer>();
-    root = new RowRoot;
-    provider = new ZANImageProvider;
-    provider->qmlRoot = root;
-    zanImageProvider = provider;
-    boxes = new RowBoxes;
-    setModalDialogs(boxes);
-    lobby = new ZANMobileLobby;
-    gameLog.clear();
-    lobby->setGameFactory([this](const char*) { return new RecordingGame(&gameLog, QStringLiteral("game")); });
-    model = new ZANTableIndex(2);
-    model->connectMobileLobby(lobby);
-    lobby->setLobbyTables(model);
-    lobby->setQMLInterface(root);
-    lobby->setLobbyServerAddress(QStringLiteral("room.invalid"));
-    lobby->setMinPlayersToStart(2);
-    lobby->setMinPlayersToContinue(2);
-    provider->lobby = lobby;
-    host = new ZANGameHost(provider, nullptr, lobbyLinks(*lobby));
-    lobby->setGameHost(host);
-    marks = 0;
+    setUp();
 }
 
 void tst_LobbyWindowRows::cleanup()
 {
-    if (model)
-        model->stopZANCommunications();
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* box = dynamic_cast<QTMessageDialog*>(widget))
-            box->close(true);
-    delete lobby;
-    lobby = nullptr;
-    delete host;
-    host = nullptr;
-    delete model;
-    model = nullptr;
-    setModalDialogs(nullptr);
-    delete boxes;
-    zanImageProvider = nullptr;
-    delete provider;
-    delete root;
-    server.reset();
-}
-
-bool tst_LobbyWindowRows::enter(uint32_t perms, const QList<int>& answers, const QString& parm)
-{
-    boxes->answers = answers;
-    server->account.permits = perms;
-    // The room's information after the grant: no game files, 12 tables.
-    server->afterLogin = {{0x101, "3SAS2AL5W",
-                           QStringLiteral(R"(["KEY", "%1", "127.0.0.1", [], [], [], 12, 1, 1999, 0, 1])").arg(parm)}};
-    // The room answers the entry, visible or not: the lobby started, the
-    // member himself entering, the room all there.
-    const QList<ServerEvent> entered{{15, "LW", QStringLiteral("[%1, 16]").arg(kMe)},
-                                     memberEntry(QStringLiteral("me"), kMe),
-                                     {0x109, QString(), QString()}};
-    server->answers[0x00B] = entered;
-    server->answers[0x00C] = entered;
-    settings.setUsername(QStringLiteral("tester"));
-    settings.setPassword(QStringLiteral("secret"));
-    settings.setPortToInit(2001);
-    if (!model->loginToLobby(QString()))
-        return false;
-    if (!QTest::qWaitFor([this] { return lobby->lobbyInitialized; }, kWaitMs))
-        return false;
-    QCoreApplication::sendPostedEvents(lobby);
-    // Nothing the room sent before the row counts for it.
-    server->takeRequests();
-    root->lobbyLines.clear();
-    return true;
-}
-
-bool tst_LobbyWindowRows::injectAndSettle(const QList<ServerEvent>& events)
-{
-    for (const ServerEvent& event : events) {
-        if (!server->inject(event))
-            return false;
-    }
-    const uint32_t marker = kMarker + ++marks;
-    server->inject(memberEntry(QStringLiteral("marker%1").arg(marks), marker));
-    if (!QTest::qWaitFor([&] { return model->inLobby(marker); }, kWaitMs))
-        return false;
-    // Reports move out of the poll through queued events.
-    QCoreApplication::sendPostedEvents(lobby);
-    return true;
-}
-
-QStringList tst_LobbyWindowRows::requestsSoFar()
-{
-    ZAN_LobbyComm* comm = lobby->lobbyComm();
-    if (!comm)
-        return {QStringLiteral("no connection")};
-    QStringList taken = server->takeRequestsUpToMark(*comm, kWaitMs);
-    // Entering and leaving the lobby page is the window's own traffic.
-    taken.removeAll(QStringLiteral("12"));
-    return taken;
-}
-
-QStringList tst_LobbyWindowRows::told()
-{
-    QStringList out = root->alerts;
-    root->alerts.clear();
-    for (const QString& shown : qAsConst(boxes->shown))
-        out << QStringLiteral("question:") + shown;
-    boxes->shown.clear();
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = dynamic_cast<QTMessageDialog*>(widget);
-        if (!box || !box->isVisible())
-            continue;
-        out << QStringLiteral("box:") + box->textBox()->toPlainText();
-        box->close(true);
-    }
-    return out;
+    tearDown();
 }
 
 QStringList tst_LobbyWindowRows::observe(const QString& probe)
@@ -482,11 +286,7 @@ void tst_LobbyWindowRows::requests()
     requestsSoFar();
     boxes->answers = answers;
     action(*model);
-    QStringList sent = requestsSoFar();
-    // The date of a chat line is the machine's.
-    for (QString& line : sent)
-        line.replace(QRegularExpression(" X:\\d+"), " X:*");
-    QCOMPARE(sent, expected);
+    QCOMPARE(requestsSoFar(), expected);
 }
 
 QTEST_MAIN(tst_LobbyWindowRows)

@@ -1,0 +1,287 @@
+#pragma once
+
+// What the row tests of the lobby window and of the table games share: the
+// lobby window, its table model and the program's game host, logged in to
+// the in-process scripted room and entered as in the program. A row injects
+// the room's events and waits for a marker member behind them, or makes
+// the window act and takes the requests the room read up to a mark.
+//
+// Games the window opens are recording games named g1, g2, ... in the order
+// they are made; their operations, the page calls the lobby makes and each
+// game's creation ("create(<parameters>)") go to one log, in order.
+
+#include "recordinggame.h"
+#include "scriptedserver.h"
+
+#include "boxanswers.h"
+#include "lobbylinks.h"
+#include "modalboxes.h"
+#include "qtmessagedialog.h"
+#include "zan_lobbycomm.h"
+#include "zan_settings.h"
+#include "zangamehost.h"
+#include "zanimageprovider.h"
+#include "zanmobilelobby.h"
+#include "zantableindex.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+// Answers every box as the row says and notes what each showed.
+class RowBoxes : public MessageBoxAnswers
+{
+public:
+    QStringList shown; // "text|informative"
+    QList<int> answers;
+
+protected:
+    int answerBox(QMessageBox& box) override
+    {
+        shown << box.text().trimmed() + '|' + box.informativeText();
+        return answers.isEmpty() ? int(QMessageBox::Ok) : answers.takeFirst();
+    }
+};
+
+// The QML window as the lobby sees it: room lines and alerts kept apart,
+// the table pages' calls noted in the shared log.
+class RowRoot : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList lobbyLines;
+    QStringList alerts;
+    QStringList* log = nullptr;
+    // The page index createTableObject answers.
+    int pageIndex = 4;
+
+    Q_INVOKABLE QVariant addTextToLobby(QVariant text)
+    {
+        lobbyLines << text.toString();
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant showAlertWindow(QVariant message, QVariant title)
+    {
+        alerts << title.toString() + '|' + message.toString();
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant createTableObject(QVariant w, QVariant h, QVariant table)
+    {
+        note(QStringLiteral("createTableObject(%1,%2,%3)").arg(w.toInt()).arg(h.toInt()).arg(table.toInt()));
+        return pageIndex;
+    }
+    Q_INVOKABLE QVariant moveToGame(QVariant table)
+    {
+        note(QStringLiteral("moveToGame(%1)").arg(table.toInt()));
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant removeTableObject(QVariant table)
+    {
+        note(QStringLiteral("removeTableObject(%1)").arg(table.toInt()));
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant setGameSize(QVariant table, QVariant w, QVariant h)
+    {
+        note(QStringLiteral("setGameSize(%1,%2,%3)").arg(table.toInt()).arg(w.toInt()).arg(h.toInt()));
+        return QVariant();
+    }
+    // The line's words without the chat model's markup around them: the
+    // plain text of the line's HTML.
+    Q_INVOKABLE QVariant addTextToTable(QVariant table, QVariant text)
+    {
+        QString words = text.toString();
+        words.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        note(QStringLiteral("addTextToTable(%1) %2").arg(table.toInt()).arg(words.simplified()));
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant removeAllTableObjects() { return QVariant(); }
+    Q_INVOKABLE QVariant removeTournamentPage() { return QVariant(); }
+
+private:
+    void note(const QString& line)
+    {
+        if (log)
+            log->append(line);
+    }
+};
+
+class RoomRows
+{
+public:
+    static constexpr uint32_t kMe = 0x1234; // 4660
+    static constexpr int kWaitMs = 30000;
+
+    // A member entering the room as the room reports him (0x403).
+    static ServerEvent memberEntry(const QString& nick, uint32_t id, uint16_t status = 16)
+    {
+        return {0x403, "BS3L4W",
+                QStringLiteral(R"([{"b": ""}, "%1", %2, 2147483647, 0, 3, 3, %3, 0])").arg(nick).arg(id).arg(status)};
+    }
+
+    std::unique_ptr<ScriptedServer> server;
+    RowRoot* root = nullptr;
+    ZANImageProvider* provider = nullptr;
+    RowBoxes* boxes = nullptr;
+    ZANMobileLobby* lobby = nullptr;
+    ZANTableIndex* model = nullptr;
+    ZANGameHost* host = nullptr;
+    QStringList log;
+    int games = 0;
+
+    // The window, its model (tables of `seats` chairs) and the host, as
+    // start-up makes them; nothing connected yet.
+    void setUp(int seats = 2)
+    {
+        server = std::make_unique<ScriptedServer>();
+        log.clear();
+        games = 0;
+        m_marks = 0;
+        root = new RowRoot;
+        root->log = &log;
+        provider = new ZANImageProvider;
+        provider->qmlRoot = root;
+        zanImageProvider = provider;
+        boxes = new RowBoxes;
+        setModalDialogs(boxes);
+        lobby = new ZANMobileLobby;
+        lobby->setGameFactory([this](const char* parameters) {
+            log << QStringLiteral("create(%1)").arg(QString::fromLatin1(parameters));
+            return new RecordingGame(&log, QStringLiteral("g%1").arg(++games));
+        });
+        model = new ZANTableIndex(seats);
+        model->connectMobileLobby(lobby);
+        lobby->setLobbyTables(model);
+        lobby->setQMLInterface(root);
+        lobby->setLobbyServerAddress(QStringLiteral("room.invalid"));
+        lobby->setMinPlayersToStart(2);
+        lobby->setMinPlayersToContinue(2);
+        provider->lobby = lobby;
+        host = new ZANGameHost(provider, nullptr, lobbyLinks(*lobby));
+        lobby->setGameHost(host);
+    }
+
+    void tearDown()
+    {
+        if (model)
+            model->stopZANCommunications();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = dynamic_cast<QTMessageDialog*>(widget))
+                box->close(true);
+        delete lobby;
+        lobby = nullptr;
+        delete host;
+        host = nullptr;
+        delete model;
+        model = nullptr;
+        setModalDialogs(nullptr);
+        delete boxes;
+        boxes = nullptr;
+        zanImageProvider = nullptr;
+        delete provider;
+        provider = nullptr;
+        delete root;
+        root = nullptr;
+        server.reset();
+    }
+
+    // The window logs in to the scripted room and enters it; with the
+    // invisible-entry right it asks the member first (answered from `answers`).
+    bool enter(uint32_t perms, const QList<int>& answers = {}, const QString& parm = QStringLiteral("-fast"))
+    {
+        boxes->answers = answers;
+        server->account.permits = perms;
+        // The room's information after the grant: no game files, 12 tables.
+        server->afterLogin = {
+            {0x101, "3SAS2AL5W", QStringLiteral(R"(["KEY", "%1", "127.0.0.1", [], [], [], 12, 1, 1999, 0, 1])").arg(parm)}};
+        // The room answers the entry, visible or not: the lobby started, the
+        // member himself entering, the room all there.
+        const QList<ServerEvent> entered{{15, "LW", QStringLiteral("[%1, 16]").arg(kMe)},
+                                         memberEntry(QStringLiteral("me"), kMe),
+                                         {0x109, QString(), QString()}};
+        server->answers[0x00B] = entered;
+        server->answers[0x00C] = entered;
+        settings.setUsername(QStringLiteral("tester"));
+        settings.setPassword(QStringLiteral("secret"));
+        settings.setPortToInit(2001);
+        if (!model->loginToLobby(QString()))
+            return false;
+        if (!QTest::qWaitFor([this] { return lobby->lobbyInitialized; }, kWaitMs))
+            return false;
+        QCoreApplication::sendPostedEvents(lobby);
+        // Nothing the room sent before the row counts for it.
+        server->takeRequests();
+        root->lobbyLines.clear();
+        return true;
+    }
+
+    // Injects the events (with `together`, in one packet, so they come in
+    // one poll) and then a marker member; returns once the window has taken
+    // the marker and handed on what it queued, so everything before it is
+    // handled too.
+    bool injectAndSettle(const QList<ServerEvent>& events, bool together = false)
+    {
+        if (together && !events.isEmpty()) {
+            if (!server->injectPacket(events))
+                return false;
+        } else {
+            for (const ServerEvent& event : events) {
+                if (!server->inject(event))
+                    return false;
+            }
+        }
+        const uint32_t marker = kMarker + ++m_marks;
+        server->inject(memberEntry(QStringLiteral("marker%1").arg(m_marks), marker));
+        if (!QTest::qWaitFor([&] { return model->inLobby(marker); }, kWaitMs))
+            return false;
+        // Reports move out of the poll through queued events: to the window,
+        // and from the table games' queue to the games.
+        QCoreApplication::sendPostedEvents(lobby);
+        QCoreApplication::sendPostedEvents(&lobby->tableGames());
+        return true;
+    }
+
+    // The requests the room read since the last call, up to a mark the
+    // client sends now (so a request that never comes is not waited for).
+    QStringList requestsSoFar()
+    {
+        ZAN_LobbyComm* comm = lobby->lobbyComm();
+        if (!comm)
+            return {QStringLiteral("no connection")};
+        QStringList taken = server->takeRequestsUpToMark(*comm, kWaitMs);
+        // Entering and leaving the lobby page is the window's own traffic.
+        taken.removeAll(QStringLiteral("12"));
+        // The date of a chat line is the machine's.
+        for (QString& line : taken)
+            line.replace(QRegularExpression(" X:\\d+"), " X:*");
+        return taken;
+    }
+
+    // What the member was told: the page's alerts (title|text), the boxes
+    // answered ("question:"), then the window's open message boxes ("box:"
+    // text), which are closed.
+    QStringList told()
+    {
+        QStringList out = root->alerts;
+        root->alerts.clear();
+        for (const QString& shown : qAsConst(boxes->shown))
+            out << QStringLiteral("question:") + shown;
+        boxes->shown.clear();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = dynamic_cast<QTMessageDialog*>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            out << QStringLiteral("box:") + box->textBox()->toPlainText();
+            box->close(true);
+        }
+        return out;
+    }
+
+private:
+    static constexpr uint32_t kMarker = 0x778;
+    uint32_t m_marks = 0;
+};
