@@ -1457,6 +1457,9 @@ private slots:
         // word stays as it was; `options` is what the clicks ask for, and
         // what goes out over a connection (tst_friendswidgets).
         QCOMPARE(window.chatOptions, uint16_t(0x115));
+        uint16_t asked = 0;
+        QVERIFY(QT_ClientWindow::chatOptionsFromGroup(*byValue[group - 3][clicks.last()], window.chatOptions, &asked));
+        QCOMPARE(asked, options);
     }
 
     void statusAndSiteOptionButtons()
