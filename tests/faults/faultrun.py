@@ -435,7 +435,7 @@ class Run:
             final = saves[-1]
             saver = by_id.get(final["by"], {})
             self.figures["lastSaveBy"] = final["by"]
-            self.check(final["data"] == saver.get("record"),
+            self.check(same_saved_state(final["data"], saver.get("record")),
                        "the site's last save is not the saver's final record")
             decoded = decode_scores(bytes.fromhex(final["data"]), 1 if final["by"] == ids[1] else 2)
             self.check(decoded == {k: ra["scores"][k] for k in decoded},
@@ -445,7 +445,7 @@ class Run:
             # either order.
             for chair, nick, report in ((1, "alice", ra), (2, "bob", rb)):
                 own = [m for m in saves if m["by"] == ids[chair]]
-                self.check(own and own[-1]["data"] == report.get("record"),
+                self.check(own and same_saved_state(own[-1]["data"], report.get("record")),
                            "%s's last save is not its final record" % nick)
         completions = [m for m in matches if m["kind"] == "complete"]
         finished = [m for m in matches if m["kind"] == "finished"]
@@ -556,6 +556,26 @@ def compare_digest_logs(first, second, least_common=20):
     if len(common) < least_common:
         problems.append("only %d exchanges were logged by both" % len(common))
     return figures, problems
+
+
+# The opponent's buttons (record byte 68): his button message sets them and
+# brings no save, so one that comes after a player's last save leaves the
+# record a display field ahead of it.
+UNSAVED_DISPLAY_BYTES = (68,)
+
+
+def same_saved_state(saved_hex, record_hex):
+    """Whether a saved record is the player's final record, but for the
+    display fields a received message changes without a save."""
+    if saved_hex is None or record_hex is None:
+        return False
+    saved, record = bytearray.fromhex(saved_hex), bytearray.fromhex(record_hex)
+    if len(saved) != len(record):
+        return False
+    for offset in UNSAVED_DISPLAY_BYTES:
+        if offset < len(saved):
+            saved[offset] = record[offset] = 0
+    return saved == record
 
 
 def decode_scores(block, saver_chair):

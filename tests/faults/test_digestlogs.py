@@ -10,7 +10,7 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from faultrun import compare_digest_logs  # noqa: E402
+from faultrun import compare_digest_logs, same_saved_state  # noqa: E402
 
 
 def log(entries):
@@ -91,6 +91,30 @@ class CompareDigestLogs(unittest.TestCase):
         text = log(exchanges(3))
         _, problems = compare_digest_logs(text, text)
         self.assertTrue(any("only 6 exchanges" in p for p in problems), problems)
+
+
+class SameSavedState(unittest.TestCase):
+    """A player's last save against his final record: only the opponent's
+    buttons, which his button message sets without a save, may differ."""
+
+    def test_cases(self):
+        record = bytes(range(256)) * 10
+        def changed(offset, value):
+            block = bytearray(record)
+            block[offset] = value
+            return block.hex()
+        cases = [
+            ("the same record", record.hex(), True),
+            ("the opponent's buttons only", changed(68, 0), True),
+            ("the own buttons", changed(67, 0), False),
+            ("a score", changed(170, 99), False),
+            ("the phase", changed(0, 30), False),
+            ("a shorter record", record[:-1].hex(), False),
+        ]
+        for name, saved, same in cases:
+            with self.subTest(name):
+                self.assertEqual(same_saved_state(saved, record.hex()), same)
+        self.assertFalse(same_saved_state(None, record.hex()))
 
 
 if __name__ == "__main__":
