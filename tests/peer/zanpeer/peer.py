@@ -8,6 +8,7 @@ overall deadline.
 """
 
 import collections
+import errno
 import selectors
 import socket
 import sys
@@ -204,6 +205,7 @@ class Conn:
         self.rx_first_read = None   # the read that brought the first byte held in rx
         self.inbox = collections.deque()
         self.client_closed = False
+        self.awaiting_close = False  # the script waits for the client's close
         self.closed = False
         self.stream_broken = None
         self.chain = resume.chain if resume else ChainState()
@@ -408,6 +410,13 @@ class Conn:
             raise ScriptFailure("connection %d: the client did not take %d bytes within %.1f s"
                                 % (self.id, len(data), remaining))
         except OSError as e:
+            if self.awaiting_close and e.errno in (errno.EPIPE, errno.ECONNRESET):
+                # An answer (an acknowledgement, a heartbeat's) that crossed
+                # the close the script waits for: the client has closed.
+                self.client_closed = True
+                self.peer.recorder.event("client-closed", self.id, pendingBytes=len(self.rx), onWrite=str(e))
+                self.peer.unwatch(self)
+                return
             raise ScriptFailure("connection %d: write failed: %s" % (self.id, e))
         finally:
             self.sock.settimeout(0)
@@ -684,7 +693,11 @@ class Conn:
     def expect_closed(self, timeout=5.0):
         """Wait until the client closes the connection."""
         end = self.peer.end_time(timeout)
-        self.peer.pump(end, lambda: self.client_closed, "waiting for the client to close")
+        self.awaiting_close = True
+        try:
+            self.peer.pump(end, lambda: self.client_closed, "waiting for the client to close")
+        finally:
+            self.awaiting_close = False
         if not self.client_closed:
             raise ScriptFailure("connection %d: the client did not close within %.1f s" % (self.id, timeout))
 
