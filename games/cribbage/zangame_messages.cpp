@@ -256,6 +256,11 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         break;
     }
     case MSG_DOINGCRIB:
+        // The dealer's word can reach a side that already holds its cards
+        // and has given its pair (the deal came in an earlier poll): opening
+        // the discard again would let it give two more of its four cards.
+        if (record.myPhase == PHS_DISCARDED || record.myPhase == PHS_PLAY || record.myPhase == PHS_PLAYWAIT)
+            break;
         record.myPhase = record.opponentPhase = PHS_DISCARD;
         record.turnPending = 1;
         openDiscardStep();

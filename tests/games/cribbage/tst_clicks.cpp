@@ -479,6 +479,14 @@ void tst_Clicks::cribDiscard()
     QCOMPARE(host->messages.at(1).msgId, int(MSG_ADDTOCRIB));
     QCOMPARE(host->messages.last().msgId, int(MSG_BUTTONS));
     QCOMPARE(host->messages.last().value, 0);
+    // The dealer's "doing the crib" that comes after the pair was given (the
+    // deal had arrived in an earlier poll) leaves the given pair alone: no
+    // second discard opens.
+    const QByteArray before(reinterpret_cast<const char*>(&g.record), int(sizeof g.record));
+    const int sent = host->messages.size();
+    g.GetGameMsg(chair == 1 ? 22 : 11, MSG_DOINGCRIB, 0, nullptr, 0);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(&g.record), int(sizeof g.record)), before);
+    QCOMPARE(host->messages.size(), sent);
     if (opponentDone) {
         // The non-dealer plays first and turns the start card.
         QCOMPARE(int(g.record.myPhase), int(PHS_PLAY));
