@@ -230,6 +230,10 @@ protected:
     virtual void chatStyleKept() {}
 
 private:
+    // A font list's choice: the sample restyled when the window takes the
+    // words, the lists shown again when it keeps the old ones.
+    void takeListChoice(uint32_t fontWord, uint16_t options);
+
     std::unique_ptr<ZAN_ClientComm> m_comm;
     // The protocol object whose poll is running, and one stopped during that
     // poll: it is deleted when the poll has returned, never under it.

@@ -78,8 +78,7 @@ void QT_ClientWindow::updateSortItems()
 
 void QT_ClientWindow::keepOnTop(QDialog& dialog)
 {
-    dialog.setWindowFlags((dialog.windowFlags()
-                           & ~(Qt::WindowTitleHint | Qt::WindowContextHelpButtonHint | Qt::WindowStaysOnTopHint))
+    dialog.setWindowFlags((dialog.windowFlags() & ~(Qt::WindowTitleHint | Qt::WindowContextHelpButtonHint))
                           | Qt::WindowStaysOnTopHint);
 }
 
@@ -140,16 +139,21 @@ bool QT_ClientWindow::changeChatStyle(uint32_t fontWord, uint16_t options)
     return true;
 }
 
+void QT_ClientWindow::takeListChoice(uint32_t fontWord, uint16_t options)
+{
+    if (changeChatStyle(fontWord, options))
+        setSampleFont();
+    else
+        chatStyleKept();
+}
+
 void QT_ClientWindow::setUserFontSize(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
     const uint16_t options =
         uint16_t((chatOptions & ~ZAN_ChatOption::SizeIndex) | (index.row() & ZAN_ChatOption::SizeIndex));
-    if (changeChatStyle(chatTextColor, options))
-        setSampleFont();
-    else
-        chatStyleKept();
+    takeListChoice(chatTextColor, options);
 }
 
 void QT_ClientWindow::setUserFontName(const QModelIndex& index)
@@ -158,10 +162,7 @@ void QT_ClientWindow::setUserFontName(const QModelIndex& index)
         return;
     const uint32_t word = (chatTextColor & ~ZAN_FontKey::Name)
                           | (uint32_t(index.row() & ZAN_FontKey::NameRows) << ZAN_FontKey::NameShift);
-    if (changeChatStyle(word, chatOptions))
-        setSampleFont();
-    else
-        chatStyleKept();
+    takeListChoice(word, chatOptions);
 }
 
 void QT_ClientWindow::setUserFontStyle(const QModelIndex& index)
@@ -171,10 +172,7 @@ void QT_ClientWindow::setUserFontStyle(const QModelIndex& index)
     // Row 1 italic, 2 bold, 3 both.
     const uint32_t word =
         (chatTextColor & ~ZAN_FontKey::Style) | (uint32_t(index.row() & 3) << ZAN_FontKey::StyleShift);
-    if (changeChatStyle(word, chatOptions))
-        setSampleFont();
-    else
-        chatStyleKept();
+    takeListChoice(word, chatOptions);
 }
 
 void QT_ClientWindow::getColorChoiceDialog()

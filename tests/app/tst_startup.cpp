@@ -71,7 +71,7 @@ public:
         std::function<void()> act;
     };
 
-    explicit Driver(ZANStartUp& startUp, int deadlineMs = 300000)
+    explicit Driver(ZANStartUp& startUp, int deadlineMs = kPeerDeadline * 1000)
         : m_startUp(startUp)
     {
         m_deadline.start();
@@ -112,7 +112,7 @@ private:
     ZANStartUp& m_startUp;
     QTimer m_timer;
     QElapsedTimer m_deadline;
-    int m_deadlineMs = 300000;
+    int m_deadlineMs = kPeerDeadline * 1000;
     QList<Step> m_steps;
     int m_next = 0;
     bool m_timedOut = false;
