@@ -224,7 +224,12 @@ public:
     }
     Q_INVOKABLE void createChatObject(QVariant, QVariant id1, QVariant id2, QVariant, QVariant)
     {
-        privatePages.insert(key(id1, id2), {});
+        // As the main page: a chat already on a page keeps its page, and
+        // the lines it shows.
+        const QString k = key(id1, id2);
+        if (privatePages.contains(k))
+            return;
+        privatePages.insert(k, {});
         if (onPrivatePage)
             onPrivatePage();
     }

@@ -192,23 +192,32 @@ def own_turn_to_play(match, player, opponent):
     return other.opponent_phase == PHS_PLAY, False
 
 
-def choose(match, player, opponent):
+def choose(match, player, opponent, new_match=False):
     """The player's possible next moves, each (canvas points to click, the
     canvas point and colour his page shows once he can make it); the first
     whose control shows is his move. The newest save tells his phase, but
     his own may be newer news of him (the other has not heard yet that he
     went on to a new match), so his own save's phase is tried too: the
-    controls tell which holds."""
+    controls tell which holds. The button after a decided match begins the
+    next one: it is clicked only with `new_match`."""
     own = match.latest(player.member.id)
     moves = []
     for phase in [phase_of(match, player, opponent)] + ([own.phase] if own is not None else []):
-        move = choose_in(match, player, opponent, phase)
+        move = choose_in(match, player, opponent, phase, new_match)
         if move and move not in moves:
             moves.append(move)
     return moves
 
 
-def choose_in(match, player, opponent, phase):
+def decided(match, player, opponent):
+    """Whether a player's newest save says the match is over. The button of
+    the show then reads "New Match", in the colour and place of "Next
+    Deal"; a side may know it before the winner's finish is in."""
+    return any(view is not None and view.match_over
+               for view in (match.latest(player.member.id), match.latest(opponent.member.id)))
+
+
+def choose_in(match, player, opponent, phase, new_match=False):
     """The player's move in a phase: (canvas points to click, the canvas
     point and colour his page shows once he can make it), or None. The
     colour is a control the page draws only in that phase: a click before
@@ -261,5 +270,7 @@ def choose_in(match, player, opponent, phase):
                 return [point, point], None if told else AGAIN
         return None
     if phase == PHS_SHOW:
+        if decided(match, player, opponent) and not new_match:
+            return None
         return [NEXT_DEAL], NEXT_DEAL_PROBE
     return None

@@ -367,9 +367,11 @@ class Run(WholeProgramRun):
     def match(self, start):
         return crib.Match(self.log.lines(), start, (self.alice.id, self.bob.id))
 
-    def play(self, start, until, on_step=None, timeout=600, hold=None):
+    def play(self, start, until, on_step=None, timeout=600, hold=None, new_match=False):
         """Moves for both players until `until(match)` holds. A move for a
-        player waits for his next save or message before the next one."""
+        player waits for his next save or message before the next one. A
+        decided match's "New Match" is clicked only with `new_match`: a click
+        that crosses the winner's finish would begin a match nobody plays."""
         players = [crib.Player(self.alice, 1), crib.Player(self.bob, 2)]
         end = time.monotonic() + timeout
         quiet_since = time.monotonic()
@@ -391,7 +393,7 @@ class Run(WholeProgramRun):
             for player, opponent in ((players[0], players[1]), (players[1], players[0])):
                 progress = match.progress(player.member.nick, player.member.id)
                 move = None
-                for points, probe in crib.choose(match, player, opponent):
+                for points, probe in crib.choose(match, player, opponent, new_match):
                     if hold and hold(match, player, points):
                         continue
                     if player.acted_at == progress and player.acted_points == points:
@@ -427,8 +429,14 @@ class Run(WholeProgramRun):
                 raise Failure("the match did not get there within %d s" % timeout)
             if now - quiet_since > 60:
                 newest = match.newest()
-                raise Failure("nothing moved for 60 s; newest save %r; alice %r; bob %r"
-                              % (newest, match.latest(self.alice.id), match.latest(self.bob.id)))
+                # What a reader of the failure needs: boxes in the way, and
+                # what the store last heard.
+                boxes = {p.member.nick: len([w for w in p.member.windows() if w != p.member.window])
+                         for p in players}
+                raise Failure("nothing moved for 60 s; newest save %r; alice %r; bob %r; other windows %r; "
+                              "last records %r"
+                              % (newest, match.latest(self.alice.id), match.latest(self.bob.id), boxes,
+                                 [(r["seq"], r.get("kind"), r.get("by")) for r in match.records[-4:]]))
             if not moved:
                 time.sleep(0.2)
 
@@ -594,7 +602,8 @@ class Run(WholeProgramRun):
 
         def bob_keeps_his_cards(match, player, points):
             return player.member is self.bob and points[-1] == crib.TO_CRIB
-        second = self.play(0, alice_discarded, hold=bob_keeps_his_cards)
+        # After the first match the next begins at its "New Match".
+        second = self.play(0, alice_discarded, hold=bob_keeps_his_cards, new_match=ended > 0)
         self.shot("second-match.png")
         saved = second.saves[-1]
         if saved.by != self.alice.id:
@@ -632,6 +641,12 @@ class Run(WholeProgramRun):
         third = self.play(0, restored_over)
         self.check_restore(third, restart, saved)
         self.check_match(third, "the restored match", since=restart)
+        # The winner's finish is in; both programs must know the match is
+        # over before they leave. The last to leave saves his view, and a
+        # view from before the decision would be a match to offer again.
+        for member in (self.alice, self.bob):
+            wait_for("%s's program to save the decided match" % member.nick, member.alive(lambda: [
+                v for v in self.match(restart).saves if v.by == member.id and v.match_over]), 60)
         self.shot("restored-over.png")
 
         # 8. They meet again: the match is over, so nothing is offered. No
