@@ -225,11 +225,11 @@ public:
     Q_INVOKABLE void createChatObject(QVariant, QVariant id1, QVariant id2, QVariant, QVariant)
     {
         // As the main page: a chat already on a page keeps its page, and
-        // the lines it shows.
+        // the lines it shows. The grant is news all the same: the peer's
+        // lines may have made the page before the run listened for it.
         const QString k = key(id1, id2);
-        if (privatePages.contains(k))
-            return;
-        privatePages.insert(k, {});
+        if (!privatePages.contains(k))
+            privatePages.insert(k, {});
         if (onPrivatePage)
             onPrivatePage();
     }
