@@ -30,7 +30,7 @@ ME = 0x1234
 
 def run(peer):
     scenario = peer.args["scenario"]
-    conn, login = server.accept_login(peer, accept_timeout=30)
+    conn, login = server.accept_login(peer)
     peer.note("login", nick=login["nick"], password=login["password"])
     if scenario in ("grant", "drop"):
         grant_friends_login(conn, ME, nick=login["nick"], text="Welcome")

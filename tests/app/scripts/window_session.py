@@ -27,7 +27,7 @@ def message(sender, text):
 
 def run(peer):
     scenario = peer.args["scenario"]
-    conn, login = server.accept_login(peer, accept_timeout=10)
+    conn, login = server.accept_login(peer)
     peer.note("login", machineId=login["machineId"], fold=login["fold"])
     server.grant_login(conn, login["nick"], OWN, grant=3, room="Room 7")
     peer.sleep(0.5)

@@ -36,7 +36,7 @@ CY_FONT = 0x000000FF
 
 
 def log_in(peer, me, login_nick):
-    conn, login = server.accept_login(peer, accept_timeout=30, login_timeout=15)
+    conn, login = server.accept_login(peer, login_timeout=15)
     if [login["number"], login["nick"], login["password"]] != [8, login_nick, "secret"]:
         peer.fail("login carried %r" % (login,))
     grant_friends_login(conn, me, nick=NICKS[me], flags=FRIENDS_GRANT, sort_order=0, icon=ICONS[me])

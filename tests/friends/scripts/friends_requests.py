@@ -33,7 +33,7 @@ def run(peer):
     permits = int(peer.args.get("permits", str(FRIENDS_GRANT)), 0)
     own_status = int(peer.args.get("status", "16"))
     expected = json.loads(peer.args.get("expect", "[]"))
-    conn, login = server.accept_login(peer, accept_timeout=30, login_timeout=15)
+    conn, login = server.accept_login(peer, login_timeout=15)
     if [login["number"], login["nick"], login["password"]] != [8, "tester", "secret"]:
         peer.fail("login carried %r" % (login,))
     grant_friends_login(conn, ME, nick="Tester", flags=permits)

@@ -78,7 +78,7 @@ def presence(peer, conn):
 
 def run(peer):
     mode = peer.args.get("mode", "accept")
-    conn, login = server.accept_login(peer, accept_timeout=15, login_timeout=15)
+    conn, login = server.accept_login(peer, login_timeout=15)
     if [login["number"], login["nick"], login["password"]] != [8, "tester", "secret"]:
         peer.fail("login carried %r" % (login,))
     if mode in ("accept", "presence"):

@@ -35,7 +35,7 @@ def text(item):
 def run(peer):
     permits = int(peer.args.get("permits", str(FRIENDS_GRANT | 0x100 | 0x8000000)), 0)
     pals = int(peer.args.get("group", "0"))
-    conn, login = server.accept_login(peer, accept_timeout=30, login_timeout=15)
+    conn, login = server.accept_login(peer, login_timeout=15)
     peer.note("login", nick=login["nick"])
     grant_friends_login(conn, ME, nick="Tester", flags=permits)
     conn.send(conn.packet(commands=[room_information("key", "parm", "", [], [], [], 0, 0, 0, 0, 0)]))

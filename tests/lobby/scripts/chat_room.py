@@ -50,7 +50,7 @@ def text(item):
 
 
 def run(peer):
-    conn, login = server.accept_login(peer, accept_timeout=30)
+    conn, login = server.accept_login(peer)
     perms = int(peer.args.get("perms", str(MEMBER_GRANT)), 0)
     room_type = int(peer.args.get("type", "0x100"), 0)
     grant_lobby_login(conn, ME, nick=login["nick"], flags=perms, lobby_type=room_type)

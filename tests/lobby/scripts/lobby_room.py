@@ -22,7 +22,7 @@ ME = 0x1234
 
 def run(peer):
     scenario = peer.args["scenario"]
-    conn, login = server.accept_login(peer, accept_timeout=30)
+    conn, login = server.accept_login(peer)
     peer.note("login", nick=login["nick"], password=login["password"])
     if scenario == "refuse":
         conn.send(conn.packet(commands=[cmd_from_signature(EngineCmd.Disconnect, "2S", "Bad password", "Logging Out")]))

@@ -30,7 +30,7 @@ MARK_BASE = 0x7F000000
 
 
 def run(peer):
-    conn, login = server.accept_login(peer, accept_timeout=30)
+    conn, login = server.accept_login(peer)
     perms = int(peer.args.get("perms", str(LOBBY_GRANT)))
     echo = peer.args.get("echo", "0") == "1"
     idle = int(peer.args.get("idle", "0"))

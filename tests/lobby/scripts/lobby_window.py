@@ -37,7 +37,7 @@ def run(peer):
     scenario = peer.args["scenario"]
     interval = 1 if scenario == "hold" else 10
     heartbeats = []
-    conn, login = server.accept_login(peer, accept_timeout=30, interval=interval, heartbeats=heartbeats)
+    conn, login = server.accept_login(peer, interval=interval, heartbeats=heartbeats)
     peer.note("login", nick=login["nick"])
     if scenario not in ("enter", "hold", "silent"):
         peer.fail("unknown scenario %r" % scenario)

@@ -800,8 +800,10 @@ class Peer:
 
     def accept(self, timeout=5.0, resume=None):
         """The next client connection. resume=<earlier Conn> carries its chain
-        state, key and ids over, as a reconnection to the same server does."""
-        end = self.end_time(timeout)
+        state, key and ids over, as a reconnection to the same server does.
+        timeout=None waits up to the script's deadline: for a client that
+        connects only after the test's own earlier steps."""
+        end = self.deadline_at if timeout is None else self.end_time(timeout)
         while True:
             try:
                 sock, address = self.listener.accept()
@@ -810,8 +812,9 @@ class Peer:
                 pass
             remaining = end - time.monotonic()
             if remaining <= 0:
-                self.remaining(timeout, "waiting for a connection")
-                raise ScriptFailure("no client connected within %.1f s" % timeout)
+                self.remaining(0 if timeout is None else timeout, "waiting for a connection")
+                raise ScriptFailure("no client connected within %.1f s"
+                                    % (self.deadline if timeout is None else timeout))
             # Keep reading the connections already open while waiting.
             self._selector.register(self.listener, selectors.EVENT_READ, None)
             try:

@@ -162,13 +162,15 @@ def login_client(peer, conn, user_id, version=codec.CLIENT_VERSION, interval=10,
     return fields
 
 
-def accept_login(peer, accept_timeout=30, login_timeout=10, interval=10, heartbeats=None):
+def accept_login(peer, accept_timeout=None, login_timeout=10, interval=10, heartbeats=None):
     """A client's connection up to its login, the server's side: accepts,
     shakes hands, answers heartbeats from then on and passes over the
     client's acknowledgements. Returns the connection and the login's
     fields, for the script to grant or refuse. `interval` is the heartbeat
     interval in seconds; each heartbeat is appended to `heartbeats` when
-    given."""
+    given. The client comes after the test's own steps (a window shown, a
+    room clicked), which a loaded machine slows: by default the wait for it
+    is bounded by the script's deadline alone."""
     conn = peer.accept(timeout=accept_timeout)
     # The hello follows the connection at once, but a loaded machine may
     # hold the client as long as it holds its login.
