@@ -383,6 +383,38 @@ class ReconnectTest(PeerTestCase):
         self.assertTrue([p for p in rec["packets"] if p.get("resent")])
 
 
+class LoginTest(PeerTestCase):
+    def hello_and_login(self, client):
+        client.send(client.packet(cmd_simple(EngineCmd.Heartbeat), negots=[codec.negot_hello(7)]))
+        _, reply = client.recv()
+        client.accept(reply)
+        client.key = reply.packet.negots[0].reply2
+        client.send(client.packet(cmd_from_signature(EngineCmd.Login, "3S2L", "ann", "pw", "02:00:00:00:00:01",
+                                                     7, 0)))
+
+    def test_a_connection_given_up_before_its_hello_is_not_the_login(self):
+        # A client whose connect limit runs out on a busy machine closes the
+        # connection unused and connects again: the next one is the login.
+        peer = self.start("selftest_login.py")
+        self.connect(peer).close()
+        client = self.connect(peer)
+        self.hello_and_login(client)
+        client.close()
+        self.assertEqual(peer.finish(), 0, peer.stderr)
+        events = peer.record()["events"]
+        self.assertEqual([(e["nick"], e["connection"]) for e in events if e.get("text") == "login"], [("ann", 2)])
+        self.assertEqual([e["conn"] for e in events if e["kind"] == "abandoned-before-hello"], [1])
+
+    def test_a_connection_closed_after_its_hello_fails_the_run(self):
+        peer = self.start("selftest_login.py")
+        client = self.connect(peer)
+        client.send(client.packet(cmd_simple(EngineCmd.Heartbeat), negots=[codec.negot_hello(7)]))
+        client.recv()
+        client.close()
+        self.assertEqual(peer.finish(), 1, peer.stderr)
+        self.assertIn("closed the connection", peer.stderr)
+
+
 class WrapTest(PeerTestCase):
     def test_packet_numbers_wrap_after_65533(self):
         peer = self.start("selftest_wrap.py")

@@ -171,10 +171,20 @@ def accept_login(peer, accept_timeout=None, login_timeout=10, interval=10, heart
     given. The client comes after the test's own steps (a window shown, a
     room clicked), which a loaded machine slows: by default the wait for it
     is bounded by the script's deadline alone."""
-    conn = peer.accept(timeout=accept_timeout)
-    # The hello follows the connection at once, but a loaded machine may
-    # hold the client as long as it holds its login.
-    handshake(conn, interval=interval, timeout=login_timeout)
+    while True:
+        conn = peer.accept(timeout=accept_timeout)
+        # The hello follows the connection at once, but a loaded machine may
+        # hold the client as long as it holds its login.
+        try:
+            handshake(conn, interval=interval, timeout=login_timeout)
+            break
+        except ScriptFailure:
+            # A client whose connect limit ran out before it saw the
+            # connection (a busy machine) closes it unused and connects
+            # again, as a server expects it to: the next one is taken.
+            if not conn.client_closed or conn.received:
+                raise
+            peer.recorder.event("abandoned-before-hello", conn.id)
     answer_heartbeats(conn, heartbeats)
     conn.skip(EngineCmd.Ack)
     _, login = expect_login(conn, timeout=login_timeout)
