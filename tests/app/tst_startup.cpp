@@ -73,9 +73,9 @@ public:
 
     explicit Driver(ZANStartUp& startUp, int deadlineMs = kPeerDeadline * 1000)
         : m_startUp(startUp)
+        , m_deadlineMs(deadlineMs)
     {
         m_deadline.start();
-        m_deadlineMs = deadlineMs;
         m_timer.setInterval(50);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
         m_timer.start();
@@ -112,7 +112,7 @@ private:
     ZANStartUp& m_startUp;
     QTimer m_timer;
     QElapsedTimer m_deadline;
-    int m_deadlineMs = kPeerDeadline * 1000;
+    int m_deadlineMs;
     QList<Step> m_steps;
     int m_next = 0;
     bool m_timedOut = false;

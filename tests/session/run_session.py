@@ -641,9 +641,9 @@ class Run(WholeProgramRun):
         third = self.play(0, restored_over)
         self.check_restore(third, restart, saved)
         self.check_match(third, "the restored match", since=restart)
-        # The winner's finish is in; both programs must know the match is
-        # over before they leave. The last to leave saves his view, and a
-        # view from before the decision would be a match to offer again.
+        # The winner's finish is in; both programs' own saves of the decided
+        # match (each followed by its cancel) come in before they leave, so
+        # the store is settled when the next meeting asks it.
         for member in (self.alice, self.bob):
             wait_for("%s's program to save the decided match" % member.nick, member.alive(lambda: [
                 v for v in self.match(restart).saves if v.by == member.id and v.match_over]), 60)

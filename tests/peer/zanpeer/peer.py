@@ -812,9 +812,9 @@ class Peer:
                 pass
             remaining = end - time.monotonic()
             if remaining <= 0:
+                # Without a timeout the deadline has passed: remaining() says so.
                 self.remaining(0 if timeout is None else timeout, "waiting for a connection")
-                raise ScriptFailure("no client connected within %.1f s"
-                                    % (self.deadline if timeout is None else timeout))
+                raise ScriptFailure("no client connected within %.1f s" % timeout)
             # Keep reading the connections already open while waiting.
             self._selector.register(self.listener, selectors.EVENT_READ, None)
             try:
