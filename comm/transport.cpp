@@ -96,7 +96,8 @@ qint64 TcpTransport::write(const char* data, qint64 size)
         return -1;
     }
     // Hand what is already queued to the system first; flush never blocks.
-    m_socket->flush();
+    if (!flushKept())
+        return -1;
     const qint64 room = kWriteBufferLimit - m_socket->bytesToWrite();
     if (room <= 0) {
         m_error = QAbstractSocket::TemporaryError;
@@ -107,8 +108,26 @@ qint64 TcpTransport::write(const char* data, qint64 size)
         m_error = m_socket->error();
         return -1;
     }
-    m_socket->flush();
+    // The toolkit took the bytes into its own buffer; only the flush finds
+    // out whether the system still has a connection for them.
+    if (!flushKept())
+        return -1;
     return n;
+}
+
+bool TcpTransport::flushKept()
+{
+    m_socket->flush();
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        return true;
+    // The system refused them (the peer had closed or reset the line) and
+    // the toolkit aborted the socket, throwing away what it held: those
+    // bytes never left, so the write is a failure, not a success the caller
+    // would count as sent.
+    m_error = m_socket->error();
+    if (m_error == QAbstractSocket::UnknownSocketError || m_error == QAbstractSocket::TemporaryError)
+        m_error = QAbstractSocket::RemoteHostClosedError;
+    return false;
 }
 
 QAbstractSocket::SocketError TcpTransport::error() const

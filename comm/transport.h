@@ -69,6 +69,9 @@ public:
 
 private:
     bool isOpen() const;
+    // Flushes to the system; false, with the error set, when that found
+    // the connection gone.
+    bool flushKept();
 
     QTcpSocket* m_socket;
     QAbstractSocket::SocketError m_error = QAbstractSocket::UnknownSocketError;

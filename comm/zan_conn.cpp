@@ -620,6 +620,11 @@ int ZAN_Conn::DrainOutputQueue(double seconds)
         }
         if (elapsedSince(start) >= budget)
             return -3;
+        // The last write may have found the line gone. A pending packet
+        // taken now would have no socket to go to and be dropped; left
+        // pending, it goes with the rest to the next connection.
+        if (!socketValid())
+            return -1;
         ZAN_Comm_Errorf(9, "DrainOutputQueue: Handling the next Pending Packet to player 0x%x.\n", m_nPeerId);
         ZAN_Packet* first = m_pPendingFirst;
         m_pPendingFirst = first->m_pNext;

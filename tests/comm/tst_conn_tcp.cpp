@@ -10,7 +10,9 @@
 #include "transport.h"
 
 #include "peerprocess.h"
+#include <QDeadlineTimer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -234,6 +236,41 @@ private slots:
         m_conn->CloseConnection(false);
         QCOMPARE(m_conn->m_nState, int(ZAN_ConnState::UpstreamLost));
         QCOMPARE(m_conn->PendingPacketQueueSize(), 2);
+    }
+
+    // The server has closed the line and the toolkit has not noticed yet.
+    // The system takes the first write and answers it with a reset; the
+    // toolkit takes the next into its buffer and only then, handing it on,
+    // finds the line gone, aborts the socket and throws the bytes away.
+    // A write that answers "taken" must leave a socket to send them on:
+    // otherwise the slot counts a packet as sent that never left.
+    void writeAfterThePeerClosedIsTakenOnlyWhileTheSocketLasts()
+    {
+        connectToPeer("conn_peer_closes.py");
+        // Waited for without running the event loop, so the toolkit still
+        // believes the line is up.
+        QVERIFY(m_peer->finished([] {}, kWaitMs));
+        QVERIFY2(m_peer->passed(), m_peer->errors().constData());
+        Transport* socket = m_conn->m_pSocket;
+        QVERIFY(socket->isValid());
+
+        const QByteArray bytes(64, 'x');
+        QDeadlineTimer deadline(kWaitMs);
+        int taken = 0;
+        qint64 result = 0;
+        while (!deadline.hasExpired()) {
+            result = socket->write(bytes.constData(), bytes.size());
+            if (result <= 0)
+                break;
+            ++taken;
+            QVERIFY2(socket->isValid(), qPrintable(QStringLiteral("write %1 was taken but the socket is gone").arg(taken)));
+            // The reset comes back on its own time; the loop ends on it.
+            QThread::msleep(1);
+        }
+        QVERIFY2(result < 0, "the writes never failed");
+        QVERIFY(taken >= 1);
+        QVERIFY(socket->error() != QAbstractSocket::TemporaryError);
+        QVERIFY(!socket->isValid());
     }
 
     void resendKeepsTheChainForTheNextPacket()

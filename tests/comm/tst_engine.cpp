@@ -654,6 +654,71 @@ private slots:
         QCOMPARE(again[0].number, uint16_t(1));
     }
 
+    // The new line can break while the reconnection sends what the lost one
+    // held: the toolkit takes a write and only then finds the line reset,
+    // and the socket is gone under the rest of the queue. Whatever write
+    // that happens on, each packet the member sent reaches the next line
+    // once, in the order he sent them.
+    void reconnectionLosesNothingWhereverTheNewLineBreaks_data()
+    {
+        QTest::addColumn<int>("carried"); // written on the lost line, never acknowledged
+        QTest::addColumn<int>("held");    // sent while the line was down
+        QTest::addColumn<int>("breakAt"); // the new line's write after which its socket is gone
+        for (int carried = 0; carried <= 3; ++carried) {
+            for (int held = 1; held <= 2; ++held) {
+                for (int breakAt = 1; breakAt <= carried + held; ++breakAt)
+                    QTest::addRow("%d carried, %d held, gone after write %d", carried, held, breakAt)
+                        << carried << held << breakAt;
+            }
+        }
+    }
+
+    void reconnectionLosesNothingWhereverTheNewLineBreaks()
+    {
+        QFETCH(int, carried);
+        QFETCH(int, held);
+        QFETCH(int, breakAt);
+        liveUpstream();
+        QList<int> sent;
+        for (int i = 0; i < carried; ++i) {
+            QVERIFY(m_engine->sendToServer(uint16_t(0x300 + i)) > 0);
+            sent.append(0x300 + i);
+        }
+        QCOMPARE(written().size(), carried);
+        conn().CloseConnection(false);
+        QCOMPARE(conn().m_nState, int32_t(ZAN_ConnState::UpstreamLost));
+        for (int i = carried; i < carried + held; ++i) {
+            QCOMPARE(m_engine->sendToServer(uint16_t(0x300 + i)), 0);
+            sent.append(0x300 + i);
+        }
+
+        MemoryWire& line = newUpstream();
+        int writes = 0;
+        line.onWrite = [&line, &writes, breakAt](qint64) {
+            if (++writes == breakAt)
+                line.valid = false;
+        };
+        grantReconnection(0);
+        QCOMPARE(writes, breakAt);
+        // The next poll finds that socket gone.
+        conn(1).CloseConnection(false);
+        QCOMPARE(conn(1).m_nState, int32_t(ZAN_ConnState::UpstreamLost));
+
+        // A third line, on the slot the first one left free; the server
+        // had nothing of the second.
+        QCOMPARE(conn(0).m_nState, int32_t(ZAN_ConnState::Free));
+        m_wire = std::make_unique<MemoryWire>();
+        liveUpstream();
+        conn(0).m_nState = 8;
+        Incoming grant;
+        grant.add()->SetCommand_2L(14, 16, 0);
+        m_engine->HandlePacket(&grant.packet, &conn(0));
+        QList<int> arrived;
+        for (const SentPacket& p : written())
+            arrived += p.commands;
+        QCOMPARE(arrived, sent);
+    }
+
     void resendRequestWithNothingUnacknowledgedIsAcknowledged()
     {
         liveUpstream();
