@@ -434,9 +434,19 @@ int ZAN_Comm_Api::ProcessIncomingPackets()
         for (;;) {
             if (!State::isLive(c.m_nState) || !SocketApi::IsDataAvailable(c.m_pSocket))
                 break;
+            const uint32_t dropped = c.m_nDropped;
             const int r = c.ReceivePackedPacket();
-            if (r == 0)
+            if (r == 0) {
+                // A packet refused as damaged or out of chain is spent, and
+                // what follows it is read on within the turn. Read one a
+                // poll, the backlog behind a damaged packet would hold the
+                // resend it asked for back for seconds, and a line that is
+                // answering would look dead.
+                const uint32_t now = GetZAN_CommTime();
+                if (c.m_nDropped != dropped && start <= now && now < deadline)
+                    continue;
                 break;
+            }
             if (r == -1) {
                 ZAN_Comm_Errorf(0, "*Error! Too many errors.  Closing socket on slot: %d\n", i);
                 c.CloseConnection(false);

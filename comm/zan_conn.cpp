@@ -947,6 +947,7 @@ int ZAN_Conn::ReceiveBuffer(int64_t now)
 
 void ZAN_Conn::dropReceivedPacket()
 {
+    ++m_nDropped;
     if (m_pReceiveBuffer) {
         m_pReceiveBuffer->m_nPosition = 0;
         m_pReceiveBuffer->m_nLength = 0;

@@ -148,6 +148,7 @@ public:
     uint16_t m_nHelloCounter = 0;
     uint8_t m_nFlags = 0;       // 0x10 sent something, 0x20 NACK outstanding, 0x40 receive failed
     uint32_t m_nNackCount = 0;  // NACKs in a row without an intact packet between
+    uint32_t m_nDropped = 0;    // whole packets read and refused (damaged, out of chain, forged)
     int64_t m_nLastHeard = 0;
     int64_t m_nLastSent = 0;    // date the slot last wrote to its peer
     uint8_t m_nMissedHeartbeats = 0;

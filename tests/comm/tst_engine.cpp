@@ -719,6 +719,58 @@ private slots:
         QCOMPARE(arrived, sent);
     }
 
+    // A damaged packet from the server is refused and a resend asked for
+    // once; every packet already behind it is out of chain and refused too,
+    // and the resend comes only after them. One poll reads through them all
+    // to the resend: read one refusal a poll, a busy line's backlog kept
+    // the resend back for seconds and the line looked dead to the heartbeat
+    // count while the server was answering.
+    void resendBehindRefusedPacketsIsReadInOneTurn_data()
+    {
+        QTest::addColumn<int>("behind"); // packets sent between the damaged one and the resend
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("a busy line's fifty") << 50;
+    }
+
+    void resendBehindRefusedPacketsIsReadInOneTurn()
+    {
+        QFETCH(int, behind);
+        liveUpstream();
+        PeerSim server;
+        server.to = kOwnId;
+        m_wire->deliver(server.next(0x200, 0));
+        m_engine->ProcessIncomingPackets();
+        QCOMPARE(m_engine->commands, QList<uint16_t>{0x200});
+        m_engine->commands.clear();
+
+        QList<QByteArray> sound;
+        QList<uint16_t> sent;
+        for (int i = 0; i <= behind; ++i) {
+            sound.append(server.next(uint16_t(0x201 + i), 0));
+            sent.append(uint16_t(0x201 + i));
+        }
+        QByteArray damaged = sound[0];
+        damaged[damaged.size() - 3] = char(damaged[damaged.size() - 3] ^ 0x10);
+        m_wire->deliver(damaged);
+        for (int i = 1; i <= behind; ++i)
+            m_wire->deliver(sound[i]);
+        // The server's resend, from the damaged packet on.
+        for (const QByteArray& packet : sound)
+            m_wire->deliver(packet);
+
+        LogCapture log;
+        m_engine->ProcessIncomingPackets();
+        QCOMPARE(m_engine->commands, sent);
+        QVERIFY(m_wire->incoming.isEmpty());
+        QCOMPARE(log.count("*** Bad CRC Received. Requesting Resend"), 1);
+        int nacks = 0;
+        for (const SentPacket& p : written())
+            nacks += (p.negotFlags & ZAN_NEGOT_NACK) ? 1 : 0;
+        QCOMPARE(nacks, 1);
+        QCOMPARE(conn().m_nReceivedSignature, server.lastSignature);
+    }
+
     void resendRequestWithNothingUnacknowledgedIsAcknowledged()
     {
         liveUpstream();
