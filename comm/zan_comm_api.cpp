@@ -438,10 +438,10 @@ int ZAN_Comm_Api::ProcessIncomingPackets()
             const int r = c.ReceivePackedPacket();
             if (r == 0) {
                 // A packet refused as damaged or out of chain is spent, and
-                // what follows it is read on within the turn. Read one a
-                // poll, the backlog behind a damaged packet would hold the
-                // resend it asked for back for seconds, and a line that is
-                // answering would look dead.
+                // the next may be the resend it asked for, so the turn reads
+                // on. Stopping at each refusal would take a busy line's
+                // backlog one packet a poll and hold the resend back for
+                // seconds: long enough to give up a line that is answering.
                 const uint32_t now = GetZAN_CommTime();
                 if (c.m_nDropped != dropped && start <= now && now < deadline)
                     continue;
