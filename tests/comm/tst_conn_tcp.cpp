@@ -264,7 +264,8 @@ private slots:
                 break;
             ++taken;
             QVERIFY2(socket->isValid(), qPrintable(QStringLiteral("write %1 was taken but the socket is gone").arg(taken)));
-            // The reset comes back on its own time; the loop ends on it.
+            // Only paces the loop: it ends on the state, a failed write
+            // once the reset is in, or on the deadline.
             QThread::msleep(1);
         }
         QVERIFY2(result < 0, "the writes never failed");

@@ -38,6 +38,13 @@ struct Incoming
     ZAN_Cmd* add() { return packet.NewCommand(); }
 };
 
+// A server packet whose body fails its checksum on arrival.
+QByteArray damagedCopy(QByteArray packet)
+{
+    packet[packet.size() - 3] = char(packet[packet.size() - 3] ^ 0x10);
+    return packet;
+}
+
 } // namespace
 
 class TestEngine_ : public QObject
@@ -85,13 +92,13 @@ private:
         return *m_line;
     }
 
-    // The server grants the reconnection on slot 1 (command 14), naming the
-    // last packet it had from the lost line.
-    void grantReconnection(uint32_t signatureAck)
+    // The server grants the reconnection on a slot, slot 1 unless said
+    // (command 14), naming the last packet it had from the lost line.
+    void grantReconnection(uint32_t signatureAck, int slot = 1)
     {
         Incoming in;
         in.add()->SetCommand_2L(14, 16, signatureAck);
-        m_engine->HandlePacket(&in.packet, &conn(1));
+        m_engine->HandlePacket(&in.packet, &conn(slot));
     }
 
 private slots:
@@ -604,8 +611,7 @@ private slots:
         QCOMPARE(written().size(), 1);
         PeerSim server;
         server.to = kOwnId;
-        QByteArray damaged = server.next(0x200, 1);
-        damaged[damaged.size() - 3] = char(damaged[damaged.size() - 3] ^ 0x10);
+        const QByteArray damaged = damagedCopy(server.next(0x200, 1));
         m_wire->writeError = QAbstractSocket::RemoteHostClosedError;
         m_wire->deliver(damaged);
         LogCapture log;
@@ -710,9 +716,7 @@ private slots:
         m_wire = std::make_unique<MemoryWire>();
         liveUpstream();
         conn(0).m_nState = 8;
-        Incoming grant;
-        grant.add()->SetCommand_2L(14, 16, 0);
-        m_engine->HandlePacket(&grant.packet, &conn(0));
+        grantReconnection(0, 0);
         QList<int> arrived;
         for (const SentPacket& p : written())
             arrived += p.commands;
@@ -750,9 +754,7 @@ private slots:
             sound.append(server.next(uint16_t(0x201 + i), 0));
             sent.append(uint16_t(0x201 + i));
         }
-        QByteArray damaged = sound[0];
-        damaged[damaged.size() - 3] = char(damaged[damaged.size() - 3] ^ 0x10);
-        m_wire->deliver(damaged);
+        m_wire->deliver(damagedCopy(sound[0]));
         for (int i = 1; i <= behind; ++i)
             m_wire->deliver(sound[i]);
         // The server's resend, from the damaged packet on.
