@@ -399,7 +399,7 @@ QString ChatTracker::buildChatLine(const ChatLineParts& parts, unsigned short op
     const uint32_t styleKey = (options & ZAN_ChatOption::SenderFonts) ? parts.senderKey : ownKey;
     const uint32_t colourKey = (options & ZAN_ChatOption::SenderColours) ? parts.senderKey : ownKey;
 
-    const int sizeIndex = options & 15;
+    const int sizeIndex = options & ZAN_ChatOption::SizeIndex;
     const int pointSize = 2 * (sizeIndex < global_FontSizes.size() ? global_FontSizes.at(sizeIndex) : 9);
 
     // The own key's font bits are never used: without senders' fonts every

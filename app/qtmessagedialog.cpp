@@ -40,7 +40,8 @@ QTMessageDialog::QTMessageDialog(QT_ClientWindow* owner, QString title, QString 
 
     // No close button and no help button; Esc still closes it, so even the
     // modal error box can always be dismissed.
-    setWindowFlags(Qt::WindowFlags((int(windowFlags()) & int(0xF7FABFFF)) | 0x44000));
+    setWindowFlags((windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint))
+                   | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint);
     setLayout(grid);
     setWindowIcon(QIcon(QStringLiteral(":/TarrowFriends.ico")));
 

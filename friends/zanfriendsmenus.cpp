@@ -362,11 +362,11 @@ void ZANMobileFriends::setSampleFont()
     }
     if (pages.stack) {
         pages.styleList->setCurrentRow(styleRow);
-        const int fontRow = int((chatTextColor >> 24) & 63);
+        const int fontRow = int((chatTextColor >> ZAN_FontKey::NameShift) & ZAN_FontKey::NameRows);
         pages.fontList->setCurrentRow(fontRow);
         if (QListWidgetItem* family = pages.fontList->item(fontRow))
             font.setFamily(family->text());
-        if (QListWidgetItem* size = pages.sizeList->item(chatOptions & 15)) {
+        if (QListWidgetItem* size = pages.sizeList->item(chatOptions & ZAN_ChatOption::SizeIndex)) {
             const int points = size->text().toInt();
             if (points > 0)
                 font.setPointSize(points);

@@ -156,7 +156,7 @@ void ZANMobileFriends::resetPageState()
     chatBox.show();
     pages.topButtons[0]->setText(tr("See Chats"));
     pages.topButtons[1]->setText(tr("Edit Friends"));
-    const int sizeRow = chatOptions & 15;
+    const int sizeRow = chatOptions & ZAN_ChatOption::SizeIndex;
     pages.sizeList->setCurrentRow(sizeRow < pages.sizeList->count() ? sizeRow : -1);
     refreshOptionButtons();
 }
@@ -325,7 +325,7 @@ void ZANMobileFriends::createFontOptionsBox()
     pages.sizeList = new QListWidget(this);
     for (int size : global_FontSizes)
         pages.sizeList->addItem(QString::number(size));
-    const int sizeRow = chatOptions & 15;
+    const int sizeRow = chatOptions & ZAN_ChatOption::SizeIndex;
     if (sizeRow < pages.sizeList->count())
         pages.sizeList->setCurrentRow(sizeRow);
     pages.sizeList->setStyleSheet(QStringLiteral("font-size:%1pt;height:6em;").arg(widgetPointSize));
@@ -463,11 +463,11 @@ void ZANMobileFriends::selectChatOptionRows()
 {
     if (!pages.stack)
         return;
-    const int sizeRow = chatOptions & 15;
+    const int sizeRow = chatOptions & ZAN_ChatOption::SizeIndex;
     pages.sizeList->setCurrentRow(sizeRow < pages.sizeList->count() ? sizeRow : 0);
-    const int fontRow = int((chatTextColor >> 24) & 63);
+    const int fontRow = int((chatTextColor >> ZAN_FontKey::NameShift) & ZAN_FontKey::NameRows);
     pages.fontList->setCurrentRow(fontRow < pages.fontList->count() ? fontRow : 0);
-    pages.styleList->setCurrentRow(int(chatTextColor >> 30));
+    pages.styleList->setCurrentRow(int(chatTextColor >> ZAN_FontKey::StyleShift));
 }
 
 void ZANMobileFriends::Rcv_SetChatOptions(uint32_t fontWord, uint16_t options)

@@ -612,7 +612,7 @@ void ZANMobileFriends::Rcv_Friend_Chat(uint32_t chatId, char kind, uint32_t send
 QString ZANMobileFriends::renderChatLine(QString player, short icon, uint32_t fontKey, long stamp, QString chat,
                                          bool enterExit) const
 {
-    const int sizeIndex = chatOptions & 15;
+    const int sizeIndex = chatOptions & ZAN_ChatOption::SizeIndex;
     const int size = sizeIndex < global_FontSizes.size() ? global_FontSizes.at(sizeIndex) : 9;
     const int points = 2 * size;
 

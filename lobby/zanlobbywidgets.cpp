@@ -610,7 +610,7 @@ void ZANMobileLobby::updateMenus()
     if (w.nameList)
         w.nameList->setCurrentRow(int((chatTextColor >> ZAN_FontKey::NameShift) & ZAN_FontKey::NameRows));
     if (w.styleList)
-        w.styleList->setCurrentRow(int(((chatTextColor >> 31) & 1) * 2 + ((chatTextColor >> 30) & 1)));
+        w.styleList->setCurrentRow(int(chatTextColor >> ZAN_FontKey::StyleShift));
 }
 
 void ZANMobileLobby::handleStatus()

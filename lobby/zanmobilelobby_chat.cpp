@@ -154,7 +154,7 @@ int ZANMobileLobby::getCurrentFontSize() const
 
 int ZANMobileLobby::getCurrentFontNameIndex() const
 {
-    return int((chatTextColor >> 24) & 63);
+    return int((chatTextColor >> ZAN_FontKey::NameShift) & ZAN_FontKey::NameRows);
 }
 
 int ZANMobileLobby::getCurrentFontStyleIndex() const

@@ -8,6 +8,7 @@
 #include "linecommands.h"
 #include "menuids.h"
 #include "requestcodes.h"
+#include "zan_wirewords.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -247,6 +248,30 @@ private slots:
     // moderation node, sort order and the address type of a report by the
     // wire words' names; a bare number there is a place the next reader
     // cannot check against the wire.
+    // The table options page spells the seat option bits again, one column
+    // each: a bit that differs would set another option on the server.
+    void tableOptionsPageSpellsTheSeatOptions()
+    {
+        const QString page = resourceText(QStringLiteral(":/tableOptions.qml"));
+        QVERIFY(!page.isEmpty());
+        QMap<QString, uint> spelled;
+        static const QRegularExpression bit(QStringLiteral("readonly property int gAME_OPT_(\\w+):\\s*(\\S+)"));
+        for (auto it = bit.globalMatch(page); it.hasNext();) {
+            const auto match = it.next();
+            bool number = false;
+            const uint value = match.captured(2).toUInt(&number, 0);
+            spelled.insert(match.captured(1), number ? value : ~0u);
+        }
+        const QMap<QString, uint> expected{{QStringLiteral("NO_KIBITZ"), ZAN_SeatOption::NoKibitz},
+                                           {QStringLiteral("NO_CHAT"), ZAN_SeatOption::NoChat},
+                                           {QStringLiteral("IGNORE_CHAT"), ZAN_SeatOption::IgnoreChat},
+                                           {QStringLiteral("NO_JOIN"), ZAN_SeatOption::NoJoin}};
+        QCOMPARE(spelled, expected);
+        // The columns offer the four in the order of their titles.
+        QVERIFY(page.contains(QStringLiteral(
+            "optionBits: [gAME_OPT_NO_KIBITZ, gAME_OPT_NO_CHAT, gAME_OPT_IGNORE_CHAT, gAME_OPT_NO_JOIN]")));
+    }
+
     void sourcesCompareWireWordsByName()
     {
         static const QRegularExpression bare(QStringLiteral(
@@ -254,7 +279,9 @@ private slots:
             "|\\bcase\\s+-\\d+\\s*:"
             "|\\bsortOrder\\s*[<>]=?\\s*\\d"
             "|\\baddressType\\s*[!=]=\\s*\\d"
-            "|\\bUserEnter\\([^;]*,\\s*-\\d"));
+            "|\\bUserEnter\\([^;]*,\\s*-\\d"
+            "|\\b(?:chatO|o)ptions\\s*&\\s*(?:15|0x0?[fF])\\b"
+            "|\\b(?:chatTextColor|fontKey|senderKey)\\s*>>\\s*(?:24|30|31)\\b"));
         int files = 0;
         QStringList found;
         for (const char* folder : {"app", "friends", "gamehost", "lobby"}) {
