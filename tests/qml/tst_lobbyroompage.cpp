@@ -2,7 +2,9 @@
 // model, population and link menus, in the in-process scripted room: the
 // help entries open the site's own pages, the rights-bound entries follow
 // a change of rights (entering visibly again, a promotion), a heading of
-// the member list opens no member's box while a member of any name does.
+// the member list opens no member's box while a member of any name does,
+// and the table options page finds the member's own seat by a nick with a
+// letter outside ASCII.
 
 #include "menuids.h"
 #include "qmlharness.h"
@@ -269,6 +271,34 @@ private slots:
         QVERIFY(clickPopulationRow(playersRow));
         QCOMPARE(overlayTitles(), QStringList{"Status for Players"});
         QCOMPARE(page()->property("selectedPlayer").toString(), QStringLiteral("Players"));
+    }
+
+    // ---- the table options page
+
+    // The server writes member names in Latin-1, the member's own nick in
+    // his login grant as well as everyone's in the room: his own row is the
+    // one the page lets him change, and Submit sends his options.
+    void ownSeatFoundByANickOutsideAscii()
+    {
+        server->account.nickBytes = QByteArray("Jos\xE9");
+        QVERIFY(enterRoom(0x3FFFFFFFu));
+        QVERIFY(injectAndSettle({memberEntry(QStringLiteral("bob"), kBob),
+                                 {0x425, "L2W", QStringLiteral("[%1, 1, 1]").arg(kMe), kMe},
+                                 {0x425, "L2W", QStringLiteral("[%1, 1, 2]").arg(kBob), kBob}}));
+        QCOMPARE(model->getPlayerListAtTable(1).mid(0, 2), (QList<QString>{QStringLiteral("Jos\u00E9"), "bob"}));
+        requestsSoFar();
+
+        lobby->showTableOptions(1);
+        QTRY_COMPARE(overlayTitles(), QStringList{"Table Options"});
+        auto* box = qobject_cast<QQuickItem*>(shell->overlays().last());
+        QCOMPARE(shell->prop("myPlayerName").toString(), QStringLiteral("Jos\u00E9"));
+        QVERIFY(QmlShell::findItem(box, "seatRow1")->isEnabled());
+        QVERIFY(!QmlShell::findItem(box, "seatRow2")->isEnabled());
+        shell->click(QmlShell::findItem(box, "seat1Box1"));
+        shell->click(QmlShell::findItem(box, "tableOptionsSubmit"));
+        QTRY_COMPARE(overlayTitles(), QStringList{});
+        // Table 1, seat 1, "No Kib", for the member's own id.
+        QCOMPARE(requestsSoFar(), QStringList{"467 W:1,1,1 L:0x1234"});
     }
 };
 
