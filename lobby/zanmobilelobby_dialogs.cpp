@@ -210,10 +210,12 @@ void ZANMobileLobby::showTableOptions(int tblNumber)
         names << (i < players.size() ? players.at(i) : QString());
         words << (i < options.size() ? int(options.at(i)) : 0);
     }
+    // The page finds the member's own seat by his nick among the seats'
+    // names, which are the population's: read the nick as those are read.
     const ZAN_LobbyComm* room = lobbyComm();
     const char* nick = room ? room->Get_MyNick() : nullptr;
     GameDialogs::callRoot(qmlRoot, "showTableOptions",
-                          {QStringLiteral("Table Options"), tblNumber, ZAN_Text::fromUtf8(nick ? nick : ""),
+                          {QStringLiteral("Table Options"), tblNumber, ZAN_Text::fromLatin1(nick ? nick : ""),
                            QVariant(names), QVariant(words)});
 }
 

@@ -139,8 +139,26 @@ Item {
         tableModel.stopZANCommunications()
     }
 
+    // The help pages are the site's own: their paths go after its address.
     function openHelp(path) {
-        menu2.openWebPage(path)
+        var base = String(appWindow.siteWebAddress)
+        while (base.length > 0 && base.charAt(base.length - 1) === "/")
+            base = base.substring(0, base.length - 1)
+        menu2.openWebPage(base + path)
+    }
+
+    // Whether an entry shows, or may be chosen, by the member's rights. The
+    // rights are passed so that each binding that asks reads userPermits:
+    // the page refreshes it whenever the population changes (a promotion,
+    // a re-entry visibly or not), and every entry then asks again.
+    function menuVisible(id, permits) {
+        return tableModel.isMenuVisible(id)
+    }
+    function menuEnabled(id, permits) {
+        return tableModel.isMenuEnabled(id)
+    }
+    function validRights(id, permits) {
+        return tableModel.hasValidRights(id)
     }
 
     Component.onCompleted: refreshPopulation()
@@ -326,7 +344,11 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: lobbyPage.playerClicked(UserNameRole)
+                    // A group's heading is no member, whatever its word.
+                    onClicked: {
+                        if (!HeadingRole)
+                            lobbyPage.playerClicked(UserNameRole)
+                    }
                 }
             }
         }
@@ -490,18 +512,18 @@ Item {
         MenuItem {
             objectName: "chatOptionsEntry"
             text: "Chat Options ..."
-            visible: tableModel.hasValidRights(Globals.ID_PLATFORMTEST)
+            visible: lobbyPage.validRights(Globals.ID_PLATFORMTEST, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: appWindow.moveToChatOptions(0)
         }
         MenuItem {
             text: "Capture Chat"
-            visible: tableModel.hasValidRights(Globals.ID_FILE_SAVECHAT)
+            visible: lobbyPage.validRights(Globals.ID_FILE_SAVECHAT, appWindow.userPermits)
             height: visible ? implicitHeight : 0
         }
         MenuItem {
             text: "Log Chat"
-            visible: tableModel.hasValidRights(Globals.ID_FILE_SAVECHAT)
+            visible: lobbyPage.validRights(Globals.ID_FILE_SAVECHAT, appWindow.userPermits)
             height: visible ? implicitHeight : 0
         }
         MenuItem {
@@ -516,20 +538,20 @@ Item {
         }
         MenuItem {
             text: "Restart Friends"
-            visible: !appWindow.gameOnly && tableModel.hasValidRights(Globals.ID_STARTFRIENDS)
+            visible: !appWindow.gameOnly && lobbyPage.validRights(Globals.ID_STARTFRIENDS, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: tableModel.startFriends()
         }
         MenuItem {
             objectName: "resultsEntry"
             text: "Get Game Results"
-            enabled: tableModel.hasValidRights(Globals.ID_RESULTS)
+            enabled: lobbyPage.validRights(Globals.ID_RESULTS, appWindow.userPermits)
             onTriggered: tableModel.handleMenu(Globals.ID_RESULTS)
         }
         MenuItem {
             objectName: "announceEntry"
             text: "Dovrane Results"
-            enabled: tableModel.hasValidRights(Globals.ID_FILE_ANNOUNCERESULTS)
+            enabled: lobbyPage.validRights(Globals.ID_FILE_ANNOUNCERESULTS, appWindow.userPermits)
             checkable: enabled
             checked: tableModel.isMenuChecked(Globals.ID_FILE_ANNOUNCERESULTS)
             onTriggered: tableModel.setMenuChecked(Globals.ID_FILE_ANNOUNCERESULTS, checked)
@@ -537,7 +559,7 @@ Item {
         MenuItem {
             objectName: "groupEntry"
             text: "Group By Playing"
-            enabled: tableModel.hasValidRights(Globals.ID_FILE_GROUP_BY_PLAYING)
+            enabled: lobbyPage.validRights(Globals.ID_FILE_GROUP_BY_PLAYING, appWindow.userPermits)
             checkable: enabled
             checked: tableModel.isMenuChecked(Globals.ID_FILE_GROUP_BY_PLAYING)
             onTriggered: tableModel.setMenuChecked(Globals.ID_FILE_GROUP_BY_PLAYING, checked)
@@ -548,7 +570,7 @@ Item {
             text: "Sort By Ratings"
             visible: tableModel.isRoomRated()
             height: visible ? implicitHeight : 0
-            enabled: tableModel.hasValidRights(Globals.ID_FILE_SORT_BY_RATINGS)
+            enabled: lobbyPage.validRights(Globals.ID_FILE_SORT_BY_RATINGS, appWindow.userPermits)
             checkable: enabled
             checked: tableModel.isMenuChecked(Globals.ID_FILE_SORT_BY_RATINGS)
             onTriggered: {
@@ -563,7 +585,7 @@ Item {
             text: "Sort By Ranking"
             visible: tableModel.isRoomRanked()
             height: visible ? implicitHeight : 0
-            enabled: tableModel.hasValidRights(Globals.ID_FILE_SORT_BY_RANKING)
+            enabled: lobbyPage.validRights(Globals.ID_FILE_SORT_BY_RANKING, appWindow.userPermits)
             checkable: enabled
             checked: tableModel.isMenuChecked(Globals.ID_FILE_SORT_BY_RANKING)
             onTriggered: {
@@ -629,10 +651,10 @@ Item {
     Menu {
         id: helpMenu
         objectName: "helpMenu"
-        MenuItem { text: "ZAN Site Features"; onTriggered: lobbyPage.openHelp("/sitepolicies/site.php") }
-        MenuItem { text: "ZAN Cruise Guidelines"; onTriggered: lobbyPage.openHelp("/sitepolicies/cruise.php") }
-        MenuItem { text: "ZAN Site FAQ"; onTriggered: lobbyPage.openHelp("/sitepolicies/sitefaq.php") }
-        MenuItem { text: "About OrvaneGames"; onTriggered: lobbyPage.openHelp("/sitepolicies/site.php") }
+        MenuItem { objectName: "help1"; text: "ZAN Site Features"; onTriggered: lobbyPage.openHelp("/sitepolicies/site.php") }
+        MenuItem { objectName: "help2"; text: "ZAN Cruise Guidelines"; onTriggered: lobbyPage.openHelp("/sitepolicies/cruise.php") }
+        MenuItem { objectName: "help3"; text: "ZAN Site FAQ"; onTriggered: lobbyPage.openHelp("/sitepolicies/sitefaq.php") }
+        MenuItem { objectName: "help4"; text: "About OrvaneGames"; onTriggered: lobbyPage.openHelp("/sitepolicies/site.php") }
     }
 
     // ---- tools and the moderator's menus
@@ -648,7 +670,7 @@ Item {
                 objectName: "prompt" + entry[3]
                 text: entry[0]
                 // Read by the tests while the menu is closed.
-                readonly property bool shown: entry[2] < 0 || tableModel.isMenuVisible(entry[2])
+                readonly property bool shown: entry[2] < 0 || lobbyPage.menuVisible(entry[2], appWindow.userPermits)
                 visible: shown
                 height: visible ? implicitHeight : 0
                 onTriggered: {
@@ -667,31 +689,32 @@ Item {
         objectName: "toolsMenu"
         MenuItem {
             text: "Friends Menu..."
-            visible: tableModel.isMenuVisible(Globals.ID_TOGGLEFRIENDS)
+            visible: lobbyPage.menuVisible(Globals.ID_TOGGLEFRIENDS, appWindow.userPermits)
             height: visible ? implicitHeight : 0
-            enabled: tableModel.isMenuEnabled(Globals.ID_TOGGLEFRIENDS)
+            enabled: lobbyPage.menuEnabled(Globals.ID_TOGGLEFRIENDS, appWindow.userPermits)
             onTriggered: friendsActions.popup()
         }
         MenuItem {
             text: "Set My Icon"
-            enabled: tableModel.hasValidRights(Globals.ID_SETMYICON)
+            enabled: lobbyPage.validRights(Globals.ID_SETMYICON, appWindow.userPermits)
             onTriggered: chatEntry.text = "/setmyicon "
         }
         MenuItem {
             text: "Flag Warning"
-            visible: tableModel.isMenuVisible(Globals.ID_MSG)
+            visible: lobbyPage.menuVisible(Globals.ID_MSG, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: appWindow.moveToEnter("Flag Warning", "Username", RequestCodes.FLAG, true, "Warning", lobbyPage.selectedPlayer)
         }
         MenuItem {
             text: "Messages..."
-            visible: tableModel.isMenuVisible(Globals.ID_MESSAGES)
+            visible: lobbyPage.menuVisible(Globals.ID_MESSAGES, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: messagesMenu.popup()
         }
         MenuItem {
+            objectName: "lobbyFunctionsEntry"
             text: "Lobby Functions..."
-            visible: tableModel.isMenuVisible(Globals.ID_SAY)
+            visible: lobbyPage.menuVisible(Globals.ID_SAY, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: {
                 lobbyPage.refreshInvisible()
@@ -700,61 +723,61 @@ Item {
         }
         MenuItem {
             text: "Gag..."
-            visible: tableModel.isMenuVisible(Globals.ID_GAG5)
+            visible: lobbyPage.menuVisible(Globals.ID_GAG5, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: gagMenu.popup()
         }
         MenuItem {
             text: "ZOF Gag..."
-            visible: tableModel.isMenuVisible(Globals.ID_ZOFGAG5)
+            visible: lobbyPage.menuVisible(Globals.ID_ZOFGAG5, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: zofGagMenu.popup()
         }
         MenuItem {
             text: "Boot..."
-            visible: tableModel.isMenuVisible(Globals.ID_SOFTBOOT)
+            visible: lobbyPage.menuVisible(Globals.ID_SOFTBOOT, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: bootMenu.popup()
         }
         MenuItem {
             text: "Bad Nick"
-            visible: tableModel.isMenuVisible(Globals.ID_BAN_NICK)
+            visible: lobbyPage.menuVisible(Globals.ID_BAN_NICK, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: lobbyPage.prompt("Bad Nick", RequestCodes.BADNICK, "Reason")
         }
         MenuItem {
             text: "Get IP"
-            visible: tableModel.isMenuVisible(Globals.ID_GETIP)
+            visible: lobbyPage.menuVisible(Globals.ID_GETIP, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: lobbyPage.prompt("Get IP", RequestCodes.GETIP, "")
         }
         MenuItem {
             text: "Get Ping"
-            visible: tableModel.isMenuVisible(Globals.ID_GETPING)
+            visible: lobbyPage.menuVisible(Globals.ID_GETPING, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: lobbyPage.prompt("Get Ping", RequestCodes.GETPING, "")
         }
         MenuItem {
             text: "Winners..."
-            visible: tableModel.isMenuVisible(Globals.ID_SETWINNER_WINNER)
+            visible: lobbyPage.menuVisible(Globals.ID_SETWINNER_WINNER, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: winnersMenu.popup()
         }
         MenuItem {
             text: "Promote..."
-            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_UPDATE)
+            visible: lobbyPage.menuVisible(Globals.ID_PROMOTE_UPDATE, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: promoteMenu.popup()
         }
         MenuItem {
             text: "Icons..."
-            visible: tableModel.isMenuVisible(Globals.ID_SETICON)
+            visible: lobbyPage.menuVisible(Globals.ID_SETICON, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: iconsMenu.popup()
         }
         MenuItem {
             text: "Player Info..."
-            visible: tableModel.isMenuVisible(Globals.ID_SETLEVEL)
+            visible: lobbyPage.menuVisible(Globals.ID_SETLEVEL, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: playerInfoMenu.popup()
         }
@@ -830,73 +853,73 @@ Item {
         objectName: "promoteMenu"
         MenuItem {
             text: "(update)"
-            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_UPDATE)
+            visible: lobbyPage.menuVisible(Globals.ID_PROMOTE_UPDATE, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: lobbyPage.prompt("Promote", RequestCodes.PROMOTE, "Enter Permits")
         }
         MenuItem {
             text: "Player"
-            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_PLAYER)
+            visible: lobbyPage.menuVisible(Globals.ID_PROMOTE_PLAYER, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: lobbyPage.prompt("Set To Player", RequestCodes.PROMOTE_PLAYER, "")
         }
         MenuItem {
             text: "Premium"
-            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_PREMIUM)
+            visible: lobbyPage.menuVisible(Globals.ID_PROMOTE_PREMIUM, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: lobbyPage.prompt("Set To Velsor Club", RequestCodes.PROMOTE_PREMIUM, "Icon Macro or Number")
         }
         MenuItem {
             text: "Trivia"
-            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_TRIVIA)
+            visible: lobbyPage.menuVisible(Globals.ID_PROMOTE_TRIVIA, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: lobbyPage.prompt("Promote To Trivia", RequestCodes.PROMOTE_TRIVIA, "")
         }
         MenuItem {
             text: "Social Rooms..."
-            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_GREETER)
+            visible: lobbyPage.menuVisible(Globals.ID_PROMOTE_GREETER, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: socialMenu.popup()
         }
         MenuItem {
             text: "Tournament Rooms..."
-            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_TRAINEE)
+            visible: lobbyPage.menuVisible(Globals.ID_PROMOTE_TRAINEE, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: tournamentMenu.popup()
         }
         MenuItem {
             text: "League Rooms..."
-            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_TOURDIR)
+            visible: lobbyPage.menuVisible(Globals.ID_PROMOTE_TOURDIR, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: leagueMenu.popup()
         }
         MenuItem {
             text: "Managers..."
-            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_HELPER)
+            visible: lobbyPage.menuVisible(Globals.ID_PROMOTE_HELPER, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: managersMenu.popup()
         }
         MenuItem {
             text: "Site Liasion"
-            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_LIASION)
+            visible: lobbyPage.menuVisible(Globals.ID_PROMOTE_LIASION, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: lobbyPage.prompt("Promote to Site Liason", RequestCodes.PROMOTE_LIASION, "")
         }
         MenuItem {
             text: "Junior Game Lead"
-            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_JRLEAD)
+            visible: lobbyPage.menuVisible(Globals.ID_PROMOTE_JRLEAD, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: lobbyPage.prompt("Promote to Game Lead", RequestCodes.PROMOTE_JRGAMELEAD, "")
         }
         MenuItem {
             text: "Game Lead"
-            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_LEAD)
+            visible: lobbyPage.menuVisible(Globals.ID_PROMOTE_LEAD, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: lobbyPage.prompt("Promote to Game Lead", RequestCodes.PROMOTE_GAMELEAD, "")
         }
         MenuItem {
             text: "Senior Game Lead"
-            visible: tableModel.isMenuVisible(Globals.ID_PROMOTE_SRLEAD)
+            visible: lobbyPage.menuVisible(Globals.ID_PROMOTE_SRLEAD, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: lobbyPage.prompt("Promote to Senior Game Lead", RequestCodes.PROMOTE_SRGAMELEAD, "")
         }
@@ -966,14 +989,15 @@ Item {
         id: lobbyFunctionsMenu
         objectName: "lobbyFunctionsMenu"
         MenuItem {
+            objectName: "greetEntry"
             text: "Set Greet"
-            visible: tableModel.isMenuVisible(Globals.ID_GREET)
+            visible: lobbyPage.menuVisible(Globals.ID_GREET, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: lobbyPage.prompt("Set Greet", RequestCodes.GREET, "", "Greet", true)
         }
         MenuItem {
             text: "Let Dovrane Speak"
-            visible: tableModel.isMenuVisible(Globals.ID_SAY)
+            visible: lobbyPage.menuVisible(Globals.ID_SAY, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: lobbyPage.prompt("Let Dovrane Speak", RequestCodes.DOVRANE, "", "Message", true)
         }
@@ -987,8 +1011,9 @@ Item {
                 ["Re-intialize Lobby", Globals.ID_REINITIALIZE]
             ]
             delegate: MenuItem {
+                objectName: "lobbyFunction" + modelData[1]
                 text: modelData[0]
-                visible: tableModel.isMenuVisible(modelData[1])
+                visible: lobbyPage.menuVisible(modelData[1], appWindow.userPermits)
                 height: visible ? implicitHeight : 0
                 onTriggered: tableModel.handleMenu(modelData[1])
             }
@@ -996,7 +1021,7 @@ Item {
         }
         MenuItem {
             text: appWindow.menuModerate
-            visible: tableModel.isMenuVisible(Globals.ID_SETMODERATE)
+            visible: lobbyPage.menuVisible(Globals.ID_SETMODERATE, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: {
                 tableModel.handleMenu(Globals.ID_SETMODERATE)
@@ -1004,8 +1029,9 @@ Item {
             }
         }
         MenuItem {
+            objectName: "invisibleEntry"
             text: appWindow.invisibleOption
-            visible: tableModel.isMenuVisible(Globals.ID_ENTER)
+            visible: lobbyPage.menuVisible(Globals.ID_ENTER, appWindow.userPermits)
             height: visible ? implicitHeight : 0
             onTriggered: {
                 tableModel.handleMenu(Globals.ID_ENTER)
@@ -1021,46 +1047,46 @@ Item {
         objectName: "friendsActions"
         MenuItem {
             text: "Add Friend"
-            visible: tableModel.isMenuVisible(Globals.ID_TOGGLEFRIENDS)
+            visible: lobbyPage.menuVisible(Globals.ID_TOGGLEFRIENDS, appWindow.userPermits)
             height: visible ? implicitHeight : 0
-            enabled: tableModel.isMenuEnabled(Globals.ID_TOGGLEFRIENDS)
+            enabled: lobbyPage.menuEnabled(Globals.ID_TOGGLEFRIENDS, appWindow.userPermits)
             onTriggered: lobbyPage.prompt("Add Friend", RequestCodes.FRIEND, "Add Group")
         }
         MenuItem {
             text: "Remove Friend"
-            visible: tableModel.isMenuVisible(Globals.ID_TOGGLEFRIENDS)
+            visible: lobbyPage.menuVisible(Globals.ID_TOGGLEFRIENDS, appWindow.userPermits)
             height: visible ? implicitHeight : 0
-            enabled: tableModel.isMenuEnabled(Globals.ID_TOGGLEFRIENDS)
+            enabled: lobbyPage.menuEnabled(Globals.ID_TOGGLEFRIENDS, appWindow.userPermits)
             onTriggered: lobbyPage.prompt("Remove Friend", RequestCodes.NOFRIEND, "")
         }
         MenuItem {
             text: "Block Friend"
-            enabled: tableModel.isMenuEnabled(Globals.ID_BLOCKUSER)
+            enabled: lobbyPage.menuEnabled(Globals.ID_BLOCKUSER, appWindow.userPermits)
             onTriggered: lobbyPage.prompt("Block Friend", RequestCodes.BLOCK, "")
         }
         MenuItem {
             text: "Unblock Friend"
-            enabled: tableModel.isMenuEnabled(Globals.ID_BLOCKUSER)
+            enabled: lobbyPage.menuEnabled(Globals.ID_BLOCKUSER, appWindow.userPermits)
             onTriggered: lobbyPage.prompt("Unblock Friend", RequestCodes.UNBLOCK, "")
         }
         MenuItem {
             text: "Ignore Friend"
-            enabled: tableModel.isMenuEnabled(Globals.ID_IGNOREUSER)
+            enabled: lobbyPage.menuEnabled(Globals.ID_IGNOREUSER, appWindow.userPermits)
             onTriggered: lobbyPage.prompt("Ignore Friend", RequestCodes.IGNORE, "")
         }
         MenuItem {
             text: "Unignore Friend"
-            enabled: tableModel.isMenuEnabled(Globals.ID_IGNOREUSER)
+            enabled: lobbyPage.menuEnabled(Globals.ID_IGNOREUSER, appWindow.userPermits)
             onTriggered: lobbyPage.prompt("Unignore Friend", RequestCodes.UNIGNORE, "")
         }
         MenuItem {
             text: "Whereis"
-            enabled: tableModel.hasValidRights(Globals.ID_WHEREIS)
+            enabled: lobbyPage.validRights(Globals.ID_WHEREIS, appWindow.userPermits)
             onTriggered: lobbyPage.prompt("Whereis", RequestCodes.WHEREIS, "")
         }
         MenuItem {
             text: "Ratings"
-            enabled: tableModel.hasValidRights(Globals.ID_ASK_RATINGS)
+            enabled: lobbyPage.validRights(Globals.ID_ASK_RATINGS, appWindow.userPermits)
             onTriggered: lobbyPage.prompt("Get Ratings", RequestCodes.RATINGS, "")
         }
     }

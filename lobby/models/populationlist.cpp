@@ -302,7 +302,8 @@ QHash<int, QByteArray> populationList::roleNames() const
     return {{IdRole, "IdRole"},
             {UserNameRole, "UserNameRole"},
             {IconStatusRole, "IconStatusRole"},
-            {IconPlayerRole, "IconPlayerRole"}};
+            {IconPlayerRole, "IconPlayerRole"},
+            {HeadingRole, "HeadingRole"}};
 }
 
 QString populationList::headingLabel(int group) const
@@ -339,13 +340,15 @@ QVariant populationList::data(const QModelIndex& index, int role) const
         return QVariant();
     if (role == IdRole)
         return row;
-    if (role != UserNameRole && role != IconStatusRole && role != IconPlayerRole)
+    if (role != UserNameRole && role != IconStatusRole && role != IconPlayerRole && role != HeadingRole)
         return QVariant();
 
     int heading = 0;
     for (int g = 0; g < 4; ++g) {
         const int size = sizeOf(m_roots[g]);
         if (row == heading) {
+            if (role == HeadingRole)
+                return true;
             if (role == UserNameRole)
                 return headingLabel(g);
             if (role == IconPlayerRole)
@@ -357,6 +360,8 @@ QVariant populationList::data(const QModelIndex& index, int role) const
             if (!m)
                 return QString();
             const PlayerItem& p = m->item;
+            if (role == HeadingRole)
+                return false;
             if (role == UserNameRole)
                 return p.name;
             if (role == IconPlayerRole)

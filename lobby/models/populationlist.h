@@ -41,6 +41,9 @@ public:
         UserNameRole = 258,
         IconStatusRole = 259,
         IconPlayerRole = 260,
+        // Whether the row is a group's heading rather than a member: a
+        // heading's word may be any member's nick.
+        HeadingRole = 261,
     };
 
     // Grouping rule: by the local user's lists and staff sort order, or by

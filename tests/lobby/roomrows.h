@@ -119,8 +119,13 @@ public:
     // A member entering the room as the room reports him (0x403).
     static ServerEvent memberEntry(const QString& nick, uint32_t id, uint16_t status = 16)
     {
+        return memberEntryOf(QStringLiteral("\"%1\"").arg(nick), id, status);
+    }
+    // The same with the nick as a text item of the event (its bytes, say).
+    static ServerEvent memberEntryOf(const QString& nickItem, uint32_t id, uint16_t status = 16)
+    {
         return {0x403, "BS3L4W",
-                QStringLiteral(R"([{"b": ""}, "%1", %2, 2147483647, 0, 3, 3, %3, 0])").arg(nick).arg(id).arg(status)};
+                QStringLiteral(R"([{"b": ""}, %1, %2, 2147483647, 0, 3, 3, %3, 0])").arg(nickItem).arg(id).arg(status)};
     }
 
     std::unique_ptr<ScriptedServer> server;
@@ -199,9 +204,10 @@ public:
         server->afterLogin = {
             {0x101, "3SAS2AL5W", QStringLiteral(R"(["KEY", "%1", "127.0.0.1", [], [], [], 12, 1, 1999, 0, 1])").arg(parm)}};
         // The room answers the entry, visible or not: the lobby started, the
-        // member himself entering, the room all there.
+        // member himself entering (under the nick his login was granted
+        // with), the room all there.
         const QList<ServerEvent> entered{{15, "LW", QStringLiteral("[%1, 16]").arg(kMe)},
-                                         memberEntry(QStringLiteral("me"), kMe),
+                                         memberEntryOf(server->account.nickItem(), kMe),
                                          {0x109, QString(), QString()}};
         server->answers[0x00B] = entered;
         server->answers[0x00C] = entered;

@@ -309,12 +309,14 @@ void tst_Population::emptyRoom()
         QCOMPARE(model.data(model.index(row), PL::IdRole).toInt(), row);
         QCOMPARE(model.data(model.index(row), PL::IconStatusRole).toString(), QString());
         QCOMPARE(model.data(model.index(row), PL::IconPlayerRole).toString(), row < 3 ? "0.png" : "");
+        QCOMPARE(model.data(model.index(row), PL::HeadingRole).toBool(), true);
     }
     QVERIFY(!model.data(model.index(0), Qt::DisplayRole).isValid());
     QVERIFY(!model.data(model.index(4), PL::IdRole).isValid());
     QCOMPARE(model.getLobbyPlayerCount(), 0);
     QCOMPARE(model.roleNames().value(258), QByteArray("UserNameRole"));
-    QCOMPARE(model.roleNames().size(), 4);
+    QCOMPARE(model.roleNames().value(261), QByteArray("HeadingRole"));
+    QCOMPARE(model.roleNames().size(), 5);
 
     // Removing an id that is not stored changes and announces nothing.
     QSignalSpy removed(&model, &QAbstractItemModel::rowsAboutToBeRemoved);

@@ -136,13 +136,14 @@ class StandInPopulation : public QStandardItemModel
 {
     Q_OBJECT
 public:
-    enum Roles { IdRole = Qt::UserRole + 1, UserNameRole, IconStatusRole, IconPlayerRole };
+    enum Roles { IdRole = Qt::UserRole + 1, UserNameRole, IconStatusRole, IconPlayerRole, HeadingRole };
     QHash<int, QByteArray> roleNames() const override
     {
         return {{IdRole, "IdRole"},
                 {UserNameRole, "UserNameRole"},
                 {IconStatusRole, "IconStatusRole"},
-                {IconPlayerRole, "IconPlayerRole"}};
+                {IconPlayerRole, "IconPlayerRole"},
+                {HeadingRole, "HeadingRole"}};
     }
     void addMember(const QString& name, const QString& status = QString(), const QString& picture = QString())
     {
@@ -151,6 +152,7 @@ public:
         item->setData(name, UserNameRole);
         item->setData(status, IconStatusRole);
         item->setData(picture, IconPlayerRole);
+        item->setData(false, HeadingRole);
         appendRow(item);
     }
 };

@@ -1,8 +1,9 @@
 #pragma once
 
 // Builds a command as a server does, from its number, its signature letters
-// and its items in letter order as JSON (texts as strings or null, byte
-// buffers as {"b": hex}, arrays as arrays), through the command layer's
+// and its items in letter order as JSON (texts as strings, written in UTF-8,
+// or null, or as {"b": hex} for exactly those bytes, a Latin-1 name say;
+// byte buffers as {"b": hex}, arrays as arrays), through the command layer's
 // typed setter of that signature. Shared by the tests that hand events to a
 // protocol role and the in-process scripted server of the window tests.
 
@@ -24,7 +25,12 @@ struct CommandItems
     uint32_t u(int i) const { return uint32_t(a.at(i).toDouble()); }
     uint16_t w(int i) const { return uint16_t(a.at(i).toDouble()); }
     uint64_t x(int i) const { return uint64_t(a.at(i).toDouble()); }
-    QByteArray s(int i) const { return a.at(i).isNull() ? QByteArray() : a.at(i).toString().toUtf8(); }
+    QByteArray s(int i) const
+    {
+        if (a.at(i).isObject())
+            return b(i);
+        return a.at(i).isNull() ? QByteArray() : a.at(i).toString().toUtf8();
+    }
     const char* sp(int i, QList<QByteArray>& keep) const
     {
         if (a.at(i).isNull())

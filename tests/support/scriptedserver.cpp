@@ -115,8 +115,8 @@ void ScriptedServer::handle(Line& line, const WrittenPacket& packet)
         case ZAN_EngineCmd::ReLogin: {
             line.login = command;
             const Account& a = account;
-            const QString grant = QStringLiteral(R"(["%1", "%2", "%3", %4, %5, %6, %7, %8, %9])")
-                                      .arg(a.nick, a.text, a.room)
+            const QString grant = QStringLiteral(R"([%1, "%2", "%3", %4, %5, %6, %7, %8, %9])")
+                                      .arg(a.nickItem(), a.text, a.room)
                                       .arg(a.ownId)
                                       .arg(a.lobbyType)
                                       .arg(refuseWith ? refuseWith : (a.permits | ZAN_Grant::Granted))

@@ -60,6 +60,15 @@ public:
     struct Account
     {
         QString nick = QStringLiteral("me");
+        // When set, the nick's bytes as the server writes them (a Latin-1
+        // name, say) instead of `nick` in UTF-8.
+        QByteArray nickBytes;
+        // The nick as a text item of an event (commandbuilder.h).
+        QString nickItem() const
+        {
+            return nickBytes.isEmpty() ? QStringLiteral("\"%1\"").arg(nick)
+                                       : QStringLiteral(R"({"b": "%1"})").arg(QString::fromLatin1(nickBytes.toHex()));
+        }
         QString text = QStringLiteral("grant");
         QString room = QStringLiteral("Room");
         uint32_t ownId = 0x1234;

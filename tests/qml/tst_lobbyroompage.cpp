@@ -1,0 +1,306 @@
+// The lobby page in the real main window over the real lobby window, table
+// model, population and link menus, in the in-process scripted room: the
+// help entries open the site's own pages, the rights-bound entries follow
+// a change of rights (entering visibly again, a promotion), a heading of
+// the member list opens no member's box while a member of any name does,
+// and the table options page finds the member's own seat by a nick with a
+// letter outside ASCII.
+
+#include "menuids.h"
+#include "qmlharness.h"
+#include "roomrows.h"
+#include "zan_permits.h"
+#include "zan_wirewords.h"
+
+#include <QMessageBox>
+#include <QtTest>
+
+namespace {
+
+constexpr uint32_t kPlayersId = 200;
+constexpr uint32_t kBob = 99;
+// The start-up's web address of the site.
+const char* const kSiteAddress = "http://127.0.0.1:18427/";
+
+// The lobby functions that greeting, staff and silence rights offer: "Set
+// Greet", "Remove Greet", "Show Timestamp", "Clear Chat", "Silence Lobby"
+// and "Unsilence Lobby".
+QStringList greetStaffAndSilenceEntries()
+{
+    return {"greetEntry", "lobbyFunction13", "lobbyFunction14", "lobbyFunction16", "lobbyFunction17",
+            "lobbyFunction18"};
+}
+
+} // namespace
+
+class tst_LobbyRoomPage : public QObject, private RoomRows
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QmlShell> shell;
+    QObject* lobbyRootBefore = nullptr;
+    QObject* providerRootBefore = nullptr;
+    QStringList opened;
+
+    QQuickItem* page() const { return shell->item("lobbyPage"); }
+    QObject* object(const QString& name) const { return page() ? page()->findChild<QObject*>(name) : nullptr; }
+
+    // Logs in and enters the room as the program does, then the main
+    // window shows the lobby page, as once entered.
+    bool enterRoom(uint32_t perms, const QList<int>& answers = {})
+    {
+        if (!enter(perms, answers))
+            return false;
+        // Entering again (visibly or not) is answered by the member's own
+        // entry alone: the room is initialised already.
+        const ServerEvent own = memberEntryOf(server->account.nickItem(), kMe);
+        server->answers[0x00B] = {own};
+        server->answers[0x00C] = {own};
+        return openPage();
+    }
+
+    bool openPage()
+    {
+        shell->call("createTournamentPage", {false});
+        shell->call("moveToLobby", {0});
+        return QTest::qWaitFor([this] { return page() && shell->currentPage() == page(); }, QmlShell::kSettleMs);
+    }
+
+    // Opens a menu of the page and answers which of the entries show.
+    QStringList shownIn(const QString& menuName, const QStringList& entries)
+    {
+        QObject* menu = object(menuName);
+        if (!menu)
+            return {QStringLiteral("no menu ") + menuName};
+        QMetaObject::invokeMethod(menu, "open");
+        if (!QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, QmlShell::kSettleMs))
+            return {menuName + QStringLiteral(" does not open")};
+        QStringList shown;
+        for (const QString& name : entries) {
+            auto* entry = qobject_cast<QQuickItem*>(object(name));
+            if (entry && entry->isVisible())
+                shown << name;
+        }
+        QMetaObject::invokeMethod(menu, "close");
+        if (!QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, QmlShell::kSettleMs))
+            shown << menuName + QStringLiteral(" does not close");
+        return shown;
+    }
+
+    // Brings a row of the member list into view and clicks it.
+    bool clickPopulationRow(int row)
+    {
+        QQuickItem* list = shell->item("popList");
+        if (!list)
+            return false;
+        // ListView.Contain
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4));
+        QQuickItem* delegate = nullptr;
+        if (!QTest::qWaitFor([&] { return (delegate = shell->item(QStringLiteral("popRow%1").arg(row))); },
+                             QmlShell::kSettleMs))
+            return false;
+        shell->click(delegate);
+        return true;
+    }
+
+    QStringList overlayTitles() const
+    {
+        QStringList titles;
+        for (QObject* overlay : shell->overlays())
+            titles << overlay->property("alertTitle").toString();
+        return titles;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"), "CTest sets the configuration folder");
+        QmlShell::useSoftwareRendering();
+    }
+
+    void init()
+    {
+        setUp();
+        opened.clear();
+        model->menu2().setUrlOpener([this](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        });
+        shell = std::make_unique<QmlShell>();
+        shell->tables = model;
+        shell->moreContext = {{"popModel", &model->population()},
+                              {"menu1", &model->menu1()},
+                              {"menu2", &model->menu2()},
+                              {"mLobby", lobby}};
+        QVERIFY(shell->load(true, QSet<QString>{"LobbyView.qml"}));
+        shell->root()->setProperty("siteWebAddress", QString::fromLatin1(kSiteAddress));
+        lobbyRootBefore = lobby->qmlInterface();
+        providerRootBefore = provider->qmlRoot;
+        lobby->setQMLInterface(shell->root());
+        provider->qmlRoot = shell->root();
+    }
+
+    void cleanup()
+    {
+        model->stopZANCommunications();
+        lobby->setQMLInterface(lobbyRootBefore);
+        provider->qmlRoot = providerRootBefore;
+        shell.reset();
+        tearDown();
+    }
+
+    // ---- the help menu
+
+    void helpEntriesOpenTheSitePages_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("features") << "help1" << "ZAN Site Features" << "http://127.0.0.1:18427/sitepolicies/site.php";
+        QTest::newRow("cruise") << "help2" << "ZAN Cruise Guidelines"
+                                << "http://127.0.0.1:18427/sitepolicies/cruise.php";
+        QTest::newRow("faq") << "help3" << "ZAN Site FAQ" << "http://127.0.0.1:18427/sitepolicies/sitefaq.php";
+        QTest::newRow("about") << "help4" << "About OrvaneGames" << "http://127.0.0.1:18427/sitepolicies/site.php";
+    }
+    void helpEntriesOpenTheSitePages()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, text);
+        QFETCH(QString, address);
+        QVERIFY(openPage());
+        shell->click(shell->item("helpMenuWord"));
+        QObject* menu = object("helpMenu");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        auto* item = qobject_cast<QQuickItem*>(object(entry));
+        QVERIFY(item);
+        QCOMPARE(item->property("text").toString(), text);
+        shell->click(item);
+        QTRY_COMPARE(opened, QStringList{address});
+    }
+
+    // ---- entries that follow the member's rights
+
+    // Entering invisibly takes greeting, staff and silence rights away;
+    // "Become Visible" gives them back, and once the room has echoed the
+    // member's own entry the entries they offer show.
+    void becomingVisibleShowsTheEntries()
+    {
+        QVERIFY(enterRoom(0x7FFFFFFFu, {int(QMessageBox::Yes)}));
+        QCOMPARE(lobby->getMyPermits(), 0x7FFF73F1u);
+        const QStringList rightsBound = greetStaffAndSilenceEntries();
+        QCOMPARE(shownIn("lobbyFunctionsMenu", rightsBound), QStringList{});
+
+        QVERIFY(QMetaObject::invokeMethod(object("lobbyFunctionsEntry"), "triggered"));
+        QObject* menu = object("lobbyFunctionsMenu");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        auto* become = qobject_cast<QQuickItem*>(object("invisibleEntry"));
+        QCOMPARE(become->property("text").toString(), QStringLiteral("Become Visible"));
+        shell->click(become);
+        QTRY_VERIFY(model->inLobby(kMe));
+        QCOMPARE(requestsSoFar().filter(QRegularExpression("^[bc]( |$)")), QStringList{"b L:0x1234"});
+        QTRY_COMPARE(shell->prop("userPermits").toUInt(), 0x7FFFFFFFu);
+        QCOMPARE(shownIn("lobbyFunctionsMenu", rightsBound), rightsBound);
+    }
+
+    // A promotion in the room shows its entries once the population changes.
+    void promotionShowsItsEntries()
+    {
+        using namespace ZAN_Permit;
+        const uint32_t member = UseServer | Sit | Play | Chat | Friends | Speak;
+        const uint32_t promoted = member | Staff | Greeting | Silence;
+        QVERIFY(enterRoom(member));
+        const QStringList rightsBound = greetStaffAndSilenceEntries();
+        QCOMPARE(shownIn("lobbyFunctionsMenu", rightsBound), QStringList{});
+
+        QVERIFY(server->inject(0x204, "S2L3W", QStringLiteral(R"(["me", %1, %2, 3, 3, 0])").arg(kMe).arg(promoted)));
+        QTRY_COMPARE(lobby->getMyPermits(), promoted);
+        QVERIFY(injectAndSettle({memberEntry(QStringLiteral("ann"), 100)}));
+        QTRY_COMPARE(shell->prop("userPermits").toUInt(), promoted);
+        QCOMPARE(shownIn("lobbyFunctionsMenu", rightsBound), rightsBound);
+    }
+
+    // ---- the member list's headings
+
+    void headingsOpenNoBox_data()
+    {
+        QTest::addColumn<int>("grouping"); // the entry that groups: 0 none
+        QTest::addColumn<QStringList>("headings");
+        QTest::newRow("by the member's lists") << 0 << QStringList{"Friends", "Tarrow Crew", "Players", ""};
+        QTest::newRow("by playing") << int(MenuId::ID_FILE_GROUP_BY_PLAYING) << QStringList{"Playing", "Watching", "", ""};
+        QTest::newRow("moderated room") << int(MenuId::ID_SETMODERATE)
+                                        << QStringList{"Moderator", "Asking", "Waiting", "Watching"};
+    }
+    void headingsOpenNoBox()
+    {
+        QFETCH(int, grouping);
+        QFETCH(QStringList, headings);
+        // A room open to all (a type word of 0 would be a moderated one).
+        server->account.lobbyType = ZAN_LobbyType::Rated;
+        QVERIFY(enterRoom(0x3FFFFFFFu));
+        // A member whose nick is a heading's word, and one at a table.
+        QVERIFY(injectAndSettle({memberEntry(QStringLiteral("Players"), kPlayersId), memberEntry(QStringLiteral("bob"), kBob),
+                                 {0x425, "L2W", QStringLiteral("[%1, 2, 1]").arg(kBob), kBob}}));
+        if (grouping)
+            model->setMenuChecked(grouping, true);
+        populationList& pop = model->population();
+        pop.applyPendingRebuild();
+
+        QList<int> headingRows;
+        QStringList words;
+        int playersRow = -1;
+        for (int row = 0; row < pop.rowCount(); ++row) {
+            const QModelIndex at = pop.index(row);
+            if (at.data(populationList::HeadingRole).toBool()) {
+                headingRows << row;
+                words << at.data(populationList::UserNameRole).toString();
+            } else if (at.data(populationList::UserNameRole).toString() == QLatin1String("Players")) {
+                playersRow = row;
+            }
+        }
+        QCOMPARE(words, headings);
+        QVERIFY(playersRow >= 0);
+        QTRY_COMPARE(shell->item("popList")->property("count").toInt(), pop.rowCount());
+
+        for (int row : qAsConst(headingRows)) {
+            QVERIFY(clickPopulationRow(row));
+            QVERIFY2(overlayTitles().isEmpty(),
+                     qPrintable(QStringLiteral("row %1: %2").arg(row).arg(overlayTitles().join(','))));
+            QCOMPARE(page()->property("selectedPlayer").toString(), QString());
+        }
+        QVERIFY(clickPopulationRow(playersRow));
+        QCOMPARE(overlayTitles(), QStringList{"Status for Players"});
+        QCOMPARE(page()->property("selectedPlayer").toString(), QStringLiteral("Players"));
+    }
+
+    // ---- the table options page
+
+    // The server writes member names in Latin-1, the member's own nick in
+    // his login grant as well as everyone's in the room: his own row is the
+    // one the page lets him change, and Submit sends his options.
+    void ownSeatFoundByANickOutsideAscii()
+    {
+        server->account.nickBytes = QByteArray("Jos\xE9");
+        QVERIFY(enterRoom(0x3FFFFFFFu));
+        QVERIFY(injectAndSettle({memberEntry(QStringLiteral("bob"), kBob),
+                                 {0x425, "L2W", QStringLiteral("[%1, 1, 1]").arg(kMe), kMe},
+                                 {0x425, "L2W", QStringLiteral("[%1, 1, 2]").arg(kBob), kBob}}));
+        QCOMPARE(model->getPlayerListAtTable(1).mid(0, 2), (QList<QString>{QStringLiteral("Jos\u00E9"), "bob"}));
+        requestsSoFar();
+
+        lobby->showTableOptions(1);
+        QTRY_COMPARE(overlayTitles(), QStringList{"Table Options"});
+        auto* box = qobject_cast<QQuickItem*>(shell->overlays().last());
+        QCOMPARE(shell->prop("myPlayerName").toString(), QStringLiteral("Jos\u00E9"));
+        QVERIFY(QmlShell::findItem(box, "seatRow1")->isEnabled());
+        QVERIFY(!QmlShell::findItem(box, "seatRow2")->isEnabled());
+        shell->click(QmlShell::findItem(box, "seat1Box1"));
+        shell->click(QmlShell::findItem(box, "tableOptionsSubmit"));
+        QTRY_COMPARE(overlayTitles(), QStringList{});
+        // Table 1, seat 1, "No Kib", for the member's own id.
+        QCOMPARE(requestsSoFar(), QStringList{"467 W:1,1,1 L:0x1234"});
+    }
+};
+
+QTEST_MAIN(tst_LobbyRoomPage)
+#include "tst_lobbyroompage.moc"
