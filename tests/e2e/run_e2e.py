@@ -506,6 +506,35 @@ class Run:
         self.settled_screenshot(shot)
         self.xdotool("key", "Return")
 
+    # -- typing -----------------------------------------------------------
+
+    def text_columns(self, left, top, width, height):
+        """The columns of the display's rectangle that hold a dark pixel:
+        the text (and the cursor) of a light input line."""
+        shot = self.grab(left, top, width, height)
+        return [col for col in range(width) if any(max(shot.at(col, row)) < 0x80 for row in range(height))]
+
+    @staticmethod
+    def typed_columns(text):
+        """Fewer dark columns than the typed text shows in any font the
+        pages use: two for each character that is not a space."""
+        return 2 * len(text.replace(" ", ""))
+
+    def wait_for_typed(self, line, text, running):
+        """Waits until the input line (left, top, width, height on the
+        display) shows at least as much as the typed text and its end
+        stays where it is over three looks, 0.2 s apart: the program has
+        drawn the keys typed and takes no more. (A blinking cursor moves the
+        end by its own width.)"""
+        ends = []
+
+        def shown():
+            columns = self.text_columns(*line)
+            ends.append(columns[-1] if len(columns) >= self.typed_columns(text) else None)
+            del ends[:-3]
+            return len(ends) == 3 and None not in ends and max(ends) - min(ends) <= 3
+        wait_for("the input line to show %r" % text, running(shown), 60, interval=0.2)
+
     def sent_line(self, text, dest, addr_type):
         return [e for e in self.log.find(kind="relay", server="friends", number=CHAT_LINE, sender=ACCOUNT[0])
                 if e.get("text") == text and e.get("dest") == dest and e.get("addrType") == addr_type]
@@ -934,9 +963,13 @@ class Run:
 
         # 4b. A slash command typed into the chat line becomes its request:
         # the site notes the ratings request with the name in lower case.
+        # The Return goes only once the line shows the whole command.
+        line = (x + 4, y + height - 26, width // 2, 12)
         self.xdotool("mousemove", "--window", str(main), str(width // 3), str(height - 20))
         self.xdotool("click", "1")
         self.xdotool("type", "--delay", "20", "/ratings Hilde")
+        self.wait_for_typed(line, "/ratings Hilde", running)
+        self.settled_screenshot("slash.png")
         self.xdotool("key", "Return")
         try:
             wait_for("the ratings request of the slash command",
@@ -945,11 +978,14 @@ class Run:
                                       if e.get("items", [None])[0] == "hilde"]), 90)
         except Failure as failure:
             # What the room got instead tells a key lost or typed twice from
-            # a command that went nowhere.
+            # a command that went nowhere; a line still holding the command
+            # tells a Return that was not taken.
             got = [e for e in self.log.lines() if e.get("server") == room_server and (
                 e.get("kind") == "request" or (e.get("kind") == "packet" and e.get("dir") == "in"
                                                and ServerCmd.Chat in (e.get("numbers") or [])))]
-            raise Failure("%s; the room got instead: %s" % (failure, json.dumps(got[-5:])))
+            held = len(self.text_columns(*line)) >= self.typed_columns("/ratings Hilde")
+            raise Failure("%s; the room got instead: %s; the chat line %s" % (
+                failure, json.dumps(got[-5:]), "still holds the command" if held else "is empty"))
         if self.log.find(kind="request", server=room_server, number=ServerCmd.Chat) or [
                 e for e in self.log.lines() if e.get("kind") == "unhandled" and e.get("number") == ServerCmd.Chat]:
             raise Failure("the slash command went out as chat")

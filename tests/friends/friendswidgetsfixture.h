@@ -1,12 +1,13 @@
 #pragma once
 
-// What the tests of the friends window's widget window share: a stand-in QML
-// root, windows with a chosen permission word or a refused start, the answer
+// What the tests of the friends window's widget window share: the recording
+// QML root, windows with a chosen permission word or a refused start, the answer
 // to the next modal dialog or menu, packet rows for the scripted friends
 // server (scripts/friends_widgets.py) and a logged-in session with it.
 
 #include "modaldialogs.h"
 #include "peerprocess.h"
+#include "recordingroot.h"
 #include "webfixture.h"
 #include "zan_friendscomm.h"
 #include "zan_settings.h"
@@ -43,37 +44,9 @@ constexpr int kWaitMs = 30000;
 constexpr int kOwnId = 0x1234;
 constexpr int kFriendsGrant = 0x10 | 0x20 | 0x80 | 0x1;
 
-// The QML root as far as the friends window uses it here.
-class FakeRoot : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(bool systemShowOnlyOnline MEMBER systemShowOnlyOnline)
-    Q_PROPERTY(bool systemSoundForNewChats MEMBER systemSoundForNewChats)
-    Q_PROPERTY(bool systemAnnounceFriendOnline MEMBER systemAnnounceFriendOnline)
-    Q_PROPERTY(bool systemBlockAllBroadcasts MEMBER systemBlockAllBroadcasts)
-    Q_PROPERTY(bool systemOnlineToFriendsOnly MEMBER systemOnlineToFriendsOnly)
-    Q_PROPERTY(bool systemBoldPlayerListFont MEMBER systemBoldPlayerListFont)
-    Q_PROPERTY(QString onlineStatus MEMBER onlineStatus)
-
-public:
-    Q_INVOKABLE void showAlertWindow(QVariant message, QVariant title)
-    {
-        calls << QString("showAlertWindow(%1|%2)").arg(message.toString(), title.toString());
-    }
-    Q_INVOKABLE void updatePlayerStatus(QVariant userid, QVariant statusState)
-    {
-        calls << QString("updatePlayerStatus(%1|%2)").arg(userid.toString(), statusState.toString());
-    }
-
-    bool systemShowOnlyOnline = false;
-    bool systemSoundForNewChats = false;
-    bool systemAnnounceFriendOnline = false;
-    bool systemBlockAllBroadcasts = false;
-    bool systemOnlineToFriendsOnly = false;
-    bool systemBoldPlayerListFont = false;
-    QString onlineStatus;
-    QStringList calls;
-};
+// The QML root as far as the friends window uses it here: the recording
+// root every window test shares.
+using FakeRoot = RecordingRoot;
 
 // A window whose friends permission word the test chooses, for the menus
 // that only read it (no request goes out through it).

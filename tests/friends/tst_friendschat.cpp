@@ -1,12 +1,13 @@
 // Private chat between two friends windows logged in to the scripted
-// friends server (tests/friends/scripts/friends_chat.py), each with a
-// stand-in for the QML main page that keeps chat pages as the page does:
-// lines arrive rendered on the right pages, the chat turns into a
-// conference, a third member joins, speaks and leaves, and closing a page
-// sends nothing.
+// friends server (tests/friends/scripts/friends_chat.py), each with the real
+// main window of the program (qml/main.qml and its chat pages) as its QML
+// root: lines arrive rendered on the right pages, the chat turns into a
+// conference, a third member joins, speaks and leaves, each sees the
+// other's new status, and closing a page sends nothing.
 
 #include "networkconnect.h"
 #include "peerprocess.h"
+#include "qmlharness.h"
 #include "webfixture.h"
 #include "zan_friendscomm.h"
 #include "zan_settings.h"
@@ -31,126 +32,58 @@ constexpr uint32_t kAnn = 0x101;
 constexpr uint32_t kBob = 0x102;
 constexpr uint32_t kConference = 0x7001;
 
-// One chat page as the main page keeps it.
-struct Page
+// The chat page of the key on a member's main window, or null.
+QQuickItem* chatPage(const QmlShell& shell, int id1, int id2)
 {
-    int id1 = 0;
-    int id2 = 0;
-    QStringList participants; // "name:userid:icon"
-    QStringList lines;
-};
+    for (int i = 0; i < shell.pageCount(); ++i) {
+        QQuickItem* page = shell.pageAt(i);
+        if (page && page->property("windowType").toString() == QLatin1String("Chat")
+            && page->property("chatID1").toInt() == id1 && page->property("chatID2").toInt() == id2)
+            return page;
+    }
+    return nullptr;
+}
 
-// Stands in for the QML main page: the chat-page functions with the main
-// page's rules (one page per key found by key; addChat makes a page when
-// none has the key and answers whether it did; changeChatType re-keys the
-// first page of the key and answers true when there was none).
-class ChatRoot : public QObject
+int chatPageCount(const QmlShell& shell)
 {
-    Q_OBJECT
-    Q_PROPERTY(QString onlineStatus MEMBER onlineStatus)
-    Q_PROPERTY(QString broadcastMessageToSend MEMBER broadcastMessageToSend)
-
-public:
-    Page* find(int id1, int id2)
-    {
-        for (Page& page : pages) {
-            if (page.id1 == id1 && page.id2 == id2)
-                return &page;
-        }
-        return nullptr;
+    int count = 0;
+    for (int i = 0; i < shell.pageCount(); ++i) {
+        QQuickItem* page = shell.pageAt(i);
+        if (page && page->property("windowType").toString() == QLatin1String("Chat"))
+            ++count;
     }
+    return count;
+}
 
-    static QString participant(const QVariant& name, const QVariant& values)
-    {
-        const QVariantList v = values.toList();
-        return QString("%1:%2:%3").arg(name.toString(), v.value(0).toString(), v.value(3).toString());
+// The page's members as it lists them: "name:userid:status:icon".
+QStringList participants(QQuickItem* page)
+{
+    QStringList out;
+    QVariant count;
+    QMetaObject::invokeMethod(page, "participantCount", Q_RETURN_ARG(QVariant, count));
+    for (int i = 0; i < count.toInt(); ++i) {
+        QVariant one;
+        QMetaObject::invokeMethod(page, "participantAt", Q_RETURN_ARG(QVariant, one), Q_ARG(QVariant, i));
+        out << one.toString();
     }
+    return out;
+}
 
-    Q_INVOKABLE void createChatObject(QVariant name, QVariant id1, QVariant id2, QVariant values, QVariant own)
-    {
-        Page page;
-        page.id1 = id1.toInt();
-        page.id2 = id2.toInt();
-        page.participants << participant(own.toList().value(0).toUInt() == ownId ? ownName : "?", own)
-                          << participant(name, values);
-        pages << page;
-    }
+// The page's lines: each is added after a line break of its own, and each
+// rendered line ends with "<br />" and its own line break.
+QStringList chatLines(QQuickItem* page)
+{
+    const QString body = page->property("bodyTextText").toString();
+    if (body.isEmpty())
+        return {};
+    return body.mid(1).split(QRegularExpression(QStringLiteral("(?<=<br />\n)\n")));
+}
 
-    Q_INVOKABLE QVariant addChat(QVariant name, QVariant id1, QVariant id2, QVariant values, QVariant own,
-                                 QVariant line)
-    {
-        if (Page* page = find(id1.toInt(), id2.toInt())) {
-            page->lines << line.toString();
-            return false;
-        }
-        createChatObject(name, id1, id2, values, own);
-        pages.last().lines << line.toString();
-        return true;
-    }
-
-    Q_INVOKABLE void addUserToChat(QVariant name, QVariant id1, QVariant id2, QVariant values)
-    {
-        if (Page* page = find(id1.toInt(), id2.toInt()))
-            page->participants << participant(name, values);
-    }
-
-    Q_INVOKABLE QVariant changeChatType(QVariant id1, QVariant id2, QVariant new1, QVariant new2, QVariant)
-    {
-        Page* page = find(id1.toInt(), id2.toInt());
-        if (!page)
-            return true;
-        page->id1 = new1.toInt();
-        page->id2 = new2.toInt();
-        return false;
-    }
-
-    Q_INVOKABLE void userLeftChat(QVariant name, QVariant id1, QVariant id2, QVariant userId, QVariant line)
-    {
-        Page* page = find(id1.toInt(), id2.toInt());
-        if (!page)
-            return;
-        for (int i = page->participants.size() - 1; i >= 0; --i) {
-            if (page->participants.at(i).section(':', 1, 1) == userId.toString())
-                page->participants.removeAt(i);
-        }
-        page->lines << line.toString();
-        Q_UNUSED(name)
-    }
-
-    // The page's "Exit": the main page forgets it and tells nobody.
-    void closeChat(int id1, int id2)
-    {
-        for (int i = 0; i < pages.size(); ++i) {
-            if (pages.at(i).id1 == id1 && pages.at(i).id2 == id2) {
-                pages.removeAt(i);
-                return;
-            }
-        }
-    }
-
-    Q_INVOKABLE void updatePlayerStatus(QVariant userId, QVariant status)
-    {
-        statuses << QString("%1:%2").arg(userId.toString(), status.toString());
-    }
-    Q_INVOKABLE void showAlertWindow(QVariant message, QVariant title)
-    {
-        alerts << title.toString() + ": " + message.toString();
-    }
-
-    int lineCount(int id1, int id2)
-    {
-        Page* page = find(id1, id2);
-        return page ? page->lines.size() : -1;
-    }
-
-    QList<Page> pages;
-    QStringList alerts;
-    QStringList statuses;
-    QString onlineStatus;
-    QString broadcastMessageToSend;
-    uint32_t ownId = 0;
-    QString ownName;
-};
+int lineCount(const QmlShell& shell, int id1, int id2)
+{
+    QQuickItem* page = chatPage(shell, id1, id2);
+    return page ? chatLines(page).size() : -1;
+}
 
 // Presses OK in the next login dialog with the given name.
 class DialogAnswer : public QObject
@@ -186,12 +119,13 @@ class TestFriendsChat : public QObject
 private:
     QTemporaryDir m_store;
 
-    void setUpMember(ZANMobileFriends& window, ChatRoot& root, uint32_t id, const QString& name, quint16 port,
-                     const QUrl& web, QStringList* sounds)
+    // The member's window on the real main window, loaded with the window
+    // as its friends object, as start-up gives it to the pages.
+    void setUpMember(ZANMobileFriends& window, QmlShell& shell, quint16 port, const QUrl& web, QStringList* sounds)
     {
-        root.ownId = id;
-        root.ownName = name;
-        window.setQMLInterface(&root);
+        shell.moreContext.insert(QStringLiteral("qmlFriends"), &window);
+        QVERIFY(shell.load(true, QSet<QString>{QStringLiteral("chatScreen.qml")}));
+        window.setQMLInterface(shell.root());
         window.setServerEndpoint("127.0.0.1", port);
         window.setWebBaseUrl(web);
         window.loadIconMacroList();
@@ -203,6 +137,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QmlShell::useSoftwareRendering();
         QVERIFY(m_store.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_store.path());
         settings.setSaveUserOption(true);
@@ -233,12 +168,26 @@ private slots:
 
         ZANMobileFriends ann;
         ZANMobileFriends bob;
-        ChatRoot annRoot;
-        ChatRoot bobRoot;
+        QmlShell annShell;
+        QmlShell bobShell;
         QStringList annSounds;
         QStringList bobSounds;
-        setUpMember(ann, annRoot, kAnn, "Ann", port, web.baseUrl(), &annSounds);
-        setUpMember(bob, bobRoot, kBob, "Bob", port, web.baseUrl(), &bobSounds);
+        // The windows forget the pages before the pages go, as at the
+        // program's end.
+        struct RootsCleared
+        {
+            ZANMobileFriends& ann;
+            ZANMobileFriends& bob;
+            ~RootsCleared()
+            {
+                ann.setQMLInterface(nullptr);
+                bob.setQMLInterface(nullptr);
+            }
+        } cleared{ann, bob};
+        setUpMember(ann, annShell, port, web.baseUrl(), &annSounds);
+        setUpMember(bob, bobShell, port, web.baseUrl(), &bobSounds);
+        if (QTest::currentTestFailed())
+            return;
         {
             DialogAnswer answer("ann");
             QCOMPARE(ann.loginToFriendsServer(), QString("okay"));
@@ -249,68 +198,76 @@ private slots:
         }
         QVERIFY(ann.isLoggedIn());
         QVERIFY(bob.isLoggedIn());
+        // The member's name, as the rooms page takes it after a login.
+        annShell.root()->setProperty("friendsUsername", ann.getUsername());
+        bobShell.root()->setProperty("friendsUsername", bob.getUsername());
         // Each has the other two as friends and is online.
         QTRY_COMPARE_WITH_TIMEOUT(ann.friendsModel.getFriendsPlayerCount(), 2, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(bob.friendsModel.getFriendsPlayerCount(), 2, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(annRoot.onlineStatus, QString("Online"), kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(bobRoot.onlineStatus, QString("Online"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(annShell.prop("onlineStatus").toString(), QString("Online"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bobShell.prop("onlineStatus").toString(), QString("Online"), kWaitMs);
 
         // 0. Ann asks to talk to Bob; the server's grant opens her page.
         ann.friendsComm()->Snd_Ask2Talk2Nick("Bob");
-        QTRY_COMPARE_WITH_TIMEOUT(annRoot.lineCount(int(kBob), 0), 0, kWaitMs);
-        QCOMPARE(annRoot.find(int(kBob), 0)->participants, (QStringList{"Ann:257:0", "Bob:258:12"}));
+        QTRY_COMPARE_WITH_TIMEOUT(lineCount(annShell, int(kBob), 0), 0, kWaitMs);
+        QCOMPARE(participants(chatPage(annShell, int(kBob), 0)), (QStringList{"Ann:257:16:0", "Bob:258:16:12"}));
 
         // 1. Ann's line reaches Bob's page keyed by Ann, and comes back to
         // Ann's page keyed by Bob; sending shows nothing by itself.
         ann.sendChat(first, int(kBob), 0);
-        QCOMPARE(annRoot.lineCount(int(kBob), 0), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(bobRoot.lineCount(int(kAnn), 0), 1, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(annRoot.lineCount(int(kBob), 0), 1, kWaitMs);
-        const QString atBob = bobRoot.find(int(kAnn), 0)->lines.at(0);
+        QCOMPARE(lineCount(annShell, int(kBob), 0), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(lineCount(bobShell, int(kAnn), 0), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lineCount(annShell, int(kBob), 0), 1, kWaitMs);
+        const QString atBob = chatLines(chatPage(bobShell, int(kAnn), 0)).at(0);
         QVERIFY2(atBob.contains("<b>Ann</b>></span> "), qPrintable(atBob));
         QVERIFY2(atBob.contains("hello <img src=\"qrc:/10001.png\" width=\"24\" /> Bob</span><br />\n"),
                  qPrintable(atBob));
         QVERIFY2(kTimeStamp.match(atBob).hasMatch(), qPrintable(atBob));
         QVERIFY2(atBob.contains("<img src=\"qrc:/11.png\" width=\"24\">"), qPrintable(atBob));
-        // A page made by a line names the sender by the line's name piece.
-        QCOMPARE(bobRoot.find(int(kAnn), 0)->participants, (QStringList{"Bob:258:0", "<b>Ann</b>:257:11"}));
-        // A one-to-one line rings once, and asks for the sender's status.
+        // A page made by a line lists the sender by his plain name; a
+        // one-to-one line rings once, and asks for the sender's status,
+        // which the page shows once it is answered.
         QCOMPARE(bobSounds, QStringList{"qrc:/sounds/echobel2.mp3"});
+        QTRY_COMPARE_WITH_TIMEOUT(participants(chatPage(bobShell, int(kAnn), 0)),
+                                  (QStringList{"Bob:258:16:0", "Ann:257:16:11"}), kWaitMs);
 
         // 2. A line with markup arrives as text, and loads nothing.
         bob.sendChat(second, int(kAnn), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(annRoot.lineCount(int(kBob), 0), 2, kWaitMs);
-        const QString marked = annRoot.find(int(kBob), 0)->lines.at(1);
+        QTRY_COMPARE_WITH_TIMEOUT(lineCount(annShell, int(kBob), 0), 2, kWaitMs);
+        const QString marked = chatLines(chatPage(annShell, int(kBob), 0)).at(1);
         QVERIFY2(marked.contains("&lt;b&gt;hi&lt;/b&gt; &lt;img src=&quot;evil.png&quot;&gt;</span>"),
                  qPrintable(marked));
         QVERIFY2(!marked.contains("<img src=\"evil"), qPrintable(marked));
-        QTRY_COMPARE_WITH_TIMEOUT(bobRoot.lineCount(int(kAnn), 0), 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lineCount(bobShell, int(kAnn), 0), 2, kWaitMs);
         // Tells the server to go on.
         ann.setMyStatus("Online");
 
         // 3. The chat becomes the conference on both pages, keeping its
         // lines, and Cy's join shows.
-        QTRY_VERIFY_WITH_TIMEOUT(annRoot.find(int(kConference), 4) && bobRoot.find(int(kConference), 4), kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(annRoot.lineCount(int(kConference), 4), 3, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(bobRoot.lineCount(int(kConference), 4), 3, kWaitMs);
-        QCOMPARE(annRoot.pages.size(), 1);
-        QCOMPARE(bobRoot.pages.size(), 1);
-        const Page& annConference = *annRoot.find(int(kConference), 4);
-        QCOMPARE(annConference.participants, (QStringList{"Ann:257:0", "Bob:258:12", "Cy:259:65531"}));
+        QTRY_VERIFY_WITH_TIMEOUT(chatPage(annShell, int(kConference), 4) && chatPage(bobShell, int(kConference), 4),
+                                 kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lineCount(annShell, int(kConference), 4), 3, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lineCount(bobShell, int(kConference), 4), 3, kWaitMs);
+        QCOMPARE(chatPageCount(annShell), 1);
+        QCOMPARE(chatPageCount(bobShell), 1);
+        QQuickItem* annConference = chatPage(annShell, int(kConference), 4);
+        // The page's one pass over its neighbours puts Bob before Ann.
+        QCOMPARE(participants(annConference), (QStringList{"Bob:258:16:12", "Ann:257:16:0", "Cy:259:0:65531"}));
+        const QString joined = chatLines(annConference).at(2);
         // The joining member's picture is read signed: 65531 shows as 5, in blue.
-        QVERIFY2(annConference.lines.at(2).contains("color:#0000ff;"), qPrintable(annConference.lines.at(2)));
-        QVERIFY2(annConference.lines.at(2).endsWith("<img src=\"qrc:/5.png\" width=\"24\"><b>Cy</b> has joined the "
-                                                    "conversation</span><br />\n"),
-                 qPrintable(annConference.lines.at(2)));
+        QVERIFY2(joined.contains("color:#0000ff;"), qPrintable(joined));
+        QVERIFY2(joined.endsWith("<img src=\"qrc:/5.png\" width=\"24\"><b>Cy</b> has joined the "
+                                 "conversation</span><br />\n"),
+                 qPrintable(joined));
 
         // 4. Conference lines reach both pages, from a member and from Cy.
         annSounds.clear();
         // Cy's leave follows at once (5.).
         ann.sendChat(third, int(kConference), 4);
-        QTRY_COMPARE_WITH_TIMEOUT(annRoot.lineCount(int(kConference), 4), 6, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(bobRoot.lineCount(int(kConference), 4), 6, kWaitMs);
-        for (ChatRoot* root : {&annRoot, &bobRoot}) {
-            const QStringList lines = root->find(int(kConference), 4)->lines;
+        QTRY_COMPARE_WITH_TIMEOUT(lineCount(annShell, int(kConference), 4), 6, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lineCount(bobShell, int(kConference), 4), 6, kWaitMs);
+        for (QmlShell* shell : {&annShell, &bobShell}) {
+            const QStringList lines = chatLines(chatPage(*shell, int(kConference), 4));
             QVERIFY2(lines.at(3).contains("<b>Ann</b>></span> ") &&
                          lines.at(3).contains("all three <img src=\"qrc:/10019.png\" width=\"24\" /></span>"),
                      qPrintable(lines.at(3)));
@@ -323,20 +280,25 @@ private slots:
         QCOMPARE(annSounds.mid(0, 2), (QStringList{"qrc:/sounds/notify.mp3", "qrc:/sounds/echobel2.mp3"}));
 
         // 5. Cy leaves: both pages lose him and say so.
-        QVERIFY(annRoot.find(int(kConference), 4)->lines.at(5).contains("<b>Cy</b> has left the conversation"));
-        QCOMPARE(bobRoot.find(int(kConference), 4)->participants, (QStringList{"Bob:258:0", "<b>Ann</b>:257:11"}));
+        QVERIFY(chatLines(chatPage(annShell, int(kConference), 4)).at(5).contains("<b>Cy</b> has left the conversation"));
+        QCOMPARE(participants(chatPage(bobShell, int(kConference), 4)), (QStringList{"Bob:258:16:0", "Ann:257:16:11"}));
+
+        // 6. Both say busy; the server tells each the other's new status,
+        // which each page shows.
+        ann.setMyStatus("Busy");
+        bob.setMyStatus("Busy");
+        QTRY_VERIFY_WITH_TIMEOUT(participants(chatPage(annShell, int(kConference), 4)).contains("Bob:258:17:12") &&
+                                     participants(chatPage(bobShell, int(kConference), 4)).contains("Ann:257:17:11"),
+                                 kWaitMs);
 
         // "Exit" on Ann's page: the page goes, the server hears nothing
         // (the script fails on any packet), and Bob's page stays.
-        annRoot.closeChat(int(kConference), 4);
-        QCOMPARE(annRoot.pages.size(), 0);
-        QCOMPARE(bobRoot.pages.size(), 1);
+        QObject* exit = chatPage(annShell, int(kConference), 4)->findChild<QObject*>(QStringLiteral("menuExit"));
+        QVERIFY(exit);
+        QVERIFY(QMetaObject::invokeMethod(exit, "triggered"));
+        QCOMPARE(chatPageCount(annShell), 0);
+        QCOMPARE(chatPageCount(bobShell), 1);
 
-        // Both say busy; the server's last report follows everything else.
-        ann.setMyStatus("Busy");
-        bob.setMyStatus("Busy");
-        QTRY_VERIFY_WITH_TIMEOUT(annRoot.statuses.contains("2456:16") && bobRoot.statuses.contains("2456:16"),
-                                 kWaitMs);
         ann.logout();
         bob.logout();
         QVERIFY(peer.finished(kWaitMs));

@@ -7,6 +7,7 @@
 
 #include "networkconnect.h"
 #include "peerprocess.h"
+#include "recordingroot.h"
 #include "webfixture.h"
 #include "zan_friendscomm.h"
 #include "zan_settings.h"
@@ -39,75 +40,22 @@ namespace {
 const QString kAnnouncePath = QStringLiteral("/xx2008xx/mv200804.php");
 constexpr int kWaitMs = 20000;
 
-// Stands in for the QML main window: the root functions and properties the
-// friends window uses, with every call noted.
-class FakeRoot : public QObject
+// The QML main window: the recording root, with the chat pages' calls
+// noted as these tests read them: a new page's lists of values and the
+// conference flag of a re-keyed chat shown, a line's page by its member and
+// key (the line itself is in `lines`).
+class FakeRoot : public RecordingRoot
 {
-    Q_OBJECT
-    Q_PROPERTY(bool systemShowOnlyOnline MEMBER systemShowOnlyOnline)
-    Q_PROPERTY(bool systemSoundForNewChats MEMBER systemSoundForNewChats)
-    Q_PROPERTY(bool systemAnnounceFriendOnline MEMBER systemAnnounceFriendOnline)
-    Q_PROPERTY(bool systemBlockAllBroadcasts MEMBER systemBlockAllBroadcasts)
-    Q_PROPERTY(bool systemOnlineToFriendsOnly MEMBER systemOnlineToFriendsOnly)
-    Q_PROPERTY(bool systemBoldPlayerListFont MEMBER systemBoldPlayerListFont)
-    Q_PROPERTY(QString onlineStatus MEMBER onlineStatus)
-    Q_PROPERTY(QString broadcastMessageToSend MEMBER broadcastMessageToSend)
-
-public:
-    Q_INVOKABLE void showAlertWindow(QVariant message, QVariant title)
+protected:
+    void noted(const QString& text, const Call& call) override
     {
-        calls << QString("showAlertWindow(%1|%2)").arg(message.toString(), title.toString());
+        if (call.name == QLatin1String("addChat"))
+            RecordingRoot::noted(record(call.name, call.args, 3), call);
+        else if (call.name == QLatin1String("createChatObject") || call.name == QLatin1String("changeChatType"))
+            RecordingRoot::noted(record(call.name, call.args, call.args.size()), call);
+        else
+            RecordingRoot::noted(text, call);
     }
-    Q_INVOKABLE void bootUser(QVariant title, QVariant message)
-    {
-        calls << QString("bootUser(%1|%2)").arg(title.toString(), message.toString());
-    }
-    Q_INVOKABLE QVariant addChat(QVariant name, QVariant id1, QVariant id2, QVariant, QVariant, QVariant line)
-    {
-        calls << QString("addChat(%1|%2|%3)").arg(name.toString(), id1.toString(), id2.toString());
-        lines << line.toString();
-        return true;
-    }
-    // The chat pages: whether a page of the old key is open decides what
-    // changeChatType answers.
-    Q_INVOKABLE QVariant changeChatType(QVariant id1, QVariant id2, QVariant new1, QVariant new2, QVariant convo)
-    {
-        calls << QString("changeChatType(%1|%2|%3|%4|%5)")
-                     .arg(id1.toString(), id2.toString(), new1.toString(), new2.toString(), convo.toString());
-        return !pageOpen;
-    }
-    Q_INVOKABLE void createChatObject(QVariant name, QVariant id1, QVariant id2, QVariant values, QVariant own)
-    {
-        calls << QString("createChatObject(%1|%2|%3|%4|%5)")
-                     .arg(name.toString(), id1.toString(), id2.toString(), values.toStringList().join(','),
-                          own.toStringList().join(','));
-    }
-    Q_INVOKABLE void updatePlayerStatus(QVariant userid, QVariant statusState)
-    {
-        calls << QString("updatePlayerStatus(%1|%2)").arg(userid.toString(), statusState.toString());
-    }
-
-    // The six option properties as "1"/"0" in the order of the option table.
-    QString options() const
-    {
-        QString out;
-        for (bool value : {systemShowOnlyOnline, systemSoundForNewChats, systemAnnounceFriendOnline,
-                           systemBlockAllBroadcasts, systemOnlineToFriendsOnly, systemBoldPlayerListFont})
-            out += value ? '1' : '0';
-        return out;
-    }
-
-    bool systemShowOnlyOnline = false;
-    bool systemSoundForNewChats = false;
-    bool systemAnnounceFriendOnline = false;
-    bool systemBlockAllBroadcasts = false;
-    bool systemOnlineToFriendsOnly = false;
-    bool systemBoldPlayerListFont = false;
-    QString onlineStatus;
-    QString broadcastMessageToSend;
-    bool pageOpen = false;
-    QStringList calls;
-    QStringList lines;
 };
 
 // A friends window whose protocol object refuses to start, as the engine

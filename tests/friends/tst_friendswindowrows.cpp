@@ -7,6 +7,7 @@
 // memory. tst_friendswindow and tst_friendschat keep the same behaviours
 // over TCP against the scripted peer.
 
+#include "recordingroot.h"
 #include "scriptedserver.h"
 
 #include "zan_friendscomm.h"
@@ -52,55 +53,6 @@ bool allMatch(const QStringList& texts, const QStringList& patterns)
 
 } // namespace
 
-// Stands in for the QML main window: the root functions the friends window
-// calls, each noted.
-class FriendsRowRoot : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QString onlineStatus MEMBER onlineStatus)
-
-public:
-    QStringList calls;
-    QString onlineStatus;
-
-    Q_INVOKABLE void showAlertWindow(QVariant message, QVariant title)
-    {
-        calls << QString("showAlertWindow(%1|%2)").arg(message.toString(), title.toString());
-    }
-    Q_INVOKABLE void bootUser(QVariant title, QVariant message)
-    {
-        calls << QString("bootUser(%1|%2)").arg(title.toString(), message.toString());
-    }
-    Q_INVOKABLE QVariant addChat(QVariant name, QVariant id1, QVariant id2, QVariant, QVariant, QVariant line)
-    {
-        calls << QString("addChat(%1|%2|%3|%4)").arg(name.toString(), id1.toString(), id2.toString(), line.toString());
-        return true;
-    }
-    Q_INVOKABLE QVariant changeChatType(QVariant id1, QVariant id2, QVariant new1, QVariant new2, QVariant)
-    {
-        calls << QString("changeChatType(%1|%2|%3|%4)")
-                     .arg(id1.toString(), id2.toString(), new1.toString(), new2.toString());
-        return true;
-    }
-    Q_INVOKABLE void createChatObject(QVariant name, QVariant id1, QVariant id2, QVariant, QVariant)
-    {
-        calls << QString("createChatObject(%1|%2|%3)").arg(name.toString(), id1.toString(), id2.toString());
-    }
-    Q_INVOKABLE void addUserToChat(QVariant name, QVariant id1, QVariant id2, QVariant)
-    {
-        calls << QString("addUserToChat(%1|%2|%3)").arg(name.toString(), id1.toString(), id2.toString());
-    }
-    Q_INVOKABLE void userLeftChat(QVariant name, QVariant id1, QVariant id2, QVariant id, QVariant)
-    {
-        calls << QString("userLeftChat(%1|%2|%3|%4)").arg(name.toString(), id1.toString(), id2.toString(),
-                                                          id.toString());
-    }
-    Q_INVOKABLE void updatePlayerStatus(QVariant userid, QVariant statusState)
-    {
-        calls << QString("updatePlayerStatus(%1|%2)").arg(userid.toString(), statusState.toString());
-    }
-};
-
 using FriendsAction = std::function<void(ZANMobileFriends&)>;
 Q_DECLARE_METATYPE(FriendsAction)
 
@@ -119,7 +71,7 @@ private slots:
     {
         server = std::make_unique<ScriptedServer>();
         window = std::make_unique<ZANMobileFriends>();
-        root = std::make_unique<FriendsRowRoot>();
+        root = std::make_unique<RecordingRoot>();
         window->setSoundPlayer([this](const QUrl& url) { played << url.toString(); });
         played.clear();
         marks = 0;
@@ -326,7 +278,9 @@ private:
     QTemporaryDir m_store;
     std::unique_ptr<ScriptedServer> server;
     std::unique_ptr<ZANMobileFriends> window;
-    std::unique_ptr<FriendsRowRoot> root;
+    // The QML main window: the root functions the friends window calls, each
+    // noted.
+    std::unique_ptr<RecordingRoot> root;
     QStringList played;
     uint32_t marks = 0;
 };

@@ -1,10 +1,11 @@
 #pragma once
 
-// What the host's tests share: a stand-in QML root that records how
-// imageSource changes and which root functions the host calls, a sound sink
-// that records what would play, and a game that records its hot spots and
-// timer ticks.
+// What the host's tests share: the recording QML root (how imageSource
+// changes and which root functions the host calls), a sound sink that
+// records what would play, and a game that records its hot spots and timer
+// ticks.
 
+#include "recordingroot.h"
 #include "soundsink.h"
 #include "tarrowgame.h"
 
@@ -13,34 +14,6 @@
 #include <QVariant>
 
 #include <memory>
-
-class RecordingRoot : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QString imageSource READ imageSource WRITE setImageSource NOTIFY imageSourceChanged)
-
-public:
-    QStringList sources; // every value imageSource took, in order
-    QStringList calls;
-
-    QString imageSource() const { return m_source; }
-    void setImageSource(const QString& source)
-    {
-        m_source = source;
-        sources << source;
-        emit imageSourceChanged();
-    }
-    Q_INVOKABLE void setGameSize(const QVariant& table, const QVariant& width, const QVariant& height)
-    {
-        calls << QStringLiteral("setGameSize(%1,%2,%3)").arg(table.toInt()).arg(width.toInt()).arg(height.toInt());
-    }
-
-signals:
-    void imageSourceChanged();
-
-private:
-    QString m_source = QStringLiteral("image://zanGameImage/red");
-};
 
 // Each sound started is a line "play <url> <volume> <game|table>"; each one
 // cut off or released is "stop <url>".

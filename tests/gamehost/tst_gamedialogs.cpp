@@ -1,8 +1,10 @@
 // The road of a game's dialogs: each TarrowGame dialog operation reaches the
 // lobby window through the image provider, which calls the QML root's
-// functions with converted arguments (recorded here by a stand-in root made
-// of QML functions), and the options answers come back to the table's game.
+// functions with converted arguments (recorded here, as the functions would
+// receive them, by the recording root held to the main window), and the
+// options answers come back to the table's game.
 
+#include "recordingroot.h"
 #include "tarrowgame.h"
 #include "zanimageprovider.h"
 #include "zanmobilelobby.h"
@@ -21,61 +23,6 @@ Q_DECLARE_METATYPE(GameCall)
 
 namespace
 {
-class Recorder : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList lines;
-    Q_INVOKABLE void record(const QString& line) { lines << line; }
-};
-
-// Root functions with their parameter counts; each records its name and its
-// arguments as JSON, so numbers, booleans, strings and arrays all show.
-const QList<QPair<const char*, int>> kRootFunctions = {
-    {"showAlertWindow", 2},      {"setGameOptions", 1},         {"moveToGameOptions", 3},
-    {"setGameSize", 3},          {"showTableOptions", 5},       {"setSpadesOptions1", 8},
-    {"setSpadesOptions2", 8},    {"setSpadesOptions3", 9},      {"showSpadesOptions", 5},
-    {"showEuchreOptions", 3},    {"showCanastaOptions", 2},     {"showGinRummyOptions1", 5},
-    {"showGinRummyOptions2", 6}, {"showPinochleOptions", 4},    {"showPinochleBidOptions", 6},
-    {"showPinochlePickTrumpOptions", 2}, {"showPinochleStallDlgOptions", 1}, {"showTruthOrDare", 1},
-    {"showTwistedMirrors", 1},   {"showHandHistory", 3},        {"showCanastaResults", 6},
-    {"closeSpadesOptions", 1},   {"closeGinRummyOptions", 1},   {"closePinochleOptions", 1},
-    {"closePinochleBiddingOptions", 1}, {"closePachisiOptions", 1}, {"closeCanastaOptions", 1},
-};
-
-// Root properties the lobby writes, with start values no write repeats.
-const QList<QPair<const char*, const char*>> kRootProperties = {
-    {"bool dialogBusy", "false"},
-    {"string dialogVal1", "'-'"},
-    {"string dialogVal2", "'-'"},
-    {"string dialogVal3", "'-'"},
-    {"string dialogVal4", "'-'"},
-    {"string currentBidFormatDescription", "'-'"},
-    {"int bidFormatIndex", "-99"},
-    {"string currentPlayFormatDescription", "'-'"},
-};
-
-QByteArray recordingRoot()
-{
-    QByteArray qml = "import QtQuick 2.15\nQtObject {\n";
-    for (const auto& property : kRootProperties) {
-        const QByteArray decl(property.first);
-        const QByteArray name = decl.mid(decl.indexOf(' ') + 1);
-        QByteArray handler = "on" + name.left(1).toUpper() + name.mid(1) + "Changed";
-        qml += "    property " + decl + ": " + property.second + "\n";
-        qml += "    " + handler + ": recorder.record('set " + name + "=' + JSON.stringify(" + name + "))\n";
-    }
-    for (const auto& function : kRootFunctions) {
-        QByteArrayList params;
-        for (int i = 0; i < function.second; ++i)
-            params << "a" + QByteArray::number(i);
-        const QByteArray list = params.join(", ");
-        qml += "    function " + QByteArray(function.first) + "(" + list + ") { recorder.record('"
-               + function.first + "' + JSON.stringify([" + list + "])) }\n";
-    }
-    return qml + "}\n";
-}
-
 // A game that records the option operations the answers call.
 class OptionsGame : public TarrowGame
 {
@@ -100,8 +47,7 @@ class tst_GameDialogs : public QObject
 
 private:
     QQmlEngine engine;
-    Recorder recorder;
-    std::unique_ptr<QObject> root;
+    std::unique_ptr<RecordingRoot> root;
     std::unique_ptr<ZANMobileLobby> lobby;
     std::unique_ptr<ZANTableIndex> tables;
     ZANImageProvider* provider = nullptr;
@@ -109,7 +55,6 @@ private:
 private slots:
     void initTestCase()
     {
-        engine.rootContext()->setContextProperty(QStringLiteral("recorder"), &recorder);
         provider = new ZANImageProvider;
         zanImageProvider = provider;
     }
@@ -121,11 +66,7 @@ private slots:
 
     void init()
     {
-        QQmlComponent component(&engine);
-        component.setData(recordingRoot(), QUrl(QStringLiteral("qrc:/recordingRoot.qml")));
-        root.reset(component.create());
-        QVERIFY2(root, qPrintable(component.errorString()));
-        recorder.lines.clear();
+        root = std::make_unique<RecordingRoot>();
         lobby = std::make_unique<ZANMobileLobby>();
         tables = std::make_unique<ZANTableIndex>(4);
         tables->connectMobileLobby(lobby.get());
@@ -260,7 +201,7 @@ private slots:
         TarrowGame game;
         game.tableNumber = 7;
         call(game);
-        QCOMPARE(recorder.lines, expected);
+        QCOMPARE(root->journal, expected);
     }
 
     void lobbyKeepsBotsAndPlayers()
@@ -281,13 +222,13 @@ private slots:
         game.tableNumber = 7;
         game.setupTruthorDareDialog();
         game.showAlertMessage("A", "B");
-        QVERIFY(recorder.lines.isEmpty());
+        QVERIFY(root->journal.isEmpty());
     }
 
     void canvasSize()
     {
         lobby->setGameSize(3, 733, 472);
-        QCOMPARE(recorder.lines, QStringList{R"(setGameSize[3,733,472])"});
+        QCOMPARE(root->journal, QStringList{R"(setGameSize[3,733,472])"});
     }
 
     void tableOptions_data()
@@ -313,7 +254,7 @@ private slots:
         four->seats[1].userId = 12;
         four->seats[3].options = 6;
         lobby->showTableOptions(table);
-        QCOMPARE(recorder.lines, QStringList{expected});
+        QCOMPARE(root->journal, QStringList{expected});
     }
 
     void answers_data()
@@ -387,11 +328,11 @@ private slots:
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.data(model.index(1), handHistory::HandRole).toString(), QStringLiteral("2"));
         // An empty sheet leaves the hands shown before and still opens the page.
-        recorder.lines.clear();
+        root->journal.clear();
         game.showSpadesHandHistory("A", "B", 5, {});
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.data(model.index(0), handHistory::Bid1aRole).toString(), QStringLiteral("50"));
-        QCOMPARE(recorder.lines, QStringList{R"(showHandHistory[2,"A","B"])"});
+        QCOMPARE(root->journal, QStringList{R"(showHandHistory[2,"A","B"])"});
     }
 
     void answersOnTheLobbyChangeNothing()
@@ -401,7 +342,7 @@ private slots:
         lobby->settleTruthOrDateDialog(3, 1);
         lobby->settleTwistedMirrorsDialog(3, 0);
         lobby->returnFromCanastaResults(3);
-        QVERIFY(recorder.lines.isEmpty());
+        QVERIFY(root->journal.isEmpty());
         QVERIFY(lobby->tableGames().isEmpty());
     }
 };

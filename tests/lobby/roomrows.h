@@ -11,6 +11,7 @@
 // game's creation ("create(<parameters>)") go to one log, in order.
 
 #include "recordinggame.h"
+#include "recordingroot.h"
 #include "scriptedserver.h"
 
 #include "boxanswers.h"
@@ -47,69 +48,6 @@ protected:
     }
 };
 
-// The QML window as the lobby sees it: room lines and alerts kept apart,
-// the table pages' calls noted in the shared log.
-class RowRoot : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList lobbyLines;
-    QStringList alerts;
-    QStringList* log = nullptr;
-    // The page index createTableObject answers.
-    int pageIndex = 4;
-
-    Q_INVOKABLE QVariant addTextToLobby(QVariant text)
-    {
-        lobbyLines << text.toString();
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant showAlertWindow(QVariant message, QVariant title)
-    {
-        alerts << title.toString() + '|' + message.toString();
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant createTableObject(QVariant w, QVariant h, QVariant table)
-    {
-        note(QStringLiteral("createTableObject(%1,%2,%3)").arg(w.toInt()).arg(h.toInt()).arg(table.toInt()));
-        return pageIndex;
-    }
-    Q_INVOKABLE QVariant moveToGame(QVariant table)
-    {
-        note(QStringLiteral("moveToGame(%1)").arg(table.toInt()));
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant removeTableObject(QVariant table)
-    {
-        note(QStringLiteral("removeTableObject(%1)").arg(table.toInt()));
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant setGameSize(QVariant table, QVariant w, QVariant h)
-    {
-        note(QStringLiteral("setGameSize(%1,%2,%3)").arg(table.toInt()).arg(w.toInt()).arg(h.toInt()));
-        return QVariant();
-    }
-    // The line's words without the chat model's markup around them: the
-    // plain text of the line's HTML.
-    Q_INVOKABLE QVariant addTextToTable(QVariant table, QVariant text)
-    {
-        QString words = text.toString();
-        words.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
-        note(QStringLiteral("addTextToTable(%1) %2").arg(table.toInt()).arg(words.simplified()));
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant removeAllTableObjects() { return QVariant(); }
-    Q_INVOKABLE QVariant removeTournamentPage() { return QVariant(); }
-
-private:
-    void note(const QString& line)
-    {
-        if (log)
-            log->append(line);
-    }
-};
-
 class RoomRows
 {
 public:
@@ -129,7 +67,9 @@ public:
     }
 
     std::unique_ptr<ScriptedServer> server;
-    RowRoot* root = nullptr;
+    // The QML window as the lobby sees it: room lines and alerts kept apart,
+    // the table pages' calls noted in the shared log.
+    RecordingRoot* root = nullptr;
     ZANImageProvider* provider = nullptr;
     RowBoxes* boxes = nullptr;
     ZANMobileLobby* lobby = nullptr;
@@ -146,7 +86,7 @@ public:
         log.clear();
         games = 0;
         m_marks = 0;
-        root = new RowRoot;
+        root = new RecordingRoot;
         root->log = &log;
         provider = new ZANImageProvider;
         provider->qmlRoot = root;

@@ -7,6 +7,7 @@
 // once a connection is gone.
 
 #include "peerprocess.h"
+#include "recordingroot.h"
 
 #include "boxanswers.h"
 #include "modalboxes.h"
@@ -25,28 +26,6 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 const QString kEnd = QStringLiteral("END-OF-TEST");
-
-// The QML window as the lobby and friends windows see it.
-class ChatRoot : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList calls;
-    Q_INVOKABLE QVariant showAlertWindow(QVariant message, QVariant title)
-    {
-        calls << QStringLiteral("showAlertWindow(%1|%2)").arg(message.toString(), title.toString());
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant updatePlayerStatus(QVariant id, QVariant status)
-    {
-        calls << QStringLiteral("updatePlayerStatus(%1|%2)").arg(id.toString(), status.toString());
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant addTextToLobby(QVariant) { return QVariant(); }
-    Q_INVOKABLE QVariant removeAllTableObjects() { return QVariant(); }
-    Q_INVOKABLE QVariant removeTournamentPage() { return QVariant(); }
-};
 
 class QuietBoxes : public MessageBoxAnswers
 {
@@ -122,7 +101,8 @@ class tst_ChatRequests : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ChatRoot> root;
+    // The QML window as the lobby and friends windows see it.
+    std::unique_ptr<RecordingRoot> root;
     std::unique_ptr<ZANImageProvider> provider;
     std::unique_ptr<QuietBoxes> boxes;
     std::unique_ptr<ZANMobileLobby> lobby;
@@ -216,7 +196,7 @@ private slots:
 
     void init()
     {
-        root = std::make_unique<ChatRoot>();
+        root = std::make_unique<RecordingRoot>();
         provider = std::make_unique<ZANImageProvider>();
         provider->qmlRoot = root.get();
         zanImageProvider = provider.get();

@@ -12,6 +12,7 @@
 #include "modalboxes.h"
 #include "observedroom.h"
 #include "recordinggame.h"
+#include "recordingroot.h"
 #include "zan_cmd.h"
 #include "zan_lobbycomm.h"
 #include "zan_packet.h"
@@ -48,50 +49,6 @@ QString describeSent(const ZAN_Cmd& back)
     return QStringLiteral("0x%1[%2](%3)").arg(back.m_nCommand, 0, 16).arg(texts.join(','), longs.join(','));
 }
 using ObservedRoom = ObservedRoomOf<describeSent>;
-
-// The QML window as the lobby sees it.
-class ChatRoot : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList calls;
-    QStringList lobbyTexts;
-    QStringList tableTexts;
-
-    Q_INVOKABLE QVariant addTextToLobby(QVariant text)
-    {
-        lobbyTexts << text.toString();
-        calls << QStringLiteral("addTextToLobby");
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant addTextToTable(QVariant table, QVariant text)
-    {
-        tableTexts << QStringLiteral("%1:%2").arg(table.toInt()).arg(text.toString());
-        calls << QStringLiteral("addTextToTable(%1)").arg(table.toInt());
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant showAlertWindow(QVariant message, QVariant title)
-    {
-        calls << QStringLiteral("showAlertWindow(%1|%2)").arg(message.toString(), title.toString());
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant createFlagPage(QVariant title, QVariant text)
-    {
-        calls << QStringLiteral("createFlagPage(%1|%2)").arg(title.toString(), text.toString());
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant removeAllTableObjects()
-    {
-        calls << QStringLiteral("removeAllTableObjects");
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant removeTournamentPage()
-    {
-        calls << QStringLiteral("removeTournamentPage");
-        return QVariant();
-    }
-};
 
 // The program's game host, linked to the lobby as start-up links it, with
 // the table's system sounds noted.
@@ -143,7 +100,8 @@ class tst_LobbyChat : public QObject
 
 private:
     std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<ChatRoot> root;
+    // The QML window as the lobby sees it.
+    std::unique_ptr<RecordingRoot> root;
     std::unique_ptr<ZANImageProvider> provider;
     std::unique_ptr<ZANMobileLobby> lobby;
     std::unique_ptr<ZANTableIndex> model;
@@ -183,7 +141,7 @@ private slots:
     void init()
     {
         clock = std::make_unique<FakeClock>();
-        root = std::make_unique<ChatRoot>();
+        root = std::make_unique<RecordingRoot>();
         provider = std::make_unique<ZANImageProvider>();
         provider->qmlRoot = root.get();
         zanImageProvider = provider.get();
@@ -269,8 +227,8 @@ private slots:
         lobby->chatOptions = emoticons ? 0x10 : 0;
         lobby->lobbyInitialized = true;
         chat(77, text);
-        QCOMPARE(root->lobbyTexts.size(), 1);
-        QCOMPARE(shownText(root->lobbyTexts.at(0)), shown);
+        QCOMPARE(root->lobbyLines.size(), 1);
+        QCOMPARE(shownText(root->lobbyLines.at(0)), shown);
         QCOMPARE(model->lobbyChat().getLobbyChatLineCount(), 1);
     }
 
@@ -292,11 +250,11 @@ private slots:
         if (ignored)
             lobby->Rcv_FriendIgnoreOrUnignore(77, 1);
         chat(77, text);
-        QVERIFY(root->lobbyTexts.isEmpty());
+        QVERIFY(root->lobbyLines.isEmpty());
         QCOMPARE(model->lobbyChat().getLobbyChatLineCount(), 0);
         // Another sender's line still arrives.
         chat(78, "still here");
-        QCOMPARE(root->lobbyTexts.size(), 1);
+        QCOMPARE(root->lobbyLines.size(), 1);
     }
 
     void linesBeforeInitialisationShowOnceInitialised()
@@ -304,18 +262,18 @@ private slots:
         lobby->chatOptions = 0x10;
         chat(77, "first :)");
         chat(78, "second");
-        QVERIFY(root->lobbyTexts.isEmpty());
+        QVERIFY(root->lobbyLines.isEmpty());
         lobby->Msg_LobbyInitialized();
-        QCOMPARE(root->lobbyTexts.size(), 1);
-        const QString all = root->lobbyTexts.at(0);
+        QCOMPARE(root->lobbyLines.size(), 1);
+        const QString all = root->lobbyLines.at(0);
         QVERIFY(all.startsWith(' '));
         QCOMPARE(all.mid(1), model->retrieveAllLobbyChatList());
         QVERIFY(all.indexOf("first " + picture(10001)) > 0);
         QVERIFY(all.indexOf("first") < all.indexOf("second"));
         // From now on each line goes as it comes.
         chat(79, "third");
-        QCOMPARE(root->lobbyTexts.size(), 2);
-        QCOMPARE(shownText(root->lobbyTexts.at(1)), QStringLiteral("third"));
+        QCOMPARE(root->lobbyLines.size(), 2);
+        QCOMPARE(shownText(root->lobbyLines.at(1)), QStringLiteral("third"));
         QCoreApplication::sendPostedEvents(lobby.get());
     }
 
@@ -324,8 +282,8 @@ private slots:
         lobby->lobbyInitialized = true;
         char nick[] = "ann";
         lobby->addtoLobbyChatList(5, nick, QStringLiteral("Enters"), 0, 3, 0, true);
-        QCOMPARE(root->lobbyTexts.size(), 1);
-        QVERIFY(root->lobbyTexts.at(0).contains("<b>ann</b> Enters</span><br />"));
+        QCOMPARE(root->lobbyLines.size(), 1);
+        QVERIFY(root->lobbyLines.at(0).contains("<b>ann</b> Enters</span><br />"));
     }
 
     // ---- moderated rooms
@@ -424,7 +382,7 @@ private slots:
         lobby->Msg_LobbyInitialized();
         QCoreApplication::sendPostedEvents(lobby.get());
         QCOMPARE(taken().filter(QRegularExpression("^0x12\\[")).size(), 1);
-        QCOMPARE(root->lobbyTexts, (QStringList{" ", " "}));
+        QCOMPARE(root->lobbyLines, (QStringList{" ", " "}));
     }
 
     void disconnectAlertSurvivesTheStop()
@@ -479,7 +437,7 @@ private slots:
         // The line of such a word uses twice the size.
         lobby->lobbyInitialized = true;
         chat(5, "x");
-        QVERIFY(root->lobbyTexts.value(0).contains(QStringLiteral("font-size:%1pt").arg(points * 2)));
+        QVERIFY(root->lobbyLines.value(0).contains(QStringLiteral("font-size:%1pt").arg(points * 2)));
     }
 
     void fontTables_data()
@@ -661,12 +619,12 @@ private slots:
             entry.prepend(QStringLiteral("g3 "));
         QCOMPARE(gameLog, log);
         if (shown.isEmpty()) {
-            QVERIFY(root->tableTexts.isEmpty());
+            QVERIFY(root->tableLines.isEmpty());
             QCOMPARE(model->tableChat().getTableChatLineCount(), 0);
         } else {
-            QCOMPARE(root->tableTexts.size(), 1);
-            QVERIFY(root->tableTexts.at(0).startsWith(QStringLiteral("%1:").arg(table)));
-            QCOMPARE(shownText(root->tableTexts.at(0)), shown);
+            QCOMPARE(root->tableLines.size(), 1);
+            QVERIFY(root->tableLines.at(0).startsWith(QStringLiteral("%1:").arg(table)));
+            QCOMPARE(shownText(root->tableLines.at(0)), shown);
             QCOMPARE(model->tableChat().getTableChatLineCount(), 1);
         }
     }
@@ -687,7 +645,7 @@ private slots:
         QCoreApplication::sendPostedEvents(&lobby->tableGames());
         QCOMPARE(sounds, (QStringList{"SystemSound(3,6)", "SystemSound(3,8)"}));
         QVERIFY(gameLog.isEmpty());
-        QVERIFY(root->tableTexts.isEmpty());
+        QVERIFY(root->tableLines.isEmpty());
         lobby->setGamePointer(3, nullptr);
     }
 
@@ -701,8 +659,8 @@ private slots:
         lobby->setGamePointer(3, game);
         taken();
         game->AddChat(QStringLiteral("Cribbage"), QStringLiteral("Your match has been restored."));
-        QCOMPARE(root->tableTexts.size(), 1);
-        const QString line = root->tableTexts.at(0);
+        QCOMPARE(root->tableLines.size(), 1);
+        const QString line = root->tableLines.at(0);
         QVERIFY(line.startsWith(QStringLiteral("3:")));
         QVERIFY(line.contains(QStringLiteral("qrc:/12.png")));
         QVERIFY(line.contains(QStringLiteral("Cribbage")));

@@ -7,6 +7,7 @@
 
 #include "peerprocess.h"
 #include "recordinggame.h"
+#include "recordingroot.h"
 
 #include "lobbylinks.h"
 #include "boxanswers.h"
@@ -81,38 +82,30 @@ public:
     }
 };
 
-// The QML window as the lobby sees it: the root functions it calls, with
-// what the lobby held at each call.
-class LobbyRoot : public QObject
+// The QML window as the lobby sees it: the recording root, with what the
+// lobby held when its pages were closed.
+class LobbyRoot : public RecordingRoot
 {
-    Q_OBJECT
-
 public:
     ZANMobileLobby* lobby = nullptr;
-    QStringList calls;
     std::function<void()> onAlert;
 
-    Q_INVOKABLE QVariant showAlertWindow(QVariant message, QVariant title)
+protected:
+    void noted(const QString& text, const Call& call) override
     {
-        calls << QStringLiteral("showAlertWindow(%1|%2)").arg(message.toString(), title.toString());
-        if (onAlert)
+        const bool connected = lobby && lobby->lobbyComm();
+        if (call.name == QLatin1String("removeAllTableObjects"))
+            RecordingRoot::noted(QStringLiteral("removeAllTableObjects(connected=%1,games=%2)")
+                                     .arg(connected ? 1 : 0)
+                                     .arg(lobby ? lobby->tableGames().tables().size() : -1),
+                                 call);
+        else if (call.name == QLatin1String("removeTournamentPage"))
+            RecordingRoot::noted(QStringLiteral("removeTournamentPage(connected=%1)").arg(connected ? 1 : 0), call);
+        else
+            RecordingRoot::noted(text, call);
+        if (call.name == QLatin1String("showAlertWindow") && onAlert)
             onAlert();
-        return QVariant();
     }
-    Q_INVOKABLE QVariant removeAllTableObjects()
-    {
-        calls << QStringLiteral("removeAllTableObjects(connected=%1,games=%2)")
-                     .arg(lobby && lobby->lobbyComm() ? 1 : 0)
-                     .arg(lobby ? lobby->tableGames().tables().size() : -1);
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant removeTournamentPage()
-    {
-        calls << QStringLiteral("removeTournamentPage(connected=%1)").arg(lobby && lobby->lobbyComm() ? 1 : 0);
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant addTextToLobby(QVariant) { return QVariant(); }
-    Q_INVOKABLE QVariant setGameSize(QVariant, QVariant, QVariant) { return QVariant(); }
 };
 
 class tst_LobbyWindow : public QObject

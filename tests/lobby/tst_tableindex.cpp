@@ -4,6 +4,7 @@
 // scripted lobby server with the friend requests that go over it.
 
 #include "peerprocess.h"
+#include "recordingroot.h"
 
 #include "boxanswers.h"
 #include "modalboxes.h"
@@ -25,37 +26,6 @@ const QString kKeptUuid = QStringLiteral("kept-uuid");
 constexpr int kKeptId = 31;
 
 } // namespace
-
-// The QML window as the native side sees it: properties it writes, and the
-// root functions the lobby calls.
-class RootStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList calls;
-
-    Q_INVOKABLE QVariant showAlertWindow(QVariant message, QVariant title)
-    {
-        calls << QStringLiteral("showAlertWindow(%1|%2)").arg(message.toString(), title.toString());
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant removeAllTableObjects()
-    {
-        calls << QStringLiteral("removeAllTableObjects");
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant removeTournamentPage()
-    {
-        calls << QStringLiteral("removeTournamentPage");
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant addTextToLobby(QVariant text)
-    {
-        calls << QStringLiteral("addTextToLobby(%1)").arg(text.toString());
-        return QVariant();
-    }
-};
 
 // The member's answer to every question: No (the room is entered visibly).
 // The texts of the boxes shown, the server's messages among them.
@@ -93,7 +63,9 @@ private slots:
     void secondEntryStopsTheFirstConnection();
 
 private:
-    RootStandIn* root = nullptr;
+    // The QML window as the native side sees it: properties it writes, and the
+    // root functions the lobby calls.
+    RecordingRoot* root = nullptr;
     ZANImageProvider* provider = nullptr;
     AnswerNo answers;
 };
@@ -105,7 +77,7 @@ void tst_TableIndex::initTestCase()
 
 void tst_TableIndex::init()
 {
-    root = new RootStandIn;
+    root = new RecordingRoot;
     provider = new ZANImageProvider;
     provider->qmlRoot = root;
     zanImageProvider = provider;

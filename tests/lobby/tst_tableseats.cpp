@@ -9,6 +9,7 @@
 
 #include "peerprocess.h"
 #include "recordinggame.h"
+#include "recordingroot.h"
 
 #include "lobbylinks.h"
 #include "boxanswers.h"
@@ -89,68 +90,36 @@ public:
     }
 };
 
-// The QML window: the page functions with what the lobby held at the call.
-class PageRoot : public QObject
+// The QML window: the recording root, its table pages' log with whether
+// the table's game was registered when its page was made, and of the table
+// lines only the joins and leaves, by their words.
+class PageRoot : public RecordingRoot
 {
-    Q_OBJECT
-
 public:
     ZANMobileLobby* lobby = nullptr;
-    QStringList* log = nullptr;
-    int pageIndex = 4;
 
-    void note(const QString& line)
+protected:
+    void logged(const QString& line, const Call& call) override
     {
-        if (log)
-            log->append(line);
-    }
-    Q_INVOKABLE QVariant createTableObject(QVariant w, QVariant h, QVariant table)
-    {
-        TarrowGame* game = lobby ? lobby->tableGames().game(table.toInt()) : nullptr;
-        note(QStringLiteral("createTableObject(%1,%2,%3) registered=%4 tableNumber=%5")
-                 .arg(w.toInt())
-                 .arg(h.toInt())
-                 .arg(table.toInt())
-                 .arg(game ? 1 : 0)
-                 .arg(game ? game->tableNumber : -1));
-        return pageIndex;
-    }
-    Q_INVOKABLE QVariant moveToGame(QVariant table)
-    {
-        note(QStringLiteral("moveToGame(%1)").arg(table.toInt()));
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant removeTableObject(QVariant table)
-    {
-        note(QStringLiteral("removeTableObject(%1)").arg(table.toInt()));
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant setGameSize(QVariant table, QVariant w, QVariant h)
-    {
-        note(QStringLiteral("setGameSize(%1,%2,%3)").arg(table.toInt()).arg(w.toInt()).arg(h.toInt()));
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant addTextToTable(QVariant table, QVariant text)
-    {
-        // The notice's words, without the line's markup.
-        const QString line = text.toString();
-        for (const char* words : {"has joined the game", "has started kibbitzing", "has left the game",
-                                  "has stopped kibbitzing"}) {
-            if (line.contains(QLatin1String(words)))
-                note(QStringLiteral("line(%1) %2").arg(table.toInt()).arg(QLatin1String(words)));
+        if (call.name == QLatin1String("createTableObject")) {
+            TarrowGame* game = lobby ? lobby->tableGames().game(call.args.value(2).toInt()) : nullptr;
+            RecordingRoot::logged(QStringLiteral("%1 registered=%2 tableNumber=%3")
+                                      .arg(line)
+                                      .arg(game ? 1 : 0)
+                                      .arg(game ? game->tableNumber : -1),
+                                  call);
+        } else if (call.name == QLatin1String("addTextToTable")) {
+            const QString text = call.args.value(1).toString();
+            for (const char* words : {"has joined the game", "has started kibbitzing", "has left the game",
+                                      "has stopped kibbitzing"}) {
+                if (text.contains(QLatin1String(words)))
+                    RecordingRoot::logged(
+                        QStringLiteral("line(%1) %2").arg(call.args.value(0).toInt()).arg(QLatin1String(words)), call);
+            }
+        } else {
+            RecordingRoot::logged(line, call);
         }
-        return QVariant();
     }
-    Q_INVOKABLE QVariant showAlertWindow(QVariant message, QVariant title)
-    {
-        alerts << title.toString() + '|' + message.toString();
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant addTextToLobby(QVariant) { return QVariant(); }
-    Q_INVOKABLE QVariant removeAllTableObjects() { return QVariant(); }
-    Q_INVOKABLE QVariant removeTournamentPage() { return QVariant(); }
-
-    QStringList alerts;
 };
 
 // A game that sets its canvas size as it starts, as the module does.

@@ -6,6 +6,7 @@
 // room in tst_tableseats.
 
 #include "recordinggame.h"
+#include "recordingroot.h"
 
 #include "zanimageprovider.h"
 #include "zanmobilelobby.h"
@@ -35,25 +36,6 @@ struct SeatRow
 Q_DECLARE_METATYPE(SeatRow)
 Q_DECLARE_METATYPE(QList<SeatRow>)
 
-// Records the root calls that carry chat lines.
-class ChatRoot : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList calls;
-    Q_INVOKABLE QVariant addTextToLobby(QVariant text)
-    {
-        calls << "lobby:" + text.toString();
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant addTextToTable(QVariant table, QVariant text)
-    {
-        calls << QStringLiteral("table %1:").arg(table.toInt()) + text.toString();
-        return QVariant();
-    }
-};
-
 class tst_TableState : public QObject
 {
     Q_OBJECT
@@ -80,7 +62,8 @@ private:
     void member(unsigned long id, const char* nick);
     void place(int table, const QList<SeatRow>& seats);
 
-    ChatRoot* root = nullptr;
+    // The root calls that carry chat lines are noted.
+    RecordingRoot* root = nullptr;
     ZANImageProvider* provider = nullptr;
     ZANMobileLobby* lobby = nullptr;
     ZANTableIndex* model = nullptr;
@@ -89,7 +72,7 @@ private:
 
 void tst_TableState::init()
 {
-    root = new ChatRoot;
+    root = new RecordingRoot;
     provider = new ZANImageProvider;
     provider->qmlRoot = root;
     zanImageProvider = provider;
@@ -469,7 +452,7 @@ void tst_TableState::entryAndExitLines()
     QVERIFY(!model->inLobby(600));
     QCOMPARE(root->calls.size(), shown);
     for (const QString& call : qAsConst(root->calls))
-        QVERIFY(call.startsWith("lobby:"));
+        QVERIFY(call.startsWith("addTextToLobby("));
 }
 
 void tst_TableState::tableChatIsBounded()

@@ -3,7 +3,9 @@
 // object's class really offers with that many arguments, every property a
 // page reads exists, and every root function a page or the native side calls
 // is defined by the main window. A page that calls a missing slot only logs
-// a TypeError when the member clicks, so nothing else would catch it.
+// a TypeError when the member clicks, so nothing else would catch it. The
+// recording root the window tests use in place of the main window is held
+// to it too: its functions and properties are the main window's.
 
 #include "chatlists.h"
 #include "emoticonpicker.h"
@@ -12,6 +14,7 @@
 #include "lobbymenus.h"
 #include "notificationclient.h"
 #include "populationlist.h"
+#include "recordingroot.h"
 #include "zanhandleurl.h"
 #include "zanmobilefriends.h"
 #include "zanmobilelobby.h"
@@ -224,6 +227,73 @@ QSet<QString> rootFunctions(const QString& mainText)
     return names;
 }
 
+// The root's own functions with their numbers of parameters.
+QHash<QString, int> rootFunctionParameters(const QString& mainText)
+{
+    QHash<QString, int> functions;
+    int depth = 0;
+    const QRegularExpression declaration(QStringLiteral("^\\s*function\\s+(\\w+)\\s*\\(([^)]*)\\)"));
+    for (const QString& line : mainText.split(QLatin1Char('\n'))) {
+        if (depth == 1) {
+            const QRegularExpressionMatch m = declaration.match(line);
+            if (m.hasMatch()) {
+                const QString parameters = m.captured(2).trimmed();
+                functions.insert(m.captured(1), parameters.isEmpty() ? 0 : parameters.count(QLatin1Char(',')) + 1);
+            }
+        }
+        depth += line.count(QLatin1Char('{')) - line.count(QLatin1Char('}'));
+    }
+    return functions;
+}
+
+// The root's own properties.
+QSet<QString> rootProperties(const QString& mainText)
+{
+    QSet<QString> names;
+    int depth = 0;
+    const QRegularExpression declaration(QStringLiteral("^\\s*(?:readonly\\s+)?property\\s+\\w+\\s+(\\w+)"));
+    for (const QString& line : mainText.split(QLatin1Char('\n'))) {
+        if (depth == 1) {
+            const QRegularExpressionMatch m = declaration.match(line);
+            if (m.hasMatch())
+                names.insert(m.captured(1));
+        }
+        depth += line.count(QLatin1Char('{')) - line.count(QLatin1Char('}'));
+    }
+    return names;
+}
+
+// What a stand-in of the main window offers that the main window does not:
+// each function it declares must be a root function with as many
+// parameters (the native side calls with exactly that many), each property
+// a root property.
+QStringList offTheMainWindow(const QMetaObject* meta, const QString& mainText)
+{
+    const QHash<QString, int> functions = rootFunctionParameters(mainText);
+    const QSet<QString> properties = rootProperties(mainText);
+    QStringList off;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() == QMetaMethod::Signal)
+            continue;
+        const QString name = QString::fromLatin1(method.name());
+        if (!functions.contains(name))
+            off << QStringLiteral("%1: no such root function").arg(name);
+        else if (functions.value(name) != method.parameterCount())
+            off << QStringLiteral("%1: %2 parameters, the root's has %3")
+                       .arg(name)
+                       .arg(method.parameterCount())
+                       .arg(functions.value(name));
+    }
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QString name = QString::fromLatin1(meta->property(i).name());
+        if (!properties.contains(name))
+            off << QStringLiteral("%1: no such root property").arg(name);
+    }
+    off.sort();
+    return off;
+}
+
 } // namespace
 
 class tst_PageContract : public QObject
@@ -332,6 +402,43 @@ private slots:
         }
         broken.sort();
         QVERIFY2(broken.isEmpty(), qPrintable(QLatin1Char('\n') + broken.join(QLatin1Char('\n'))));
+    }
+
+    // The window tests' recording root is the main window as far as it goes.
+    void recordingRootIsTheMainWindow()
+    {
+        const QString main = shippedPages().value(QStringLiteral("main.qml"));
+        QCOMPARE(rootFunctionParameters(main).value(QStringLiteral("addChat")), 6);
+        const QStringList off = offTheMainWindow(&RecordingRoot::staticMetaObject, main);
+        QVERIFY2(off.isEmpty(), qPrintable(QLatin1Char('\n') + off.join(QLatin1Char('\n'))));
+    }
+
+    // The check catches a main window that renamed a function or a property
+    // the native side uses, or changed a function's parameters.
+    void recordingRootCheckCatchesAChangedPage_data()
+    {
+        QTest::addColumn<QString>("was");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("caught");
+        QTest::newRow("a function renamed") << "function addChat(" << "function addChatLine(" << "addChat: no such root function";
+        QTest::newRow("a parameter dropped") << "function setGameSize(tblNumber, width, height)"
+                                             << "function setGameSize(tblNumber, size)"
+                                             << "setGameSize: 3 parameters, the root's has 2";
+        QTest::newRow("a parameter added") << "function bootUser(title, message)"
+                                           << "function bootUser(title, message, seconds)"
+                                           << "bootUser: 2 parameters, the root's has 3";
+        QTest::newRow("a property renamed") << "property string onlineStatus:" << "property string onlineState:"
+                                            << "onlineStatus: no such root property";
+    }
+    void recordingRootCheckCatchesAChangedPage()
+    {
+        QFETCH(QString, was);
+        QFETCH(QString, now);
+        QFETCH(QString, caught);
+        QString main = shippedPages().value(QStringLiteral("main.qml"));
+        QCOMPARE(main.count(was), 1);
+        main.replace(was, now);
+        QCOMPARE(offTheMainWindow(&RecordingRoot::staticMetaObject, main), QStringList{caught});
     }
 
     // Every root function the native side calls by name, in the sources of

@@ -16,8 +16,8 @@ The server answers every status request with "online" and then relays:
    text --arg third=...; then Cy says "Cy here" to both.
 5. Cy leaves the conference (told to both).
 
-6. Each member sets the status busy; the server answers with the status
-   report of user 0x998.
+6. Each member sets the status busy; once both have, the server tells
+   each the other's new status (as it tells friends a change of presence).
 
 After that neither member may send anything (closing a chat page tells
 nobody) until both close their connections.
@@ -127,11 +127,12 @@ def run(peer):
 
     # Each member says busy once the pages are as the test wants them; the
     # answers to everything asked before have gone out by then, and the
-    # report of user 0x998 tells the test so.
+    # other's new status, which follows them, tells the test so.
     for me in (ANN, BOB):
         expect_request(conns[me], me, Address.Status, [(ServerCmd.Status, [me, 17])], timeout=30)
         expect_request(conns[me], me, Address.StatusUpstream, [(ServerCmd.Status, [me, 17])], timeout=30)
-        conns[me].send(conns[me].packet(commands=[status(0x998, 16)]))
+    for me, other in ((ANN, BOB), (BOB, ANN)):
+        conns[me].send(conns[me].packet(commands=[status(other, 17)]))
 
     # Nothing more may come from either member: leaving a page is local.
     for me in (ANN, BOB):
