@@ -725,21 +725,32 @@ private slots:
 
     // A damaged packet from the server is refused and a resend asked for
     // once; every packet already behind it is out of chain and refused too,
-    // and the resend comes only after them. One poll reads through them all
-    // to the resend: read one refusal a poll, a busy line's backlog kept
-    // the resend back for seconds and the line looked dead to the heartbeat
-    // count while the server was answering.
-    void resendBehindRefusedPacketsIsReadInOneTurn_data()
+    // and the resend comes only after them. A turn reads on through them to
+    // the resend: read one refusal a poll, a busy line's backlog kept the
+    // resend back for seconds and the line looked dead to the heartbeat
+    // count while the server was answering. But it reads on only for its
+    // slot's 200 ms: a backlog longer than that is read over several polls,
+    // each taking its own 200 ms and no more, so the window is never held
+    // for the whole of it.
+    void resendBehindRefusedPacketsIsReadOnWithinTheTurn_data()
     {
-        QTest::addColumn<int>("behind"); // packets sent between the damaged one and the resend
-        QTest::newRow("none") << 0;
-        QTest::newRow("one") << 1;
-        QTest::newRow("a busy line's fifty") << 50;
+        QTest::addColumn<int>("behind");     // packets sent between the damaged one and the resend
+        QTest::addColumn<int>("readMs");     // the test clock's advance at each read of the wire
+        QTest::addColumn<int>("resendTurn"); // the turn that takes the first resent packet
+        QTest::newRow("none") << 0 << 0 << 1;
+        QTest::newRow("one") << 1 << 0 << 1;
+        QTest::newRow("a busy line's fifty") << 50 << 0 << 1;
+        // A packet is two reads (its header, then its body): twenty packets
+        // a turn, so the damaged one and the thousand behind it take fifty
+        // turns and the first packet of the next.
+        QTest::newRow("a thousand behind, 5 ms a read") << 1000 << 5 << 51;
     }
 
-    void resendBehindRefusedPacketsIsReadInOneTurn()
+    void resendBehindRefusedPacketsIsReadOnWithinTheTurn()
     {
         QFETCH(int, behind);
+        QFETCH(int, readMs);
+        QFETCH(int, resendTurn);
         liveUpstream();
         PeerSim server;
         server.to = kOwnId;
@@ -761,10 +772,39 @@ private slots:
         for (const QByteArray& packet : sound)
             m_wire->deliver(packet);
 
+        auto reads = std::make_shared<int>(0);
+        FakeClock* clock = m_clock.get();
+        m_wire->onRead = [reads, clock, readMs](qint64) {
+            ++*reads;
+            clock->advanceMs(readMs);
+        };
         LogCapture log;
-        m_engine->ProcessIncomingPackets();
-        QCOMPARE(m_engine->commands, sent);
+        QList<int> readsPerTurn;
+        int resendTakenIn = 0;
+        // Bounded: every turn takes at least one packet.
+        const int packets = 2 * (behind + 1);
+        for (int turn = 1; turn <= packets && !m_wire->incoming.isEmpty(); ++turn) {
+            *reads = 0;
+            m_engine->ProcessIncomingPackets();
+            readsPerTurn.append(*reads);
+            if (!resendTakenIn && !m_engine->commands.isEmpty())
+                resendTakenIn = turn;
+        }
         QVERIFY(m_wire->incoming.isEmpty());
+        QCOMPARE(resendTakenIn, resendTurn);
+        if (readMs == 0) {
+            QCOMPARE(readsPerTurn, QList<int>{2 * packets});
+        } else {
+            // Every turn but the last reads for its 200 ms of the clock.
+            const int perTurn = 200 / readMs;
+            const int turns = (2 * packets + perTurn - 1) / perTurn;
+            QList<int> expected;
+            for (int turn = 1; turn < turns; ++turn)
+                expected.append(perTurn);
+            expected.append(2 * packets - (turns - 1) * perTurn);
+            QCOMPARE(readsPerTurn, expected);
+        }
+        QCOMPARE(m_engine->commands, sent);
         QCOMPARE(log.count("*** Bad CRC Received. Requesting Resend"), 1);
         int nacks = 0;
         for (const SentPacket& p : written())
