@@ -11,6 +11,7 @@ import collections
 import errno
 import selectors
 import socket
+import struct
 import sys
 import time
 
@@ -713,6 +714,21 @@ class Conn:
             pass
         self.sock.close()
         self.peer.recorder.event("peer-closed", self.id)
+
+    def reset(self):
+        """Drop the TCP connection with a reset instead of a close: nothing
+        the client writes after it is taken, and its next write fails."""
+        if self.closed:
+            return
+        self.closed = True
+        self.peer.unwatch(self)
+        try:
+            # A zero linger makes the close send a reset, not a FIN.
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        except OSError:
+            pass
+        self.sock.close()
+        self.peer.recorder.event("peer-reset", self.id)
 
 
 def _describe_decoded(decoded):
