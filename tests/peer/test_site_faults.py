@@ -320,6 +320,24 @@ class SilenceTest(FaultSiteTest):
                 self.doCleanups()
 
 
+    def test_a_dead_line_due_with_damage_to_come_waits_until_it_is_asked_for_again(self):
+        # Both due at once: the packet the site damages must not reach a
+        # dead line, where nobody would ask for it again.
+        self.start({"seed": 3, "corruptIn": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0, "after": 0.5}],
+                    "silence": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0, "after": 0.5}]})
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        self.wait_log(event="fault-corrupt-in", nick="alice")
+        self.chat(alice, "damaged")
+        packet = None
+        while packet is None or NACK not in [n.flags for n in packet.negots]:
+            packet = alice.next()
+        self.assertEqual(alice.resend(), 1)
+        self.assertEqual(self.lines(bob, 1), ["damaged"])
+        silence = self.wait_log(event="fault-silence", nick="alice")[0]
+        self.assertGreater(silence["t"], self.log(event="nack")[0]["t"])
+        self.assertEqual(self.log(kind="fault"), [])
+
     def test_a_packet_refused_on_a_dead_line_is_asked_for_by_nobody(self):
         self.start({"seed": 3, "silence": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0,
                                             "after": 0.5}]})

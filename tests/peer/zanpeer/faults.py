@@ -191,6 +191,11 @@ class FaultPlan:
                         continue
                     if now < due:
                         continue
+                    if fault.kind == "silence" and session.conn.noise_pending():
+                        # A packet of his the site is to damage is asked for
+                        # again first: on a dead line nobody would ask, and
+                        # his packets behind it would break the chain.
+                        continue
                     del fault.due[key]
                     fault.done += 1
                     self.fire(fault, session, now)

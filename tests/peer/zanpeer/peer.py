@@ -286,6 +286,10 @@ class Conn:
         policy answers it (a NACK under "nack")."""
         self._noise.append((byte, xor))
 
+    def noise_pending(self):
+        """Whether a packet from the client is still to be damaged."""
+        return bool(self._noise)
+
     def break_next(self, pac_num=None, last_crc=None, sig_ack=None):
         """Write other chain fields into the next packet sent: a value, or
         WRONG for one that differs from the right one. The connection's own
