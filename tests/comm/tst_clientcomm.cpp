@@ -72,7 +72,7 @@ private:
         m_conn->m_pSocket = new TcpTransport(socket);
         socket->connectToHost(QHostAddress::LocalHost, port);
         QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::ConnectedState, kWaitMs);
-        m_conn->m_nState = 9;
+        m_conn->m_nState = ZAN_ConnState::LoggedIn;
         m_conn->m_nPeerId = kServer;
         m_conn->m_bUpstream = true;
         m_role->CheckSockets();
@@ -389,7 +389,7 @@ private slots:
     {
         connectToPeer("start-lobby");
         handleUntil(7);
-        QCOMPARE(m_conn->m_nState, 16);
+        QCOMPARE(m_conn->m_nState, int32_t(ZAN_ConnState::Online));
         finishAndReadRequests();
     }
 
@@ -398,7 +398,7 @@ private slots:
         LogCapture log;
         connectToPeer("start-lobby-bad-state");
         handleUntil(5);
-        QCOMPARE(m_conn->m_nState, 9);
+        QCOMPARE(m_conn->m_nState, int32_t(ZAN_ConnState::LoggedIn));
         QVERIFY(log.contains("*Warning! Start lobby with state 0 refused"));
         finishAndReadRequests();
     }

@@ -100,7 +100,7 @@ private slots:
         ZAN_ClientComm role(&window);
         QCOMPARE(role.Initialize(0x77, 2), 0);
         ZAN_Conn& slot = role.m_pConnections[0];
-        slot.m_nState = 8;
+        slot.m_nState = ZAN_ConnState::Handshaken;
         slot.m_bUpstream = true;
         slot.m_nPeerId = 0x90000000;
         LogCapture log;
@@ -109,24 +109,25 @@ private slots:
         ZAN_Cmd* cmd = packet.NewCommand();
         QVERIFY(cmd->SetCommand_3S3L3W(10, "tester", "", "Hearts 1", grantedId, 0, 3, 1, 2, 3));
         role.HandleCommand(&packet, cmd, &slot);
-        QCOMPARE(slot.m_nState, 9);
+        QCOMPARE(slot.m_nState, int32_t(ZAN_ConnState::LoggedIn));
         QCOMPARE(role.m_nMyId, 0x77u);
         QCOMPARE(role.m_nCurrentPermissions, 3u);
         QVERIFY2(log.contains("Login grant with an impossible user id"), qPrintable(log.all()));
-        slot.m_nState = 0;
+        slot.m_nState = ZAN_ConnState::Free;
         QCOMPARE(role.Poll(), 0);
         QVERIFY(!log.contains("Not yet initialized"));
     }
 
     void lostConnectionIsReplacedOrReported_data()
     {
-        QTest::addColumn<int>("otherState"); // the other upstream slot; 0 none
+        QTest::addColumn<int>("otherState"); // the other upstream slot; free: none
         QTest::addColumn<bool>("replaced");
-        QTest::newRow("no other connection") << 0 << false;
-        QTest::newRow("another one still handshaking") << 8 << false;
-        QTest::newRow("another one lost too") << -2 << false;
-        QTest::newRow("a logged-in replacement") << 9 << true;
-        QTest::newRow("a replacement with a presence") << (18 | 0x40) << true;
+        namespace State = ZAN_ConnState;
+        QTest::newRow("no other connection") << int(State::Free) << false;
+        QTest::newRow("another one still handshaking") << int(State::Handshaken) << false;
+        QTest::newRow("another one lost too") << int(State::UpstreamLost) << false;
+        QTest::newRow("a logged-in replacement") << int(State::LoggedIn) << true;
+        QTest::newRow("a replacement with a presence") << (State::DoNotDisturb | State::CarriedBit) << true;
     }
 
     void lostConnectionIsReplacedOrReported()
@@ -137,10 +138,10 @@ private slots:
         ZAN_ClientComm role(&window);
         QCOMPARE(role.Initialize(0x77, 2), 0);
         ZAN_Conn& lost = role.m_pConnections[0];
-        lost.m_nState = -2;
+        lost.m_nState = ZAN_ConnState::UpstreamLost;
         lost.m_bUpstream = true;
         lost.m_nPeerId = 0x90000000;
-        if (otherState) {
+        if (otherState != ZAN_ConnState::Free) {
             ZAN_Conn& other = role.m_pConnections[1];
             other.m_nState = otherState;
             other.m_bUpstream = true;
@@ -149,11 +150,11 @@ private slots:
         role.HandleConnectionLost(&lost, 3, 60);
         if (!replaced) {
             QCOMPARE(window.calls, QStringList{"ShowConnectingDialog()"});
-            QCOMPARE(lost.m_nState, -2);
+            QCOMPARE(lost.m_nState, int32_t(ZAN_ConnState::UpstreamLost));
             return;
         }
         QCOMPARE(window.calls, QStringList());
-        QCOMPARE(lost.m_nState, 0);
+        QCOMPARE(lost.m_nState, int32_t(ZAN_ConnState::Free));
         // Whatever still arrives on the replaced slot means the server has
         // dropped this member: the window is told first, the command is
         // still handled.
@@ -180,11 +181,16 @@ private slots:
         QTest::addColumn<bool>("readable");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<int>("stateAfter");
-        QTest::newRow("taken over, online") << true << 16u << true << QStringList{"RemoveConnectingDialog()"} << 16;
-        QTest::newRow("taken over, logged in") << true << 9u << true << QStringList{"RemoveConnectingDialog()"} << 9;
-        QTest::newRow("no lost slot: a grant of its own") << false << 17u << true
-                                                          << QStringList{"RemoveConnectingDialog()"} << 17;
-        QTest::newRow("unreadable grant") << true << 16u << false << QStringList() << 8;
+        namespace State = ZAN_ConnState;
+        const QStringList removed{"RemoveConnectingDialog()"};
+        QTest::newRow("taken over, online")
+            << true << uint32_t(State::Online) << true << removed << int(State::Online);
+        QTest::newRow("taken over, logged in")
+            << true << uint32_t(State::LoggedIn) << true << removed << int(State::LoggedIn);
+        QTest::newRow("no lost slot: a grant of its own")
+            << false << uint32_t(State::Busy) << true << removed << int(State::Busy);
+        QTest::newRow("unreadable grant")
+            << true << uint32_t(State::Online) << false << QStringList() << int(State::Handshaken);
     }
 
     void reconnectionGrantTakesTheConnectingBoxDown()
@@ -199,12 +205,12 @@ private slots:
         QCOMPARE(role.Initialize(0x77, 2), 0);
         if (lostSlot) {
             ZAN_Conn& lost = role.m_pConnections[0];
-            lost.m_nState = -2;
+            lost.m_nState = ZAN_ConnState::UpstreamLost;
             lost.m_bUpstream = true;
             lost.m_nPeerId = 0x90000000;
         }
         ZAN_Conn& fresh = role.m_pConnections[1];
-        fresh.m_nState = 8;
+        fresh.m_nState = ZAN_ConnState::Handshaken;
         fresh.m_bUpstream = true;
         fresh.m_nPeerId = 0x90000000;
         ZAN_Packet packet;

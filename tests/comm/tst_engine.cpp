@@ -64,7 +64,7 @@ private:
     void liveUpstream()
     {
         ZAN_Conn& c = conn();
-        c.m_nState = 9;
+        c.m_nState = ZAN_ConnState::LoggedIn;
         c.m_nPeerId = kServer;
         c.m_bUpstream = true;
         c.m_nLastHeard = m_engine->m_nCurrentDate;
@@ -84,7 +84,7 @@ private:
     {
         m_line = std::make_unique<MemoryWire>();
         ZAN_Conn& c = conn(1);
-        c.m_nState = 8;
+        c.m_nState = ZAN_ConnState::Handshaken;
         c.m_nPeerId = kServer;
         c.m_bUpstream = true;
         c.m_nLastHeard = m_engine->m_nCurrentDate;
@@ -275,7 +275,7 @@ private slots:
             QCOMPARE(result, ZAN_SendRefusedTooLarge);
             QVERIFY2(log.contains("is larger than any peer accepts - not sent"), qPrintable(log.all()));
             QCOMPARE(m_wire->written.size(), 0);
-            QCOMPARE(conn().m_nState, 9);
+            QCOMPARE(conn().m_nState, int32_t(ZAN_ConnState::LoggedIn));
             QVERIFY(conn().m_pSocket);
             QVERIFY(!conn().HasPendingPacket());
         } else {
@@ -292,14 +292,14 @@ private slots:
     {
         QTest::addColumn<int>("state");
         QTest::addColumn<int>("addressType");
-        QTest::addRow("logged in, one recipient") << 9 << 0;
+        QTest::addRow("logged in, one recipient") << int(ZAN_ConnState::LoggedIn) << 0;
         // Room and table packets go out from a presence state on.
-        for (int state : {16, 19 | 0x40}) {
+        for (int state : {int(ZAN_ConnState::Online), ZAN_ConnState::AppearOffline | ZAN_ConnState::CarriedBit}) {
             QTest::addRow("state %d, one recipient", state) << state << 0;
             QTest::addRow("state %d, the room", state) << state << 1;
             QTest::addRow("state %d, a table", state) << state << 2;
         }
-        QTest::addRow("lost upstream, the room") << -2 << 1;
+        QTest::addRow("lost upstream, the room") << int(ZAN_ConnState::UpstreamLost) << 1;
     }
 
     void sendAfterTheSocketWentDownIsKept()
@@ -415,16 +415,22 @@ private slots:
         QTest::addColumn<int>("lostAt");            // -1: never lost
         QTest::addColumn<int>("lostState");
         QTest::addColumn<int>("freeAt");            // the slot is free again
+        namespace State = ZAN_ConnState;
         QTest::newRow("upstream: three heartbeats, lost at 40, closed 50 s later")
-            << true << 9 << QList<int>{10, 20, 30} << 40 << -2 << 90;
+            << true << int(State::LoggedIn) << QList<int>{10, 20, 30} << 40 << int(State::UpstreamLost) << 90;
         QTest::newRow("upstream with a presence")
-            << true << (16 | 0x40) << QList<int>{10, 20, 30} << 40 << -2 << 90;
+            << true << (State::Online | State::CarriedBit) << QList<int>{10, 20, 30} << 40
+            << int(State::UpstreamLost) << 90;
         QTest::newRow("downstream: lost only after more than five missed")
-            << false << 9 << QList<int>{10, 20, 30, 40, 50, 60} << 70 << 10 << 120;
+            << false << int(State::LoggedIn) << QList<int>{10, 20, 30, 40, 50, 60} << 70 << int(State::LostLoggedIn)
+            << 120;
         QTest::newRow("downstream with a presence takes its lost form")
-            << false << (17 | 0x40) << QList<int>{10, 20, 30, 40, 50, 60} << 70 << (12 | 0x40) << 120;
-        QTest::newRow("replaced: closed after half an interval") << true << 7 << QList<int>{} << -1 << 0 << 5;
-        QTest::newRow("closed: freed after half an interval") << false << 1 << QList<int>{} << -1 << 0 << 5;
+            << false << (State::Busy | State::CarriedBit) << QList<int>{10, 20, 30, 40, 50, 60} << 70
+            << (State::LostBusy | State::CarriedBit) << 120;
+        QTest::newRow("replaced: closed after half an interval")
+            << true << int(State::Replaced) << QList<int>{} << -1 << int(State::Free) << 5;
+        QTest::newRow("closed: freed after half an interval")
+            << false << int(State::Closed) << QList<int>{} << -1 << int(State::Free) << 5;
     }
 
     void silenceAtTheDefaultInterval()
@@ -454,11 +460,11 @@ private slots:
                 sent.append(second);
             }
             const int now = conn().m_nState;
-            if (lostSecond < 0 && (now == -2 || ((now & ~0x40) >= 10 && (now & ~0x40) <= 15))) {
+            if (lostSecond < 0 && ZAN_ConnState::isLost(now)) {
                 lostSecond = second;
                 QCOMPARE(now, lostState);
             }
-            if (conn().m_nState == 0)
+            if (conn().m_nState == ZAN_ConnState::Free)
                 freeSecond = second;
         }
         QCOMPARE(sent, heartbeats);
@@ -488,11 +494,12 @@ private slots:
         QTest::addColumn<uint32_t>("ownId");
         QTest::addColumn<int>("relogins");   // logins sent
         QTest::addColumn<bool>("reconnects"); // the engine still reconnects
-        QTest::newRow("5 is a grant") << 5u << 0x4242u << 9 << 0x4242u << 0 << true;
-        QTest::newRow("4 asks for a fresh login") << 4u << 0x4242u << 9 << kOwnId << 1 << true;
-        QTest::newRow("2 is a refusal") << 2u << 0x4242u << 0 << kOwnId << 0 << false;
-        QTest::newRow("grant to user 0 keeps the id") << 1u << 0u << 9 << kOwnId << 0 << true;
-        QTest::newRow("grant to a server id keeps the id") << 1u << 0x80000001u << 9 << kOwnId << 0 << true;
+        const int loggedIn = ZAN_ConnState::LoggedIn;
+        QTest::newRow("5 is a grant") << 5u << 0x4242u << loggedIn << 0x4242u << 0 << true;
+        QTest::newRow("4 asks for a fresh login") << 4u << 0x4242u << loggedIn << kOwnId << 1 << true;
+        QTest::newRow("2 is a refusal") << 2u << 0x4242u << int(ZAN_ConnState::Free) << kOwnId << 0 << false;
+        QTest::newRow("grant to user 0 keeps the id") << 1u << 0u << loggedIn << kOwnId << 0 << true;
+        QTest::newRow("grant to a server id keeps the id") << 1u << 0x80000001u << loggedIn << kOwnId << 0 << true;
     }
 
     void loginGrantWords()
@@ -521,7 +528,7 @@ private slots:
             QCOMPARE(out.size(), 1);
             QCOMPARE(out[0].commands, QList<int>{8});
         }
-        if (state == 9 && grant & 1) {
+        if (state == ZAN_ConnState::LoggedIn && grant & 1) {
             QCOMPARE(QString(m_engine->Get_MyNick()), QString("granted"));
             QCOMPARE(conn().m_nLevel, uint16_t(50));
             QCOMPARE(conn().m_nGrantMask, uint16_t(0xFFFC));
@@ -582,11 +589,14 @@ private slots:
     {
         QTest::addColumn<uint32_t>("granted");
         QTest::addColumn<int>("state");
-        QTest::newRow("online") << 16u << 16;
-        QTest::newRow("invisible with the flag") << 0x54u << 0x54;
-        QTest::newRow("free is no state for an open socket") << 0u << 9;
-        QTest::newRow("handshake state") << 5u << 9;
-        QTest::newRow("negative") << 0xFFFFFFFDu << 9;
+        namespace State = ZAN_ConnState;
+        const int loggedIn = State::LoggedIn;
+        QTest::newRow("online") << uint32_t(State::Online) << int(State::Online);
+        QTest::newRow("invisible with the flag") << uint32_t(State::Invisible | State::CarriedBit)
+                                                 << (State::Invisible | State::CarriedBit);
+        QTest::newRow("free is no state for an open socket") << uint32_t(State::Free) << loggedIn;
+        QTest::newRow("handshake state") << uint32_t(State::SendingHello) << loggedIn;
+        QTest::newRow("negative") << uint32_t(State::Failed) << loggedIn;
     }
 
     void reconnectGrantTakesOnlyALiveState()
@@ -594,7 +604,7 @@ private slots:
         QFETCH(uint32_t, granted);
         QFETCH(int, state);
         liveUpstream();
-        conn().m_nState = 8;
+        conn().m_nState = ZAN_ConnState::Handshaken;
         Incoming in;
         in.add()->SetCommand_2L(14, granted, 0);
         m_engine->HandlePacket(&in.packet, &conn());
@@ -627,7 +637,7 @@ private slots:
         QCOMPARE(again[0].negotFlags, uint8_t(0));
         // Numbered afresh on the new line.
         QCOMPARE(again[0].number, uint16_t(1));
-        QCOMPARE(conn(1).m_nState, 16);
+        QCOMPARE(conn(1).m_nState, int32_t(ZAN_ConnState::Online));
     }
 
     // A resend the server asked for puts what it had not acknowledged back
@@ -715,7 +725,7 @@ private slots:
         QCOMPARE(conn(0).m_nState, int32_t(ZAN_ConnState::Free));
         m_wire = std::make_unique<MemoryWire>();
         liveUpstream();
-        conn(0).m_nState = 8;
+        conn(0).m_nState = ZAN_ConnState::Handshaken;
         grantReconnection(0, 0);
         QList<int> arrived;
         for (const SentPacket& p : written())
@@ -725,21 +735,32 @@ private slots:
 
     // A damaged packet from the server is refused and a resend asked for
     // once; every packet already behind it is out of chain and refused too,
-    // and the resend comes only after them. One poll reads through them all
-    // to the resend: read one refusal a poll, a busy line's backlog kept
-    // the resend back for seconds and the line looked dead to the heartbeat
-    // count while the server was answering.
-    void resendBehindRefusedPacketsIsReadInOneTurn_data()
+    // and the resend comes only after them. A turn reads on through them to
+    // the resend: read one refusal a poll, a busy line's backlog kept the
+    // resend back for seconds and the line looked dead to the heartbeat
+    // count while the server was answering. But it reads on only for its
+    // slot's 200 ms: a backlog longer than that is read over several polls,
+    // each taking its own 200 ms and no more, so the window is never held
+    // for the whole of it.
+    void resendBehindRefusedPacketsIsReadOnWithinTheTurn_data()
     {
-        QTest::addColumn<int>("behind"); // packets sent between the damaged one and the resend
-        QTest::newRow("none") << 0;
-        QTest::newRow("one") << 1;
-        QTest::newRow("a busy line's fifty") << 50;
+        QTest::addColumn<int>("behind");     // packets sent between the damaged one and the resend
+        QTest::addColumn<int>("readMs");     // the test clock's advance at each read of the wire
+        QTest::addColumn<int>("resendTurn"); // the turn that takes the first resent packet
+        QTest::newRow("none") << 0 << 0 << 1;
+        QTest::newRow("one") << 1 << 0 << 1;
+        QTest::newRow("a busy line's fifty") << 50 << 0 << 1;
+        // A packet is two reads (its header, then its body): twenty packets
+        // a turn, so the damaged one and the thousand behind it take fifty
+        // turns and the first packet of the next.
+        QTest::newRow("a thousand behind, 5 ms a read") << 1000 << 5 << 51;
     }
 
-    void resendBehindRefusedPacketsIsReadInOneTurn()
+    void resendBehindRefusedPacketsIsReadOnWithinTheTurn()
     {
         QFETCH(int, behind);
+        QFETCH(int, readMs);
+        QFETCH(int, resendTurn);
         liveUpstream();
         PeerSim server;
         server.to = kOwnId;
@@ -761,10 +782,39 @@ private slots:
         for (const QByteArray& packet : sound)
             m_wire->deliver(packet);
 
+        auto reads = std::make_shared<int>(0);
+        FakeClock* clock = m_clock.get();
+        m_wire->onRead = [reads, clock, readMs](qint64) {
+            ++*reads;
+            clock->advanceMs(readMs);
+        };
         LogCapture log;
-        m_engine->ProcessIncomingPackets();
-        QCOMPARE(m_engine->commands, sent);
+        QList<int> readsPerTurn;
+        int resendTakenIn = 0;
+        // Bounded: every turn takes at least one packet.
+        const int packets = 2 * (behind + 1);
+        for (int turn = 1; turn <= packets && !m_wire->incoming.isEmpty(); ++turn) {
+            *reads = 0;
+            m_engine->ProcessIncomingPackets();
+            readsPerTurn.append(*reads);
+            if (!resendTakenIn && !m_engine->commands.isEmpty())
+                resendTakenIn = turn;
+        }
         QVERIFY(m_wire->incoming.isEmpty());
+        QCOMPARE(resendTakenIn, resendTurn);
+        if (readMs == 0) {
+            QCOMPARE(readsPerTurn, QList<int>{2 * packets});
+        } else {
+            // Every turn but the last reads for its 200 ms of the clock.
+            const int perTurn = 200 / readMs;
+            const int turns = (2 * packets + perTurn - 1) / perTurn;
+            QList<int> expected;
+            for (int turn = 1; turn < turns; ++turn)
+                expected.append(perTurn);
+            expected.append(2 * packets - (turns - 1) * perTurn);
+            QCOMPARE(readsPerTurn, expected);
+        }
+        QCOMPARE(m_engine->commands, sent);
         QCOMPARE(log.count("*** Bad CRC Received. Requesting Resend"), 1);
         int nacks = 0;
         for (const SentPacket& p : written())
@@ -804,7 +854,7 @@ private slots:
         m_engine->HandlePacket(&stranger.packet, &conn());
         QVERIFY(log.contains("Got goodbye from unknown connection 0x5555"));
         QCOMPARE(stranger.packet.m_nCommandCount, uint16_t(0));
-        QCOMPARE(conn().m_nState, 9);
+        QCOMPARE(conn().m_nState, int32_t(ZAN_ConnState::LoggedIn));
     }
 
     // ------------------------------------------------------------ keep-alive
@@ -851,9 +901,11 @@ private slots:
         QTest::addColumn<bool>("hold");
         QTest::addColumn<int>("otherState");
         QTest::addColumn<int>("state");
-        QTest::newRow("retried on the same slot") << false << 0 << 4;
-        QTest::newRow("held: closed for good") << true << 0 << 0;
-        QTest::newRow("another slot already connecting") << false << 5 << 0;
+        namespace State = ZAN_ConnState;
+        const int free = State::Free;
+        QTest::newRow("retried on the same slot") << false << free << int(State::Connecting);
+        QTest::newRow("held: closed for good") << true << free << free;
+        QTest::newRow("another slot already connecting") << false << int(State::SendingHello) << free;
     }
 
     void closedUpstreamSlotIsRetriedInPlace()
@@ -864,24 +916,25 @@ private slots:
         LogCapture log;
         liveUpstream();
         ZAN_Conn& c = conn();
-        c.m_nState = 6;
+        c.m_nState = ZAN_ConnState::AwaitingReply;
         c.m_pPeerAddress = static_cast<char*>(std::malloc(10));
         std::strcpy(c.m_pPeerAddress, "127.0.0.1");
         c.m_nPeerPort = unusedLocalPort();
         c.m_bHold = hold ? 1 : 0;
         m_engine->m_bReconnect = 1;
         conn(1).m_nState = otherState;
-        conn(1).m_bUpstream = otherState != 0;
+        conn(1).m_bUpstream = otherState != ZAN_ConnState::Free;
         c.CloseConnection(true);
         // A retry must survive the close: a reset would leave an open socket
         // on a slot that looks free.
         QCOMPARE(c.m_nState, state);
-        QCOMPARE(c.m_pSocket != nullptr, state == 4);
-        QCOMPARE(log.count("Retrying Login to Upstream Server on Slot: 0"), state == 4 ? 1 : 0);
-        if (state == 4)
+        const bool retried = state == ZAN_ConnState::Connecting;
+        QCOMPARE(c.m_pSocket != nullptr, retried);
+        QCOMPARE(log.count("Retrying Login to Upstream Server on Slot: 0"), retried ? 1 : 0);
+        if (retried)
             QCOMPARE(QString(c.m_pPeerAddress), QString("127.0.0.1"));
         QCOMPARE(m_engine->m_bReconnect != 0, !hold);
-        conn(1).m_nState = 0;
+        conn(1).m_nState = ZAN_ConnState::Free;
     }
 
     void badPacketDataFromTheServerIsRefusedWithoutBooting()
@@ -926,7 +979,7 @@ private slots:
         engine->base = dir.path().toLocal8Bit();
         QCOMPARE(engine->Initialize(kOwnId, 2), 0);
         ZAN_Conn& c = engine->m_pConnections[0];
-        c.m_nState = 9;
+        c.m_nState = ZAN_ConnState::LoggedIn;
         c.m_nPeerId = kServer;
         c.m_bUpstream = true;
         c.m_pSocket = new MemoryTransport(m_wire.get());
@@ -980,7 +1033,7 @@ private slots:
         QCOMPARE(friends->Initialize(kOwnId + 1, 2), 0);
         MemoryWire wire;
         ZAN_Conn& c = friends->m_pConnections[0];
-        c.m_nState = 9;
+        c.m_nState = ZAN_ConnState::LoggedIn;
         c.m_nPeerId = kServer;
         c.m_bUpstream = true;
         c.m_pSocket = new MemoryTransport(&wire);
@@ -1001,12 +1054,14 @@ private slots:
     {
         QTest::addColumn<int>("lost");
         QTest::addColumn<int>("live");
-        QTest::newRow("10") << 10 << 9;
-        QTest::newRow("11") << 11 << 16;
-        QTest::newRow("15") << 15 << 20;
-        QTest::newRow("19 stays") << 19 << 19;
-        QTest::newRow("0x4B keeps the flag") << 0x4B << 0x50;
-        QTest::newRow("unexpected") << 3 << 9;
+        namespace State = ZAN_ConnState;
+        QTest::newRow("lost logged in") << int(State::LostLoggedIn) << int(State::LoggedIn);
+        QTest::newRow("lost online") << int(State::LostOnline) << int(State::Online);
+        QTest::newRow("lost invisible") << int(State::LostInvisible) << int(State::Invisible);
+        QTest::newRow("a live state stays") << int(State::AppearOffline) << int(State::AppearOffline);
+        QTest::newRow("keeps the carried bit") << (State::LostBusy | State::CarriedBit)
+                                             << (State::Busy | State::CarriedBit);
+        QTest::newRow("unexpected") << int(State::HelloAnswered) << int(State::LoggedIn);
     }
 
     void lostToLiveState()
@@ -1015,7 +1070,7 @@ private slots:
         QFETCH(int, live);
         LogCapture log;
         QCOMPARE(ZAN_Comm_Api::LostToLiveState(lost), live);
-        QCOMPARE(log.contains("!!!Error - Reconnecting with unexpected state"), lost == 3);
+        QCOMPARE(log.contains("!!!Error - Reconnecting with unexpected state"), lost == ZAN_ConnState::HelloAnswered);
     }
 };
 

@@ -2,8 +2,8 @@
 """Runs members of the scripted site while the site misbehaves, and checks
 that nothing was lost.
 
-    faultrun.py --member EXE --salt S --work DIR [--seed S] chat [--lines N] [--drops N] [--corrupt N]
-                [--corrupt-in N] [--stall N] [--silence N] [--heartbeat S]
+    faultrun.py --member EXE --salt S --work DIR [--seed S] chat [--lines N] [--drops N] [--resets N]
+                [--corrupt N] [--corrupt-in N] [--stall N] [--silence N] [--heartbeat S]
     faultrun.py --member EXE --salt S --work DIR [--seed S] flood [--chat N] [--entries N] [--seconds S]
     faultrun.py --member EXE --salt S --work DIR [--seed S] match [--drops N] [--corrupt N] [--corrupt-in N]
                 [--stall N] [--interval MS]
@@ -15,16 +15,21 @@ every check held.
 
 chat: alice and bob each send lobby lines and private lines to the other,
 at least N of each and on until the site's faults are over, while the site
-cuts each one's lobby and friends connections N times (drops), damages
-packets to them and from them, stalls what goes to them and lets their
-lines go dead until their clients give them up (silence); every fault
+cuts each one's lobby and friends connections N times (drops), resets the
+new connection right after granting the re-login that follows each of the
+first N cuts (resets: his program, held back a moment as on a loaded
+machine, takes the grant and meets the reset with the lines it held while
+he was away), damages packets to them and from them, stalls what goes to
+them and lets their lines go dead until their clients give them up
+(silence); every fault
 falls while the lines are under way. Every line must reach every receiver
 exactly once and in order, each private page must show the lines of both
 once and in order, every damaged packet a member read must be answered by
 his NACK and the site's resend (and every one the site read by its NACK
 and his), a NACK with nothing damaged behind it fails the run, every stall
 must hold lines that then arrive late and in order, and every dead line
-must be given up after unanswered heartbeats.
+must be given up after unanswered heartbeats. A planned reset that never
+fired fails the run.
 
 flood: alice sits in the room while it carries the flood; what the site
 sent (its lines, entries and exits) must be what her protocol reported,
@@ -50,6 +55,7 @@ import argparse
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import threading
@@ -70,6 +76,10 @@ ACCOUNTS = [
 ROOM = "Main Room"
 TICK_GAP_LIMIT_MS = 1000
 RSS_LIMIT_KB = 20 * 1024
+# How long a member's program is held back around a reset after a grant:
+# longer than one turn of its 200 ms poll timer, so that on its return the
+# turn that reads the grant is due at once.
+HOLD_SECONDS = 0.4
 
 
 def world(mode=None):
@@ -81,7 +91,8 @@ def world(mode=None):
 
 
 def chat_plan(args):
-    faults = {"seed": args.seed, "drops": [], "corrupt": [], "corruptIn": [], "stall": [], "silence": []}
+    faults = {"seed": args.seed, "drops": [], "corrupt": [], "corruptIn": [], "stall": [], "silence": [],
+              "resetAfterGrant": []}
     for account in ACCOUNTS:
         for server in ("lobby", "friends"):
             # Every fault once the members' lines are under way on the
@@ -92,6 +103,7 @@ def chat_plan(args):
                                               "after": 0.5, "inChat": True}, **more))
             if server in args.servers:
                 add("drops", args.drops, [0.2, 1.2])
+                add("resetAfterGrant", args.resets, 0)
                 add("silence", args.silence, [1.0, 3.0])
             add("corrupt", args.corrupt, [1.0, 4.0])
             add("corruptIn", args.corrupt_in, [1.0, 4.0])
@@ -133,6 +145,7 @@ class Run:
         os.makedirs(self.work)
         self.problems = []
         self.figures = {"mode": args.mode, "seed": args.seed}
+        self.processes = {}
 
     def check(self, ok, text):
         if not ok:
@@ -178,7 +191,31 @@ class Run:
             command += ["--peer", peer["nick"], "--peer-id", str(peer["id"])]
         out = open(os.path.join(home, "output.txt"), "w")
         process = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT)
+        self.processes[account["nick"]] = process
         return {"nick": account["nick"], "process": process, "report": report, "out": out}
+
+    def hold_client(self, nick):
+        """Stops the member's program until the site's reset after a grant is
+        in and its poll timer is due, as a loaded machine holds a program
+        back: on its return it reads the grant and writes what it held in
+        one turn, before its event loop sees the reset. Called by the site,
+        right before the grant."""
+        process = self.processes.get(nick)
+        if process is None or process.poll() is not None:
+            return
+        process.send_signal(signal.SIGSTOP)
+        # The grant must not reach a program still running.
+        end = time.monotonic() + 1.0
+        while time.monotonic() < end and not stopped(process.pid):
+            time.sleep(0.001)
+
+        def resume():
+            if process.poll() is None:
+                process.send_signal(signal.SIGCONT)
+
+        timer = threading.Timer(HOLD_SECONDS, resume)
+        timer.daemon = True
+        timer.start()
 
     def wait(self, members, release=None):
         end = time.monotonic() + self.args.deadline
@@ -226,6 +263,7 @@ class Run:
     def chat(self):
         args = self.args
         release = self.start_site(chat_plan(args))
+        self.site.hold_client = self.hold_client
         alice, bob = ACCOUNTS
         extra = ["--lines", str(args.lines), "--interval", str(args.interval), "--release", release]
         members = [self.member(alice, bob, "chat", extra), self.member(bob, alice, "chat", extra)]
@@ -284,17 +322,24 @@ class Run:
                 "privateLinesSent": sent.get(nick, (None, None))[1],
                 "drops": {s: count("fault-drop", nick=nick, server=s) for s in servers},
                 "silences": {s: count("fault-silence", nick=nick, server=s) for s in servers},
+                "resets": {s: count("fault-reset-after-grant", nick=nick, server=s) for s in servers},
                 "reconnections": {s: count("reconnected", nick=nick, server=s) for s in servers},
                 "damagedTo": count("fault-corrupt", nick=nick),
                 "damagedFrom": count("fault-corrupt-in", nick=nick),
                 "stalls": count("fault-stall", nick=nick),
             }
         reconnected = [e for e in events if e.get("event") == "reconnected"]
+        outcomes = [e for e in events if e.get("event") == "reset-outcome"]
         self.figures.update({
             "lines": args.lines,
             "members": per_member,
             "drops": count("fault-drop"),
             "silences": count("fault-silence"),
+            "resets": count("fault-reset-after-grant"),
+            # Resets whose line the client took the grant on and that held
+            # lines met (they came in afterwards, dated before its login).
+            "resetsMetByHeldLines": sum(1 for e in outcomes if e.get("met")),
+            "resetHeldLines": sum(e.get("heldLines", 0) for e in outcomes),
             "reconnections": len(reconnected),
             "resentByTheSiteAfterReconnection": sum(e["resent"] for e in reconnected),
             "heldWhileAway": sum(e["held"] for e in reconnected),
@@ -309,10 +354,13 @@ class Run:
                            % (nick, figures["drops"][server], server, args.drops))
                 self.check(figures["silences"][server] == args.silence, "%s: %d dead lines on %s, %d planned"
                            % (nick, figures["silences"][server], server, args.silence))
-                self.check(figures["reconnections"][server] == figures["drops"][server] + figures["silences"][server],
-                           "%s: %d reconnections on %s after %d drops and %d dead lines"
+                self.check(figures["resets"][server] == args.resets, "%s: %d resets after a grant on %s, %d planned"
+                           % (nick, figures["resets"][server], server, args.resets))
+                self.check(figures["reconnections"][server]
+                           == figures["drops"][server] + figures["silences"][server] + figures["resets"][server],
+                           "%s: %d reconnections on %s after %d drops, %d resets and %d dead lines"
                            % (nick, figures["reconnections"][server], server, figures["drops"][server],
-                              figures["silences"][server]))
+                              figures["resets"][server], figures["silences"][server]))
             self.check(figures["damagedTo"] == 2 * args.corrupt, "%s: %d packets to him damaged, %d planned"
                        % (nick, figures["damagedTo"], 2 * args.corrupt))
             self.check(figures["damagedFrom"] == 2 * args.corrupt_in, "%s: %d packets from him damaged, %d planned"
@@ -501,6 +549,16 @@ class Run:
 MATCH_TABLE = 5
 
 
+def stopped(pid):
+    """Whether the process is stopped by a signal."""
+    try:
+        with open("/proc/%d/stat" % pid) as source:
+            # The state follows the command's closing parenthesis.
+            return source.read().rsplit(")", 1)[1].split()[0] == "T"
+    except (OSError, IndexError):
+        return True
+
+
 def dedupe(sequence):
     out = []
     for item in sequence:
@@ -612,6 +670,8 @@ def main():
     chat = sub.add_parser("chat")
     chat.add_argument("--lines", type=int, default=60)
     chat.add_argument("--drops", type=int, default=6)
+    chat.add_argument("--resets", type=int, default=0,
+                      help="re-logins after a cut whose new connection is reset right after the grant")
     chat.add_argument("--corrupt", type=int, default=2, help="packets damaged to each member on each server")
     chat.add_argument("--corrupt-in", type=int, default=2, help="packets damaged from each member on each server")
     chat.add_argument("--stall", type=int, default=1, help="stalls of what goes to each member in the room")

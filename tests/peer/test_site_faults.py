@@ -1,10 +1,12 @@
 """Tests of the scripted site's faults on request: a cut connection whose
-member comes back and gets what he missed exactly once and in order, a
-corrupted packet sent again on the member's NACK, a stall, a flood, and one
-seed giving one sequence of draws."""
+member comes back and gets what he missed exactly once and in order, a new
+connection reset right after the grant of his re-login, a corrupted packet
+sent again on the member's NACK, a stall, a flood, and one seed giving one
+sequence of draws."""
 
 import os
 import sys
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -127,6 +129,66 @@ class DropTest(FaultSiteTest):
         bob.send(bob.packet(move, addr_type=Address.Table, dest=5))
         drop = self.wait_log(event="fault-drop", nick="alice")[0]
         self.assertGreaterEqual(drop["t"], self.log(kind="relay")[0]["t"])
+        self.assertEqual(self.log(kind="fault"), [])
+
+
+class ResetAfterGrantTest(FaultSiteTest):
+    def test_the_relogin_after_a_cut_is_granted_then_reset_and_the_member_comes_back_once_more(self):
+        self.start({"seed": 7, "drops": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0, "after": 1.0}],
+                    "resetAfterGrant": [{"nick": "alice", "server": "lobby", "count": 1}]})
+        held_back = []
+        self.site.hold_client = lambda nick: held_back.append((nick, len(self.log(event="reconnected"))))
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        self.wait_log(event="fault-drop", nick="alice")
+        self.chat(bob, "while away")
+        self.assertEqual(self.lines(bob, 1), ["while away"])
+
+        # The re-login is granted; right after it the line is reset, not
+        # closed: her reading ends in a reset and her next write fails.
+        again, grant = self.reconnect(alice)
+        self.assertEqual(unpack_signature(grant, "2L")[0], 16)
+        fired = self.wait_log(event="fault-reset-after-grant", nick="alice")
+        self.assertEqual([e["number"] for e in fired], [1])
+        again.sock.settimeout(5)
+        with self.assertRaises(ConnectionResetError):
+            while again.sock.recv(65536):
+                pass
+        with self.assertRaises((BrokenPipeError, ConnectionResetError)):
+            again.sock.sendall(b"held line")
+        # The driver's hook held her client back before the grant went.
+        self.assertEqual(held_back, [("alice", 0)])
+
+        # She comes back once more naming the grant, the last packet she
+        # took; this re-login follows a reset, not a cut, and stays up.
+        third, grant = self.reconnect(again)
+        self.assertEqual(unpack_signature(grant, "2L")[0], 16)
+        self.assertEqual(self.lines(third, 1), ["while away"])
+        # A line her client held at the reset (dated before the login the
+        # reset followed), then one of after it.
+        now = int(time.time())
+        third.send(third.packet(third.room_line("held at the reset"), date=now - 30, **ROOM))
+        third.send(third.packet(third.room_line("written after"), date=now + 2, **ROOM))
+        self.assertEqual(self.lines(bob, 2), ["held at the reset", "written after"])
+        outcome = self.wait_log(event="reset-outcome", nick="alice")
+        self.assertEqual([(e["number"], e["tookGrant"], e["heldLines"], e["met"]) for e in outcome],
+                         [(1, True, 1, True)])
+        self.assertEqual(len(self.log(event="reconnected", nick="alice")), 2)
+        self.assertEqual(len(self.log(event="fault-reset-after-grant")), 1)
+        self.assertEqual(self.log(kind="fault"), [])
+        self.assertEqual(self.log(event="lost-for-good"), [])
+
+    def test_a_reset_for_the_talk_waits_for_its_first_line(self):
+        self.start({"seed": 7, "drops": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0, "after": 0.5}],
+                    "resetAfterGrant": [{"nick": "alice", "server": "lobby", "count": 1, "inChat": True}]})
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        self.wait_log(event="fault-drop", nick="alice")
+        # Nobody has said a word: her re-login is granted and kept.
+        again, _ = self.reconnect(alice)
+        self.chat(again, "back")
+        self.assertEqual(self.lines(bob, 1), ["back"])
+        self.assertEqual(self.log(event="fault-reset-after-grant"), [])
         self.assertEqual(self.log(kind="fault"), [])
 
 
@@ -258,6 +320,24 @@ class SilenceTest(FaultSiteTest):
                 self.doCleanups()
 
 
+    def test_a_dead_line_due_with_damage_to_come_waits_until_it_is_asked_for_again(self):
+        # Both due at once: the packet the site damages must not reach a
+        # dead line, where nobody would ask for it again.
+        self.start({"seed": 3, "corruptIn": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0, "after": 0.5}],
+                    "silence": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0, "after": 0.5}]})
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        self.wait_log(event="fault-corrupt-in", nick="alice")
+        self.chat(alice, "damaged")
+        packet = None
+        while packet is None or NACK not in [n.flags for n in packet.negots]:
+            packet = alice.next()
+        self.assertEqual(alice.resend(), 1)
+        self.assertEqual(self.lines(bob, 1), ["damaged"])
+        silence = self.wait_log(event="fault-silence", nick="alice")[0]
+        self.assertGreater(silence["t"], self.log(event="nack")[0]["t"])
+        self.assertEqual(self.log(kind="fault"), [])
+
     def test_a_packet_refused_on_a_dead_line_is_asked_for_by_nobody(self):
         self.start({"seed": 3, "silence": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0,
                                             "after": 0.5}]})
@@ -324,6 +404,7 @@ class PlanTest(unittest.TestCase):
                      {"stall": [{"nick": "a", "gap": [3, 1]}]},
                      {"corrupt": [{"nick": "a", "count": -1}]},
                      {"flood": [{"chat": 5}]},
+                     {"resetAfterGrant": [{"count": 1}]},
                      [1, 2]):
             with self.subTest(spec=spec):
                 with self.assertRaises(PlanError):

@@ -33,6 +33,7 @@ struct MemoryWire
     bool closed = false;   // the slot closed its end
     bool released = false; // the slot deleted its end
     std::function<void(qint64)> onWrite; // after each taking write, with its size
+    std::function<void(qint64)> onRead;  // after each read (not a peek), with what it took
 
     int takenInARow = 0;
 
@@ -94,8 +95,11 @@ private:
             return fail(QAbstractSocket::TemporaryError);
         const qint64 n = std::min<qint64>(maxSize, m_wire->incoming.size());
         std::memcpy(data, m_wire->incoming.constData(), size_t(n));
-        if (consume)
+        if (consume) {
             m_wire->incoming.remove(0, int(n));
+            if (m_wire->onRead)
+                m_wire->onRead(n);
+        }
         return n;
     }
 

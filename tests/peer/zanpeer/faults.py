@@ -8,6 +8,7 @@ A fault plan (JSON, or the same as a dict) says what the site does to whom:
      "corruptIn": [{"nick": "bob", "server": "lobby", "count": 5, "gap": [1, 3]}],
      "stall":   [{"nick": "alice", "server": "lobby", "count": 3, "gap": [2, 4], "seconds": [0.5, 2]}],
      "silence": [{"nick": "alice", "server": "friends", "count": 1, "gap": [1, 2]}],
+     "resetAfterGrant": [{"nick": "alice", "server": "lobby", "count": 2, "inChat": true}],
      "flood":   [{"room": "Main Room", "chat": 10000, "entries": 2000, "seconds": 60,
                   "when": "alice", "after": 2.0}]}
 
@@ -32,6 +33,12 @@ A fault plan (JSON, or the same as a dict) says what the site does to whom:
   heartbeats' answers, gives the connection up and comes back with the
   re-login; what was meant for him meanwhile is held and goes then, as
   after a cut. Each silence times its gap from his return.
+- resetAfterGrant: when the member logs in again after a cut (a drop)
+  that fell once the talk had begun ("inChat": true), the site grants the
+  re-login and resets the new connection right after the grant, before
+  his client has written what it held while he was away; his next write
+  finds the line gone, and he comes back once more, as after a cut. Each
+  of the first `count` such re-logins is reset.
 - A fault with `"cue": NAME` waits for the test's cue of that name (the web
   server's `/faults/cue?name=NAME`) before its first gap starts, so a cut
   can land at a moment of the test's choosing (in the middle of a deal).
@@ -138,6 +145,8 @@ class FaultPlan:
             for item in spec.get(kind, []):
                 self.faults.append(Fault(kind, item))
         self.floods = [Flood(item) for item in spec.get("flood", [])]
+        # Not timed: each fires on a re-login after a cut.
+        self.resets = [Fault("resetAfterGrant", item) for item in spec.get("resetAfterGrant", [])]
         self.cues = set()       # the names of the cues given so far
 
     def draw(self, low_high):
@@ -145,7 +154,7 @@ class FaultPlan:
         return low if low == high else self.random.uniform(low, high)
 
     def counts(self):
-        return {"%s:%s:%s" % (f.kind, f.nick, f.server or "any"): f.done for f in self.faults}
+        return {"%s:%s:%s" % (f.kind, f.nick, f.server or "any"): f.done for f in self.faults + self.resets}
 
     def tick(self, site, now):
         """Fires what is due. Called by the site's loop at least every 50 ms."""
@@ -182,6 +191,11 @@ class FaultPlan:
                         continue
                     if now < due:
                         continue
+                    if fault.kind == "silence" and session.conn.noise_pending():
+                        # A packet of his the site is to damage is asked for
+                        # again first: on a dead line nobody would ask, and
+                        # his packets behind it would break the chain.
+                        continue
                     del fault.due[key]
                     fault.done += 1
                     self.fire(fault, session, now)
@@ -192,11 +206,25 @@ class FaultPlan:
         """A cue from the test: the faults waiting for it start their gaps.
         Whether any fault of the plan waits for it."""
         self.cues.add(name)
-        return any(f.cue == name for f in self.faults)
+        return any(f.cue == name for f in self.faults + self.resets)
 
     def pending(self):
         """Whether any fault or flood has yet to run its course."""
-        return any(f.done < f.count for f in self.faults) or any(not f.finished for f in self.floods)
+        return any(f.done < f.count for f in self.faults + self.resets) or any(not f.finished for f in self.floods)
+
+    def reset_after_grant(self, session):
+        """The number of the reset due on the member's new connection, just
+        granted the re-login after a cut, or None when none is."""
+        for fault in self.resets:
+            if fault.done >= fault.count or not fault.matches(session):
+                continue
+            if fault.cue is not None and fault.cue not in self.cues:
+                continue
+            if fault.in_chat and getattr(session.service, "first_chat_at", None) is None:
+                continue
+            fault.done += 1
+            return fault.done
+        return None
 
     def fire(self, fault, session, now):
         if fault.kind == "drops":

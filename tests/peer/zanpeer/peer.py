@@ -11,6 +11,7 @@ import collections
 import errno
 import selectors
 import socket
+import struct
 import sys
 import time
 
@@ -284,6 +285,10 @@ class Conn:
         as `corrupted-in`, not among `bad_packets`, and the integrity
         policy answers it (a NACK under "nack")."""
         self._noise.append((byte, xor))
+
+    def noise_pending(self):
+        """Whether a packet from the client is still to be damaged."""
+        return bool(self._noise)
 
     def break_next(self, pac_num=None, last_crc=None, sig_ack=None):
         """Write other chain fields into the next packet sent: a value, or
@@ -713,6 +718,21 @@ class Conn:
             pass
         self.sock.close()
         self.peer.recorder.event("peer-closed", self.id)
+
+    def reset(self):
+        """Drop the TCP connection with a reset instead of a close: nothing
+        the client writes after it is taken, and its next write fails."""
+        if self.closed:
+            return
+        self.closed = True
+        self.peer.unwatch(self)
+        try:
+            # A zero linger makes the close send a reset, not a FIN.
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        except OSError:
+            pass
+        self.sock.close()
+        self.peer.recorder.event("peer-reset", self.id)
 
 
 def _describe_decoded(decoded):

@@ -122,6 +122,11 @@ def chat_lines(waiting):
     return texts
 
 
+def stamp_ms(packet):
+    """A packet's date and time of day as milliseconds since 1970."""
+    return packet.date * 1000 + packet.time % 1000
+
+
 def addressed_to(kind, packet, own_id):
     dest, addr = packet.dest, packet.addr_type
     if kind == ROOM:
@@ -271,6 +276,14 @@ class Session:
         self.stalled_at = None
         self.stalled_until = None
         self.lost_at = None
+        # Whether the site cut this connection on request (a drop), and the
+        # date of the client's login on it.
+        self.cut = False
+        self.login_stamp = None
+        # A reset after the grant on request, until its outcome is known:
+        # its number, the login it followed, whether the client took the
+        # grant and the lines it held at the reset, as they come in.
+        self.reset_watch = None
         # Silence on request: nothing goes out (no answer, no heartbeat)
         # until the client gives the connection up.
         self.silenced_at = None
@@ -319,14 +332,51 @@ class Session:
         """The site cuts the TCP connection; the member stays where he was
         and what is meant for him is held until he logs in again."""
         self.event("fault-drop", number=number, unacked=len(self.conn.chain.unacked))
+        self.cut = True
         self.lose()
 
-    def lose(self):
+    def lose(self, reset=False):
         """The connection is gone but the member is kept for his return."""
         self.state = "lost"
         self.lost_at = time.monotonic()
         self.service.site.unwatch(self.conn.sock)
-        self.conn.close()
+        if reset:
+            self.conn.reset()
+        else:
+            self.conn.close()
+
+    def reset_after_grant(self, number):
+        """The new connection is reset right after the grant, before the
+        client has written what it held while the member was away: his
+        client meets the reset with those lines. He is kept for his return,
+        as after a cut."""
+        self.finish_reset_watch()
+        self.event("fault-reset-after-grant", number=number, unacked=len(self.conn.chain.unacked))
+        self.reset_watch = {"number": number, "loginStamp": self.login_stamp, "lines": 0}
+        self.lose(reset=True)
+
+    def note_line(self, packet):
+        """A chat line from the member after a reset: the lines his client
+        held at the reset come first, dated no later than the login the
+        reset followed; the first one dated after it ends the count."""
+        watch = self.reset_watch
+        if watch is None or "tookGrant" not in watch:
+            return
+        if watch["loginStamp"] is not None and stamp_ms(packet) <= watch["loginStamp"]:
+            watch["lines"] += 1
+            return
+        self.finish_reset_watch()
+
+    def finish_reset_watch(self):
+        """Logs whether held lines met the reset: the client took the grant
+        on the line that was reset (so it wrote what it held there) and
+        lines it held then came in afterwards."""
+        watch, self.reset_watch = self.reset_watch, None
+        if watch is None:
+            return
+        took = watch.get("tookGrant", False)
+        self.event("reset-outcome", number=watch["number"], tookGrant=took, heldLines=watch["lines"],
+                   met=took and watch["lines"] > 0)
 
     def silence(self, number=0):
         """The site's side of the line goes dead: nothing more goes to him,
@@ -433,6 +483,12 @@ class Session:
         chain = old.conn.chain
         kept = [blob for _, blob in chain.unacked]
         signatures = [sig for sig, _ in chain.unacked]
+        watch = old.reset_watch
+        if watch is not None and "tookGrant" not in watch:
+            # The line that was reset: its client took the grant when its
+            # re-login names a packet the line carried.
+            watch["tookGrant"] = named in signatures
+        self.reset_watch = watch
         if named in signatures:
             kept = kept[signatures.index(named) + 1:]
         elif named not in (0, chain.last_acked):
@@ -444,6 +500,13 @@ class Session:
         self.invisible = getattr(old, "invisible", False)
         if hasattr(old, "conversation_opening"):
             self.conversation_opening = old.conversation_opening
+        # A reset after the grant is decided before the grant goes: the
+        # driver may hold the member's client back until the reset is in.
+        reset = None
+        if old.cut and self.site.faults:
+            reset = self.site.faults.reset_after_grant(self)
+            if reset is not None and self.site.hold_client:
+                self.site.hold_client(self.member.nick)
         old.state = "gone"
         if old in self.service.sessions:
             self.service.sessions.remove(old)
@@ -475,6 +538,8 @@ class Session:
         self.event("reconnected", named=named, grantedAck=chain.recv_sig, resent=resent, held=len(waiting),
                    lostSeconds=round(time.monotonic() - old.lost_at, 3))
         self.service.on_reconnected(self)
+        if reset is not None:
+            self.reset_after_grant(reset)
 
     def check_conn_faults(self):
         """Chain breaks and packets that did not open, as the Conn saw them."""
@@ -581,6 +646,7 @@ class Session:
             except codec.SignatureMismatch as problem:
                 self.fault("login of a wrong shape", detail=str(problem))
                 return
+            self.login_stamp = stamp_ms(received.packet)
             self.on_login(nick or "", password or "", machine, number, last)
             return
         if self.state != "in":
@@ -613,6 +679,8 @@ class Session:
         if packet.sender != self.member.id:
             self.fault("request with another sender id", number=number, sender=packet.sender)
             return
+        if number in (ServerCmd.Chat, ServerCmd.TableChat, ServerCmd.FriendsChat):
+            self.note_line(packet)
         self.service.on_request(self, received, number, items)
 
     def on_login(self, nick, password, machine, number, last=0):
@@ -645,6 +713,7 @@ class Session:
 
     def closed(self):
         self.check_conn_faults()
+        self.finish_reset_watch()
         self.log.write("closed", server=self.name, conn=self.conn.id,
                        nick=self.member.nick if self.member else None, goodbye=self.goodbye)
         if self.state == "in":
@@ -1740,6 +1809,12 @@ class Site:
         self.heartbeat = int(heartbeat)
         self.next_keep_alive = 0.0
         self.faults = FaultPlan(faults) if faults else None
+        # A test driver's hook, called with a member's nick right before the
+        # grant of a re-login whose connection is reset after it: it may
+        # hold his client back for a moment, as a loaded machine does, so
+        # that the client takes the grant in the same turn as it meets the
+        # reset, before its event loop has seen the line go.
+        self.hold_client = None
         self.world = load_world(world_path)
         self.log = Log(log_path)
         self.salt = salt
@@ -1860,6 +1935,10 @@ class Site:
             conn.close()
         if conn.client_closed or conn.closed:
             self.unwatch(conn.sock)
+            if session.state == "lost":
+                # Cut on request while its packets were read (a reset after
+                # the grant): the member is kept for his return.
+                return
             if session.silenced_at is not None and session.state == "in" and not conn.closed:
                 # The client gave the dead line up: he is coming back.
                 session.end_silence("the client gave the connection up")
