@@ -44,6 +44,8 @@ public:
         return true;
     }
     Q_INVOKABLE bool isMenuEnabled(int) { return true; }
+    // The prompt page's sizes.
+    Q_INVOKABLE int pixelsYToInch() { return 96; }
 };
 
 class RecordingFriends : public StandInFriends
@@ -272,6 +274,56 @@ private slots:
         QTRY_COMPARE(s.currentPage()->property("pageType").toString(), QStringLiteral("Enter Text"));
         QCOMPARE(entryRequest(), request);
         QCOMPARE(tables->calls, QStringList());
+    }
+
+    // A broadcast typed on the prompt page, as the member gives it: clicks
+    // and keys sent to the window. Before it, he may have talked to Ann:
+    // two clicks on her row ask to talk, the grant opens her chat page, he
+    // clicks into its entry, types a line and sends it with Return, and
+    // goes back by the page's "Friends". Either way the Message field he
+    // clicks into shows what he types, and Submit hands that on.
+    void broadcastTypedAfterAChat_data()
+    {
+        QTest::addColumn<bool>("chatFirst");
+        QTest::newRow("after a private chat") << true;
+        QTest::newRow("without a chat before") << false;
+    }
+    void broadcastTypedAfterAChat()
+    {
+        QFETCH(bool, chatFirst);
+        QmlShell& s = start(true, true);
+        s.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(s.window));
+        if (chatFirst) {
+            clickRow(3);
+            clickRow(3);
+            QCOMPARE(tables->calls, QStringList{"requestFriendAction(Ann,,92,1)"});
+            // The grant, as the friends window passes it on.
+            s.call("createChatObject", {"Ann", 7, 0, QVariantList{7, 16, 0, 3}, QVariantList{1, 16, 0, 3, 0}});
+            QTRY_COMPARE(s.currentPage()->property("windowType").toString(), QStringLiteral("Chat"));
+            QQuickItem* chat = s.currentPage();
+            QQuickItem* input = QmlShell::findItem(chat, "chatInput");
+            s.click(input);
+            s.type(QStringLiteral("hello Ann"));
+            QCOMPARE(input->property("text").toString(), QStringLiteral("hello Ann"));
+            QTest::keyClick(s.window, Qt::Key_Return);
+            QCOMPARE(friends->calls.filter("sendChat"), QStringList{"sendChat(hello Ann|7|0)"});
+            s.click(QmlShell::findItem(chat, "header_friends"));
+            QTRY_COMPARE(s.currentIndex(), 1);
+        }
+        tables->calls.clear();
+        QVERIFY(openMenu("friends", "friendsMenu"));
+        clickEntry("broadcastAllFriendsText");
+        QTRY_COMPARE(s.currentPage()->property("pageType").toString(), QStringLiteral("Enter Text"));
+        QQuickItem* prompt = s.currentPage();
+        QQuickItem* field = QmlShell::findItem(prompt, "nameField");
+        QVERIFY(field);
+        s.click(field);
+        s.type(QStringLiteral("to all my friends"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("to all my friends"));
+        s.click(QmlShell::findItem(prompt, "submitButton"));
+        QTRY_COMPARE(tables->calls, QStringList{"requestFriendAction(to all my friends,,93,1)"});
+        QCOMPARE(s.prop("broadcastMessageToSend").toString(), QStringLiteral("to all my friends"));
     }
 
     // The entry of a group conference starts nothing: it is shown, cannot
