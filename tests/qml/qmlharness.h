@@ -6,6 +6,7 @@
 // files (qrc:/standin/) or made to be missing, whichever the test asks.
 
 #include "keyedpictureprovider.h"
+#include "pixelcounts.h"
 #include "standins.h"
 
 #include <QDir>

@@ -818,12 +818,18 @@ private slots:
         QCOMPARE(nameOffset(5), S);          // "Blocked Players"
         QCOMPARE(nameOffset(6), 4 * S);      // Dan
         QCOMPARE(nameOffset(7), S);          // "Ignore In Lobby"
+        // Our pictures through the keying provider: their key colour never
+        // shows (the check on the picture below).
         QCOMPARE(QmlShell::findItem(row(3), "statusPicture")->property("source").toUrl(),
-                 QUrl("qrc:/Ico__Overlay_Online.png"));
+                 QUrl("image://zanPicture/Ico__Overlay_Online.png"));
         QCOMPARE(QmlShell::findItem(row(4), "statusPicture")->property("source").toUrl(),
-                 QUrl("qrc:/Ico__Overlay_Offline.png"));
-        QCOMPARE(QmlShell::findItem(row(3), "playerPicture")->property("source").toUrl(), QUrl("qrc:/3.png"));
-        QCOMPARE(QmlShell::findItem(row(2), "playerPicture")->property("source").toUrl(), QUrl("qrc:/0.png"));
+                 QUrl("image://zanPicture/Ico__Overlay_Offline.png"));
+        QCOMPARE(QmlShell::findItem(row(3), "playerPicture")->property("source").toUrl(),
+                 QUrl("image://zanPicture/3.png"));
+        QCOMPARE(QmlShell::findItem(row(2), "playerPicture")->property("source").toUrl(),
+                 QUrl("image://zanPicture/0.png"));
+        QCOMPARE(QmlShell::findItem(page(), "sailboatZOF")->property("source").toUrl(),
+                 QUrl("image://zanPicture/0.png"));
         QCOMPARE(QmlShell::findItem(row(2), "statusPicture")->property("visible").toBool(), false);
         // Alternating colours.
         QCOMPARE(row(3)->property("color").value<QColor>(), QColor("#d1e3fB"));
@@ -838,6 +844,17 @@ private slots:
         // The body's blue between the rows and the buttons would show only
         // below the last row; the list's frame colour at its margin.
         QVERIFY(near(picture.pixel(int(list.left()) + 2, int(list.top()) + 2), QColor("#d1e3fB")));
+        // The pictures show, and nowhere their key colour: not around the
+        // headings' grey figure, not around a member's coloured one.
+        const auto figureGrey = [](QRgb pixel) { return near(pixel, QColor(90, 90, 90), 4); };
+        QVERIFY(pixelsIn(picture, at("sailboatZOF"), figureGrey) > 0);
+        for (int i : {0, 2, 5, 7})
+            QVERIFY2(pixelsIn(picture, rect(QmlShell::findItem(row(i), "playerPicture")), figureGrey) > 0,
+                     qPrintable(QStringLiteral("heading row %1").arg(i)));
+        for (int i : {1, 4, 6, 8})
+            QVERIFY2(pixelsIn(picture, rect(QmlShell::findItem(row(i), "playerPicture")), colourful) > 0,
+                     qPrintable(QStringLiteral("member row %1").arg(i)));
+        QCOMPARE(pixelsIn(picture, rect(page()), keyColoured), 0);
     }
 };
 
