@@ -5,7 +5,12 @@ import "RequestCodes.js" as RequestCodes
 // The request prompt: a name (and, for some requests, a second text) typed
 // before a moderator, friend or message request goes to the table model
 // with the request code the prompt was opened for.
-Item {
+// A focus scope of its own, so that the first field's focus stays inside
+// the page: the page is built under the page stack, and a focused field
+// directly in the stack's scope, while an entry of another page held the
+// focus there, left the stack holding the focus itself, out of reach of
+// any click: the keys typed into the field went nowhere.
+FocusScope {
     id: enterPage
 
     property string pageType: "Enter Text"

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "Globals.js" as Globals
+import "Pictures.js" as Pictures
 import "RequestCodes.js" as RequestCodes
 
 // The friends page: the member's own name, the roster counts and the roster
@@ -320,7 +321,7 @@ Item {
                 objectName: "sailboatZOF"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                source: "qrc:/0.png"
+                source: Pictures.keyed("0.png")
                 width: friendsPage.pictureSize
                 height: friendsPage.pictureSize
             }
@@ -405,14 +406,14 @@ Item {
                             }
                             Image {
                                 objectName: "statusPicture"
-                                source: rowItem.rowStatus !== "" ? "qrc:/" + rowItem.rowStatus : "qrc:/empty.png"
+                                source: Pictures.keyed(rowItem.rowStatus)
                                 visible: rowItem.rowStatus !== ""
                                 width: rowItem.rowStatus !== "" ? friendsPage.pictureSize : 0
                                 height: friendsPage.pictureSize
                             }
                             Image {
                                 objectName: "playerPicture"
-                                source: rowItem.rowPicture !== "" ? "qrc:/" + rowItem.rowPicture : "qrc:/empty.png"
+                                source: Pictures.keyed(rowItem.rowPicture)
                                 width: friendsPage.pictureSize
                                 height: friendsPage.pictureSize
                             }

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "Globals.js" as Globals
+import "Pictures.js" as Pictures
 
 // One table's game: the game's canvas, scaled to the page, with the table
 // chat and the table's menus. The page draws nothing of its own: the picture
@@ -213,7 +214,7 @@ Item {
                 x: 4
                 // The lines name our pictures in the resource; shown through
                 // the keying provider, their key colour is transparent.
-                text: gamePage.bodyTextText.replace(/src="qrc:\//g, 'src="image://zanPicture/')
+                text: Pictures.keyedText(gamePage.bodyTextText)
                 textFormat: Text.RichText
                 wrapMode: Text.Wrap
                 font.pointSize: gamePage.guiPopPointSize

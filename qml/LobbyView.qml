@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "Globals.js" as Globals
+import "Pictures.js" as Pictures
 import "RequestCodes.js" as RequestCodes
 
 // The lobby room: its tables, the members present and the lobby chat, with
@@ -328,13 +329,13 @@ Item {
                         width: parent.parent.iconSize > lobbyPage.guiPopRowSize ? lobbyPage.guiPopRowSize : parent.parent.iconSize
                         height: width
                         fillMode: Image.PreserveAspectFit
-                        source: "image://zanPicture/" + (IconStatusRole ? IconStatusRole : "empty.png")
+                        source: Pictures.keyed(IconStatusRole)
                     }
                     Image {
                         width: parent.parent.iconSize > lobbyPage.guiPopRowSize ? lobbyPage.guiPopRowSize : parent.parent.iconSize
                         height: width
                         fillMode: Image.PreserveAspectFit
-                        source: "image://zanPicture/" + (IconPlayerRole ? IconPlayerRole : "empty.png")
+                        source: Pictures.keyed(IconPlayerRole)
                     }
                     Text {
                         text: UserNameRole
@@ -390,7 +391,7 @@ Item {
                 textFormat: TextEdit.RichText
                 // The lines name our pictures in the resource; shown through
                 // the keying provider, their key colour is transparent.
-                text: appWindow.lobbyChatText.replace(/src="qrc:\//g, 'src="image://zanPicture/')
+                text: Pictures.keyedText(appWindow.lobbyChatText)
                 font.pointSize: lobbyPage.guiPopPointSize
             }
         }

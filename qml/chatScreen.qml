@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "Globals.js" as Globals
+import "Pictures.js" as Pictures
 
 // The page of one private chat or conference: its lines as rich text, its
 // participants with status and player pictures, an input line with Icons
@@ -91,18 +92,18 @@ Item {
     // Our pictures through the keying provider: their key colour transparent.
     function returnStatusIcon(status) {
         if (status === undefined || status === null)
-            return "image://zanPicture/empty.png"
+            return Pictures.keyed("empty.png")
         switch (Number(status)) {
-        case 16: return "image://zanPicture/Ico__Overlay_Online.png"
-        case 17: return "image://zanPicture/Ico__Overlay_Busy.png"
-        case 18: return "image://zanPicture/Ico__Overlay_DND.png"
-        default: return "image://zanPicture/Ico__Overlay_Offline.png"
+        case 16: return Pictures.keyed("Ico__Overlay_Online.png")
+        case 17: return Pictures.keyed("Ico__Overlay_Busy.png")
+        case 18: return Pictures.keyed("Ico__Overlay_DND.png")
+        default: return Pictures.keyed("Ico__Overlay_Offline.png")
         }
     }
     function returnPlayerIcon(icon) {
         if (icon === undefined || icon === null)
-            return "image://zanPicture/empty.png"
-        return "image://zanPicture/" + icon + ".png"
+            return Pictures.keyed("empty.png")
+        return Pictures.keyed(icon + ".png")
     }
 
     function send(fromButton) {
@@ -349,7 +350,7 @@ Item {
             leftPadding: 10
             wrapMode: Text.WordWrap
             textFormat: Text.RichText
-            text: chatPage.bodyTextText
+            text: Pictures.keyedText(chatPage.bodyTextText)
         }
 
         // The newest line in view.

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import "RequestCodes.js" as RequestCodes
+import "Pictures.js" as Pictures
 
 // An alert over the pages: a title bar, a scrollable message and "Okay".
 // A title "Status for <name>" adds the friend actions on that member. The
@@ -38,10 +39,11 @@ Item {
     // The message is rich text. What members wrote reaches it escaped
     // already, once: a member's status is written with its names escaped
     // and its lines ended by "<br />" and a line feed, a broadcast comes as
-    // its display text with the emoticon pictures. A line feed breaks the
-    // line as "<br />" does; one right after a "<br />" is the same break.
+    // its display text with the emoticon pictures, shown keyed. A line
+    // feed breaks the line as "<br />" does; one right after a "<br />" is
+    // the same break.
     function shownMessage() {
-        return alertMessage.replace(/(<br \/>)?\r?\n/g, "<br />")
+        return Pictures.keyedText(alertMessage.replace(/(<br \/>)?\r?\n/g, "<br />"))
     }
 
     function closeBox() {

@@ -35,7 +35,8 @@ goodbye to its servers and exit with 0, and the site must have logged no
 fault of the client. Screenshots of the login, the rooms, the room and its
 lobby page, the seat menu, the game pages and their Table menus, the lobby
 after leaving a table, the chat page at each step and the friends page are
-left in the artefacts folder.
+left in the artefacts folder; none of them may show our pictures' key colour
+(magenta).
 
 On the way the site cuts the program's friends and lobby connections once
 each (a fault plan of the test's own): the program must come back on its
@@ -476,7 +477,8 @@ class Run:
     def settled_screenshot(self, name, timeout=30):
         """A screenshot once it repeats one of the two before it: the window
         has finished drawing what it was given. (A text cursor blinks, so
-        on a slow machine two pictures in a row may alternate for ever.)"""
+        on a slow machine two pictures in a row may alternate for ever.)
+        No page may show our pictures' key colour."""
         previous = []
 
         def same():
@@ -488,6 +490,28 @@ class Run:
         if self.args.shots:
             os.makedirs(self.args.shots, exist_ok=True)
             shutil.copy(self.path(name), os.path.join(self.args.shots, name))
+        magenta = self.key_pixels(name)
+        if magenta:
+            raise Failure("%s shows %d pixels of our pictures' key colour" % (name, magenta))
+
+    def key_pixels(self, name):
+        """How many pixels of a screenshot show our pictures' key colour
+        (magenta, also where scaling blended it), which a picture shown with
+        its key made transparent never leaves."""
+        done = subprocess.run(["convert", self.path(name), "-depth", "8", "-format", "%c", "histogram:info:-"],
+                              capture_output=True, text=True, timeout=60)
+        if done.returncode != 0:
+            raise Failure("cannot read the colours of %s: %s" % (name, done.stderr.strip()))
+        count = 0
+        # One line per colour: "  248: (255,16,255) #FF10FF srgb(255,16,255)".
+        for line in done.stdout.splitlines():
+            pixels, _, rest = line.partition(":")
+            if "(" not in rest:
+                continue
+            r, g, b = (int(float(v)) for v in rest.split("(", 1)[1].split(")", 1)[0].split(",")[:3])
+            if r > 200 and g < 80 and b > 200:
+                count += int(pixels)
+        return count
 
     # -- private chat -----------------------------------------------------
 
@@ -716,19 +740,6 @@ class Run:
                 problems.append("%s at canvas (%d, %d) is %s, not %s" % (name, cx, cy, got, colour))
         return problems
 
-    def key_pixels(self, left, top, width, height):
-        """How many pixels of a rectangle of the display show our pictures'
-        key colour (magenta), which a picture shown with its key made
-        transparent never leaves."""
-        shot = self.grab(left, top, width, height)
-        count = 0
-        for yy in range(height):
-            for xx in range(width):
-                r, g, b = shot.at(xx, yy)
-                if r > 200 and g < 80 and b > 200:
-                    count += 1
-        return count
-
     def game_page(self, x, y, width, height, chair, running, what):
         """Waits for the game page showing the cribbage table from a chair;
         its canvas's place."""
@@ -745,15 +756,11 @@ class Run:
             raise Failure("%s: %s" % (what, "; ".join(last[0])))
 
     def settled_game_page(self, x, y, width, height, canvas, chair, shot):
-        """The game page's screenshot once the display has settled; the
-        cribbage table must still be on its canvas, and neither the pictures
-        on the canvas nor those in the table chat's lines show their key
-        colour."""
+        """The game page's screenshot once the display has settled (neither
+        the pictures on the canvas nor those in the table chat's lines show
+        their key colour); the cribbage table must still be on its canvas."""
         self.settled_screenshot(shot)
         problems = self.canvas_problems(self.game_canvas(x, y, width, height) or canvas, chair)
-        magenta = self.key_pixels(x, y, width, height)
-        if magenta:
-            problems.append("%d pixels of the key colour on the page" % magenta)
         if problems:
             raise Failure("the game page of %s once settled: %s" % (shot, "; ".join(problems)))
 

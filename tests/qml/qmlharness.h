@@ -6,6 +6,7 @@
 // files (qrc:/standin/) or made to be missing, whichever the test asks.
 
 #include "keyedpictureprovider.h"
+#include "pixelcounts.h"
 #include "standins.h"
 
 #include <QDir>
@@ -173,6 +174,13 @@ public:
     void click(const QPointF& scenePoint, Qt::MouseButton button = Qt::LeftButton)
     {
         QTest::mouseClick(window, button, Qt::NoModifier, scenePoint.toPoint());
+    }
+    // Keys typed into the window, one press and release each, as the
+    // member types them: they reach whatever has the window's focus.
+    void type(const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
     }
     // A swipe view still sliding to its current page moves the item under
     // the pointer: its list has not yet come to rest on the current item.

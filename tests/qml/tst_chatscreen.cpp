@@ -7,9 +7,12 @@
 
 #include "friendslist.h"
 #include "qmlharness.h"
+#include "zanmobilefriends.h"
 
 #include <QGuiApplication>
 #include <QJSValue>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestChatScreen : public QObject
@@ -19,6 +22,7 @@ class TestChatScreen : public QObject
 private:
     std::unique_ptr<QmlShell> shell;
     std::unique_ptr<friendsList> roster;
+    QTemporaryDir m_store;
 
     QmlShell& start(bool realRoster = false)
     {
@@ -58,7 +62,13 @@ private:
     const QVariantList myVals{1, 16, 0, 3, 0};
 
 private slots:
-    void initTestCase() { QmlShell::useSoftwareRendering(); }
+    void initTestCase()
+    {
+        QmlShell::useSoftwareRendering();
+        // The friends window keeps its geometry in the settings store.
+        QVERIFY(m_store.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_store.path());
+    }
     void cleanup()
     {
         shell.reset();
@@ -86,6 +96,34 @@ private slots:
         s.call("updatePlayerStatus", {11, 18});
         s.call("updatePlayerStatus", {99, 19});
         QCOMPARE(participants(page), (QStringList{"me:1:16:3", "ann:11:18:65531", "bob:12:17:5"}));
+    }
+
+    // A line as the friends window renders it names our pictures: the
+    // delimiter, the sender's picture and the emoticon of ":)". The page
+    // shows them, and never their key colour. (A conference line passes
+    // the window's status gate without a connection.)
+    void linePicturesAreKeyed()
+    {
+        QmlShell& s = start();
+        ZANMobileFriends window;
+        window.setSoundPlayer([](const QUrl&) {});
+        window.loadIconMacroList();
+        window.chatOptions = 0x10; // emoticons as pictures
+        window.setQMLInterface(s.root());
+        char nick[] = "ann";
+        char line[] = "hi :) there";
+        window.Rcv_Friend_Chat(0x7001, 4, 11, nick, line, 0, 0, 3, 0);
+        QQuickItem* page = s.currentPage();
+        QCOMPARE(page->property("chatID1").toInt(), 0x7001);
+        QTRY_COMPARE(s.sceneRect(page).left(), 0.0);
+        QQuickItem* text = QmlShell::findItem(page, "chatText");
+        QVERIFY(text);
+        const QRectF shown = s.sceneRect(text);
+        QImage shot;
+        // The sender's yellow figure and the emoticon's face are drawn.
+        QTRY_VERIFY_WITH_TIMEOUT(pixelsIn(shot = s.grab(QStringLiteral("chatline.png")), shown, colourful) > 40,
+                                 10000);
+        QCOMPARE(pixelsIn(shot, shown, keyColoured), 0);
     }
 
     // Members' names are shown as they are written, whatever they hold:

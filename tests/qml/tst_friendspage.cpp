@@ -44,6 +44,8 @@ public:
         return true;
     }
     Q_INVOKABLE bool isMenuEnabled(int) { return true; }
+    // The prompt page's sizes.
+    Q_INVOKABLE int pixelsYToInch() { return 96; }
 };
 
 class RecordingFriends : public StandInFriends
@@ -272,6 +274,56 @@ private slots:
         QTRY_COMPARE(s.currentPage()->property("pageType").toString(), QStringLiteral("Enter Text"));
         QCOMPARE(entryRequest(), request);
         QCOMPARE(tables->calls, QStringList());
+    }
+
+    // A broadcast typed on the prompt page, as the member gives it: clicks
+    // and keys sent to the window. Before it, he may have talked to Ann:
+    // two clicks on her row ask to talk, the grant opens her chat page, he
+    // clicks into its entry, types a line and sends it with Return, and
+    // goes back by the page's "Friends". Either way the Message field he
+    // clicks into shows what he types, and Submit hands that on.
+    void broadcastTypedAfterAChat_data()
+    {
+        QTest::addColumn<bool>("chatFirst");
+        QTest::newRow("after a private chat") << true;
+        QTest::newRow("without a chat before") << false;
+    }
+    void broadcastTypedAfterAChat()
+    {
+        QFETCH(bool, chatFirst);
+        QmlShell& s = start(true, true);
+        s.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(s.window));
+        if (chatFirst) {
+            clickRow(3);
+            clickRow(3);
+            QCOMPARE(tables->calls, QStringList{"requestFriendAction(Ann,,92,1)"});
+            // The grant, as the friends window passes it on.
+            s.call("createChatObject", {"Ann", 7, 0, QVariantList{7, 16, 0, 3}, QVariantList{1, 16, 0, 3, 0}});
+            QTRY_COMPARE(s.currentPage()->property("windowType").toString(), QStringLiteral("Chat"));
+            QQuickItem* chat = s.currentPage();
+            QQuickItem* input = QmlShell::findItem(chat, "chatInput");
+            s.click(input);
+            s.type(QStringLiteral("hello Ann"));
+            QCOMPARE(input->property("text").toString(), QStringLiteral("hello Ann"));
+            QTest::keyClick(s.window, Qt::Key_Return);
+            QCOMPARE(friends->calls.filter("sendChat"), QStringList{"sendChat(hello Ann|7|0)"});
+            s.click(QmlShell::findItem(chat, "header_friends"));
+            QTRY_COMPARE(s.currentIndex(), 1);
+        }
+        tables->calls.clear();
+        QVERIFY(openMenu("friends", "friendsMenu"));
+        clickEntry("broadcastAllFriendsText");
+        QTRY_COMPARE(s.currentPage()->property("pageType").toString(), QStringLiteral("Enter Text"));
+        QQuickItem* prompt = s.currentPage();
+        QQuickItem* field = QmlShell::findItem(prompt, "nameField");
+        QVERIFY(field);
+        s.click(field);
+        s.type(QStringLiteral("to all my friends"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("to all my friends"));
+        s.click(QmlShell::findItem(prompt, "submitButton"));
+        QTRY_COMPARE(tables->calls, QStringList{"requestFriendAction(to all my friends,,93,1)"});
+        QCOMPARE(s.prop("broadcastMessageToSend").toString(), QStringLiteral("to all my friends"));
     }
 
     // The entry of a group conference starts nothing: it is shown, cannot
@@ -766,12 +818,18 @@ private slots:
         QCOMPARE(nameOffset(5), S);          // "Blocked Players"
         QCOMPARE(nameOffset(6), 4 * S);      // Dan
         QCOMPARE(nameOffset(7), S);          // "Ignore In Lobby"
+        // Our pictures through the keying provider: their key colour never
+        // shows (the check on the picture below).
         QCOMPARE(QmlShell::findItem(row(3), "statusPicture")->property("source").toUrl(),
-                 QUrl("qrc:/Ico__Overlay_Online.png"));
+                 QUrl("image://zanPicture/Ico__Overlay_Online.png"));
         QCOMPARE(QmlShell::findItem(row(4), "statusPicture")->property("source").toUrl(),
-                 QUrl("qrc:/Ico__Overlay_Offline.png"));
-        QCOMPARE(QmlShell::findItem(row(3), "playerPicture")->property("source").toUrl(), QUrl("qrc:/3.png"));
-        QCOMPARE(QmlShell::findItem(row(2), "playerPicture")->property("source").toUrl(), QUrl("qrc:/0.png"));
+                 QUrl("image://zanPicture/Ico__Overlay_Offline.png"));
+        QCOMPARE(QmlShell::findItem(row(3), "playerPicture")->property("source").toUrl(),
+                 QUrl("image://zanPicture/3.png"));
+        QCOMPARE(QmlShell::findItem(row(2), "playerPicture")->property("source").toUrl(),
+                 QUrl("image://zanPicture/0.png"));
+        QCOMPARE(QmlShell::findItem(page(), "sailboatZOF")->property("source").toUrl(),
+                 QUrl("image://zanPicture/0.png"));
         QCOMPARE(QmlShell::findItem(row(2), "statusPicture")->property("visible").toBool(), false);
         // Alternating colours.
         QCOMPARE(row(3)->property("color").value<QColor>(), QColor("#d1e3fB"));
@@ -786,6 +844,17 @@ private slots:
         // The body's blue between the rows and the buttons would show only
         // below the last row; the list's frame colour at its margin.
         QVERIFY(near(picture.pixel(int(list.left()) + 2, int(list.top()) + 2), QColor("#d1e3fB")));
+        // The pictures show, and nowhere their key colour: not around the
+        // headings' grey figure, not around a member's coloured one.
+        const auto figureGrey = [](QRgb pixel) { return near(pixel, QColor(90, 90, 90), 4); };
+        QVERIFY(pixelsIn(picture, at("sailboatZOF"), figureGrey) > 0);
+        for (int i : {0, 2, 5, 7})
+            QVERIFY2(pixelsIn(picture, rect(QmlShell::findItem(row(i), "playerPicture")), figureGrey) > 0,
+                     qPrintable(QStringLiteral("heading row %1").arg(i)));
+        for (int i : {1, 4, 6, 8})
+            QVERIFY2(pixelsIn(picture, rect(QmlShell::findItem(row(i), "playerPicture")), colourful) > 0,
+                     qPrintable(QStringLiteral("member row %1").arg(i)));
+        QCOMPARE(pixelsIn(picture, rect(page()), keyColoured), 0);
     }
 };
 

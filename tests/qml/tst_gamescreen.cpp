@@ -428,18 +428,9 @@ private slots:
         const QRect area = shell->sceneRect(text).toRect().intersected(QRect(0, 0, shell->window->width(),
                                                                               shell->window->height()));
         QVERIFY(!area.isEmpty());
-        const auto count = [&](const QImage& shot, bool (*wanted)(const QColor&)) {
-            int n = 0;
-            for (int y = area.top(); y <= area.bottom(); ++y)
-                for (int x = area.left(); x <= area.right(); ++x)
-                    n += wanted(QColor(shot.pixel(x, y))) ? 1 : 0;
-            return n;
-        };
-        const auto face = [](const QColor& c) { return c.hsvSaturation() > 100; };
-        const auto key = [](const QColor& c) { return c.red() > 200 && c.green() < 80 && c.blue() > 200; };
         QImage shot;
-        QTRY_VERIFY_WITH_TIMEOUT(count(shot = shell->grab(QString()), face) > 20, 10000);
-        QCOMPARE(count(shot, key), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(pixelsIn(shot = shell->grab(QString()), area, colourful) > 20, 10000);
+        QCOMPARE(pixelsIn(shot, area, keyColoured), 0);
     }
 
     void menusReachTheTableModel()

@@ -8,6 +8,7 @@
 
 #include "keyedpictureprovider.h"
 #include "lobbystandins.h"
+#include "pixelcounts.h"
 
 #include <QDir>
 #include <QImage>
@@ -585,34 +586,16 @@ private slots:
 
         // Our pictures' key colour never shows: not around the heading's
         // figure, not in the empty cells; the figures themselves do show.
-        auto keyLikeIn = [&](const QRect& area) {
-            const QRect r = area.intersected(shot.rect());
-            int n = 0;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x) {
-                    const QRgb px = shot.pixel(x, y);
-                    n += qRed(px) > 200 && qGreen(px) < 80 && qBlue(px) > 200 ? 1 : 0;
-                }
-            return n;
-        };
-        QCOMPARE(keyLikeIn(p.toRect()), 0);
+        QCOMPARE(pixelsIn(shot, p, keyColoured), 0);
         // The chat line's emoticon is drawn (a face in colour) without its key.
-        auto colourfulIn = [&](const QImage& image, const QRect& area) {
-            const QRect r = area.intersected(image.rect());
-            int n = 0;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    n += QColor(image.pixel(x, y)).hsvSaturation() > 100 ? 1 : 0;
-            return n;
-        };
         const QRect chatText = sceneRect(item("chatFlick")).toRect();
         QTRY_VERIFY_WITH_TIMEOUT(
-            colourfulIn(shot = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
-                            QImage::Format_RGB32),
-                        chatText)
+            pixelsIn(shot = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
+                         QImage::Format_RGB32),
+                     chatText, colourful)
                 > 20,
             10000);
-        QCOMPARE(keyLikeIn(chatText), 0);
+        QCOMPARE(pixelsIn(shot, chatText, keyColoured), 0);
         for (QQuickItem* picture : pictures) {
             if (picture->property("source").toString().endsWith(QLatin1String("/empty.png"))) {
                 const QRect cell = sceneRect(picture).toRect();

@@ -5,10 +5,13 @@
 // sizes and of the about page on screen.
 
 #include "qmlharness.h"
+#include "zanmobilefriends.h"
 #include "zantableindex.h"
 
 #include <QFontMetricsF>
 #include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestMessageBox : public QObject
@@ -17,6 +20,7 @@ class TestMessageBox : public QObject
 
 private:
     std::unique_ptr<QmlShell> shell;
+    QTemporaryDir m_store;
 
     QmlShell& start()
     {
@@ -45,7 +49,13 @@ private:
     static QString label(QObject* box, const char* name) { return part(box, name)->property("text").toString(); }
 
 private slots:
-    void initTestCase() { QmlShell::useSoftwareRendering(); }
+    void initTestCase()
+    {
+        QmlShell::useSoftwareRendering();
+        // The friends window keeps its geometry in the settings store.
+        QVERIFY(m_store.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_store.path());
+    }
     void cleanup() { shell.reset(); }
 
     void statusButtons_data()
@@ -196,11 +206,12 @@ private slots:
         QTest::newRow("site text stays rich") << QStringList{"Server Notice"} << QStringList{"<b>Soon</b>\nback"}
                                               << "<b>Soon</b><br />back";
         // The friends window hands a broadcast over as its display text:
-        // the member's markup escaped, the emoticons as pictures.
+        // the member's markup escaped, the emoticons as pictures, which
+        // the box shows keyed.
         QTest::newRow("a broadcast's display text shows as it came")
             << QStringList{"Broadcast from ann", "Broadcast from ann"}
             << QStringList{"&lt;b&gt;hi&lt;/b&gt; &amp; <img src=\"qrc:/10001.png\" width=\"24\" />", "again"}
-            << "&lt;b&gt;hi&lt;/b&gt; &amp; <img src=\"qrc:/10001.png\" width=\"24\" /><br />again";
+            << "&lt;b&gt;hi&lt;/b&gt; &amp; <img src=\"image://zanPicture/10001.png\" width=\"24\" /><br />again";
         QTest::newRow("a line feed after a break is the same break")
             << QStringList{"Status for bob"} << QStringList{"bob<br />\nis just chatting.<br />\n\nend"}
             << "bob<br />is just chatting.<br /><br />end";
@@ -217,6 +228,25 @@ private slots:
         QObject* box = s.overlays().first();
         QCOMPARE(part(box, "messageText")->property("text").toString(), shown);
         QCOMPARE(part(box, "messageText")->property("textFormat").toInt(), int(Qt::RichText));
+    }
+
+    // A broadcast as the friends window hands it over: its display text,
+    // with the emoticon of ":)" as our picture. The box shows the picture,
+    // and never its key colour.
+    void broadcastEmoticonIsKeyed()
+    {
+        QmlShell& s = start();
+        ZANMobileFriends window;
+        window.loadIconMacroList();
+        window.chatOptions = 0x10; // emoticons as pictures
+        window.setQMLInterface(s.root());
+        window.callRoot("showAlertWindow", {window.chatDisplayText("hello :) all"), "Broadcast from ann"});
+        QCOMPARE(s.overlays().size(), 1);
+        const QRectF message = s.sceneRect(part(s.overlays().first(), "messageText"));
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT(pixelsIn(shot = s.grab(QStringLiteral("broadcast.png")), message, colourful) > 20,
+                                 10000);
+        QCOMPARE(pixelsIn(shot, message, keyColoured), 0);
     }
 
     // A member's status as the lobby page opens it: the table model's text,
