@@ -20,6 +20,19 @@ QString sortKey(const QString& name)
     return key.toLower();
 }
 
+// Where a member goes in his group: before the first one whose sort order
+// is lower, or equal with a name not before his; else at the end.
+int placeInGroup(const QList<PlayerItem>& members, const PlayerItem& item)
+{
+    const QString name = sortKey(item.name);
+    for (int i = 0; i < members.size(); ++i) {
+        const PlayerItem& listed = members.at(i);
+        if (listed.sortOrder < item.sortOrder || (listed.sortOrder == item.sortOrder && sortKey(listed.name) >= name))
+            return i;
+    }
+    return members.size();
+}
+
 PlayerItem placeholder(const QString& group)
 {
     PlayerItem item;
@@ -110,18 +123,7 @@ bool friendsList::addtoLobbyList(PlayerItem item, int kind)
     if (group == groups.end()) {
         groups.insert(key, {item});
     } else {
-        QList<PlayerItem>& members = *group;
-        const QString name = sortKey(item.name);
-        int at = members.size();
-        for (int i = 0; i < members.size(); ++i) {
-            const PlayerItem& listed = members.at(i);
-            if (listed.sortOrder < item.sortOrder
-                || (listed.sortOrder == item.sortOrder && sortKey(listed.name) >= name)) {
-                at = i;
-                break;
-            }
-        }
-        members.insert(at, item);
+        group->insert(placeInGroup(*group, item), item);
     }
     shown.append(item.userId);
     return true;
@@ -290,6 +292,7 @@ void friendsList::addToFriendsList(PlayerItem item)
         return;
     shownFriends.append(item.userId);
     friendsRoster.insert(item.userId, item);
+    emit rostersChanged();
 }
 
 // Removals test the rosters, not only the shown ids: a member hidden by the
@@ -301,6 +304,7 @@ void friendsList::removeFromFriendsList(unsigned long userId)
     shownFriends.removeAll(userId);
     friendsRoster.remove(userId);
     groupPopList(groupOrder);
+    emit rostersChanged();
 }
 
 void friendsList::addToBlockedList(PlayerItem item)
@@ -311,6 +315,7 @@ void friendsList::addToBlockedList(PlayerItem item)
     shownBlocked.append(item.userId);
     blockedRoster.insert(item.userId, item);
     groupPopList(groupOrder);
+    emit rostersChanged();
 }
 
 void friendsList::removeFromBlockedList(unsigned long userId)
@@ -320,6 +325,7 @@ void friendsList::removeFromBlockedList(unsigned long userId)
     shownBlocked.removeAll(userId);
     blockedRoster.remove(userId);
     groupPopList(groupOrder);
+    emit rostersChanged();
 }
 
 void friendsList::addToIgnoreList(PlayerItem item)
@@ -330,6 +336,7 @@ void friendsList::addToIgnoreList(PlayerItem item)
     shownIgnored.append(item.userId);
     ignoredRoster.insert(item.userId, item);
     groupPopList(groupOrder);
+    emit rostersChanged();
 }
 
 void friendsList::removeFromIgnoreList(unsigned long userId)
@@ -339,6 +346,7 @@ void friendsList::removeFromIgnoreList(unsigned long userId)
     shownIgnored.removeAll(userId);
     ignoredRoster.remove(userId);
     groupPopList(groupOrder);
+    emit rostersChanged();
 }
 
 void friendsList::updateFriendsStatus(unsigned long userId, ConnectionStates status)
@@ -351,6 +359,7 @@ void friendsList::updateFriendsStatus(unsigned long userId, ConnectionStates sta
             found->onlineStatus = status;
     }
     groupPopList(groupOrder);
+    emit rostersChanged();
 }
 
 void friendsList::clearTree(ClearTreeOptions which)
@@ -369,15 +378,26 @@ void friendsList::clearTree(ClearTreeOptions which)
         shownIgnored.clear();
     }
     groupPopList(groupOrder);
+    emit rostersChanged();
 }
 
 QList<unsigned long> friendsList::getGroupList(QString groupName) const
 {
+    // A request for a group is for all of it: every member, shown or hidden
+    // by the online-only option, in the order the group has with every
+    // member shown (placed in the roster's order, as a rebuild places them).
+    const bool blocked = groupName == kBlockedKey;
+    const bool special = blocked || groupName == kIgnoredKey;
+    const QHash<quint64, PlayerItem>& roster = !special ? friendsRoster : blocked ? blockedRoster : ignoredRoster;
+    QList<PlayerItem> members;
+    for (const PlayerItem& item : roster) {
+        if (special || item.group == groupName)
+            members.insert(placeInGroup(members, item), item);
+    }
+    if (special && members.isEmpty())
+        members.append(placeholder(blocked ? kBlockedGroup : kIgnoredGroup));
     QList<unsigned long> ids;
-    const auto group = groups.constFind(groupName);
-    if (group == groups.constEnd())
-        return ids;
-    for (const PlayerItem& member : *group)
+    for (const PlayerItem& member : qAsConst(members))
         ids.append(member.userId);
     return ids;
 }
@@ -449,6 +469,7 @@ void friendsList::resetFriends()
     groups.clear();
     if (announce)
         endRemoveRows();
+    emit rostersChanged();
 }
 
 int friendsList::friendIconNumber(unsigned long userId) const
@@ -466,6 +487,7 @@ void friendsList::updateLobbyList(int userId, unsigned short status)
         return;
     it->onlineStatus = status;
     groupPopList(3);
+    emit rostersChanged();
 }
 
 void friendsList::updateLobbyList(int userId, QString, int permits, short sortOrder, int iconNumber)
@@ -485,6 +507,7 @@ void friendsList::removeFromLobby(unsigned int userId)
         return;
     shownFriends.removeAll(userId);
     groupPopList(3);
+    emit rostersChanged();
 }
 
 void friendsList::updateRatings(unsigned long userId, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8)
@@ -559,6 +582,7 @@ void friendsList::markAllOffline()
     for (PlayerItem& p : friendsRoster)
         p.onlineStatus = 0;
     groupPopList(3);
+    emit rostersChanged();
 }
 
 void friendsList::updateModeratedNode(unsigned long userId, short node)

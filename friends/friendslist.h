@@ -122,6 +122,11 @@ public slots:
     void groupPopList(int newGroupOrder);
     int getGroupOrder() const { return groupOrder; }
 
+signals:
+    // A roster changed (a member in or out, a status): what the counts
+    // read, which a change no row shows changes too.
+    void rostersChanged();
+
 private:
     // One shown row: a group's heading (the group's text in item.group) or
     // one member of the group.

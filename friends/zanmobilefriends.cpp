@@ -409,6 +409,7 @@ void ZANMobileFriends::logout()
     loggedIn = false;
     updateMenuButtons();
     friendsModel.resetFriends();
+    chatMembers.clear();
     StopZANCommunications();
 }
 
@@ -655,7 +656,10 @@ bool ZANMobileFriends::addNewChat(int chatIndex1, int chatIndex2, ulong playerID
                                   bool enterExit)
 {
     const QString line = renderChatLine(Player, Icon, FontKey, long(Stamp), Chat, enterExit);
-    const QString name = QStringLiteral("<b>%1</b>").arg(Player.toHtmlEscaped());
+    // The name as written: the page takes it out of the tags and lists the
+    // chat under it. The line carries its own escaped copy.
+    const QString name = QStringLiteral("<b>%1</b>").arg(Player);
+    noteChatMember(playerID, Player, Icon);
     const QVariantList senderValues{uint(playerID), playerStatus, playerSortOrder, int(Icon)};
     const QVariant answer =
         callRoot("addChat", {name, chatIndex1, chatIndex2, senderValues, ownChatValues(), line});
@@ -670,6 +674,7 @@ void ZANMobileFriends::addNewChatWindow(int chatIndex1, int chatIndex2, ulong pl
                                         int playerStatus, int playerSortOrder, int playerIcon)
 {
     const QVariantList memberValues{uint(playerID), playerStatus, playerSortOrder, playerIcon};
+    noteChatMember(playerID, playerName, playerIcon);
     callRoot("createChatObject", {playerName, chatIndex1, chatIndex2, memberValues, ownChatValues()});
     if (ZAN_FriendsComm* fc = friendsComm())
         fc->Snd_RequestStatus(uint32_t(playerID));
@@ -679,7 +684,13 @@ void ZANMobileFriends::addUserToChat(int chatIndex1, int chatIndex2, ulong playe
                                      int playerStatus, int playerSortOrder, int playerIcon, qlonglong)
 {
     const QVariantList memberValues{uint(playerID), playerStatus, playerSortOrder, playerIcon};
+    noteChatMember(playerID, playerName, playerIcon);
     callRoot("addUserToChat", {playerName, chatIndex1, chatIndex2, memberValues});
+}
+
+void ZANMobileFriends::noteChatMember(ulong userId, const QString& name, int icon)
+{
+    chatMembers.insert(uint32_t(userId), {name, icon});
 }
 
 void ZANMobileFriends::Rcv_FriendGrantTalk2(uint32_t userId, char* nick, uint16_t status, uint16_t sortOrder,
@@ -697,6 +708,7 @@ void ZANMobileFriends::Rcv_Chat2Convo(uint32_t oldChatId, uint32_t conversationI
         return;
     const QString name = nick ? ZAN_Text::fromUtf8(nick) : QString();
     const QVariantList memberValues{uint(oldChatId), 0, int(sortOrder), int(icon)};
+    noteChatMember(oldChatId, name, int(icon));
     callRoot("createChatObject", {name, uint(conversationId), int(kChatConference), memberValues, ownChatValues()});
     if (ZAN_FriendsComm* fc = friendsComm())
         fc->Snd_RequestStatus(oldChatId);
@@ -715,10 +727,15 @@ void ZANMobileFriends::Rcv_Add2Convo(uint32_t conversationId, uint16_t kind, uin
 
 void ZANMobileFriends::Rcv_LeaveChat(uint32_t userId, uint32_t destination, uint16_t addressType, long date)
 {
+    // A friend is named by the roster; a member who is no friend by what
+    // his chat told of him. Nobody named is on no page.
     const char* nick = Get_PlayerNickFromId(userId);
-    if (!nick)
+    const ChatMember known = chatMembers.value(userId);
+    const QString name = nick ? ZAN_Text::fromLocal8Bit(nick) : known.name;
+    ZAN_FriendsComm* fc = friendsComm();
+    if (name.isEmpty() || (fc && userId == fc->m_nMyId))
         return;
-    const QString name = ZAN_Text::fromLocal8Bit(nick);
+    const int icon = nick ? friendsModel.friendIconNumber(userId) : known.icon;
     const ChatIndexType key(addressType != ZAN_Address::One ? destination : userId, char(addressType & 0xFF));
     chatTracker.removeFromChat(key, userId, date, true);
     // The others on a conference page see him go, as they saw him join:
@@ -726,8 +743,8 @@ void ZANMobileFriends::Rcv_LeaveChat(uint32_t userId, uint32_t destination, uint
     // that is not open is not opened for it.
     if (key.kind != kChatConference)
         return;
-    const QString line = renderChatLine(name, short(int16_t(friendsModel.friendIconNumber(userId))), chatTextColor,
-                                        date, QStringLiteral("has left the conversation"), true);
+    const QString line = renderChatLine(name, short(int16_t(icon)), chatTextColor, date,
+                                        QStringLiteral("has left the conversation"), true);
     callRoot("userLeftChat", {name, uint(key.id), int(kChatConference), uint(userId), line});
 }
 

@@ -85,7 +85,7 @@ void ZANTableIndex::rebuildSeatOptions(Table& t, int seats)
     uint32_t combined = 0;
     for (int s = 1; s <= seats && seatInRange(t, s); ++s)
         combined |= t.seats.at(s - 1).options & ZAN_SeatOption::Word;
-    t.combinedSeatOptions = uint16_t(combined);
+    t.tableOptions = uint16_t(combined);
 }
 
 // ---- seat reports
@@ -377,7 +377,7 @@ QList<QPair<unsigned long, int>> ZANTableIndex::kibbersAtTable(int table) const
 bool ZANTableIndex::ignoreKibbersAtTable(int table) const
 {
     const Table* t = roomTable(table);
-    return t && (t->combinedSeatOptions & ZAN_SeatOption::IgnoreChat);
+    return t && (t->tableOptions & ZAN_SeatOption::IgnoreChat);
 }
 
 unsigned long ZANTableIndex::IsNickBeingBlocked(int table) const
@@ -448,7 +448,7 @@ void ZANTableIndex::optionsChanged(int user, int table, int seat, int options)
     if (!t || !m_lobby || (m_lobby->getMyPermits() & ZAN_Permit::Staff))
         return;
     const unsigned long own = ownId();
-    if ((t->combinedSeatOptions & ZAN_SeatOption::NoKibitz) && own != 0 && t->getSeatNumber(own) < 0) {
+    if ((t->tableOptions & ZAN_SeatOption::NoKibitz) && own != 0 && t->getSeatNumber(own) < 0) {
         if (ZAN_LobbyComm* comm = m_lobby->lobbyComm())
             comm->Snd_UnsitAtTable(uint16_t(table));
     }
@@ -473,13 +473,13 @@ void ZANTableIndex::setOptions(int table, unsigned short, unsigned short bits)
     ZAN_LobbyComm* comm = m_lobby ? m_lobby->lobbyComm() : nullptr;
     if (!t)
         return;
-    t->tableOptions = bits & 0xFF;
+    t->lastOptionBits = bits & 0xFF;
     const unsigned long own = ownId();
     const int p = own != 0 ? t->getSeatNumber(own) : 0;
     if (p < 1)
         return;
     const uint32_t old = t->seats.at(p - 1).options;
-    const uint32_t now = (old & ~uint32_t(bits)) | (uint32_t(bits) & t->combinedSeatOptions);
+    const uint32_t now = (old & ~uint32_t(bits)) | (uint32_t(bits) & t->tableOptions);
     if (now == old || !comm)
         return;
     t->seats[p - 1].options = now;
@@ -770,7 +770,7 @@ void ZANTableIndex::Do_PlayerTableBoot(int table, unsigned long from, char seat,
         const QString line = QStringLiteral("%1 voted%2to boot %3.")
                                  .arg(fromName, agree ? QStringLiteral(" ") : QStringLiteral(" NOT "), targetName);
         if (amTarget) {
-            t->voteText += line + QLatin1Char('\n');
+            t->bootVoteText += line + QLatin1Char('\n');
         } else {
             const QPointer<ZANTableIndex> self(this);
             externMsgBox(line, title, 2);
@@ -787,7 +787,7 @@ void ZANTableIndex::Do_PlayerTableBoot(int table, unsigned long from, char seat,
             t->setVote(from, table, S, 0);
         } else {
             t->seats[S - 1].voteMask = 0;
-            t->voteText.clear();
+            t->bootVoteText.clear();
         }
         return;
     }

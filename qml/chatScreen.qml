@@ -38,6 +38,20 @@ Item {
     // ---- what the main page calls
 
     function addPlayer(name, playerid, status, sortorder, icon, position) {
+        // A participant is listed once: a member joining again, without
+        // a leave the page was told of, keeps his entry with his new values.
+        for (var k = 0; k < participants.count; ++k) {
+            if (participants.get(k).playerid === Number(playerid)) {
+                participants.set(k, {
+                    "name": String(name),
+                    "status": Number(status),
+                    "sortorder": Number(sortorder),
+                    "icon": Math.abs(Number(icon)),
+                    "position": Number(position)
+                })
+                return
+            }
+        }
         participants.append({
             "name": String(name),
             "playerid": Number(playerid),

@@ -156,8 +156,9 @@ ApplicationWindow {
     property int globalPopTextPointSize: 24
 
     // The friends page's count lines, kept current by the roster model's
-    // announcements: rows coming and going, and rows changing (a friend
-    // coming online changes a row, not the number of rows).
+    // announcements: rows coming and going, rows changing (a friend coming
+    // online changes a row, not the number of rows), and every change of
+    // the rosters (a friend hidden by the online-only option changes no row).
     property string popListCount: ""
     property string onlineCount: ""
 
@@ -176,6 +177,7 @@ ApplicationWindow {
         function onRowsRemoved() { appWindow.refreshFriendCounts() }
         function onDataChanged() { appWindow.refreshFriendCounts() }
         function onModelReset() { appWindow.refreshFriendCounts() }
+        function onRostersChanged() { appWindow.refreshFriendCounts() }
     }
 
     Component.onCompleted: refreshFriendCounts()

@@ -131,7 +131,7 @@ bool Table::removeFromTable(unsigned long id)
 
 void Table::clearTable()
 {
-    combinedSeatOptions = 0;
+    lastOptionBits = 0;
     tableOptions = 0;
     gagged = 0;
     for (int i = 0; i < seatCount(); ++i) {
@@ -199,5 +199,5 @@ void Table::resetVote(int seat)
     if (!inRange(seat))
         return;
     seats[seat - 1].voteMask = 0;
-    voteText.clear();
+    bootVoteText.clear();
 }

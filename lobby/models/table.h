@@ -64,11 +64,13 @@ public:
     // The bit of the chair with that seat number (1 gives bit 31, 2 bit 0, ...).
     static uint32_t voteBit(int seatNumber);
 
-    uint16_t combinedSeatOptions = 0;
+    // The low byte of the option bits the local user changed last here.
+    uint16_t lastOptionBits = 0;
+    // The seats' option words together (low 16 bits).
     uint16_t tableOptions = 0;
     uint8_t gagged = 0;
     QList<Seat> seats;
-    QString voteText;
+    QString bootVoteText;
     bool active = false;
     int numSeats = 0;
 

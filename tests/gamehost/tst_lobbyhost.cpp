@@ -260,9 +260,9 @@ void tst_LobbyHost::linksFollowTheLobby()
     QCOMPARE(links.options(kTable, 501), 0x0005);
     QCOMPARE(game->GetOptions(502), 0); // not at the table
     game->SetOptions(0xFFFF, 0x0003);
-    QCOMPARE(int(model->table(kTable)->tableOptions), 0x0003);
+    QCOMPARE(int(model->table(kTable)->lastOptionBits), 0x0003);
     links.setOptions(kTable, 0xFFFF, 0x0001);
-    QCOMPARE(int(model->table(kTable)->tableOptions), 0x0001);
+    QCOMPARE(int(model->table(kTable)->lastOptionBits), 0x0001);
 
     // A game replaced at its table is the one the links name from then on.
     auto* next = new MouseGame;

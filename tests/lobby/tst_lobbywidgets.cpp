@@ -325,7 +325,7 @@ private slots:
             << "" << "OnPlayerMovedAtTable(501,1,502,2)";
         QTest::newRow("setOptions")
             << Forwarder{[](L& l, T&) { l.setOptions(3, 0xFFFF, 0x0003); return QString(); },
-                         [](L&, T& t) { return QString::number(t.table(3)->tableOptions); }}
+                         [](L&, T& t) { return QString::number(t.table(3)->lastOptionBits); }}
             << "" << "3";
         QTest::newRow("updatePlayerInfo, GetOptions")
             << Forwarder{[](L& l, T&) { l.updatePlayerInfo(501, 3, 1, 5);

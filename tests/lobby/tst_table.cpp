@@ -53,10 +53,10 @@ void tst_Table::newTable()
     }
     QVERIFY(!t.active);
     QVERIFY(!t.getActiveState());
-    QCOMPARE(t.combinedSeatOptions, uint16_t(0));
     QCOMPARE(t.tableOptions, uint16_t(0));
+    QCOMPARE(t.lastOptionBits, uint16_t(0));
     QCOMPARE(t.gagged, uint8_t(0));
-    QVERIFY(t.voteText.isEmpty());
+    QVERIFY(t.bootVoteText.isEmpty());
     QCOMPARE(t.getSeatNumber(42), 0);
     QCOMPARE(t.getSeatNumber(0x80000000ul), 0);
     QCOMPARE(t.useridAtTableSeat(0), 0ul);
@@ -142,7 +142,7 @@ void tst_Table::removeOnlySeatedClearsTable()
     t.seats[0].watchers = {1, 2};
     t.seats[1].watchers = {3};
     t.active = true;
-    t.tableOptions = 3;
+    t.lastOptionBits = 3;
     t.gagged = 1;
     QVERIFY(t.removeFromTable(10));
     for (const Seat& s : qAsConst(t.seats)) {
@@ -150,7 +150,7 @@ void tst_Table::removeOnlySeatedClearsTable()
         QVERIFY(s.watchers.isEmpty());
     }
     QVERIFY(!t.active);
-    QCOMPARE(t.tableOptions, uint16_t(0));
+    QCOMPARE(t.lastOptionBits, uint16_t(0));
     QCOMPARE(t.gagged, uint8_t(0));
 }
 
@@ -324,7 +324,7 @@ void tst_Table::outOfRangeSeats()
     t.seats[1].userId = 11;
     t.seats[0].voteMask = 0x1234;
     t.seats[1].voteMask = 0x5678;
-    t.voteText = QStringLiteral("a voted to boot b.\n");
+    t.bootVoteText = QStringLiteral("a voted to boot b.\n");
     const Table before = t;
     t.initVotes(seat);
     t.setVote(10, 0, seat, 0);
@@ -334,7 +334,7 @@ void tst_Table::outOfRangeSeats()
     QCOMPARE(t.useridAtTableSeat(seat), 0ul);
     QVERIFY(!t.isABot(seat));
     QVERIFY(!t.updateUserIdAtTable(seat, 3));
-    QCOMPARE(t.voteText, before.voteText);
+    QCOMPARE(t.bootVoteText, before.bootVoteText);
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(t.seats.at(i).voteMask, before.seats.at(i).voteMask);
         QCOMPARE(t.seats.at(i).chairSetting, before.seats.at(i).chairSetting);
@@ -348,16 +348,16 @@ void tst_Table::resetVoteAndClearTable()
     t.seats[0].userId = 10;
     t.seats[1].userId = 11;
     t.initVotes(1);
-    t.voteText = QStringLiteral("ann voted to boot bob.\n");
+    t.bootVoteText = QStringLiteral("ann voted to boot bob.\n");
     t.clearTable();
-    QCOMPARE(t.voteText, QStringLiteral("ann voted to boot bob.\n"));
+    QCOMPARE(t.bootVoteText, QStringLiteral("ann voted to boot bob.\n"));
     QCOMPARE(t.seats.at(0).voteMask, 0u);
     t.seats[0].userId = 10;
     t.seats[1].userId = 11;
     t.initVotes(1);
     t.resetVote(1);
     QCOMPARE(t.seats.at(0).voteMask, 0u);
-    QVERIFY(t.voteText.isEmpty());
+    QVERIFY(t.bootVoteText.isEmpty());
 }
 
 void tst_Table::copiesAreIndependent()

@@ -636,7 +636,7 @@ void tst_TableSeats::bootVotes()
     QFETCH(QString, text);
     QVERIFY(session(kMemberPerms, QStringLiteral("-fast"), false, 4));
     place(kTable, {{kMe, 0x40, 0, false}, {501, 0x41, 0, false}, {502, 0x42, 0, false}, {503, 0x43, 0, false}});
-    model->table(kTable)->voteText.clear();
+    model->table(kTable)->bootVoteText.clear();
     model->setTableActive(kTable, true);
     QJsonArray events;
     for (const QList<int>& v : votes) {
@@ -645,7 +645,7 @@ void tst_TableSeats::bootVotes()
     }
     QCOMPARE(order(events), QStringLiteral("-"));
     QCOMPARE(model->table(kTable)->seats.at(0).voteMask, mask);
-    QCOMPARE(model->table(kTable)->voteText, text);
+    QCOMPARE(model->table(kTable)->bootVoteText, text);
     // Votes about the member ask him nothing.
     QVERIFY(boxes->shown.isEmpty());
 }

@@ -289,7 +289,7 @@ void tst_TableState::options_data()
     QTest::addColumn<QList<SeatRow>>("seats");
     QTest::addColumn<QList<QList<int>>>("changes"); // user, seat, options; seat 0: updatePlayerInfo
     QTest::addColumn<int>("combined");
-    QTest::addColumn<int>("tableOptions");
+    QTest::addColumn<int>("playersOptions");
     QTest::addColumn<int>("annOptions");
     QTest::addColumn<bool>("ignoresKibbers");
 
@@ -316,7 +316,7 @@ void tst_TableState::options()
     QFETCH(QList<SeatRow>, seats);
     QFETCH(QList<QList<int>>, changes);
     QFETCH(int, combined);
-    QFETCH(int, tableOptions);
+    QFETCH(int, playersOptions);
     QFETCH(int, annOptions);
     QFETCH(bool, ignoresKibbers);
     place(7, seats);
@@ -333,8 +333,8 @@ void tst_TableState::options()
         if (c.at(1) >= 1 && c.at(1) <= 2)
             told << QStringLiteral("g OnOptionsChanged(%1,%2,%3)").arg(c.at(0)).arg(c.at(1)).arg(c.at(2));
     }
-    QCOMPARE(int(model->table(7)->combinedSeatOptions), combined);
-    QCOMPARE(int(model->GetTableOptions(7)), tableOptions);
+    QCOMPARE(int(model->table(7)->tableOptions), combined);
+    QCOMPARE(int(model->GetTableOptions(7)), playersOptions);
     QCOMPARE(int(model->GetOptions(7, 501)), annOptions);
     QCOMPARE(model->GetOptions(7, 503), 0u); // a watcher has none
     QCOMPARE(model->ignoreKibbersAtTable(7), ignoresKibbers);

@@ -1,0 +1,468 @@
+// The friends window behind the real pages: the window logs in to the
+// in-process scripted friends server as in the program, the real main
+// window, friends page, chat page and text entry page show what it hands
+// them, and the real table model sends what the pages ask for. Each case
+// injects the server's reports, acts on the pages with the mouse and the
+// keyboard, and checks the pages and the requests the server read: a
+// member's name as he writes it, from his chat line to the second click on
+// him; a group's hidden members in the group's delete and broadcast; the
+// count lines after a change the list does not show; a member who is no
+// friend leaving a conference and joining it again.
+
+#include "memorytransport.h"
+#include "qmlharness.h"
+#include "scriptedserver.h"
+#include "writtenpackets.h"
+
+#include "zan_friendscomm.h"
+#include "zanmobilefriends.h"
+#include "zantableindex.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kMe = 0x1234;
+constexpr uint32_t kReady = 0x999;
+constexpr uint32_t kAnn = 0x51;
+constexpr uint32_t kBob = 0x52;
+constexpr uint32_t kZed = 0x5f;
+constexpr uint32_t kConference = 0x7001;
+constexpr int kWaitMs = 20000;
+// The friends server's grant: its own bit, chat, status, friends and the
+// friends broadcast.
+constexpr uint32_t kFriendsGrant = 0x10 | 0x20 | 0x80 | 0x1 | 0x100 | 0x08000000;
+constexpr uint32_t kShowOnlyOnline = 0x10000;
+
+QString json(const QJsonArray& items)
+{
+    return QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
+}
+
+// A friend in a group, as the server reports him (0x842).
+ServerEvent friendAdded(const QString& name, const QString& group, uint32_t id, int status)
+{
+    return {0x842, "2S3L3W", json({name, group, int(kMe), int(id), 1, status, 0, 7})};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<ServerEvent>)
+
+class TestFriendsWindowPages : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_store;
+    std::unique_ptr<ScriptedServer> server;
+    std::unique_ptr<ZANMobileFriends> window;
+    std::unique_ptr<ZANTableIndex> tables;
+    std::unique_ptr<QmlShell> shell;
+
+    // Logged in to the scripted server with the roster it sends, then the
+    // pages loaded over the window, as start-up does, with the friends page
+    // shown.
+    bool start(const QList<ServerEvent>& roster)
+    {
+        server->account.nick = QStringLiteral("Tester");
+        server->account.permits = kFriendsGrant;
+        server->afterLogin = {{0x101, "3SAS2AL5W", R"(["key", "parm", "", [], [], [], 0, 0, 0, 0, 0])"}};
+        QList<ServerEvent> entered{{15, "LW", QStringLiteral("[%1, 16]").arg(kMe)}};
+        entered << roster;
+        entered << ServerEvent{0x201, "LW", QStringLiteral("[%1, 16]").arg(kMe)}
+                << ServerEvent{0x201, "LW", QStringLiteral("[%1, 16]").arg(kReady)};
+        server->answers[0x00B] = entered;
+        window->setServerEndpoint(QStringLiteral("friends.invalid"), 1999);
+        if (!window->connectToServer(QStringLiteral("tester"), QStringLiteral("secret")))
+            return false;
+        // The last report of the login: every roster report came before it.
+        if (!QTest::qWaitFor([this, &roster] { return window->isLoggedIn() && window->friendsModel.getFriendsPlayerCount()
+                                                                          == friendCount(roster); },
+                             kWaitMs))
+            return false;
+        server->takeRequests();
+
+        shell = std::make_unique<QmlShell>();
+        shell->tables = tables.get();
+        shell->friendRoster = &window->friendsModel;
+        shell->moreContext.insert(QStringLiteral("qmlFriends"), window.get());
+        if (!shell->load(true, {"chatScreen.qml", "EnterText.qml"}))
+            return false;
+        window->setQMLInterface(shell->root());
+        // Tall enough for every row of the rosters here.
+        shell->window->setHeight(1000);
+        shell->call("moveToFriends", {0});
+        return QTest::qWaitFor([this] { return shell->currentIndex() == 1 && rect(friendsPage()).left() == 0; },
+                               kWaitMs);
+    }
+
+    static int friendCount(const QList<ServerEvent>& roster)
+    {
+        int n = 0;
+        for (const ServerEvent& e : roster)
+            n += e.number == 0x842 ? 1 : 0;
+        return n;
+    }
+
+    // Injects the events, then the member's own status as the server
+    // reports it, and waits until the main window shows that report:
+    // everything before it has been read and shown too.
+    bool injectAndSettle(const QList<ServerEvent>& events)
+    {
+        shell->root()->setProperty("onlineStatus", QString());
+        for (const ServerEvent& event : events) {
+            if (!server->inject(event))
+                return false;
+        }
+        server->inject(0x201, "LW", QStringLiteral("[%1, 16]").arg(kMe));
+        return QTest::qWaitFor([this] { return shell->prop("onlineStatus").toString() == QLatin1String("Online"); },
+                               kWaitMs);
+    }
+
+    // The requests the server read since the last call.
+    QStringList requestsSoFar()
+    {
+        ZAN_FriendsComm* comm = window->friendsComm();
+        return comm ? server->takeRequestsUpToMark(*comm, kWaitMs) : QStringList{QStringLiteral("no connection")};
+    }
+
+    // The addressees of the last chat packet the server read (a group
+    // broadcast names them in the packet's group list).
+    QList<uint32_t> lastChatAddressees() const
+    {
+        QList<uint32_t> groups;
+        const ScriptedServer::Line* line = server->line();
+        if (!line || !line->wire)
+            return groups;
+        for (const WrittenPacket& packet : writtenPackets(line->wire->written)) {
+            for (const QString& command : packet.commands) {
+                if (command.startsWith(QLatin1String("811 ")))
+                    groups = packet.groups;
+            }
+        }
+        return groups;
+    }
+
+    QQuickItem* friendsPage() const { return shell->pageAt(1); }
+    QRectF rect(QQuickItem* item) const { return shell->sceneRect(item); }
+
+    QQuickItem* row(int i) const
+    {
+        QQuickItem* view = QmlShell::findItem(friendsPage(), QStringLiteral("firstTablePopView"));
+        QQuickItem* item = nullptr;
+        if (view)
+            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        return item;
+    }
+
+    // The row of the roster model that shows this name (a member or a
+    // heading); -1 when none does.
+    int rowOf(const QString& name) const
+    {
+        const friendsList& model = window->friendsModel;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            if (model.data(model.index(r, 0), friendsList::UserNameRole).toString() == name)
+                return r;
+        }
+        return -1;
+    }
+
+    bool rowsSettled() const
+    {
+        const int count = window->friendsModel.rowCount();
+        for (int k = 1; k < count; ++k) {
+            QQuickItem* before = row(k - 1);
+            QQuickItem* item = row(k);
+            if (!before || !item || item->y() != before->y() + before->height())
+                return false;
+        }
+        return true;
+    }
+
+    void clickRow(int i)
+    {
+        QVERIFY(i >= 0);
+        if (!shell->nextFrame())
+            return;
+        QVERIFY2(QTest::qWaitFor([&] { return row(i) != nullptr && rowsSettled(); }, QmlShell::kSettleMs),
+                 qPrintable(QStringLiteral("row %1").arg(i)));
+        shell->click(rect(row(i)).center());
+    }
+
+    QObject* openFriendsMenu()
+    {
+        QQuickItem* title = QmlShell::findItem(friendsPage(), QStringLiteral("title_friends"));
+        if (!title)
+            return nullptr;
+        shell->click(title);
+        QObject* menu = friendsPage()->findChild<QObject*>(QStringLiteral("friendsMenu"));
+        if (!menu || !QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, kWaitMs))
+            return nullptr;
+        return menu;
+    }
+
+    void clickEntry(const QString& name)
+    {
+        auto* item = qobject_cast<QQuickItem*>(friendsPage()->findChild<QObject*>(name));
+        QVERIFY2(item, qPrintable(name));
+        shell->click(item);
+    }
+
+    QQuickItem* currentPage() const { return shell->currentPage(); }
+    QString currentPageType() const { return currentPage() ? currentPage()->property("pageType").toString() : QString(); }
+
+    // The chat page of a key, or null.
+    QQuickItem* chatPage(uint32_t id1, int id2) const
+    {
+        for (int i = 0; i < shell->pageCount(); ++i) {
+            QQuickItem* page = shell->pageAt(i);
+            if (page && page->property("windowType").toString() == QLatin1String("Chat")
+                && page->property("chatID1").toUInt() == id1 && page->property("chatID2").toInt() == id2)
+                return page;
+        }
+        return nullptr;
+    }
+
+    // The participants of a chat page as "name:id", sorted.
+    static QStringList participants(QQuickItem* page)
+    {
+        QStringList out;
+        if (!page)
+            return {QStringLiteral("no page")};
+        QVariant count;
+        QMetaObject::invokeMethod(page, "participantCount", Q_RETURN_ARG(QVariant, count));
+        for (int i = 0; i < count.toInt(); ++i) {
+            QVariant entry;
+            QMetaObject::invokeMethod(page, "participantAt", Q_RETURN_ARG(QVariant, entry), Q_ARG(QVariant, i));
+            out << entry.toString().section(':', 0, 1);
+        }
+        out.sort();
+        return out;
+    }
+
+    QString pageText(const char* name) const
+    {
+        QQuickItem* item = QmlShell::findItem(friendsPage(), QString::fromLatin1(name));
+        return item ? item->property("text").toString() : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_store.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_store.path());
+        QmlShell::useSoftwareRendering();
+    }
+
+    void init()
+    {
+        server = std::make_unique<ScriptedServer>();
+        window = std::make_unique<ZANMobileFriends>();
+        window->setSoundPlayer([](const QUrl&) {});
+        tables = std::make_unique<ZANTableIndex>(2);
+        tables->connectFriendsList(window.get());
+    }
+
+    void cleanup()
+    {
+        window->setQMLInterface(nullptr);
+        shell.reset();
+        window->logout();
+        tables.reset();
+        window.reset();
+        server.reset();
+    }
+
+    // ---- a member's name as he writes it
+
+    void nameAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ampersand") << QStringLiteral("Ann&Bo");
+        QTest::newRow("angle brackets and quotes") << QStringLiteral("Ann<\"Bo\">");
+    }
+
+    // His chat line opens his chat page; the page, the Chats menu and the
+    // search for his chat name him as he writes his name, so the second
+    // click on him in the roster shows his page and asks the server for
+    // nothing.
+    void nameAsWritten()
+    {
+        QFETCH(QString, name);
+        QVERIFY(start({friendAdded(name, "Pals", kAnn, 16)}));
+        QVERIFY(injectAndSettle({{0x811, "2SX3L2W", json({name, "hello there", 1700000000, int(kAnn), int(kAnn), 0, 0, 7})}}));
+        QTRY_VERIFY_WITH_TIMEOUT(chatPage(kAnn, 0), kWaitMs);
+        QQuickItem* page = chatPage(kAnn, 0);
+        QTRY_COMPARE(currentPage(), page);
+        QVERIFY(page->property("bodyTextText").toString().contains("hello there"));
+
+        // Back to the friends page by the chat page's "Friends", and two
+        // clicks on him there: his page, and nothing asked of the server.
+        shell->click(QmlShell::findItem(page, QStringLiteral("header_friends")));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Friends List"));
+        clickRow(rowOf(name));
+        clickRow(rowOf(name));
+        QCOMPARE(requestsSoFar().filter(QRegularExpression("^874")), QStringList());
+        QTRY_COMPARE(currentPage(), page);
+
+        // His name as written in the page's participants and the Chats menus.
+        QCOMPARE(participants(page), (QStringList{name + ":" + QString::number(kAnn), "Tester:" + QString::number(kMe)}));
+        QObject* entry = friendsPage()->findChild<QObject*>(QStringLiteral("chatEntry_0"));
+        QVERIFY(entry);
+        QCOMPARE(entry->property("text").toString(), name);
+        QObject* chatList = shell->root()->property("chatList").value<QObject*>();
+        QVERIFY(chatList);
+        QCOMPARE(chatList->property("count").toInt(), 1);
+    }
+
+    // ---- the online-only filter in group requests
+
+    void groupRequestsTakeHiddenMembers_data()
+    {
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::newRow("a friends group") << "Pals" << QStringList{"845 L:0x51", "845 L:0x52"};
+        // No friends group is keyed by the blocked players' heading.
+        QTest::newRow("the blocked players") << "Blocked Players" << QStringList();
+    }
+
+    // With only online friends shown, a group's delete names every member
+    // of the group, shown or not, in the group's order.
+    void groupRequestsTakeHiddenMembers()
+    {
+        QFETCH(QString, heading);
+        QFETCH(QStringList, deleted);
+        QVERIFY(start({friendAdded("Bob", "Pals", kBob, 0), friendAdded("Ann", "Pals", kAnn, 16),
+                       friendAdded("Cy", "Work", 0x53, 16),
+                       {0x852, "S3L3W", json({"Dan", int(kMe), 0x54, 1, 16, 0, 7})}}));
+        QVERIFY(injectAndSettle({{0x108, "3L", json({int(kMe), int(kShowOnlyOnline), int(kShowOnlyOnline)})}}));
+        QTRY_COMPARE(rowOf("Bob"), -1);
+        QVERIFY(rowOf("Ann") > 0);
+
+        clickRow(rowOf(heading));
+        QVERIFY(openFriendsMenu());
+        clickEntry(QStringLiteral("deleteGroupText"));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Enter Text"));
+        shell->click(QmlShell::findItem(currentPage(), QStringLiteral("submitButton")));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Friends List"));
+        QStringList expected{"882"};
+        expected << deleted << "883";
+        QStringList sent;
+        for (const QString& request : requestsSoFar())
+            sent << request.split(QStringLiteral(" | "));
+        QCOMPARE(sent, expected);
+    }
+
+    // With only online friends shown, a group's broadcast goes to every
+    // member of the group, shown or not.
+    void groupBroadcastTakesHiddenMembers()
+    {
+        QVERIFY(start({friendAdded("Bob", "Pals", kBob, 0), friendAdded("Ann", "Pals", kAnn, 16)}));
+        QVERIFY(injectAndSettle({{0x108, "3L", json({int(kMe), int(kShowOnlyOnline), int(kShowOnlyOnline)})}}));
+        QTRY_COMPARE(rowOf("Bob"), -1);
+
+        clickRow(rowOf("Pals"));
+        QVERIFY(openFriendsMenu());
+        clickEntry(QStringLiteral("broadcastGroupText"));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Enter Text"));
+        shell->click(QmlShell::findItem(currentPage(), QStringLiteral("groupField")));
+        for (const char key : QByteArray("meet at nine"))
+            QTest::keyClick(shell->window, key);
+        QTRY_COMPARE(QmlShell::findItem(currentPage(), QStringLiteral("groupField"))->property("text").toString(),
+                     QStringLiteral("meet at nine"));
+        shell->click(QmlShell::findItem(currentPage(), QStringLiteral("submitButton")));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Friends List"));
+        QCOMPARE(requestsSoFar().filter(QRegularExpression("^872")), QStringList{"872 L:0xa S:Pals"});
+
+        // The server grants it: the text goes to the group's members.
+        QVERIFY(injectAndSettle({{0x873, "SL", json({"Pals", 10})}}));
+        const QStringList sent = requestsSoFar().filter(QRegularExpression("^811"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent.first().contains("meet at nine"), qPrintable(sent.first()));
+        QCOMPARE(lastChatAddressees(), (QList<uint32_t>{kAnn, kBob}));
+    }
+
+    // ---- the count lines
+
+    void countsFollowTheRoster_data()
+    {
+        QTest::addColumn<QList<ServerEvent>>("change");
+        QTest::addColumn<QString>("counts");
+        QTest::addColumn<QString>("online");
+        QTest::newRow("a hidden friend removed")
+            << QList<ServerEvent>{{0x844, "2L", json({int(kMe), int(kBob)})}} << "Friends 1, Block 0, Ignore 0"
+            << "Online Friends: 1";
+        QTest::newRow("an offline friend added")
+            << QList<ServerEvent>{friendAdded("Cy", "Pals", 0x53, 0)} << "Friends 3, Block 0, Ignore 0"
+            << "Online Friends: 1";
+        QTest::newRow("an online friend added")
+            << QList<ServerEvent>{friendAdded("Cy", "Pals", 0x53, 16)} << "Friends 3, Block 0, Ignore 0"
+            << "Online Friends: 2";
+    }
+
+    // With only online friends shown, the count lines follow every change
+    // of the rosters, also one that changes no row of the list.
+    void countsFollowTheRoster()
+    {
+        QFETCH(QList<ServerEvent>, change);
+        QFETCH(QString, counts);
+        QFETCH(QString, online);
+        QVERIFY(start({friendAdded("Bob", "Pals", kBob, 0), friendAdded("Ann", "Pals", kAnn, 16)}));
+        QVERIFY(injectAndSettle({{0x108, "3L", json({int(kMe), int(kShowOnlyOnline), int(kShowOnlyOnline)})}}));
+        QTRY_COMPARE(rowOf("Bob"), -1);
+        QCOMPARE(pageText("popListCountText"), QStringLiteral("Friends 2, Block 0, Ignore 0"));
+        QCOMPARE(pageText("onlineCountText"), QStringLiteral("Online Friends: 1"));
+
+        QVERIFY(injectAndSettle(change));
+        QTRY_COMPARE(pageText("popListCountText"), counts);
+        QCOMPARE(pageText("onlineCountText"), online);
+    }
+
+    // ---- conferences
+
+    void conferenceMemberWhoIsNoFriend_data()
+    {
+        QTest::addColumn<bool>("leavesBetween");
+        QTest::newRow("joins, leaves, is invited again") << true;
+        // A second join report without a leave between.
+        QTest::newRow("joins twice") << false;
+    }
+
+    // Zed, who is nobody's friend here, joins Ann's conference: he is
+    // listed once while he is there, and not after he left.
+    void conferenceMemberWhoIsNoFriend()
+    {
+        QFETCH(bool, leavesBetween);
+        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16)}));
+        const QString ann = "Ann:" + QString::number(kAnn);
+        const QString me = "Tester:" + QString::number(kMe);
+        const QString zed = "Zed:" + QString::number(kZed);
+        const ServerEvent joins{0x814, "S3L3W", json({"Zed", int(kZed), int(kConference), 0, 4, 0, 9})};
+        QVERIFY(injectAndSettle({{0x811, "2SX3L2W", json({"Ann", "hi", 1700000000, int(kAnn), int(kAnn), 0, 0, 7})},
+                                 {0x815, "S3L2W", json({"Ann", int(kAnn), int(kConference), 0, 0, 7})},
+                                 joins}));
+        QTRY_VERIFY_WITH_TIMEOUT(chatPage(kConference, 4), kWaitMs);
+        QQuickItem* page = chatPage(kConference, 4);
+        QTRY_COMPARE(participants(page), (QStringList{ann, me, zed}));
+        QVERIFY(page->property("bodyTextText").toString().contains("<b>Zed</b> has joined the conversation"));
+
+        if (leavesBetween) {
+            QVERIFY(injectAndSettle({{0x812, "2LW", json({int(kZed), int(kConference), 4})}}));
+            QTRY_COMPARE(participants(page), (QStringList{ann, me}));
+            QVERIFY(page->property("bodyTextText").toString().contains("<b>Zed</b> has left the conversation"));
+        }
+        QVERIFY(injectAndSettle({joins}));
+        QTRY_COMPARE(participants(page), (QStringList{ann, me, zed}));
+        QCOMPARE(page->property("bodyTextText").toString().count("has joined the conversation"), 2);
+    }
+};
+
+QTEST_MAIN(TestFriendsWindowPages)
+#include "tst_friendswindowpages.moc"
