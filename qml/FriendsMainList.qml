@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "Globals.js" as Globals
 import "Pictures.js" as Pictures
+import "SitePages.js" as SitePages
 import "RequestCodes.js" as RequestCodes
 
 // The friends page: the member's own name, the roster counts and the roster
@@ -40,9 +41,6 @@ Item {
     // reports the member's status.
     property string pendingStatus: ""
 
-    // The site's web address for its policy pages, as the room list knows it.
-    property string siteAddress: typeof siteModel !== "undefined" && siteModel && siteModel.siteAddress
-                                 ? siteModel.siteAddress : ""
 
     readonly property var lobbyButtonText: appWindow.lobbyOpened ? lobbyName() : "Lobby Listings"
 
@@ -694,15 +692,15 @@ Item {
         font.pointSize: appWindow.globalMenuPointSize
         MenuItem {
             text: "ZAN Site Features"
-            onTriggered: menu2.openWebPage(friendsPage.siteAddress + "/sitepolicies/site.php")
+            onTriggered: menu2.openWebPage(SitePages.address(appWindow.siteWebAddress, "/sitepolicies/site.php"))
         }
         MenuItem {
             text: "ZAN Cruise Guidelines"
-            onTriggered: menu2.openWebPage(friendsPage.siteAddress + "/sitepolicies/cruise.php")
+            onTriggered: menu2.openWebPage(SitePages.address(appWindow.siteWebAddress, "/sitepolicies/cruise.php"))
         }
         MenuItem {
             text: "ZAN Site FAQ"
-            onTriggered: menu2.openWebPage(friendsPage.siteAddress + "/sitepolicies/sitefaq.php")
+            onTriggered: menu2.openWebPage(SitePages.address(appWindow.siteWebAddress, "/sitepolicies/sitefaq.php"))
         }
         MenuSeparator {}
         MenuItem {

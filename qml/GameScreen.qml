@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "Globals.js" as Globals
 import "Pictures.js" as Pictures
+import "SitePages.js" as SitePages
 
 // One table's game: the game's canvas, scaled to the page, with the table
 // chat and the table's menus. The page draws nothing of its own: the picture
@@ -62,10 +63,7 @@ Item {
     }
 
     function sitePage(path) {
-        var base = String(appWindow.siteWebAddress)
-        while (base.length > 0 && base.charAt(base.length - 1) === "/")
-            base = base.substring(0, base.length - 1)
-        menu2.openWebPage(base + path)
+        menu2.openWebPage(SitePages.address(appWindow.siteWebAddress, path))
     }
 
     function sendChat() {

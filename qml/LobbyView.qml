@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "Globals.js" as Globals
 import "Pictures.js" as Pictures
+import "SitePages.js" as SitePages
 import "RequestCodes.js" as RequestCodes
 
 // The lobby room: its tables, the members present and the lobby chat, with
@@ -142,10 +143,7 @@ Item {
 
     // The help pages are the site's own: their paths go after its address.
     function openHelp(path) {
-        var base = String(appWindow.siteWebAddress)
-        while (base.length > 0 && base.charAt(base.length - 1) === "/")
-            base = base.substring(0, base.length - 1)
-        menu2.openWebPage(base + path)
+        menu2.openWebPage(SitePages.address(appWindow.siteWebAddress, path))
     }
 
     // Whether an entry shows, or may be chosen, by the member's rights. The

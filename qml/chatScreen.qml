@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "Globals.js" as Globals
 import "Pictures.js" as Pictures
+import "SitePages.js" as SitePages
 
 // The page of one private chat or conference: its lines as rich text, its
 // participants with status and player pictures, an input line with Icons
@@ -26,10 +27,6 @@ Item {
     property string fontFamily: "Helvetica"
     property string bodyTextText: ""
     property bool populationShown: true
-    // The site's web address for its policy pages, as the room list knows
-    // it (empty while nothing tells the page).
-    property string siteAddress: typeof siteModel !== "undefined" && siteModel && siteModel.siteAddress
-                                 ? siteModel.siteAddress : ""
 
     ListModel {
         id: participants
@@ -254,16 +251,19 @@ Item {
         id: helpMenu
         width: 600
         MenuItem {
+            objectName: "menuHelpFeatures"
             text: "ZAN Site Features"
-            onTriggered: menu2.openWebPage(chatPage.siteAddress + "/sitepolicies/site.php")
+            onTriggered: menu2.openWebPage(SitePages.address(appWindow.siteWebAddress, "/sitepolicies/site.php"))
         }
         MenuItem {
+            objectName: "menuHelpCruise"
             text: "ZAN Cruise Guidelines"
-            onTriggered: menu2.openWebPage(chatPage.siteAddress + "/sitepolicies/cruise.php")
+            onTriggered: menu2.openWebPage(SitePages.address(appWindow.siteWebAddress, "/sitepolicies/cruise.php"))
         }
         MenuItem {
+            objectName: "menuHelpFaq"
             text: "ZAN Site FAQ"
-            onTriggered: menu2.openWebPage(chatPage.siteAddress + "/sitepolicies/sitefaq.php")
+            onTriggered: menu2.openWebPage(SitePages.address(appWindow.siteWebAddress, "/sitepolicies/sitefaq.php"))
         }
         MenuSeparator {}
         MenuItem {

@@ -40,6 +40,14 @@ public:
     }
 };
 
+// The second menu object, as far as the pages open web pages through it.
+class RecordingWebMenu : public QObject, public CallLog
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void openWebPage(QString address) { record(QStringLiteral("openWebPage(%1)").arg(address)); }
+};
+
 class StandInTableModel : public QObject, public CallLog
 {
     Q_OBJECT

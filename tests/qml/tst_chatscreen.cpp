@@ -204,6 +204,32 @@ private slots:
         QCOMPARE(s.prop("numChats").toInt(), 1);
     }
 
+    // The help entries open the site's policy pages after the site's
+    // address, as start-up gives it to the main window.
+    void helpEntriesOpenTheSitePages_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("features") << "menuHelpFeatures" << "http://games.example/sitepolicies/site.php";
+        QTest::newRow("cruise") << "menuHelpCruise" << "http://games.example/sitepolicies/cruise.php";
+        QTest::newRow("faq") << "menuHelpFaq" << "http://games.example/sitepolicies/sitefaq.php";
+    }
+    void helpEntriesOpenTheSitePages()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, address);
+        RecordingWebMenu webMenu;
+        shell = std::make_unique<QmlShell>();
+        shell->friends.username = QStringLiteral("me");
+        shell->moreContext.insert(QStringLiteral("menu2"), &webMenu);
+        QVERIFY(shell->load(true, QSet<QString>{"chatScreen.qml"}));
+        shell->root()->setProperty("siteWebAddress", QStringLiteral("http://games.example/"));
+        shell->call("createChatObject", {"ann", 11, 0, annVals, myVals});
+        trigger(shell->currentPage(), entry.toLatin1().constData());
+        QCOMPARE(webMenu.calls, QStringList{QStringLiteral("openWebPage(%1)").arg(address)});
+        shell.reset();
+    }
+
     // "Lobby" goes to the listings while no lobby is open, and to the lobby
     // whenever one is, also after an earlier click.
     void lobbyHeader()

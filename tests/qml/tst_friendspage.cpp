@@ -59,13 +59,6 @@ public:
     }
 };
 
-class RecordingWebMenu : public QObject, public CallLog
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE void openWebPage(QString address) { record(QStringLiteral("openWebPage(%1)").arg(address)); }
-};
-
 class TestFriendsPage : public QObject
 {
     Q_OBJECT
@@ -621,11 +614,11 @@ private slots:
         QTest::addColumn<QString>("pageType");
         QTest::addColumn<QString>("call");
         QTest::newRow("site features") << "help" << "helpContextMenu" << 0 << "Friends List"
-                                       << "openWebPage(/sitepolicies/site.php)";
+                                       << "openWebPage(http://games.example/sitepolicies/site.php)";
         QTest::newRow("cruise guidelines") << "help" << "helpContextMenu" << 1 << "Friends List"
-                                           << "openWebPage(/sitepolicies/cruise.php)";
+                                           << "openWebPage(http://games.example/sitepolicies/cruise.php)";
         QTest::newRow("site faq") << "help" << "helpContextMenu" << 2 << "Friends List"
-                                  << "openWebPage(/sitepolicies/sitefaq.php)";
+                                  << "openWebPage(http://games.example/sitepolicies/sitefaq.php)";
         QTest::newRow("about") << "help" << "helpContextMenu" << 4 << "About Mobile" << "getMobileVersion(-1)";
         QTest::newRow("chat options") << "options" << "optionsMenu" << 5 << "Chat Options" << "";
     }
@@ -637,6 +630,8 @@ private slots:
         QFETCH(QString, pageType);
         QFETCH(QString, call);
         QmlShell& s = start();
+        // As start-up gives it: the policy pages go after the site's address.
+        s.root()->setProperty("siteWebAddress", QStringLiteral("http://games.example/"));
         QObject* menu = openMenu(menuTitle, menuName);
         QVERIFY(menu);
         QQuickItem* item = nullptr;

@@ -178,16 +178,6 @@ bool callableWith(const QSet<int>& arities, int arguments)
     return false;
 }
 
-// Reads a page makes behind its own guard, falling back when the object
-// has no such property.
-const QSet<QString>& guardedReads()
-{
-    // The private chat page reads the site's address for its policy links
-    // only when the room list offers one, and shows none otherwise.
-    static const QSet<QString> guarded{"siteModel.siteAddress"};
-    return guarded;
-}
-
 QString where(const Use& use)
 {
     return QStringLiteral("%1:%2 %3.%4").arg(use.file).arg(use.line).arg(use.object, use.member);
@@ -367,8 +357,7 @@ private slots:
                 const QSet<int> arities = callableArities(meta, use.member);
                 ++checked;
                 if (use.arguments < 0) {
-                    if (meta->indexOfProperty(use.member.toLatin1()) < 0 && arities.isEmpty()
-                        && !guardedReads().contains(use.object + QLatin1Char('.') + use.member))
+                    if (meta->indexOfProperty(use.member.toLatin1()) < 0 && arities.isEmpty())
                         broken << where(use) + QStringLiteral(": no such property");
                     continue;
                 }
