@@ -191,6 +191,9 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
     if (playable == 0 && record.turnPending != 0 && record.myPhase != PHS_SHOW) {
         record.myGo = 1;
         Do_SendGameMsg(MSG_ENDMOVE, 0, nullptr, 0);
+    } else {
+        // A restore that lands on the own move times it.
+        startMoveTimerIfOnMove();
     }
     ReportCurrentScore();
 }

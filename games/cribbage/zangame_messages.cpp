@@ -786,6 +786,8 @@ void ZANGame::receiveNewRound(int value)
     if (!Cards_IsGameOver())
         startRun(value != 1);
     MainDraw2();
+    // The lead of a new run is timed as every other move.
+    startMoveTimerIfOnMove();
     // The new run reaches this chair's watchers only in the whole record.
     sendRecordToWatchers();
 }

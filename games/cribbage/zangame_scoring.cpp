@@ -139,6 +139,8 @@ void ZANGame::DoneCrib()
         record.opponentPhase = PHS_PLAY;
         record.turnPending = 0;
     }
+    // The first lead is a move like any other: it is timed.
+    startMoveTimerIfOnMove();
 }
 
 void ZANGame::pegPoints(bool own, int points)
