@@ -3,6 +3,7 @@
 // that runs out offers the opponent the win, which it takes or declines;
 // offers and answers out of turn change no phase.
 
+#include "matchview.h"
 #include "relay.h"
 #include "robot.h"
 #include "zangame.h"
@@ -333,6 +334,15 @@ void tst_Timeouts::takingTheWinEndsTheMatch()
     QCOMPARE(b.getrealscore(SCORE_OPPONENT_MATCH), 0);
     QCOMPARE(t.hostOf(b).boxes.size(), 1);
     QCOMPARE(t.hostOf(b).boxes.at(0).informative, QStringLiteral("Your opponent resigned the match"));
+    const BoxShown takerBox = t.hostOf(b).boxes.at(0);
+    int takerRecordAt = -1;
+    for (int i = 0; i < t.hostOf(b).messages.size(); ++i) {
+        if (t.hostOf(b).messages.at(i).msgId == MSG_SENDINGGS)
+            takerRecordAt = i;
+    }
+    // The box closed, the taker still reads what happened: the redraw after
+    // it keeps the notice of the win taken.
+    QCOMPARE(b.noticeLines, (QStringList{QStringLiteral("Your opponent timed out"), QStringLiteral("And you took the win")}));
     for (const QString& c : t.hostOf(b).serverCommands)
         QVERIFY2(!c.startsWith(QLatin1String("Match")) || c.startsWith(QLatin1String("MatchSave")), qPrintable(c));
 
@@ -361,6 +371,14 @@ void tst_Timeouts::takingTheWinEndsTheMatch()
     QCOMPARE(watchesB.getrealscore(SCORE_OPPONENT_MATCH), 0);
     for (ZANGame* w : {&watchesA, &watchesB})
         QVERIFY(t.hostOf(*w).serverCommands.isEmpty());
+    // And each holds its player's decided record: the match over, the
+    // match-over display up.
+    QVERIFY2(watcherDifference(watchesA, a).isEmpty(), qPrintable(watcherDifference(watchesA, a)));
+    QVERIFY2(watcherDifference(watchesB, b).isEmpty(), qPrintable(watcherDifference(watchesB, b)));
+    // The taker's watchers had it before its box opened (the game goes on
+    // while a box is up).
+    QVERIFY(takerRecordAt >= 0);
+    QVERIFY(takerRecordAt < takerBox.sentBefore);
 }
 
 void tst_Timeouts::restoreOnTheOwnMoveIsTimed_data()
