@@ -426,6 +426,12 @@ public:
     char lobbyName[256] = {};
     // The own move timer ran out and the opponent's answer is awaited.
     bool timeoutOffered = false;
+    // The own side took the win of the opponent's time-out; the opponent's
+    // resignation, which decides the match, is still to come.
+    bool tookTimeOutWin = false;
+    // A watcher's replay of the other player's card has noted the watched
+    // player's go; its own MSG_CANTPLAY, which follows, is the same go.
+    bool watchedGoReplayed = false;
     // The match has just been decided and no save has followed: otherwise
     // the server keeps a save from before the deciding step, and may get it
     // last when this side's packets were held across a lost connection.

@@ -192,6 +192,8 @@ void ZANGame::resignMatch()
     StartTimer(TIMER_MOVE, 0);
     timeoutOffered = false;
     Cards_IsGameOver();
+    // No later record would end the match for the watchers.
+    sendRecordToWatchers();
 }
 
 bool ZANGame::MsgBox3(const QString& first, const QString& second)

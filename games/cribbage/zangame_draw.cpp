@@ -538,6 +538,7 @@ void ZANGame::PromptUser(const char* line1, const char* line2)
 
 void ZANGame::Do_TimeOutWin()
 {
+    tookTimeOutWin = true;
     paintTimeOutNotice(true);
     record.myPhase = PHS_STOPPED;
 }

@@ -179,7 +179,9 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
         record.myButtons = 0;
         Do_SendGameMsg(MSG_BUTTONS, 0, nullptr, 0);
     }
-    if (watchersOwnChair > 0 && ownSeat == 2) {
+    // Both chairs' watchers hold the record from before the restore: each
+    // chair sends them the restored one.
+    if (watchersOwnChair > 0 && isSeated()) {
         refreshScoreBytes();
         Do_SendGameMsg(MSG_SENDINGGS, 2, reinterpret_cast<const char*>(&record), kRecordSize);
     }
@@ -191,6 +193,9 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
     if (playable == 0 && record.turnPending != 0 && record.myPhase != PHS_SHOW) {
         record.myGo = 1;
         Do_SendGameMsg(MSG_ENDMOVE, 0, nullptr, 0);
+    } else {
+        // A restore that lands on the own move times it.
+        startMoveTimerIfOnMove();
     }
     ReportCurrentScore();
 }

@@ -371,6 +371,11 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
     // The watched player's moves are the own side's, the other's the
     // opponent side's.
     const bool fromWatched = fromUser == playerIds[0];
+    // The watched player's answer to the other's card comes right after
+    // that card: a go the replay has already noted is that answer.
+    const bool goReplayed = fromWatched && watchedGoReplayed;
+    if (fromWatched)
+        watchedGoReplayed = false;
     switch (msgId) {
     case MSG_SENDINGFIRSTDEAL:
         takeFirstDeal(fromWatched, value, data, len);
@@ -434,8 +439,11 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
         break;
     case MSG_CANTPLAY:
         // Only the go itself: the run's end reaches the watcher in the
-        // players' next moves and records.
-        noteGo(fromWatched);
+        // players' next moves and records. A go already replayed is not
+        // noted again: the run it closed is gone, and the next run would
+        // start with a go line and a go flag of the last.
+        if (!goReplayed)
+            noteGo(fromWatched);
         break;
     case MSG_NEWDEAL:
         if (fromWatched) {
@@ -713,6 +721,7 @@ bool ZANGame::takeOtherCard(int value)
 
     // No card fits: a go.
     noteGo(true);
+    watchedGoReplayed = !isSeated();
     Do_SendGameMsg(MSG_CANTPLAY, 0, nullptr, 0);
     if (!record.opponentGo && record.peggingCount != 31) {
         // The other side plays on until its own go. (A watcher times
@@ -786,6 +795,8 @@ void ZANGame::receiveNewRound(int value)
     if (!Cards_IsGameOver())
         startRun(value != 1);
     MainDraw2();
+    // The lead of a new run is timed as every other move.
+    startMoveTimerIfOnMove();
     // The new run reaches this chair's watchers only in the whole record.
     sendRecordToWatchers();
 }
@@ -870,11 +881,20 @@ void ZANGame::receiveResign()
     record.myPhase = record.opponentPhase = PHS_STOPPED;
     StartTimer(TIMER_MOVE, 0);
     timeoutOffered = false;
+    // No later record would end the match for the watchers.
+    sendRecordToWatchers();
     // The box runs the event loop: the state is settled before it opens.
     QPointer<ZANGame> self(this);
     MsgBox(QStringLiteral("Your opponent resigned the match"), QStringLiteral("Alert"), 0);
-    if (self)
+    if (!self)
+        return;
+    // A member who took a time-out win sees that notice again: the
+    // resignation is only the other side's way of ending the match.
+    if (tookTimeOutWin)
+        paintTimeOutNotice(true);
+    else
         MainDraw2();
+    tookTimeOutWin = false;
 }
 
 

@@ -32,6 +32,19 @@ std::string rankList(const std::vector<int>& cards)
     return text + ")";
 }
 
+// How many bytes of a UTF-8 text fit in maxBytes without splitting a
+// character.
+int utf8Fit(const char* text, int maxBytes)
+{
+    int n = int(qstrnlen(text, uint(maxBytes) + 1));
+    if (n > maxBytes) {
+        n = maxBytes;
+        while (n > 0 && (uchar(text[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    return n;
+}
+
 } // namespace
 
 // ------------------------------------------------------------- text lines
@@ -52,12 +65,7 @@ void ZANGame::setLine(char* line, const char* text)
     // Lines are UTF-8: a text too long for the slot loses whole characters,
     // never the first bytes of one.
     const char* t = text ? text : "";
-    int n = int(qstrnlen(t, kLineSize));
-    if (n > kLineSize - 1) {
-        n = kLineSize - 1;
-        while (n > 0 && (uchar(t[n]) & 0xC0) == 0x80)
-            --n;
-    }
+    const int n = utf8Fit(t, kLineSize - 1);
     std::memcpy(line, t, size_t(n));
     std::memset(line + n, 0, size_t(kLineSize - n));
 }
@@ -131,6 +139,8 @@ void ZANGame::DoneCrib()
         record.opponentPhase = PHS_PLAY;
         record.turnPending = 0;
     }
+    // The first lead is a move like any other: it is timed.
+    startMoveTimerIfOnMove();
 }
 
 void ZANGame::pegPoints(bool own, int points)
@@ -447,7 +457,13 @@ bool ZANGame::Cards_IsGameOver()
             const char* winner = playerNames[ownWon ? 0 : 1] ? playerNames[ownWon ? 0 : 1] : "";
             const char* loser = playerNames[ownWon ? 1 : 0] ? playerNames[ownWon ? 1 : 0] : "";
             appendLine(lines, kShowLines, count, "");
-            appendLine(lines, kShowLines, count, (std::string("* * ") + winner + " won game * *").c_str());
+            // A long name is shortened, not the words after it: " won" marks
+            // the line that the show display highlights.
+            static const char kWonHead[] = "* * ";
+            static const char kWonTail[] = " won game * *";
+            const int room = kLineSize - 1 - int(sizeof kWonHead - 1) - int(sizeof kWonTail - 1);
+            appendLine(lines, kShowLines, count,
+                       (kWonHead + std::string(winner, size_t(utf8Fit(winner, room))) + kWonTail).c_str());
 
             const int lost = getrealscore(ownWon ? SCORE_OPPONENT : SCORE_OWN);
             const int skunkLine = target == kLongGame ? 90 : 30;

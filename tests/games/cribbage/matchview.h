@@ -67,3 +67,33 @@ inline QStringList view(const ZANGame& g)
     return v;
 }
 
+
+// How a watcher's game differs from its player's: the phases, the end of
+// game and match, the score slots, then the record byte for byte; empty
+// when they are alike.
+inline QString watcherDifference(const ZANGame& watcher, const ZANGame& player)
+{
+    const GameStateRecord& w = watcher.record;
+    const GameStateRecord& p = player.record;
+    const auto differs = [](const QString& what, const QString& x, const QString& y) {
+        return QStringLiteral("%1: the watcher's %2, its player's %3").arg(what, x, y);
+    };
+    const auto pair = [](int x, int y) { return QStringLiteral("%1/%2").arg(x).arg(y); };
+    if (w.myPhase != p.myPhase || w.opponentPhase != p.opponentPhase)
+        return differs(QStringLiteral("phases"), pair(w.myPhase, w.opponentPhase), pair(p.myPhase, p.opponentPhase));
+    if (w.gameOver != p.gameOver || w.matchOver != p.matchOver)
+        return differs(QStringLiteral("game/match over"), pair(w.gameOver, w.matchOver), pair(p.gameOver, p.matchOver));
+    for (int slot = 0; slot <= 6; ++slot) {
+        if (watcher.getrealscore(slot) != player.getrealscore(slot))
+            return differs(QStringLiteral("score slot %1").arg(slot), QString::number(watcher.getrealscore(slot)),
+                           QString::number(player.getrealscore(slot)));
+    }
+    const QByteArray wb = bytes(&w, kRecordSize);
+    const QByteArray pb = bytes(&p, kRecordSize);
+    for (int i = 0; i < kRecordSize; ++i) {
+        if (wb.at(i) != pb.at(i))
+            return differs(QStringLiteral("record byte %1").arg(i), QString::number(uchar(wb.at(i))),
+                           QString::number(uchar(pb.at(i))));
+    }
+    return QString();
+}

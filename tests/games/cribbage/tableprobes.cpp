@@ -580,9 +580,19 @@ QString uncutLine(const ZANGame& game, const QString& line, const QStringList& p
         const char* name = game.playerNames[p];
         if (!name)
             continue;
+        const QString whole = QString::fromLatin1(name);
         for (const QString& pattern : patterns) {
-            const QString full = pattern.arg(QString::fromLatin1(name));
-            if (full.size() > line.size() && full.startsWith(line))
+            const QString full = pattern.arg(whole);
+            if (full.size() <= line.size())
+                continue;
+            if (full.startsWith(line))
+                return full;
+            // Or the name shortened and the words after it kept.
+            const int at = pattern.indexOf(QLatin1String("%1"));
+            const QString head = pattern.left(at);
+            const QString tail = pattern.mid(at + 2);
+            if (!tail.isEmpty() && line.startsWith(head) && line.endsWith(tail)
+                && whole.startsWith(line.mid(head.size(), line.size() - head.size() - tail.size())))
                 return full;
         }
     }
@@ -632,6 +642,8 @@ QString namesCut(const TableView& view, const ZANGame& game, int* lines)
     if (phase == PHS_SHOW) {
         const bool ownDeal = r.opponentIsDealer == 0;
         const auto list = [&](const char (*l)[kLineSize], int count, int y) {
+            // The highlight's colour stays for the rest of its list.
+            bool highlighted = false;
             for (int i = 0; i < qMin(count, kShowLines); ++i, y += 10) {
                 Drawn d;
                 d.spec.text = recordLine(l[i]);
@@ -643,7 +655,8 @@ QString namesCut(const TableView& view, const ZANGame& game, int* lines)
                 const bool marked =
                     d.spec.text.contains(QLatin1String(" won")) || d.spec.text.contains(QLatin1String("AND "));
                 d.spec.underline = marked;
-                d.ink = marked && contrast ? QColor(Qt::red) : plain;
+                highlighted = highlighted || marked;
+                d.ink = highlighted && contrast ? QColor(Qt::red) : plain;
                 d.uncut = uncutLine(game, d.spec.text,
                                     {QStringLiteral("* * %1 won game * *"), QStringLiteral("and Skunked %1"),
                                      QStringLiteral("and Double Skunked %1")});

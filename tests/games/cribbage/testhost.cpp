@@ -193,7 +193,7 @@ void TestHost::sendGameMsg2(TarrowGame&, int toUser, int msgId, int value, const
 
 bool TestHost::msgBox(TarrowGame&, const QString& informative, const QString& text, int kind)
 {
-    boxes.append(BoxShown{informative, text, kind});
+    boxes.append(BoxShown{informative, text, kind, int(messages.size())});
     return boxAnswers.isEmpty() ? false : boxAnswers.dequeue();
 }
 

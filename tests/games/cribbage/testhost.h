@@ -35,6 +35,8 @@ struct BoxShown
     QString informative;
     QString text;
     int kind = 0;
+    // How many game messages the game had sent when the box opened.
+    int sentBefore = 0;
 };
 
 // One drawing call as the game made it: the operation's name, its numbers

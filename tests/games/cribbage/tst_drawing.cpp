@@ -870,7 +870,8 @@ void tst_Drawing::longNameCut()
         game->setrealscore(SCORE_OPPONENT, 50);
         game->setrealscore(SCORE_MATCH_TARGET, 3);
         QVERIFY(game->Cards_IsGameOver());
-        QCOMPARE(QByteArray(r.showLinesA[1]), ("* * " + forty).left(34));
+        // The winner's line keeps its words: the name gives way.
+        QCOMPARE(QByteArray(r.showLinesA[1]), "* * " + forty.left(17) + " won game * *");
         QCOMPARE(QByteArray(r.showLinesA[2]), ("and Skunked " + other).left(34));
         redraw();
         PROBE(probes::namesCut(view(), *game, &probed));
@@ -922,7 +923,7 @@ void tst_Drawing::namesAreUtf8()
     const QString header = QString::fromUtf8(h.record.myPegLines[0]);
     const QString closing = QString::fromUtf8(h.record.showLinesA[1]);
     QCOMPARE(header, accents.left(17));
-    QCOMPARE(closing, QStringLiteral("* * ") + accents.left(15));
+    QCOMPARE(closing, QStringLiteral("* * ") + accents.left(9) + QStringLiteral(" won game * *"));
     QCOMPARE(qstrlen(h.record.myPegLines[0]), 33u);
     for (const QString& line : {header, closing})
         QVERIFY(!line.contains(QChar(QChar::ReplacementCharacter)));

@@ -162,8 +162,18 @@ QString watcherFault(Relay& relay, int watcherId, int playerId, int& checked)
     return QString();
 }
 
+// A list of text lines as its count says.
+QStringList lineList(const char (*lines)[kLineSize], int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << QString::fromUtf8(lines[i]);
+    return list;
+}
+
 // In the play a watcher shows what its player shows: the phase, the count,
-// the pile and the scores of both sides, after every settled exchange.
+// the pile, the scores of both sides, the play's notes and the goes, after
+// every settled exchange.
 QString playFault(const ZANGame& w, const ZANGame& p, int& compared)
 {
     const GameStateRecord& rp = p.record;
@@ -184,6 +194,22 @@ QString playFault(const ZANGame& w, const ZANGame& p, int& compared)
                 .arg(w.getrealscore(slot))
                 .arg(p.getrealscore(slot));
     }
+    const QStringList notes[2][2] = {{lineList(rw.myPegLines, rw.myPegLineCount), lineList(rp.myPegLines, rp.myPegLineCount)},
+                                     {lineList(rw.opponentPegLines, rw.opponentPegLineCount),
+                                      lineList(rp.opponentPegLines, rp.opponentPegLineCount)}};
+    for (int side = 0; side < 2; ++side) {
+        if (notes[side][0] != notes[side][1])
+            return QStringLiteral("the watcher's %1 notes [%2], its player's [%3]")
+                .arg(QLatin1String(side == 0 ? "own" : "other side's"))
+                .arg(notes[side][0].join(QLatin1Char('|')))
+                .arg(notes[side][1].join(QLatin1Char('|')));
+    }
+    if (rw.myGo != rp.myGo || rw.opponentGo != rp.opponentGo)
+        return QStringLiteral("the watcher's goes %1 %2, its player's %3 %4")
+            .arg(rw.myGo)
+            .arg(rw.opponentGo)
+            .arg(rp.myGo)
+            .arg(rp.opponentGo);
     return QString();
 }
 

@@ -24,6 +24,7 @@ private slots:
     void gameEnd_data();
     void gameEnd();
     void decidedGameStaysDecided();
+    void closingLinesFitTheirSlots_data();
     void closingLinesFitTheirSlots();
     void showListsNeverOverflow();
 
@@ -312,24 +313,59 @@ void tst_Show::decidedGameStaysDecided()
     QCOMPARE(g.getrealscore(SCORE_OWN_MATCH), matchPoints);
 }
 
+void tst_Show::closingLinesFitTheirSlots_data()
+{
+    QTest::addColumn<QByteArray>("nick");
+    QTest::addColumn<QByteArray>("kept"); // the part of the nick in the winner's line
+    const QByteArray e = "\xc3\xa9"; // two bytes
+    const QByteArray euro = "\xe2\x82\xac"; // three bytes
+    QTest::newRow("40 characters") << QByteArray(40, 'N') << QByteArray(17, 'N');
+    QTest::newRow("40 two-byte characters, the cut inside one") << e.repeated(40) << e.repeated(8);
+    QTest::newRow("40 three-byte characters") << euro.repeated(40) << euro.repeated(5);
+    QTest::newRow("40 characters, the last kept one of two bytes")
+        << QByteArray(15, 'N') + e.repeated(25) << QByteArray(15, 'N') + e;
+    QTest::newRow("17 bytes: the line is full") << QByteArray(17, 'N') << QByteArray(17, 'N');
+    QTest::newRow("18 bytes") << QByteArray(18, 'N') << QByteArray(17, 'N');
+}
+
+// A winner's name too long for its line is shortened, between characters,
+// and the words after it stay: the show display highlights the line by
+// them.
 void tst_Show::closingLinesFitTheirSlots()
 {
-    const QByteArray longName(40, 'N');
-    ZANGame& g = fresh("Alice", longName.constData());
+    QFETCH(QByteArray, nick);
+    QFETCH(QByteArray, kept);
+    ZANGame& g = fresh("Alice", nick.constData());
     GameStateRecord& r = g.record;
     std::memset(r.showLinesC, 'C', sizeof r.showLinesC);
     g.setrealscore(SCORE_OPPONENT, 121);
     g.setrealscore(SCORE_OWN, 10);
     g.setrealscore(SCORE_MATCH_TARGET, 1);
     QVERIFY(g.Cards_IsGameOver());
-    const QStringList lines = linesOf(r.showLinesB, r.showLineCountB);
-    QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines.at(1), QString("* * " + QString(30, 'N'))); // cut to 34 characters
-    QCOMPARE(lines.at(2), QStringLiteral("and Skunked Alice"));
-    QCOMPARE(lines.at(3), QStringLiteral("AND the match"));
+    QCOMPARE(int(r.showLineCountB), 4);
+    const QByteArray wonLine = "* * " + kept + " won game * *";
+    QVERIFY(wonLine.size() <= kLineSize - 1);
+    QCOMPARE(QByteArray(r.showLinesB[1]), wonLine);
+    QCOMPARE(QByteArray(r.showLinesB[2]), QByteArray("and Skunked Alice"));
+    QCOMPARE(QByteArray(r.showLinesB[3]), QByteArray("AND the match"));
     for (int i = 0; i < kShowLines; ++i)
         QCOMPARE(int(r.showLinesB[i][kLineSize - 1]), 0);
     QCOMPARE(int(uchar(r.showLinesC[0][0])), int('C'));
+
+    // The show display finds the line and underlines it.
+    host->recordDraws = true;
+    g.MainDraw2();
+    bool underline = false;
+    int drawn = 0;
+    for (const DrawCall& d : host->draws) {
+        if (d.op == QLatin1String("font"))
+            underline = d.args[3];
+        if (d.op == QLatin1String("text") && d.text == QString::fromUtf8(wonLine)) {
+            ++drawn;
+            QVERIFY(underline);
+        }
+    }
+    QCOMPARE(drawn, 1);
 }
 
 void tst_Show::showListsNeverOverflow()

@@ -3,6 +3,7 @@
 // that runs out offers the opponent the win, which it takes or declines;
 // offers and answers out of turn change no phase.
 
+#include "matchview.h"
 #include "relay.h"
 #include "robot.h"
 #include "zangame.h"
@@ -23,6 +24,8 @@ private slots:
     void interlude();
     void takingTheWinEndsTheMatch_data();
     void takingTheWinEndsTheMatch();
+    void restoreOnTheOwnMoveIsTimed_data();
+    void restoreOnTheOwnMoveIsTimed();
     void offerWhileOneIsShownIsIgnored();
     void unsolicitedAnswersChangeNothing();
     void timerOffNeverTimesOut();
@@ -92,6 +95,15 @@ struct Table
     }
 };
 
+// The cards laid in the run under way.
+int pileOfRun(const GameStateRecord& r)
+{
+    int n = 0;
+    for (int i = r.peggingStart; i < 8; ++i)
+        n += r.peggingPile[i] != kNoCard ? 1 : 0;
+    return n;
+}
+
 } // namespace
 
 void tst_Timeouts::timerRunsOnlyOnMove_data()
@@ -112,7 +124,7 @@ void tst_Timeouts::timerRunsOnlyOnMove()
     QVERIFY(t.two().record.optionFlags & OPT_MOVETIMER);
     QCOMPARE(t.two().record.moveTimerMinutes, minutes);
 
-    int onMove = 0, opponentMoving = 0, atShow = 0, afterGame = 0;
+    int onMove = 0, leads = 0, opponentMoving = 0, atShow = 0, afterGame = 0;
     for (int i = 0; i < 20000 && !t.one().record.matchOver; ++i) {
         QVERIFY(t.step());
         for (ZANGame* g : {&t.one(), &t.two()}) {
@@ -128,12 +140,13 @@ void tst_Timeouts::timerRunsOnlyOnMove()
                 ++opponentMoving;
                 QVERIFY2(!running, "the move timer runs while the opponent moves");
             } else if (r.myPhase == PHS_PLAY && r.turnPending) {
-                // Each move of the play after the opponent's is timed, with
-                // the full interval.
-                if (running) {
-                    ++onMove;
-                    QCOMPARE(t.hostOf(*g).runningTimers.value(TIMER_MOVE), unsigned(minutes) * 60000u);
-                }
+                // Each move of the play is timed, the leads of the deal and
+                // of each run as every other, with the full interval.
+                ++onMove;
+                QVERIFY2(running, qPrintable(QStringLiteral("no move timer on move, %1 cards on the pile of the run")
+                                                 .arg(pileOfRun(r))));
+                QCOMPARE(t.hostOf(*g).runningTimers.value(TIMER_MOVE), unsigned(minutes) * 60000u);
+                leads += pileOfRun(r) == 0 ? 1 : 0;
             } else {
                 QVERIFY2(!running, qPrintable(QStringLiteral("the move timer runs in phase %1").arg(r.myPhase)));
             }
@@ -142,6 +155,7 @@ void tst_Timeouts::timerRunsOnlyOnMove()
     QVERIFY(t.one().record.matchOver);
     // Every case was met.
     QVERIFY(onMove > 0);
+    QVERIFY(leads > 0);
     QVERIFY(opponentMoving > 0);
     QVERIFY(atShow > 0);
     QVERIFY(afterGame > 0);
@@ -320,6 +334,15 @@ void tst_Timeouts::takingTheWinEndsTheMatch()
     QCOMPARE(b.getrealscore(SCORE_OPPONENT_MATCH), 0);
     QCOMPARE(t.hostOf(b).boxes.size(), 1);
     QCOMPARE(t.hostOf(b).boxes.at(0).informative, QStringLiteral("Your opponent resigned the match"));
+    const BoxShown takerBox = t.hostOf(b).boxes.at(0);
+    int takerRecordAt = -1;
+    for (int i = 0; i < t.hostOf(b).messages.size(); ++i) {
+        if (t.hostOf(b).messages.at(i).msgId == MSG_SENDINGGS)
+            takerRecordAt = i;
+    }
+    // The box closed, the taker still reads what happened: the redraw after
+    // it keeps the notice of the win taken.
+    QCOMPARE(b.noticeLines, (QStringList{QStringLiteral("Your opponent timed out"), QStringLiteral("And you took the win")}));
     for (const QString& c : t.hostOf(b).serverCommands)
         QVERIFY2(!c.startsWith(QLatin1String("Match")) || c.startsWith(QLatin1String("MatchSave")), qPrintable(c));
 
@@ -348,6 +371,75 @@ void tst_Timeouts::takingTheWinEndsTheMatch()
     QCOMPARE(watchesB.getrealscore(SCORE_OPPONENT_MATCH), 0);
     for (ZANGame* w : {&watchesA, &watchesB})
         QVERIFY(t.hostOf(*w).serverCommands.isEmpty());
+    // And each holds its player's decided record: the match over, the
+    // match-over display up.
+    QVERIFY2(watcherDifference(watchesA, a).isEmpty(), qPrintable(watcherDifference(watchesA, a)));
+    QVERIFY2(watcherDifference(watchesB, b).isEmpty(), qPrintable(watcherDifference(watchesB, b)));
+    // The taker's watchers had it before its box opened (the game goes on
+    // while a box is up).
+    QVERIFY(takerRecordAt >= 0);
+    QVERIFY(takerRecordAt < takerBox.sentBefore);
+}
+
+void tst_Timeouts::restoreOnTheOwnMoveIsTimed_data()
+{
+    QTest::addColumn<int>("saver");
+    QTest::addColumn<int>("mover");
+    for (int saver : {1, 2}) {
+        for (int mover : {1, 2})
+            QTest::newRow(qPrintable(QStringLiteral("chair %1 saved, chair %2 on move").arg(saver).arg(mover)))
+                << saver << mover;
+    }
+}
+
+// A match restored where one side is on move in the play: that side's move
+// is timed from the restore on, with the full interval; the other's timer
+// stays stopped.
+void tst_Timeouts::restoreOnTheOwnMoveIsTimed()
+{
+    QFETCH(int, saver);
+    QFETCH(int, mover);
+    QByteArray block;
+    for (quint32 seed = 1; seed < 40 && block.isEmpty(); ++seed) {
+        Table t(seed, true);
+        t.open(3);
+        ZANGame& m = mover == 1 ? t.one() : t.two();
+        const auto onMove = [&m] {
+            const GameStateRecord& r = m.record;
+            return r.myPhase == PHS_PLAY && r.turnPending == 1 && !r.gameOver && r.peggingPile[1] != kNoCard;
+        };
+        for (int i = 0; i < 3000 && !onMove() && !t.one().record.matchOver; ++i) {
+            if (!t.step())
+                break;
+        }
+        if (!onMove())
+            continue;
+        ZANGame& s = saver == 1 ? t.one() : t.two();
+        s.Do_MatchSave();
+        block = t.hostOf(s).lastSaved;
+    }
+    QCOMPARE(block.size(), kRecordSize);
+
+    // The two meet again, and the server hands both the saved match.
+    Relay relay(7, "rst");
+    relay.join(11, "Alice", 1);
+    relay.join(22, "Bob", 2);
+    relay.settle();
+    relay.host(11).boxAnswers.enqueue(true);
+    int ids[2] = {11, 22};
+    relay.game(11).OnMatchQuery(0, 2, ids);
+    for (int id : ids) {
+        QByteArray copy = block;
+        relay.game(id).OnMatchRestore(2, ids, 0, 0, copy.size(), copy.data());
+    }
+    relay.settle();
+    const int moverId = mover == 1 ? 11 : 22;
+    const int waiterId = mover == 1 ? 22 : 11;
+    QCOMPARE(int(relay.game(moverId).record.myPhase), int(PHS_PLAY));
+    QCOMPARE(int(relay.game(moverId).record.turnPending), 1);
+    QCOMPARE(relay.host(moverId).runningTimers.value(TIMER_MOVE), 180000u);
+    QCOMPARE(int(relay.game(waiterId).record.myPhase), int(PHS_PLAYWAIT));
+    QVERIFY(!relay.host(waiterId).runningTimers.contains(TIMER_MOVE));
 }
 
 void tst_Timeouts::offerWhileOneIsShownIsIgnored()

@@ -3,11 +3,16 @@
 // records come only from the watched player, and the moves of both players
 // are replayed from the watched side.
 
+#include "matchview.h"
 #include "relay.h"
+#include "robot.h"
 #include "zangame.h"
 
 #include <QGuiApplication>
 #include <QtTest>
+
+#include <functional>
+#include <random>
 
 class tst_Watchers : public QObject
 {
@@ -25,6 +30,14 @@ private slots:
     void resignationNamesThePlayer();
     void runEndThatEndsTheGame_data();
     void runEndThatEndsTheGame();
+    void goClosingTheRunAfterTheOther_data();
+    void goClosingTheRunAfterTheOther();
+    void otherGoClosingTheRunEndsTheGame_data();
+    void otherGoClosingTheRunEndsTheGame();
+    void resignationReachesTheWatchers_data();
+    void resignationReachesTheWatchers();
+    void restoreReachesTheWatchers_data();
+    void restoreReachesTheWatchers();
 };
 
 namespace {
@@ -41,6 +54,60 @@ void seat(Relay& relay)
     relay.join(33, "Kibitz", -1);
     relay.join(44, "Rail", -2);
     relay.settle();
+}
+
+// A run of the play, set alike in a player's game and in its watcher's: the
+// watched side waits, holding a king that does not fit on the count of 25,
+// and the other side holds one card. lastByOwn: the watched side laid the
+// last card.
+void setRun(ZANGame& g, bool lastByOwn, int ownGo, int otherGo, int ownScore, int otherScore)
+{
+    GameStateRecord& r = g.record;
+    r.myPhase = PHS_PLAYWAIT;
+    r.opponentPhase = PHS_PLAY;
+    r.pointsToWin = 121;
+    r.myHand[0] = 50;
+    r.myCardCount = 1;
+    r.opponentHand[0] = 7;
+    r.opponentCardCount = 1;
+    r.peggingPile[0] = 42;
+    r.peggingPile[1] = 46;
+    r.peggingPile[2] = 18;
+    r.peggingCount = 25;
+    r.myGo = uint8_t(ownGo);
+    r.opponentGo = uint8_t(otherGo);
+    r.lastCardSeat = uint8_t(lastByOwn ? g.ownChair() : 3 - g.ownChair());
+    g.setrealscore(SCORE_OWN, ownScore);
+    g.setrealscore(SCORE_OPPONENT, otherScore);
+    g.setrealscore(SCORE_MATCH_TARGET, 3);
+}
+
+// The last whole record a player sent comes before the message count given
+// (a box's), or there is none: -1.
+int lastRecordBefore(const TestHost& host, int count)
+{
+    int at = -1;
+    for (int i = 0; i < count && i < host.messages.size(); ++i) {
+        if (host.messages.at(i).msgId == MSG_SENDINGGS)
+            at = i;
+    }
+    return at;
+}
+
+// Robots move both chairs until done() holds; false when it never does.
+bool playUntil(Relay& relay, std::mt19937& rng, const std::function<bool()>& done)
+{
+    ZANGame& one = relay.game(11);
+    ZANGame& two = relay.game(22);
+    for (int i = 0; i < 5000 && !done(); ++i) {
+        ZANGame& g = (rng() & 1) ? one : two;
+        if (!robot::clickMove(g, rng) && !robot::clickMove(&g == &one ? two : one, rng))
+            return false;
+        relay.settle();
+        if (one.record.matchOver)
+            return false;
+    }
+    return done();
 }
 
 } // namespace
@@ -250,24 +317,7 @@ void tst_Watchers::runEndThatEndsTheGame()
     ZANGame& p = relay.game(player);
     ZANGame& w = relay.game(watcher);
     for (ZANGame* g : {&p, &w}) {
-        GameStateRecord& r = g->record;
-        r.myPhase = PHS_PLAYWAIT;
-        r.opponentPhase = PHS_PLAY;
-        r.pointsToWin = 121;
-        r.myHand[0] = 50; // a king: 10 more does not fit under 31
-        r.myCardCount = 1;
-        r.opponentHand[0] = 7;
-        r.opponentCardCount = 1;
-        r.peggingPile[0] = 42;
-        r.peggingPile[1] = 46;
-        r.peggingPile[2] = 18;
-        r.peggingCount = 25;
-        r.myGo = 0;
-        r.opponentGo = 1;
-        r.lastCardSeat = uint8_t(g->ownChair());
-        g->setrealscore(SCORE_OWN, 120);
-        g->setrealscore(SCORE_OPPONENT, 100);
-        g->setrealscore(SCORE_MATCH_TARGET, 3);
+        setRun(*g, true, 0, 1, 120, 100);
         g->soundOn = true;
     }
     relay.host(player).sounds.clear();
@@ -284,6 +334,203 @@ void tst_Watchers::runEndThatEndsTheGame()
     QCOMPARE(relay.host(player).sounds, QList<int>{4004});
     QCOMPARE(relay.host(watcher).sounds, relay.host(player).sounds);
     QVERIFY(relay.host(watcher).messages.isEmpty());
+}
+
+void tst_Watchers::goClosingTheRunAfterTheOther_data()
+{
+    runEndThatEndsTheGame_data();
+}
+
+// The other player says go, then its empty move hands the turn over; the
+// watched player has no card that fits either, says go and so closes the
+// run. The watcher has replayed that go with the other's move: the watched
+// player's own go that follows adds no second line, and leaves no go flag
+// for the next run (where it would drop the next go line).
+void tst_Watchers::goClosingTheRunAfterTheOther()
+{
+    QFETCH(int, player);
+    QFETCH(int, watcher);
+    QFETCH(int, other);
+    Relay relay;
+    seat(relay);
+    ZANGame& p = relay.game(player);
+    ZANGame& w = relay.game(watcher);
+    for (ZANGame* g : {&p, &w})
+        setRun(*g, true, 0, 0, 10, 20);
+    relay.post(other, -1, MSG_CANTPLAY, 0, QByteArray());
+    relay.post(other, -1, MSG_ENDMOVE, 0, QByteArray());
+    relay.settle();
+
+    // The run is closed: the other player leads the next.
+    QCOMPARE(relay.host(player).messagesWithId(MSG_CANTPLAY).size(), 1);
+    QCOMPARE(relay.host(player).messagesWithId(MSG_NEWROUND).size(), 1);
+    QCOMPARE(int(p.record.myPhase), int(PHS_PLAYWAIT));
+    QCOMPARE(int(p.record.peggingCount), 0);
+    for (const GameStateRecord* r : {&p.record, &w.record}) {
+        QCOMPARE(int(r->myGo), 0);
+        QCOMPARE(int(r->opponentGo), 0);
+    }
+    const auto lines = [](const char (*l)[kLineSize], int n) {
+        QStringList list;
+        for (int i = 0; i < n; ++i)
+            list << QString::fromUtf8(l[i]);
+        return list;
+    };
+    QCOMPARE(lines(w.record.myPegLines, w.record.myPegLineCount), lines(p.record.myPegLines, p.record.myPegLineCount));
+    QCOMPARE(lines(w.record.opponentPegLines, w.record.opponentPegLineCount),
+             lines(p.record.opponentPegLines, p.record.opponentPegLineCount));
+    QVERIFY(lines(p.record.opponentPegLines, p.record.opponentPegLineCount).contains(QStringLiteral("    GO(No Points)")));
+}
+
+void tst_Watchers::otherGoClosingTheRunEndsTheGame_data()
+{
+    runEndThatEndsTheGame_data();
+}
+
+// The watched player has said go; the other player, who laid the last card,
+// says go too: the run is closed at the watched player's client, and the
+// last card's point ends the game for the other player. The watcher takes
+// no scoring from a go: its player's record brings it.
+void tst_Watchers::otherGoClosingTheRunEndsTheGame()
+{
+    QFETCH(int, player);
+    QFETCH(int, watcher);
+    QFETCH(int, other);
+    Relay relay;
+    seat(relay);
+    ZANGame& p = relay.game(player);
+    ZANGame& w = relay.game(watcher);
+    for (ZANGame* g : {&p, &w})
+        setRun(*g, false, 1, 0, 100, 120);
+    relay.host(player).messages.clear();
+    relay.post(other, -1, MSG_CANTPLAY, 0, QByteArray());
+    relay.settle();
+
+    QCOMPARE(p.getrealscore(SCORE_OPPONENT), 121);
+    QCOMPARE(int(p.record.gameOver), 1);
+    QVERIFY2(watcherDifference(w, p).isEmpty(), qPrintable(watcherDifference(w, p)));
+    QCOMPARE(relay.host(player).messagesWithId(MSG_SENDINGGS).size(), 1);
+}
+
+void tst_Watchers::resignationReachesTheWatchers_data()
+{
+    QTest::addColumn<int>("resigner");
+    QTest::addColumn<int>("winner");
+    QTest::newRow("chair 1 resigns") << 11 << 22;
+    QTest::newRow("chair 2 resigns") << 22 << 11;
+}
+
+// A resignation ends the match for the watchers of both chairs: the
+// resigning player and the winner each send the decided record, the winner
+// before its box opens; each watcher then holds its player's record.
+void tst_Watchers::resignationReachesTheWatchers()
+{
+    QFETCH(int, resigner);
+    QFETCH(int, winner);
+    Relay relay;
+    seat(relay);
+    std::mt19937 rng(7);
+    QVERIFY(playUntil(relay, rng, [&] {
+        const GameStateRecord& r = relay.game(11).record;
+        return (r.myPhase == PHS_PLAY || r.myPhase == PHS_PLAYWAIT) && r.peggingPile[1] != kNoCard;
+    }));
+    for (int id : {11, 22, 33, 44}) {
+        relay.host(id).messages.clear();
+        relay.host(id).boxes.clear();
+    }
+    relay.host(resigner).boxAnswers.enqueue(true);
+    relay.game(resigner).MouseDown(100, 10, 1);
+    relay.settle();
+
+    QCOMPARE(relay.host(resigner).messagesWithId(MSG_RESIGNMATCH).size(), 1);
+    for (int id : {33, 44}) {
+        const ZANGame& w = relay.game(id);
+        const ZANGame& p = relay.game(id == 33 ? 11 : 22);
+        QCOMPARE(relay.host(id).boxes.size(), 1);
+        QVERIFY2(watcherDifference(w, p).isEmpty(), qPrintable(watcherDifference(w, p)));
+        QCOMPARE(int(w.record.matchOver), 1);
+        QCOMPARE(int(w.record.gameOver), 1);
+        QCOMPARE(int(w.record.myPhase), int(PHS_STOPPED));
+    }
+    // The winner's record went out before its box opened.
+    QCOMPARE(relay.host(winner).boxes.size(), 1);
+    QCOMPARE(relay.host(winner).boxes.at(0).informative, QStringLiteral("Your opponent resigned the match"));
+    QVERIFY(lastRecordBefore(relay.host(winner), relay.host(winner).boxes.at(0).sentBefore) >= 0);
+}
+
+void tst_Watchers::restoreReachesTheWatchers_data()
+{
+    QTest::addColumn<int>("saver");
+    QTest::addColumn<QString>("stage");
+    for (int saver : {1, 2}) {
+        for (const char* stage : {"discard", "play", "show"})
+            QTest::newRow(qPrintable(QStringLiteral("chair %1 saved, %2").arg(saver).arg(QLatin1String(stage))))
+                << saver << QString::fromLatin1(stage);
+    }
+}
+
+// A match restored at a table where a watcher follows each chair: each
+// player sends its watchers the restored record, and each watcher holds it,
+// byte for byte, from the moment it arrives.
+void tst_Watchers::restoreReachesTheWatchers()
+{
+    QFETCH(int, saver);
+    QFETCH(QString, stage);
+    const auto reached = [&stage](const GameStateRecord& r) {
+        if (stage == QLatin1String("discard"))
+            return r.myPhase == PHS_DISCARD;
+        if (stage == QLatin1String("play"))
+            return (r.myPhase == PHS_PLAY || r.myPhase == PHS_PLAYWAIT) && r.peggingPile[1] != kNoCard;
+        return r.myPhase == PHS_SHOW && !r.gameOver;
+    };
+    QByteArray block;
+    for (quint32 seed = 1; seed < 40 && block.isEmpty(); ++seed) {
+        Relay relay(7, "rst");
+        relay.join(11, "Alice", 1);
+        relay.join(22, "Bob", 2);
+        relay.settle();
+        relay.game(11).OnMatchQuery(0, 0, nullptr);
+        std::mt19937 rng(seed);
+        if (!playUntil(relay, rng, [&] { return reached(relay.game(11).record) && reached(relay.game(22).record); }))
+            continue;
+        ZANGame& s = relay.game(saver == 1 ? 11 : 22);
+        s.Do_MatchSave();
+        block = relay.host(s.ownUserId).lastSaved;
+    }
+    QCOMPARE(block.size(), kRecordSize);
+
+    // The two meet again, each with a watcher, and take up the match.
+    Relay relay(7, "rst");
+    seat(relay);
+    relay.host(11).boxAnswers.enqueue(true);
+    int ids[2] = {11, 22};
+    relay.game(11).OnMatchQuery(0, 2, ids);
+    for (int id : ids) {
+        relay.host(id).messages.clear();
+        QByteArray copy = block;
+        relay.game(id).OnMatchRestore(2, ids, 0, 0, copy.size(), copy.data());
+    }
+    for (int id : ids) {
+        // What the player held when it sent its record; a go said at once
+        // after the send goes with its next record.
+        GameStateRecord held = relay.game(id).record;
+        const auto sent = relay.host(id).messagesWithId(MSG_SENDINGGS);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.at(0).value, 2);
+        if (!relay.host(id).messagesWithId(MSG_ENDMOVE).isEmpty())
+            held.myGo = reinterpret_cast<const GameStateRecord*>(sent.at(0).data.constData())->myGo;
+        QCOMPARE(sent.at(0).data, bytes(&held, kRecordSize));
+    }
+    relay.settle();
+    for (int id : {33, 44}) {
+        const ZANGame& w = relay.game(id);
+        const int player = id == 33 ? 11 : 22;
+        const auto sent = relay.host(player).messagesWithId(MSG_SENDINGGS);
+        QCOMPARE(bytes(&w.record, kRecordSize), sent.at(0).data);
+        const ZANGame& p = relay.game(player);
+        for (int slot = 0; slot <= 6; ++slot)
+            QCOMPARE(w.getrealscore(slot), p.getrealscore(slot));
+    }
 }
 
 int main(int argc, char** argv)
