@@ -541,17 +541,22 @@ void ZANMobileLobby::UserEnter(uint32_t userId, char* nick, char* data, int leng
             || entry.seat > lobbyTables->numSeats())
             continue;
         // Kept as the place it is (minus the seat for a watcher): the game
-        // is told it as such once it exists.
+        // is told it as such once it exists. A watcher is put among the
+        // seat's watchers, never in the seat over its player.
+        const int place = entry.seatByte < 0 ? -entry.seat : entry.seat;
         QHash<unsigned long, int>& starts = pendingStarts[entry.table];
         if (!starts.contains(userId))
-            starts.insert(userId, entry.seatByte < 0 ? -entry.seat : entry.seat);
-        updateTableInfo(userId, entry.table, entry.seat, entry.thumbsUp);
+            starts.insert(userId, place);
+        updateTableInfo(userId, entry.table, place, entry.thumbsUp);
         updatePlayerInfo(int(userId), uint16_t(entry.table), entry.seat, entry.info);
     }
 }
 
 void ZANMobileLobby::UserExit(uint32_t userId, char* nick, long date)
 {
+    // Gone from the room, he is at no table: no later game is told of him,
+    // whether or not each of his leaves was reported.
+    forgetStarts(userId);
     if (!lobbyTables || !lobbyTables->inLobby(userId))
         return;
     addtoLobbyChatList(userId, nick, QStringLiteral("Exits"), chatTextColor, short(getPlayerIcon(userId)), date, true);

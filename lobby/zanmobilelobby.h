@@ -507,6 +507,9 @@ private:
     TarrowGame* openGame(int table, int seat);
     // Tells a new watcher's game who is at the table.
     void tellOccupants(int table);
+    // Drops the user's start announcements: those for one table, or all of
+    // them (table 0).
+    void forgetStarts(unsigned long userId, int table = 0);
 
     // The game object of each table where the local member plays or watches.
     TableGames zanGame;
