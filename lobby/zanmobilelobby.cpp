@@ -18,6 +18,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -31,6 +32,26 @@ public:
     {
     }
     quint64 value;
+};
+
+// The boxes of a boot vote at a table, for the connection that brought it.
+class BootVoteBoxesEvent : public QEvent
+{
+public:
+    BootVoteBoxesEvent(quint64 serial, int tableNumber, int seatNumber, QString noticeLine, QString questionText)
+        : QEvent(QEvent::Type(ZANMobileLobby::BootVoteEvent))
+        , connectionSerial(serial)
+        , table(tableNumber)
+        , seat(seatNumber)
+        , notice(std::move(noticeLine))
+        , question(std::move(questionText))
+    {
+    }
+    quint64 connectionSerial;
+    int table;
+    int seat;
+    QString notice;
+    QString question;
 };
 
 } // namespace
@@ -412,6 +433,11 @@ bool ZANMobileLobby::event(QEvent* event)
     case ZANEvent_ShowMessageBox:
         showServerMessage(static_cast<ZANShowMessageBoxEvent*>(event)->text);
         return true;
+    case BootVoteEvent: {
+        const auto* vote = static_cast<BootVoteBoxesEvent*>(event);
+        askBootVote(vote->connectionSerial, vote->table, vote->seat, vote->notice, vote->question);
+        return true;
+    }
     // No file moves between members in a lobby: the transfer reports and the
     // start notice are taken and dropped.
     case ZANEvent_FileTransferError:
@@ -434,6 +460,35 @@ void ZANMobileLobby::showServerMessage(const QString& text)
     configureMessageBox(box, QStringLiteral("Message"), text, 0);
     box.setTextFormat(Qt::PlainText);
     runModal(box);
+}
+
+void ZANMobileLobby::showBootVote(int table, int seat, const QString& notice, const QString& question)
+{
+    if (notice.isEmpty() && question.isEmpty())
+        return;
+    // The vote came inside the poll: a box opened there would hold the poll,
+    // and with it the room's traffic and the heartbeats, until answered.
+    QCoreApplication::postEvent(this, new BootVoteBoxesEvent(m_connectionSerial, table, seat, notice, question));
+}
+
+void ZANMobileLobby::askBootVote(quint64 connectionSerial, int table, int seat, const QString& notice,
+                                 const QString& question)
+{
+    // A vote of a room left meanwhile is neither shown nor answered.
+    if (!lobbyComm() || connectionSerial != m_connectionSerial)
+        return;
+    const QString title = QStringLiteral("Boot Player From Table");
+    if (!notice.isEmpty())
+        externMsgBox(notice, title, 2);
+    if (question.isEmpty())
+        return;
+    // Each box served the event loop: the answer goes only to the room that
+    // asked, if it is still there.
+    if (!lobbyComm() || connectionSerial != m_connectionSerial)
+        return;
+    const bool agree = externMsgBox(question, title, 3);
+    if (ZAN_LobbyComm* lobby = lobbyComm(); lobby && connectionSerial == m_connectionSerial)
+        lobby->Snd_PlayerTableBoot(uint16_t(table), char(seat), agree ? 1 : 0, 0);
 }
 
 void ZANMobileLobby::showFlagMessage(QString title, QString text)
@@ -486,17 +541,22 @@ void ZANMobileLobby::UserEnter(uint32_t userId, char* nick, char* data, int leng
             || entry.seat > lobbyTables->numSeats())
             continue;
         // Kept as the place it is (minus the seat for a watcher): the game
-        // is told it as such once it exists.
+        // is told it as such once it exists. A watcher is put among the
+        // seat's watchers, never in the seat over its player.
+        const int place = entry.seatByte < 0 ? -entry.seat : entry.seat;
         QHash<unsigned long, int>& starts = pendingStarts[entry.table];
         if (!starts.contains(userId))
-            starts.insert(userId, entry.seatByte < 0 ? -entry.seat : entry.seat);
-        updateTableInfo(userId, entry.table, entry.seat, entry.thumbsUp);
+            starts.insert(userId, place);
+        updateTableInfo(userId, entry.table, place, entry.thumbsUp);
         updatePlayerInfo(int(userId), uint16_t(entry.table), entry.seat, entry.info);
     }
 }
 
 void ZANMobileLobby::UserExit(uint32_t userId, char* nick, long date)
 {
+    // Gone from the room, he is at no table: no later game is told of him,
+    // whether or not each of his leaves was reported.
+    forgetStarts(userId);
     if (!lobbyTables || !lobbyTables->inLobby(userId))
         return;
     addtoLobbyChatList(userId, nick, QStringLiteral("Exits"), chatTextColor, short(getPlayerIcon(userId)), date, true);

@@ -176,6 +176,11 @@ public:
     // moderator's words): a modal box of one OK button with the text as
     // plain text.
     void showServerMessage(const QString& text);
+    // A boot vote at a table, shown after the poll that brought it, as the
+    // server's messages are: the notice of another member's vote (none when
+    // empty), then the question (none when empty), whose answer about the
+    // seat goes to the room of this connection once given.
+    void showBootVote(int table, int seat, const QString& notice, const QString& question);
 
     // ---- chat tracker of the window
     void returnToMain() override;
@@ -359,9 +364,9 @@ public:
     // The page index of each table's game page.
     QHash<int, int> LookupTableIndex;
 
-    // The window's own event beyond the base's: the room entry that follows
-    // the room information.
-    enum LobbyEvent { EnterRoomEvent = 1520 };
+    // The window's own events beyond the base's: the room entry that follows
+    // the room information, and the boxes of a boot vote.
+    enum LobbyEvent { EnterRoomEvent = 1520, BootVoteEvent = 1522 };
 
     // Saves the member's credentials for the next room login.
     void updateCredentials(QString name, QString password);
@@ -495,11 +500,16 @@ private:
     // never asked inside the poll, and the connection it was meant for must
     // still be the one running.
     void enterRoom(quint64 connectionSerial);
+    // The boxes of a boot vote, from a queued event.
+    void askBootVote(quint64 connectionSerial, int table, int seat, const QString& notice, const QString& question);
     // Makes, registers and opens the table's game and starts it, letting go
     // of a detached one first; null when no game could be made.
     TarrowGame* openGame(int table, int seat);
     // Tells a new watcher's game who is at the table.
     void tellOccupants(int table);
+    // Drops the user's start announcements: those for one table, or all of
+    // them (table 0).
+    void forgetStarts(unsigned long userId, int table = 0);
 
     // The game object of each table where the local member plays or watches.
     TableGames zanGame;

@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -180,16 +181,24 @@ void ZANMobileLobby::Rcv_UnsitAtTable(uint32_t userId, uint16_t table)
 {
     if (!validTable(lobbyTables, table))
         return;
-    if (!removeUserFromTable(table, int(userId)) || !pendingStarts.contains(table))
-        return;
-    QHash<unsigned long, int>& starts = pendingStarts[table];
-    starts.remove(userId);
-    if (!starts.isEmpty())
-        return;
-    pendingStarts.remove(table);
-    // The game is forgotten: nothing new reaches it, and it goes once what
-    // came before has reached it.
-    zanGame.retire(table);
+    const bool closing = removeUserFromTable(table, int(userId));
+    // Whoever leaves the table is announced there no more, whether or not
+    // the table goes on without him.
+    forgetStarts(userId, table);
+    // Its page closed, the table's game is forgotten: nothing new reaches
+    // it, and it goes once what came before has reached it. A table that
+    // goes on keeps its game, however few announcements are left.
+    if (closing)
+        zanGame.retire(table);
+}
+
+void ZANMobileLobby::forgetStarts(unsigned long userId, int table)
+{
+    for (auto it = pendingStarts.begin(); it != pendingStarts.end();) {
+        if (table == 0 || it.key() == table)
+            it->remove(userId);
+        it = it->isEmpty() ? pendingStarts.erase(it) : std::next(it);
+    }
 }
 
 void ZANMobileLobby::Rcv_OptionsChanged(int user, uint16_t table, int seat, int options)

@@ -764,20 +764,15 @@ void ZANTableIndex::Do_PlayerTableBoot(int table, unsigned long from, char seat,
     const QString targetName = m_population.getLobbyPlayerNamebyUserid(target);
     if (fromName.isEmpty() || targetName.isEmpty())
         return;
-    const QString title = QStringLiteral("Boot Player From Table");
     const bool amTarget = mine == S;
+    QString notice;
     if (from != own) {
         const QString line = QStringLiteral("%1 voted%2to boot %3.")
                                  .arg(fromName, agree ? QStringLiteral(" ") : QStringLiteral(" NOT "), targetName);
-        if (amTarget) {
+        if (amTarget)
             t->bootVoteText += line + QLatin1Char('\n');
-        } else {
-            const QPointer<ZANTableIndex> self(this);
-            externMsgBox(line, title, 2);
-            // Nothing of the table is kept across the box.
-            if (!self || !m_lobby)
-                return;
-        }
+        else
+            notice = line;
     }
     if (amTarget) {
         if (request) {
@@ -791,14 +786,9 @@ void ZANTableIndex::Do_PlayerTableBoot(int table, unsigned long from, char seat,
         }
         return;
     }
-    if (from != own && request) {
-        const QPointer<ZANTableIndex> self(this);
-        const bool yes = externMsgBox(QStringLiteral("%1 wants to boot %2 from the table.\n\nDo you agree?")
-                                          .arg(fromName, targetName),
-                                      title, 3);
-        if (!self || !m_lobby)
-            return;
-        if (ZAN_LobbyComm* comm = m_lobby->lobbyComm())
-            comm->Snd_PlayerTableBoot(uint16_t(table), char(S), yes ? 1 : 0, 0);
-    }
+    QString question;
+    if (from != own && request)
+        question = QStringLiteral("%1 wants to boot %2 from the table.\n\nDo you agree?").arg(fromName, targetName);
+    // The boxes open after the poll that brought the vote.
+    m_lobby->showBootVote(table, S, notice, question);
 }

@@ -71,6 +71,7 @@ private slots:
     void delivery();
     void gameRequests_data();
     void gameRequests();
+    void entryWatcherLeavesRunningGame();
 
 private:
     // The room's echoes of the member's seat requests at the table.
@@ -170,13 +171,32 @@ void tst_GameHostRows::opening_data()
     QTest::newRow("watching a running game opens it")
         << kRunning << 65535 << Clicks{"watch"} << QStringList{} << (opened + watching)
         << QStringList{"425 W:3,65535 L:0x1234", "428 W:3,65535 L:0x1234"} << true;
+    const QStringList bobWaits{"425 L2W [99, 3, 2] from 99", "427 L2W [99, 3, 2] from 99"};
+    const QStringList startedWithBob =
+        opened + QStringList{"addTextToTable(3) me has joined the game", "addTextToTable(3) bob has joined the game",
+                             "g1 InitializeGame(4660,me,1,2,3)", "g1 UserEnter(4660,me,1)", "g1 UserEnter(99,bob,2)"};
+    const QStringList startRequests{"425 W:3,1 L:0x1234", "427 W:3,1 L:0x1234", "428 W:3,1 L:0x1234"};
     QTest::newRow("sitting and both saying Start opens it")
-        << QStringList{"425 L2W [99, 3, 2] from 99", "427 L2W [99, 3, 2] from 99"} << 1
-        << Clicks{"sit 1", "start 1"} << QStringList{"428 L2W [99, 3, 2] from 99"}
-        << (opened + QStringList{"addTextToTable(3) me has joined the game",
-                                 "addTextToTable(3) bob has joined the game", "g1 InitializeGame(4660,me,1,2,3)",
-                                 "g1 UserEnter(4660,me,1)", "g1 UserEnter(99,bob,2)"})
-        << QStringList{"425 W:3,1 L:0x1234", "427 W:3,1 L:0x1234", "428 W:3,1 L:0x1234"} << true;
+        << bobWaits << 1 << Clicks{"sit 1", "start 1"} << QStringList{"428 L2W [99, 3, 2] from 99"}
+        << startedWithBob << startRequests << true;
+    // A game is told only of those at its table: not of cid, who watched
+    // bob and ann's game there, announced himself, left it and then the room.
+    QTest::newRow("a watcher gone from the table and the room is not told to a later game")
+        << (kRunning
+            + QStringList{"425 L2W [101, 3, 65535] from 101", "428 L2W [101, 3, 65535] from 101",
+                          "426 LW [101, 3] from 101", "426 LW [99, 3] from 99", "426 LW [100, 3] from 100",
+                          R"(11 SL ["cid", 101])"}
+            + bobWaits)
+        << 1 << Clicks{"sit 1", "start 1"} << QStringList{"428 L2W [99, 3, 2] from 99"} << startedWithBob
+        << startRequests << true;
+    // Nor of dan, who came into the room watching there and left the room
+    // with no leave of the table reported.
+    QTest::newRow("a member entered at the table and gone from the room is not told to a later game")
+        << (QStringList{R"(403 BS3L4W [{"b": "03a20000"}, "dan", 102, 2147483647, 0, 3, 3, 16, 0])",
+                        R"(11 SL ["dan", 102])"}
+            + bobWaits)
+        << 1 << Clicks{"sit 1", "start 1"} << QStringList{"428 L2W [99, 3, 2] from 99"} << startedWithBob
+        << startRequests << true;
     QTest::newRow("sitting alone opens nothing")
         << QStringList{} << 1 << Clicks{"sit 1"} << QStringList{} << QStringList{}
         << QStringList{"425 W:3,1 L:0x1234"} << false;
@@ -361,6 +381,41 @@ void tst_GameHostRows::gameRequests()
     QVERIFY(settleRequests());
     QCOMPARE(log, expected);
     QCOMPARE(told(), shown);
+}
+
+// dan comes into the room watching the member's running game with bob and
+// leaves the table: a later announcement there does not tell the game of
+// him again, and the game, whose table goes on, stays the member's.
+void tst_GameHostRows::entryWatcherLeavesRunningGame()
+{
+    echoSeat(1);
+    server->answers[0x428] += parseEvents({"428 L2W [99, 3, 2] from 99"});
+    QVERIFY(injectAndSettle(parseEvents({"425 L2W [99, 3, 2] from 99", "427 L2W [99, 3, 2] from 99"})));
+    QVERIFY(click(QStringLiteral("sit 1")));
+    QVERIFY(click(QStringLiteral("start 1")));
+    const QPointer<TarrowGame> game = lobby->tableGames().game(kTable);
+    QVERIFY(game);
+
+    log.clear();
+    QVERIFY(injectAndSettle(
+        parseEvents({R"(403 BS3L4W [{"b": "03a20000"}, "dan", 102, 2147483647, 0, 3, 3, 16, 0])"})));
+    // He watches bob's seat; bob keeps it.
+    const Table* t = model->table(kTable);
+    QCOMPARE(t->seats.at(1).userId, uint64_t(99));
+    QCOMPARE(t->seats.at(1).watchers, (QList<unsigned long>{102}));
+    QVERIFY(model->isPlaying(kTable));
+    for (const QString& event : {QStringLiteral("426 LW [102, 3] from 102"),
+                                 QStringLiteral("425 L2W [101, 3, 65535] from 101"),
+                                 QStringLiteral("428 L2W [101, 3, 65535] from 101")})
+        QVERIFY2(injectAndSettle(parseEvents({event})), qPrintable(event));
+    QVERIFY(injectAndSettle(parseEvents({gameMessage(7, 1, "hi", 99)})));
+    QCOMPARE(log, (QStringList{"addTextToTable(3) dan has stopped kibbitzing", "g1 UserExit(102,dan,-2)",
+                               "addTextToTable(3) cid has started kibbitzing", "g1 UserEnter(101,cid,-1)",
+                               "addTextToTable(3) cid has started kibbitzing", "g1 UserEnter(101,cid,-1)",
+                               "g1 GetGameMsg(99,7,1,hi)"}));
+    QCOMPARE(lobby->tableGames().game(kTable), game.data());
+    QVERIFY(lobby->tableGames().attached(kTable));
+    QCOMPARE(lobby->LookupTableIndex.value(kTable), root->pageIndex);
 }
 
 QTEST_MAIN(tst_GameHostRows)

@@ -9,8 +9,12 @@
 
 #include "roomrows.h"
 
+#include "boxanswers.h"
+
 #include <QMessageBox>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -21,6 +25,24 @@ constexpr int kTable = 3;
 // member's rights: the same without the staff bit.
 constexpr uint32_t kStaffPerms = 0x3FFFFFFFu;
 constexpr uint32_t kMemberPerms = 0x3FFFFBFFu;
+
+// Answers each box as the row says and notes its words; while a box stands
+// open, `whileOpen` runs and says whether the room was heard meanwhile.
+class OpenBoxes : public MessageBoxAnswers
+{
+public:
+    std::function<bool()> whileOpen;
+    QList<int> answers;
+    QStringList shown; // "informative text|heard" or "|not heard"
+
+protected:
+    int answerBox(QMessageBox& box) override
+    {
+        const bool heard = whileOpen && whileOpen();
+        shown << box.informativeText() + (heard ? QStringLiteral("|heard") : QStringLiteral("|not heard"));
+        return answers.isEmpty() ? int(QMessageBox::Ok) : answers.takeFirst();
+    }
+};
 
 } // namespace
 
@@ -39,6 +61,8 @@ private slots:
     void events();
     void requests_data();
     void requests();
+    void bootVoteBoxes_data();
+    void bootVoteBoxes();
 
 private:
     // What a row probes, as text.
@@ -286,6 +310,62 @@ void tst_LobbyWindowRows::requests()
     requestsSoFar();
     boxes->answers = answers;
     action(*model);
+    QCOMPARE(requestsSoFar(), expected);
+}
+
+// ---- boot votes: the boxes stop nothing
+
+void tst_LobbyWindowRows::bootVoteBoxes_data()
+{
+    QTest::addColumn<QString>("vote");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("expected");
+
+    // The member sits in seat 1, bob in seat 2; ann votes about bob. The
+    // vote's word: the seat, agreement << 8, request << 16.
+    const QString voted = QStringLiteral("ann voted to boot bob.|heard");
+    const QString asked = QStringLiteral("ann wants to boot bob from the table.\n\nDo you agree?|heard");
+    QTest::newRow("a vote for") << "470 LW [258, 3] from 100" << QList<int>{} << QStringList{voted} << QStringList{};
+    QTest::newRow("a vote against") << "470 LW [2, 3] from 100" << QList<int>{}
+                                    << QStringList{"ann voted NOT to boot bob.|heard"} << QStringList{};
+    QTest::newRow("a request, answered Yes")
+        << "470 LW [65794, 3] from 100" << QList<int>{QMessageBox::Ok, QMessageBox::Yes}
+        << QStringList{voted, asked} << QStringList{"470 W:3 L:0x102"};
+    QTest::newRow("a request, answered No")
+        << "470 LW [65794, 3] from 100" << QList<int>{QMessageBox::Ok, QMessageBox::No}
+        << QStringList{voted, asked} << QStringList{"470 W:3 L:0x2"};
+}
+
+void tst_LobbyWindowRows::bootVoteBoxes()
+{
+    QFETCH(QString, vote);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, expected);
+
+    QVERIFY(enter(kMemberPerms));
+    const QString bobEnters = R"(403 BS3L4W [{"b": ""}, "bob", 99, 2147483647, 0, 3, 3, 16, 0])";
+    const QString annEnters = R"(403 BS3L4W [{"b": ""}, "ann", 100, 2147483647, 0, 3, 3, 16, 0])";
+    QVERIFY(injectAndSettle(parseEvents({bobEnters, annEnters, "425 L2W [4660, 3, 1]", "425 L2W [99, 3, 2]"})));
+    requestsSoFar();
+
+    // While each box stands open, somebody enters the room: the window
+    // reads him only if the room is still polled.
+    OpenBoxes open;
+    open.answers = answers;
+    uint32_t entering = 0x900;
+    open.whileOpen = [&] {
+        const uint32_t id = ++entering;
+        return server->inject(memberEntry(QStringLiteral("guest%1").arg(id), id))
+               && QTest::qWaitFor([&] { return model->inLobby(id); }, kWaitMs);
+    };
+    setModalDialogs(&open);
+    const bool settled = injectAndSettle(parseEvents({vote}));
+    setModalDialogs(boxes);
+    QCOMPARE(open.shown, shown);
+    QVERIFY(settled);
+    // The answer goes once given.
     QCOMPARE(requestsSoFar(), expected);
 }
 
