@@ -342,14 +342,13 @@ Item {
         contentWidth: width
         contentHeight: bodyText.height
 
-        Text {
+        ChatText {
             id: bodyText
             objectName: "chatText"
             width: body.width
             leftPadding: 10
-            wrapMode: Text.WordWrap
-            textFormat: Text.RichText
-            text: chatPage.bodyTextText
+            wrapMode: TextEdit.WordWrap
+            source: chatPage.bodyTextText
         }
 
         // The newest line in view.
