@@ -256,7 +256,9 @@ public:
         QList<QPair<QString, QString>> out;
         QSet<QString> keys;
         for (QQuickItem* page : pages(QStringLiteral("Chat"))) {
-            QString key = QStringLiteral("%1:%2").arg(page->property("chatID1").toInt()).arg(page->property("chatID2").toInt());
+            QString key = QStringLiteral("%1:%2")
+                              .arg(page->property("chatID1").toInt())
+                              .arg(page->property("chatID2").toInt());
             while (keys.contains(key))
                 key += QLatin1Char('+');
             keys.insert(key);
