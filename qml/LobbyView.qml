@@ -135,7 +135,6 @@ Item {
     // Leaving the room: its chat goes and its connection stops, which
     // closes the room's pages.
     function exitLobby() {
-        chatArea.text = ""
         appWindow.lobbyChatText = ""
         appWindow.lobbyOpened = false
         tableModel.stopZANCommunications()
@@ -378,18 +377,16 @@ Item {
             ScrollBar.vertical: ScrollBar {}
             // Follows the end of the chat as it grows; a short chat stays at the top.
             onContentHeightChanged: contentY = Math.max(0, contentHeight - height)
-            TextEdit {
+            ChatText {
                 id: chatArea
                 objectName: "chatArea"
                 width: chatFlick.width
                 height: Math.max(implicitHeight, chatFlick.height)
-                readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
-                textFormat: TextEdit.RichText
                 // The lines name our pictures in the resource; shown through
                 // the keying provider, their key colour is transparent.
-                text: Pictures.keyedText(appWindow.lobbyChatText)
+                source: Pictures.keyedText(appWindow.lobbyChatText)
                 font.pointSize: lobbyPage.guiPopPointSize
             }
         }

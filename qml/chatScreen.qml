@@ -357,14 +357,13 @@ Item {
         contentWidth: width
         contentHeight: bodyText.height
 
-        Text {
+        ChatText {
             id: bodyText
             objectName: "chatText"
             width: body.width
             leftPadding: 10
-            wrapMode: Text.WordWrap
-            textFormat: Text.RichText
-            text: Pictures.keyedText(chatPage.bodyTextText)
+            wrapMode: TextEdit.WordWrap
+            source: Pictures.keyedText(chatPage.bodyTextText)
         }
 
         // The newest line in view.

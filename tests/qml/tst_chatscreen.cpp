@@ -5,6 +5,7 @@
 // tells only an open page), and the friends page's count lines over the
 // real roster model.
 
+#include "chattext.h"
 #include "friendslist.h"
 #include "qmlharness.h"
 #include "zanmobilefriends.h"
@@ -267,6 +268,26 @@ private slots:
         QCOMPARE(s.call("addChat", {"<b>bob</b>", 12, 0, annVals, myVals, "line"}).toBool(), false);
         QCOMPARE(s.currentIndex(), 1);
         QCOMPARE(s.pageAt(3)->property("bodyTextText").toString(), QStringLiteral("\nline"));
+    }
+
+    // The page shows every line the main page hands it, each joining the
+    // chat alone, as the whole conversation set at once would show them.
+    void linesJoinTheShownChat()
+    {
+        QmlShell& s = start();
+        s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
+        QQuickItem* page = s.currentPage();
+        QQuickItem* chat = QmlShell::findItem(page, "chatText");
+        QVERIFY(chat);
+        const QStringList lines{"<span><b>ann</b>&gt; hello</span><br />\n",
+                                "<span><b>me</b>&gt; <i>hi</i> <img src=\"qrc:/1.png\" width=\"24\"></span><br />\n",
+                                "ann has left"};
+        for (const QString& line : lines)
+            s.call("addChat", {"<b>ann</b>", 11, 0, annVals, myVals, line});
+        const QString whole = page->property("bodyTextText").toString();
+        QCOMPARE(whole, "\n" + lines.join("\n"));
+        QCOMPARE(shownChat(chat), wholeChat(whole));
+        QVERIFY(shownChat(chat).contains(QStringLiteral("ann has left")));
     }
 
     void leavesReachOnlyOpenPages()

@@ -6,6 +6,7 @@
 // opening state, switches and Submit, the prompt's Return, Submit and
 // Cancel, and the lobby page's layout on screen.
 
+#include "chattext.h"
 #include "keyedpictureprovider.h"
 #include "lobbystandins.h"
 #include "pixelcounts.h"
@@ -276,6 +277,35 @@ private slots:
     }
 
     // ---- the lobby menu
+
+    // The chat shows the window's chat text: a line added to its end joins
+    // the chat alone, so a selection the member made in the chat stays while
+    // the room talks on; a text that starts anew (old lines dropped)
+    // replaces the chat, and the room's exit empties it.
+    void chatFollowsTheWindowsText()
+    {
+        QVERIFY(open("LobbyView.qml"));
+        QQuickItem* chat = item("chatArea");
+        QVERIFY(chat);
+        QString text = " <b>bob</b>: one <img src=\"qrc:/10001.png\" width=\"24\"><br />\n";
+        window->setProperty("lobbyChatText", text);
+        QCOMPARE(shownChat(chat), wholeChat(text));
+        const int one = shownChat(chat).indexOf("one");
+        QVERIFY(one > 0);
+        QVERIFY(QMetaObject::invokeMethod(chat, "select", Q_ARG(int, one), Q_ARG(int, one + 3)));
+        QCOMPARE(chat->property("selectedText").toString(), QStringLiteral("one"));
+        for (const char* line : {"<b>carol</b>: two<br />\n", "<b>dave</b>: <i>three</i><br />\n"}) {
+            text += QString::fromLatin1(line);
+            window->setProperty("lobbyChatText", text);
+            QCOMPARE(shownChat(chat), wholeChat(text));
+            QCOMPARE(chat->property("selectedText").toString(), QStringLiteral("one"));
+        }
+        text = " <b>dave</b>: <i>three</i><br />\n<b>erin</b>: four<br />\n";
+        window->setProperty("lobbyChatText", text);
+        QCOMPARE(shownChat(chat), wholeChat(text));
+        trigger("exitEntry");
+        QCOMPARE(shownChat(chat), QString());
+    }
 
     void exitLeavesTheRoom()
     {
