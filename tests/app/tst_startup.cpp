@@ -4,6 +4,7 @@
 // banner and alert, and the order in which the program stops.
 
 #include "peerprocess.h"
+#include "quickitems.h"
 #include "webfixture.h"
 
 #include "zan_settings.h"
@@ -147,23 +148,10 @@ private:
 
 // Clicks the middle of the page's item with this object name; false when
 // the item is not on the page.
-QQuickItem* findItem(QQuickItem* scope, const QString& name)
-{
-    if (!scope)
-        return nullptr;
-    if (scope->objectName() == name)
-        return scope;
-    for (QQuickItem* child : scope->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 bool clickItem(ZANStartUp& startUp, const QString& objectName)
 {
     auto* window = qobject_cast<QQuickWindow*>(startUp.root());
-    QQuickItem* item = window ? findItem(window->contentItem(), objectName) : nullptr;
+    QQuickItem* item = window ? findQuickItem(window->contentItem(), objectName) : nullptr;
     if (!item || !item->isVisible())
         return false;
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -746,7 +734,7 @@ void tst_StartUp::loginNotKeptOutlivesADroppedFriendsConnection()
     Driver driver(startUp);
     driver.then([&] { return startUp.root() && !startUp.root()->property("bannerVisible").toBool()
                              && qobject_cast<QQuickWindow*>(startUp.root())->isExposed()
-                             && findItem(qobject_cast<QQuickWindow*>(startUp.root())->contentItem(), "row1"); },
+                             && findQuickItem(qobject_cast<QQuickWindow*>(startUp.root())->contentItem(), "row1"); },
                 [&] { startUp.friends()->setMyStatus(QStringLiteral("Busy")); });
     // The server's disconnect has stopped the friends connection.
     // The record is written when a script ends: the scripts tell the states
@@ -801,7 +789,7 @@ void tst_StartUp::broadcastsSendTheTypedMessage()
     const auto field = [&](const char* name) -> QQuickItem* {
         QObject* stack = startUp.root() ? startUp.root()->findChild<QObject*>(QStringLiteral("stackView")) : nullptr;
         auto* page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
-        return page && page->property("pageType").toString() == QLatin1String("Enter Text") ? findItem(page, name)
+        return page && page->property("pageType").toString() == QLatin1String("Enter Text") ? findQuickItem(page, name)
                                                                                              : nullptr;
     };
     // The page has come into view: its button lies inside the window.
@@ -887,7 +875,7 @@ void tst_StartUp::roomThatNeverTakesTheMemberIn()
     QStringList titles;
     driver.then([&] { return startUp.root() && !startUp.root()->property("bannerVisible").toBool()
                              && qobject_cast<QQuickWindow*>(startUp.root())->isExposed()
-                             && findItem(qobject_cast<QQuickWindow*>(startUp.root())->contentItem(), "row1"); },
+                             && findQuickItem(qobject_cast<QQuickWindow*>(startUp.root())->contentItem(), "row1"); },
                 [&] { clickRoomLater(startUp); });
     // The room is initialised: start-up now waits for the member to be taken in.
     driver.then([&] { return startUp.tableModel()->rowCount() == 12 && startUp.lobby()->lobbyComm(); },
@@ -934,7 +922,7 @@ void tst_StartUp::closingWhileEnteringARoomEndsTheProgram()
         HangGuard guard(180000);
         driver.then([&] { return startUp.root() && !startUp.root()->property("bannerVisible").toBool()
                                  && qobject_cast<QQuickWindow*>(startUp.root())->isExposed()
-                                 && findItem(qobject_cast<QQuickWindow*>(startUp.root())->contentItem(), "row1"); },
+                                 && findQuickItem(qobject_cast<QQuickWindow*>(startUp.root())->contentItem(), "row1"); },
                     [&] { clickRoomLater(startUp); });
         driver.then([&] { return startUp.tableModel()->rowCount() == 12 && startUp.lobby()->lobbyComm(); },
                     [&] {

@@ -8,6 +8,7 @@
 #include "keyedpictureprovider.h"
 #include "pixelcounts.h"
 #include "standins.h"
+#include "quickitems.h"
 
 #include <QDir>
 #include <QImage>
@@ -156,16 +157,16 @@ public:
         return page;
     }
 
-    static QQuickItem* findItem(QQuickItem* scope, const QString& name)
+    static QQuickItem* findItem(QQuickItem* scope, const QString& name) { return findQuickItem(scope, name); }
+    // A list view's own item of a row (a row taken out may linger a while
+    // as an item of the same name); null when the row has none.
+    static QQuickItem* listRow(QQuickItem* page, const QString& viewName, int index)
     {
-        if (!scope)
-            return nullptr;
-        if (scope->objectName() == name)
-            return scope;
-        for (QQuickItem* child : scope->childItems())
-            if (QQuickItem* found = findItem(child, name))
-                return found;
-        return nullptr;
+        QQuickItem* view = findItem(page, viewName);
+        QQuickItem* item = nullptr;
+        if (view)
+            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+        return item;
     }
     QQuickItem* item(const QString& name) const { return findItem(window->contentItem(), name); }
 

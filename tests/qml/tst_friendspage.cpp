@@ -118,16 +118,7 @@ private:
     }
 
     QQuickItem* page() const { return shell->pageAt(1); }
-    // The list's own row item (a row taken out may linger a while as an
-    // item of the same name).
-    QQuickItem* row(int i) const
-    {
-        QQuickItem* view = QmlShell::findItem(page(), QStringLiteral("firstTablePopView"));
-        QQuickItem* item = nullptr;
-        if (view)
-            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
-        return item;
-    }
+    QQuickItem* row(int i) const { return QmlShell::listRow(page(), QStringLiteral("firstTablePopView"), i); }
     QObject* entry(const QString& name) const { return page()->findChild<QObject*>(name); }
     QString pageProp(const char* name) const { return page()->property(name).toString(); }
 

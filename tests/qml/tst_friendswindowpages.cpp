@@ -153,14 +153,7 @@ private:
     QQuickItem* friendsPage() const { return shell->pageAt(1); }
     QRectF rect(QQuickItem* item) const { return shell->sceneRect(item); }
 
-    QQuickItem* row(int i) const
-    {
-        QQuickItem* view = QmlShell::findItem(friendsPage(), QStringLiteral("firstTablePopView"));
-        QQuickItem* item = nullptr;
-        if (view)
-            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
-        return item;
-    }
+    QQuickItem* row(int i) const { return QmlShell::listRow(friendsPage(), QStringLiteral("firstTablePopView"), i); }
 
     // The row of the roster model that shows this name (a member or a
     // heading); -1 when none does.

@@ -31,6 +31,8 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 // The context objects as start-up names them, by the class QML sees.
@@ -198,22 +200,28 @@ QSet<int> callableArities(const QMetaObject* meta, const QString& name)
     return arities;
 }
 
+// Each declaration of the main window's root object itself (those at the
+// first level of nesting) that the pattern matches.
+void forEachRootDeclaration(const QString& mainText, const QRegularExpression& declaration,
+                            const std::function<void(const QRegularExpressionMatch&)>& take)
+{
+    int depth = 0;
+    for (const QString& line : mainText.split(QLatin1Char('\n'))) {
+        if (depth == 1) {
+            const QRegularExpressionMatch m = declaration.match(line);
+            if (m.hasMatch())
+                take(m);
+        }
+        depth += line.count(QLatin1Char('{')) - line.count(QLatin1Char('}'));
+    }
+}
+
 // The functions and signals the main window's root object declares.
 QSet<QString> rootFunctions(const QString& mainText)
 {
     QSet<QString> names;
-    // Only the root's own declarations: those at the first level of nesting.
-    int depth = 0;
-    const QStringList lines = mainText.split(QLatin1Char('\n'));
-    const QRegularExpression declaration(QStringLiteral("^\\s*(?:function|signal)\\s+(\\w+)\\s*\\("));
-    for (const QString& line : lines) {
-        if (depth == 1) {
-            const QRegularExpressionMatch m = declaration.match(line);
-            if (m.hasMatch())
-                names.insert(m.captured(1));
-        }
-        depth += line.count(QLatin1Char('{')) - line.count(QLatin1Char('}'));
-    }
+    static const QRegularExpression declaration(QStringLiteral("^\\s*(?:function|signal)\\s+(\\w+)\\s*\\("));
+    forEachRootDeclaration(mainText, declaration, [&](const QRegularExpressionMatch& m) { names.insert(m.captured(1)); });
     return names;
 }
 
@@ -221,18 +229,11 @@ QSet<QString> rootFunctions(const QString& mainText)
 QHash<QString, int> rootFunctionParameters(const QString& mainText)
 {
     QHash<QString, int> functions;
-    int depth = 0;
-    const QRegularExpression declaration(QStringLiteral("^\\s*function\\s+(\\w+)\\s*\\(([^)]*)\\)"));
-    for (const QString& line : mainText.split(QLatin1Char('\n'))) {
-        if (depth == 1) {
-            const QRegularExpressionMatch m = declaration.match(line);
-            if (m.hasMatch()) {
-                const QString parameters = m.captured(2).trimmed();
-                functions.insert(m.captured(1), parameters.isEmpty() ? 0 : parameters.count(QLatin1Char(',')) + 1);
-            }
-        }
-        depth += line.count(QLatin1Char('{')) - line.count(QLatin1Char('}'));
-    }
+    static const QRegularExpression declaration(QStringLiteral("^\\s*function\\s+(\\w+)\\s*\\(([^)]*)\\)"));
+    forEachRootDeclaration(mainText, declaration, [&](const QRegularExpressionMatch& m) {
+        const QString parameters = m.captured(2).trimmed();
+        functions.insert(m.captured(1), parameters.isEmpty() ? 0 : parameters.count(QLatin1Char(',')) + 1);
+    });
     return functions;
 }
 
@@ -240,16 +241,8 @@ QHash<QString, int> rootFunctionParameters(const QString& mainText)
 QSet<QString> rootProperties(const QString& mainText)
 {
     QSet<QString> names;
-    int depth = 0;
-    const QRegularExpression declaration(QStringLiteral("^\\s*(?:readonly\\s+)?property\\s+\\w+\\s+(\\w+)"));
-    for (const QString& line : mainText.split(QLatin1Char('\n'))) {
-        if (depth == 1) {
-            const QRegularExpressionMatch m = declaration.match(line);
-            if (m.hasMatch())
-                names.insert(m.captured(1));
-        }
-        depth += line.count(QLatin1Char('{')) - line.count(QLatin1Char('}'));
-    }
+    static const QRegularExpression declaration(QStringLiteral("^\\s*(?:readonly\\s+)?property\\s+\\w+\\s+(\\w+)"));
+    forEachRootDeclaration(mainText, declaration, [&](const QRegularExpressionMatch& m) { names.insert(m.captured(1)); });
     return names;
 }
 

@@ -262,12 +262,16 @@ def choose_in(match, player, opponent, phase, new_match=False):
         turn, told = own_turn_to_play(match, player, opponent)
         if not turn:
             return None
-        pegging = newest.pegging
-        for slot, card in enumerate(own.hand):
-            if card != 0xFF and card_points(card) + pegging <= 31:
-                # The first click selects the card, the second lays it.
-                point = hand_slot(own.count, slot)
-                return [point, point], None if told else AGAIN
+        # The newest save's count, else the player's own: a save the other
+        # made on laying the card that closed a run at 31 can reach the site
+        # after the new run's, and still says 31 when the player leads at 0.
+        # A card that does not fit the real count is refused by the game.
+        for pegging in (newest.pegging, own.pegging):
+            for slot, card in enumerate(own.hand):
+                if card != 0xFF and card_points(card) + pegging <= 31:
+                    # The first click selects the card, the second lays it.
+                    point = hand_slot(own.count, slot)
+                    return [point, point], None if told else AGAIN
         return None
     if phase == PHS_SHOW:
         if decided(match, player, opponent) and not new_match:
