@@ -204,7 +204,8 @@ class Run:
         if process is None or process.poll() is not None:
             return
         process.send_signal(signal.SIGSTOP)
-        # The grant must not reach a program still running.
+        # The grant must not reach a program still running: wait for the
+        # stopped state, bounded (the sleep only paces the looks).
         end = time.monotonic() + 1.0
         while time.monotonic() < end and not stopped(process.pid):
             time.sleep(0.001)

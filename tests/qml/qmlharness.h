@@ -168,6 +168,18 @@ public:
             QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
         return item;
     }
+    // Whether a list view has laid out its first rows after the last
+    // change: each row right below the one before.
+    static bool listRowsSettled(QQuickItem* page, const QString& viewName, int rows)
+    {
+        for (int k = 1; k < rows; ++k) {
+            QQuickItem* before = listRow(page, viewName, k - 1);
+            QQuickItem* item = listRow(page, viewName, k);
+            if (!before || !item || item->y() != before->y() + before->height())
+                return false;
+        }
+        return true;
+    }
     QQuickItem* item(const QString& name) const { return findItem(window->contentItem(), name); }
 
     QRectF sceneRect(QQuickItem* item) const { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }

@@ -25,9 +25,11 @@ private:
     std::unique_ptr<friendsList> roster;
     QTemporaryDir m_store;
 
-    QmlShell& start(bool realRoster = false)
+    QmlShell& start(bool realRoster = false, QObject* webMenu = nullptr)
     {
         shell = std::make_unique<QmlShell>();
+        if (webMenu)
+            shell->moreContext.insert(QStringLiteral("menu2"), webMenu);
         if (realRoster) {
             roster = std::make_unique<friendsList>();
             shell->friendRoster = roster.get();
@@ -220,13 +222,10 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, address);
         RecordingWebMenu webMenu;
-        shell = std::make_unique<QmlShell>();
-        shell->friends.username = QStringLiteral("me");
-        shell->moreContext.insert(QStringLiteral("menu2"), &webMenu);
-        QVERIFY(shell->load(true, QSet<QString>{"chatScreen.qml"}));
-        shell->root()->setProperty("siteWebAddress", QStringLiteral("http://games.example/"));
-        shell->call("createChatObject", {"ann", 11, 0, annVals, myVals});
-        trigger(shell->currentPage(), entry.toLatin1().constData());
+        QmlShell& s = start(false, &webMenu);
+        s.root()->setProperty("siteWebAddress", QStringLiteral("http://games.example/"));
+        s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
+        trigger(s.currentPage(), entry.toLatin1().constData());
         QCOMPARE(webMenu.calls, QStringList{QStringLiteral("openWebPage(%1)").arg(address)});
         shell.reset();
     }

@@ -126,14 +126,7 @@ private:
     // row right below the one before.
     bool rowsSettled() const
     {
-        const int count = roster->rowCount();
-        for (int k = 1; k < count; ++k) {
-            QQuickItem* before = row(k - 1);
-            QQuickItem* item = row(k);
-            if (!before || !item || item->y() != before->y() + before->height())
-                return false;
-        }
-        return true;
+        return QmlShell::listRowsSettled(page(), QStringLiteral("firstTablePopView"), roster->rowCount());
     }
 
     void clickRow(int i, Qt::MouseButton button = Qt::LeftButton)

@@ -169,14 +169,8 @@ private:
 
     bool rowsSettled() const
     {
-        const int count = window->friendsModel.rowCount();
-        for (int k = 1; k < count; ++k) {
-            QQuickItem* before = row(k - 1);
-            QQuickItem* item = row(k);
-            if (!before || !item || item->y() != before->y() + before->height())
-                return false;
-        }
-        return true;
+        return QmlShell::listRowsSettled(friendsPage(), QStringLiteral("firstTablePopView"),
+                                         window->friendsModel.rowCount());
     }
 
     void clickRow(int i)
