@@ -52,6 +52,59 @@ ZANSiteEndpoints::ZANSiteEndpoints()
 {
 }
 
+void exposeToPages(QQmlEngine& engine, const ZANPageObjects& objects)
+{
+    QQmlContext* context = engine.rootContext();
+    // Owned by the engine, which frees it at shut-down.
+    context->setContextProperty(QStringLiteral("notificationClient"), new NotificationClient(&engine));
+    ZANTableIndex* tables = objects.tableModel;
+    context->setContextProperty(QStringLiteral("tableModel"), tables);
+    context->setContextProperty(QStringLiteral("popModel"), &tables->population());
+    context->setContextProperty(QStringLiteral("chatModel"), &tables->lobbyChat());
+    context->setContextProperty(QStringLiteral("handHistoryModel"), &tables->hands());
+    context->setContextProperty(QStringLiteral("tableChatModel"), &tables->tableChat());
+    context->setContextProperty(QStringLiteral("iconGridModel"), &tables->emoticonGrid());
+    context->setContextProperty(QStringLiteral("iconTabModel"), &tables->emoticonTabs());
+    context->setContextProperty(QStringLiteral("menu1"), &tables->menu1());
+    context->setContextProperty(QStringLiteral("menu2"), &tables->menu2());
+    context->setContextProperty(QStringLiteral("friendsMenu"), &tables->friendsMenu());
+    context->setContextProperty(QStringLiteral("siteModel"), objects.siteModel);
+    context->setContextProperty(QStringLiteral("mLobby"), objects.lobby);
+    context->setContextProperty(QStringLiteral("qmlFriends"), objects.friends);
+    context->setContextProperty(QStringLiteral("qmlFriendModel"), &objects.friends->friendsModel);
+    context->setContextProperty(QStringLiteral("URLHandler"), objects.urlHandler);
+
+    // The engine owns the providers from here on.
+    engine.addImageProvider(QStringLiteral("zanGameImage"), objects.gameImages);
+    engine.addImageProvider(QLatin1String(KeyedPictureProvider::kName), new KeyedPictureProvider);
+}
+
+void attachMainPage(QObject& root, const ZANPageObjects& objects, const QUrl& webBaseUrl)
+{
+    objects.gameImages->qmlRoot = &root;
+    QObject::connect(&root, SIGNAL(qmlSignal(int, int, bool)), objects.tableModel, SLOT(cppSlot(int, int, bool)));
+    root.setProperty("friendsUsername", objects.friends->getUsername());
+    root.setProperty("mobileGame", QString::fromLatin1(kGameName));
+    root.setProperty("mobileID", QString::fromLatin1(kSiteId));
+    // The pages' links to the site's own pages start here.
+    root.setProperty("siteWebAddress", webBaseUrl.toString());
+    objects.friends->setQMLInterface(&root);
+    objects.lobby->setQMLInterface(&root);
+    root.setProperty("qmlGameVersion", objects.tableModel->getMobileVersion(1));
+}
+
+ZANPageObjects ZANStartUp::pageObjects() const
+{
+    ZANPageObjects objects;
+    objects.tableModel = m_tableModel.get();
+    objects.lobby = m_lobby.get();
+    objects.friends = m_friends.get();
+    objects.siteModel = m_siteModel.get();
+    objects.urlHandler = m_urlHandler.get();
+    objects.gameImages = zanImageProvider;
+    return objects;
+}
+
 ZANStartUp::ZANStartUp(QApplication& application, ZANSiteEndpoints endpoints)
     : m_app(application)
     , m_endpoints(std::move(endpoints))
@@ -169,10 +222,6 @@ int ZANStartUp::run()
     QT_WARNING_POP
     QApplication::setStyle(createPlatformStyle(QStringLiteral("QMacStyle")));
 
-    // Owned by the engine, which frees it at shut-down.
-    auto* identity = new NotificationClient(m_engine);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("notificationClient"), identity);
-
     // Cribbage: two members start and continue a game, no computer players.
     m_lobby->setBotsAvailable(false);
     m_lobby->setMinPlayersToStart(2);
@@ -206,26 +255,7 @@ int ZANStartUp::run()
     m_lobby->Initialize();
 
     // Every object the pages name must exist before the main page loads.
-    QQmlContext* context = m_engine->rootContext();
-    context->setContextProperty(QStringLiteral("tableModel"), m_tableModel.get());
-    context->setContextProperty(QStringLiteral("popModel"), &m_tableModel->population());
-    context->setContextProperty(QStringLiteral("chatModel"), &m_tableModel->lobbyChat());
-    context->setContextProperty(QStringLiteral("handHistoryModel"), &m_tableModel->hands());
-    context->setContextProperty(QStringLiteral("tableChatModel"), &m_tableModel->tableChat());
-    context->setContextProperty(QStringLiteral("iconGridModel"), &m_tableModel->emoticonGrid());
-    context->setContextProperty(QStringLiteral("iconTabModel"), &m_tableModel->emoticonTabs());
-    context->setContextProperty(QStringLiteral("menu1"), &m_tableModel->menu1());
-    context->setContextProperty(QStringLiteral("menu2"), &m_tableModel->menu2());
-    context->setContextProperty(QStringLiteral("friendsMenu"), &m_tableModel->friendsMenu());
-    context->setContextProperty(QStringLiteral("siteModel"), m_siteModel.get());
-    context->setContextProperty(QStringLiteral("mLobby"), m_lobby.get());
-    context->setContextProperty(QStringLiteral("qmlFriends"), m_friends.get());
-    context->setContextProperty(QStringLiteral("qmlFriendModel"), &m_friends->friendsModel);
-    context->setContextProperty(QStringLiteral("URLHandler"), m_urlHandler.get());
-
-    // The engine owns the provider from here on.
-    m_engine->addImageProvider(QStringLiteral("zanGameImage"), zanImageProvider);
-    m_engine->addImageProvider(QLatin1String(KeyedPictureProvider::kName), new KeyedPictureProvider);
+    exposeToPages(*m_engine, pageObjects());
 
     // Without the main page there is nothing to show the member.
     m_engine->load(m_endpoints.mainPage);
@@ -240,7 +270,6 @@ int ZANStartUp::run()
         return 1;
     }
     m_root = m_engine->rootObjects().first();
-    zanImageProvider->qmlRoot = m_root;
     m_window = qobject_cast<QQuickWindow*>(m_root);
     if (m_window) {
         QObject::connect(m_window.data(), &QWindow::visibleChanged, m_window.data(), [this](bool visible) {
@@ -250,16 +279,8 @@ int ZANStartUp::run()
     }
 
     // The splash goes before the lobby can show anything over it.
-    QObject::connect(m_root, SIGNAL(qmlSignal(int, int, bool)), m_tableModel.get(), SLOT(cppSlot(int, int, bool)));
-    m_root->setProperty("friendsUsername", m_friends->getUsername());
-    m_root->setProperty("mobileGame", QString::fromLatin1(kGameName));
-    m_root->setProperty("mobileID", QString::fromLatin1(kSiteId));
-    // The pages' links to the site's own pages start here.
-    m_root->setProperty("siteWebAddress", m_endpoints.webBaseUrl.toString());
-    m_friends->setQMLInterface(m_root);
     splash->close();
-    m_lobby->setQMLInterface(m_root);
-    m_root->setProperty("qmlGameVersion", m_tableModel->getMobileVersion(1));
+    attachMainPage(*m_root, pageObjects(), m_endpoints.webBaseUrl);
 
     int status = 0;
     // A friends login that failed leaves the banner up; the member can

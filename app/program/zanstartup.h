@@ -14,11 +14,13 @@
 
 class QApplication;
 class QQmlApplicationEngine;
+class QQmlEngine;
 class QQuickWindow;
 class QSplashScreen;
 class SoundSink;
 class ZANGameHost;
 class ZANHandleURL;
+class ZANImageProvider;
 class ZANMobileFriends;
 class ZANMobileLobby;
 class ZANSiteIndex;
@@ -43,6 +45,28 @@ struct ZANSiteEndpoints
     // How long entering a room may wait for the room; 0 keeps the lobby's own.
     int roomEntryWaitMs = 0;
 };
+
+// The objects the pages name. Start-up makes them; a program that runs the
+// real pages over windows of its own (the fault runs' members) names its own.
+struct ZANPageObjects
+{
+    ZANTableIndex* tableModel = nullptr;
+    ZANMobileLobby* lobby = nullptr;
+    ZANMobileFriends* friends = nullptr;
+    ZANSiteIndex* siteModel = nullptr;
+    ZANHandleURL* urlHandler = nullptr;
+    // The games' pictures; the engine takes it and frees it.
+    ZANImageProvider* gameImages = nullptr;
+};
+
+// Every object the pages name, in the engine's root context, and the
+// pictures' providers: all of them must be there before the main page loads.
+void exposeToPages(QQmlEngine& engine, const ZANPageObjects& objects);
+
+// The loaded main page wired to the objects: its seat clicks go to the table
+// model, it is told the member, the game and the site, and the windows and
+// the games' pictures call it from here on.
+void attachMainPage(QObject& root, const ZANPageObjects& objects, const QUrl& webBaseUrl);
 
 class ZANStartUp
 {
@@ -70,6 +94,7 @@ private:
     // The event loop, unless the user closed the window already.
     int runEventLoop();
     void windowClosed();
+    ZANPageObjects pageObjects() const;
     // A login the member did not ask to keep leaves the store with the program.
     static void forgetUnsavedLogin();
 

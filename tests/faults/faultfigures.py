@@ -291,6 +291,14 @@ def flood_account(log, report, cap):
     return figures, problems
 
 
+def frames_account(reports):
+    """The frames each member's window drew, by nick: the pages were shown
+    and drawn in every member, or the run proves nothing of them."""
+    figures = {nick: report.get("framesDrawn") for nick, report in sorted(reports.items())}
+    problems = ["%s's window drew no frame" % nick for nick, frames in figures.items() if not frames]
+    return figures, problems
+
+
 def page_tokens(tokens, me, peer, expected):
     """A private page's lines of the test, as shown: each member's lines
     once and in order, and nothing else. `expected` gives each sender's

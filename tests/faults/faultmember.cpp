@@ -1,15 +1,17 @@
 // One member of the scripted site for the fault tests: the real friends
-// window, lobby window and table model with stand-ins for the QML page, as
+// window, lobby window and table model under the real main page, wired as
+// start-up wires them and shown on the platform it runs on (offscreen in
+// the runs), so that the pages are laid out and drawn as the lines come; as
 // a program of its own so that two members never share the protocol
 // library's process-wide state. It is driven by its command line and writes
-// what it saw as one JSON report.
+// what it saw as one JSON report, the frames the window drew among it.
 //
 //   chat:  logs in to the friends server and the room, waits for its peer in
 //          both, sends lobby lines and private lines to the peer, one of
 //          each per tick, at least N of each and on until the site's faults
 //          are over (the release file), and records every line arriving
-//          (protocol report with its time, lobby chat model, lobby page,
-//          private page). Once its own lines have all come back it says
+//          (protocol report with its time, lobby chat model, lobby page as
+//          it shows its text, private page as it shows its lines). Once its own lines have all come back it says
 //          "DONE-<nick>-<lobby lines>-<private lines>" in the room, and it
 //          ends when both members have said so and it has every line the
 //          peer counted.
@@ -17,11 +19,13 @@
 //          between the ticks of a 200 ms timer until the flood's last line
 //          ("FLOOD-END") has arrived, and notes its memory again; it counts
 //          the flood's lines, entries and exits as the protocol reported
-//          them and the lines the lobby chat model took.
+//          them, the lines the lobby chat model took and those the lobby
+//          page showed.
 //   match: enters the room, waits for its peer, sits in its chair at one
 //          table and presses "Start"; the lobby makes the table's cribbage
 //          game on the program's own game host, and the robot clicks a
-//          random legal move whenever the game has one. After every game
+//          random legal move whenever the game has one, the table's page
+//          showing the game. After every game
 //          event that settled an exchange (a message taken in or sent) or
 //          changed what both chairs must agree on, it appends
 //          "ordinal chair1 chair2 digest" to its digest log: chair1 and
@@ -42,9 +46,12 @@
 #include "zan_lobbycomm.h"
 #include "zan_log.h"
 #include "zan_settings.h"
+#include "zanhandleurl.h"
 #include "zanimageprovider.h"
 #include "zanmobilefriends.h"
 #include "zanmobilelobby.h"
+#include "zansiteindex.h"
+#include "zanstartup.h"
 #include "zantableindex.h"
 
 #include <QApplication>
@@ -56,12 +63,17 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJSValue>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSGRendererInterface>
 #include <QSaveFile>
 #include <QSet>
 #include <QTimer>
@@ -157,109 +169,177 @@ QStringList tokensOf(const QString& text)
 
 } // namespace
 
-// The QML main page as the lobby and the friends window call it: the lobby
-// page's text and one private page per chat key.
-class PageRoot : public QObject
+// The real main page over the member's windows, loaded and wired as
+// start-up loads and wires it and shown on the platform the member runs on,
+// and what the member reads off it: the frames the window drew, the lobby
+// page's text each time it changes, the private pages and the table pages
+// as they show their lines, and the boxes the page put up.
+class PageView : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString onlineStatus MEMBER onlineStatus)
-    Q_PROPERTY(QString broadcastMessageToSend MEMBER broadcastMessageToSend)
 
 public:
-    QStringList lobbyPage;        // tokens the lobby page shows
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow* window = nullptr;
+    QObject* root = nullptr;
+    int frames = 0;
     int lobbyPageUpdates = 0;
-    bool floodEndShown = false;   // the page's last text carried the flood's last line
+    bool floodEndShown = false;   // the lobby page's text holds the flood's last line
     int lobbyPageMostDuplicates = 0;
     int floodLinesShownMost = 0;
-    int floodLinesShown = 0;
-    QHash<QString, QStringList> privatePages; // key -> tokens shown
-    QHash<QString, QStringList> privateLines; // key -> lines as shown
-    int privatePageMostDuplicates = 0;
     QStringList alerts;
-    QString onlineStatus;
-    QString broadcastMessageToSend;
     std::function<void()> onAlert;
     std::function<void()> onPrivatePage;
 
-    Q_INVOKABLE QVariant addTextToLobby(QVariant text)
+    bool load(const ZANPageObjects& objects, const QUrl& web)
     {
-        const QString t = text.toString();
-        ++lobbyPageUpdates;
-        const int flood = t.count(QStringLiteral("flood line")) + t.count(QStringLiteral("FLOOD-END"));
-        // A text that starts with a blank replaces the page (old lines were
-        // dropped); any other is one more line.
-        if (t.startsWith(QLatin1Char(' '))) {
-            lobbyPage = tokensOf(t);
-            floodLinesShown = flood;
-        } else {
-            lobbyPage << tokensOf(t);
-            floodLinesShown += flood;
-        }
-        floodLinesShownMost = qMax(floodLinesShownMost, floodLinesShown);
-        floodEndShown = t.contains(kFloodEnd);
-        lobbyPageMostDuplicates = qMax(lobbyPageMostDuplicates, duplicates(lobbyPage));
-        return QVariant();
+        engine = std::make_unique<QQmlApplicationEngine>();
+        exposeToPages(*engine, objects);
+        engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+        if (engine->rootObjects().isEmpty())
+            return false;
+        root = engine->rootObjects().first();
+        window = qobject_cast<QQuickWindow*>(root);
+        if (!window)
+            return false;
+        connect(window, &QQuickWindow::frameSwapped, this, [this] { ++frames; });
+        // The lobby chat as the member sees it: read once before each frame
+        // it changed for, not at every step of the page's change.
+        connect(window, &QQuickWindow::afterAnimating, this, [this] { readLobbyChat(); });
+        attachMainPage(*root, objects, web);
+        connect(root, SIGNAL(lobbyOpenedChanged()), this, SLOT(lobbyPageChanged()));
+        connect(root, SIGNAL(numAlertMessagesChanged()), this, SLOT(alertsChanged()));
+        connect(root, SIGNAL(numChatsChanged()), this, SLOT(chatsChanged()));
+        return true;
     }
-    Q_INVOKABLE QVariant showAlertWindow(QVariant message, QVariant title)
-    {
-        alerts << title.toString() + ": " + message.toString();
-        if (onAlert)
-            onAlert();
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant removeAllTableObjects() { return QVariant(); }
-    Q_INVOKABLE QVariant removeTournamentPage() { return QVariant(); }
-    Q_INVOKABLE QVariant setGameSize(QVariant, QVariant, QVariant) { return QVariant(); }
 
-    // Private pages, keyed as the main page keys them.
-    static QString key(const QVariant& id1, const QVariant& id2)
+    static QQuickItem* findItem(QQuickItem* scope, const QString& name)
     {
-        return QStringLiteral("%1:%2").arg(id1.toInt()).arg(id2.toInt());
+        if (!scope)
+            return nullptr;
+        if (scope->objectName() == name)
+            return scope;
+        for (QQuickItem* child : scope->childItems()) {
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
     }
-    void showLine(const QString& k, const QString& line)
+
+    // The pages of one kind on the page stack, in its order.
+    QList<QQuickItem*> pages(const QString& windowType) const
     {
-        privatePages[k] << tokensOf(line);
-        privateLines[k] << line;
-        privatePageMostDuplicates = qMax(privatePageMostDuplicates, duplicates(privatePages[k]));
+        QList<QQuickItem*> out;
+        QQuickItem* stack = window ? findItem(window->contentItem(), QStringLiteral("stackView")) : nullptr;
+        const int count = stack ? stack->property("count").toInt() : 0;
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* page = nullptr;
+            QMetaObject::invokeMethod(stack, "itemAt", Q_RETURN_ARG(QQuickItem*, page), Q_ARG(int, i));
+            if (page && page->property("windowType").toString() == windowType)
+                out << page;
+        }
+        return out;
     }
-    Q_INVOKABLE void createChatObject(QVariant, QVariant id1, QVariant id2, QVariant, QVariant)
+
+    // The text a chat's rich text shows, as plain text.
+    static QString shownText(QQuickItem* chat)
     {
-        // As the main page: a chat already on a page keeps its page, and
-        // the lines it shows. The grant is news all the same: the peer's
-        // lines may have made the page before the run listened for it.
-        const QString k = key(id1, id2);
-        if (!privatePages.contains(k))
-            privatePages.insert(k, {});
+        QString text;
+        if (chat) {
+            QMetaObject::invokeMethod(chat, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
+                                      Q_ARG(int, chat->property("length").toInt()));
+        }
+        return text;
+    }
+
+    // Each private page's text as it shows it, keyed "chat1:chat2"; a key
+    // shown on a second page gets the second a mark of its own.
+    QList<QPair<QString, QString>> privatePages() const
+    {
+        QList<QPair<QString, QString>> out;
+        QSet<QString> keys;
+        for (QQuickItem* page : pages(QStringLiteral("Chat"))) {
+            QString key = QStringLiteral("%1:%2")
+                              .arg(page->property("chatID1").toInt())
+                              .arg(page->property("chatID2").toInt());
+            while (keys.contains(key))
+                key += QLatin1Char('+');
+            keys.insert(key);
+            out << qMakePair(key, shownText(findItem(page, QStringLiteral("chatText"))));
+        }
+        return out;
+    }
+
+    // Each table page's text, by its table.
+    QJsonObject tablePages() const
+    {
+        QJsonObject out;
+        for (QQuickItem* page : pages(QStringLiteral("Table")))
+            out.insert(page->property("tableNum").toString(), page->property("bodyTextText").toString());
+        return out;
+    }
+
+private slots:
+    // The lobby page comes with the room and goes with it: its chat is read
+    // whenever the text it shows changes.
+    void lobbyPageChanged()
+    {
+        if (lobbyChat)
+            disconnect(lobbyChat, nullptr, this, nullptr);
+        lobbyChat = nullptr;
+        const QList<QQuickItem*> lobbies = pages(QStringLiteral("Lobby"));
+        if (!root->property("lobbyOpened").toBool() || lobbies.isEmpty())
+            return;
+        lobbyChat = findItem(lobbies.last(), QStringLiteral("chatArea"));
+        if (!lobbyChat)
+            return;
+        connect(lobbyChat, SIGNAL(textChanged()), this, SLOT(lobbyTextChanged()));
+        lobbyTextChanged();
+    }
+
+    void lobbyTextChanged() { lobbyChatChanged = true; }
+
+public:
+    // What the lobby page shows now, if it changed since it was last read.
+    void readLobbyChat()
+    {
+        if (!lobbyChatChanged || !lobbyChat)
+            return;
+        lobbyChatChanged = false;
+        const QString text = shownText(lobbyChat);
+        ++lobbyPageUpdates;
+        const int flood = text.count(QStringLiteral("flood line")) + text.count(kFloodEnd);
+        floodLinesShownMost = qMax(floodLinesShownMost, flood);
+        floodEndShown = text.contains(kFloodEnd);
+        lobbyPageMostDuplicates = qMax(lobbyPageMostDuplicates, duplicates(tokensOf(text)));
+    }
+
+private slots:
+    void alertsChanged()
+    {
+        const int count = root->property("numAlertMessages").toInt();
+        const QJSValue boxes = root->property("alertMessageObject").value<QJSValue>();
+        for (int i = alertsSeen; i < count; ++i) {
+            const QObject* box = boxes.property(quint32(i)).toQObject();
+            if (box)
+                alerts << box->property("alertTitle").toString() + ": " + box->property("alertMessage").toString();
+        }
+        const bool more = count > alertsSeen;
+        alertsSeen = count;
+        if (more && onAlert)
+            onAlert();
+    }
+
+    void chatsChanged()
+    {
         if (onPrivatePage)
             onPrivatePage();
     }
-    Q_INVOKABLE QVariant addChat(QVariant, QVariant id1, QVariant id2, QVariant, QVariant, QVariant line)
-    {
-        const QString k = key(id1, id2);
-        const bool made = !privatePages.contains(k);
-        showLine(k, line.toString());
-        if (made && onPrivatePage)
-            onPrivatePage();
-        return made;
-    }
-    Q_INVOKABLE void addUserToChat(QVariant, QVariant, QVariant, QVariant) {}
-    Q_INVOKABLE QVariant changeChatType(QVariant, QVariant, QVariant, QVariant, QVariant) { return true; }
-    Q_INVOKABLE void userLeftChat(QVariant, QVariant id1, QVariant id2, QVariant, QVariant line)
-    {
-        showLine(key(id1, id2), line.toString());
-    }
-    Q_INVOKABLE void updatePlayerStatus(QVariant, QVariant) {}
 
-    // The table pages: one per table, numbered by the table.
-    QStringList tableLines;
-    Q_INVOKABLE QVariant createTableObject(QVariant, QVariant, QVariant table) { return table.toInt(); }
-    Q_INVOKABLE QVariant moveToGame(QVariant) { return QVariant(); }
-    Q_INVOKABLE QVariant removeTableObject(QVariant) { return QVariant(); }
-    Q_INVOKABLE QVariant addTextToTable(QVariant, QVariant line)
-    {
-        tableLines << line.toString();
-        return QVariant();
-    }
+private:
+    QPointer<QQuickItem> lobbyChat;
+    bool lobbyChatChanged = false;
+    int alertsSeen = 0;
 };
 
 // The program's game host, counting the game messages and saves it sends.
@@ -463,15 +543,20 @@ public:
     int intervalMs = 50;
     int deadlineMs = 600000;
 
-    PageRoot root;
     NotingBoxes boxes;
-    ZANImageProvider provider;
+    // The games' pictures; the page's engine frees them.
+    ZANImageProvider* provider = new ZANImageProvider;
     // The games' host outlives the lobby window and its games.
     std::unique_ptr<CountingHost> host;
     // The lobby goes before the table model it reports to.
     ZANTableIndex model{2};
     NotingFriends friends;
     NotingLobby lobby;
+    // The room list and the link handler the pages name.
+    std::unique_ptr<ZANSiteIndex> siteModel;
+    ZANHandleURL urlHandler;
+    // Goes first: the pages refer to everything above.
+    PageView page;
     Arrivals lobbyArrivals;   // as the protocol reported them
     Arrivals privateArrivals;
     Arrivals lobbyModelRows;  // as the lobby chat model took them
@@ -512,6 +597,22 @@ public:
     qint64 longestGapMs = 0;
     int ticks = 0;
 
+    ~Member() override
+    {
+        // As start-up shuts down: nothing calls into the page once it is
+        // going, and the host, which draws on the page's pictures, goes
+        // before them.
+        lobby.setQMLInterface(nullptr);
+        friends.setQMLInterface(nullptr);
+        lobby.setGameHost(nullptr);
+        TarrowGame::setDefaultHost(nullptr);
+        host.reset();
+        if (page.engine)
+            page.engine.reset();
+        else
+            delete provider;
+    }
+
     void fail(const QString& why)
     {
         report.insert("ok", false);
@@ -537,15 +638,16 @@ public:
         report.insert("floodEntries", lobby.floodEntries);
         report.insert("floodExits", lobby.floodExits);
         report.insert("floodModelRows", floodModelRows);
-        report.insert("floodEndShown", root.floodEndShown);
-        report.insert("lobbyPageUpdates", root.lobbyPageUpdates);
-        report.insert("lobbyPageMostDuplicates", root.lobbyPageMostDuplicates);
-        report.insert("privatePageMostDuplicates", root.privatePageMostDuplicates);
+        page.readLobbyChat();
+        report.insert("floodEndShown", page.floodEndShown);
+        report.insert("lobbyPageUpdates", page.lobbyPageUpdates);
+        report.insert("lobbyPageMostDuplicates", page.lobbyPageMostDuplicates);
         report.insert("lobbyModelMostRows", modelMostRows);
         report.insert("lobbyModelRowsAtEnd", model.lobbyChat().rowCount());
         report.insert("lobbyModelCap", lobbyChatList::kMaxLines);
-        report.insert("floodLinesShownMost", root.floodLinesShownMost);
-        report.insert("alerts", QJsonArray::fromStringList(root.alerts));
+        report.insert("floodLinesShownMost", page.floodLinesShownMost);
+        report.insert("alerts", QJsonArray::fromStringList(page.alerts));
+        report.insert("framesDrawn", page.frames);
         report.insert("boxes", QJsonArray::fromStringList(boxes.shown));
         // What is still on the screen once everything is back: a box left
         // up by a reconnection would tell the member it is still connecting.
@@ -566,26 +668,28 @@ public:
                                               {friends.connectingDialog ? "friends" : "", lobby.connectingDialog ? "lobby" : ""}));
         report.insert("longestTickGapMs", longestGapMs);
         report.insert("ticks", ticks);
-        QJsonObject pages;
+        // The private pages as they show their lines, one a line.
         QJsonObject pageTokens;
-        for (auto it = root.privatePages.cbegin(); it != root.privatePages.cend(); ++it) {
-            pages.insert(it.key(), it.value().size());
-            pageTokens.insert(it.key(), QJsonArray::fromStringList(it.value()));
-        }
-        report.insert("privatePages", pages);
-        report.insert("privatePageTokens", pageTokens);
         QJsonObject pageLines;
         QJsonObject untokened;
-        for (auto it = root.privateLines.cbegin(); it != root.privateLines.cend(); ++it) {
-            pageLines.insert(it.key(), it.value().size());
+        int pageDuplicates = 0;
+        for (const auto& shown : page.privatePages()) {
+            const QStringList tokens = tokensOf(shown.second);
+            pageTokens.insert(shown.first, QJsonArray::fromStringList(tokens));
+            pageDuplicates = qMax(pageDuplicates, duplicates(tokens));
+            const QStringList lines =
+                shown.second.split(QRegularExpression(QStringLiteral("[\\n\\x{2028}\\x{2029}]")), Qt::SkipEmptyParts);
+            pageLines.insert(shown.first, lines.size());
             // Lines shown whose text no longer carries the line's mark.
             QJsonArray odd;
-            for (const QString& line : it.value()) {
+            for (const QString& line : lines) {
                 if (tokensOf(line).isEmpty())
                     odd.append(line);
             }
-            untokened.insert(it.key(), odd);
+            untokened.insert(shown.first, odd);
         }
+        report.insert("privatePageTokens", pageTokens);
+        report.insert("privatePageDuplicates", pageDuplicates);
         report.insert("privatePageLines", pageLines);
         report.insert("privatePageLinesWithoutMark", untokened);
         if (mode == "match")
@@ -715,7 +819,7 @@ public:
         report.insert("saves", host ? host->saves : 0);
         report.insert("gameMessagesSentWhileReconnecting", host ? host->sentWhileReconnecting : 0);
         report.insert("exchange", QJsonArray{counts.first, counts.second});
-        report.insert("tableLines", QJsonArray::fromStringList(root.tableLines));
+        report.insert("tablePages", page.tablePages());
         if (!game)
             return;
         const GameStateRecord& r = game->record;
@@ -821,9 +925,8 @@ public:
         report.insert("monotonicStartMs", double(monotonicStartMs));
         QTimer::singleShot(deadlineMs, this, [this] { fail("deadline"); });
         setModalDialogs(&boxes);
-        provider.qmlRoot = &root;
-        zanImageProvider = &provider;
-        provider.lobby = &lobby;
+        zanImageProvider = provider;
+        provider->lobby = &lobby;
 
         const auto noteBox = [this](const QString& what) {
             // Only the changes: the lost connection asks for the box every second.
@@ -835,7 +938,6 @@ public:
         // Friends first, as the program does.
         friends.onChat = [this](const QString& text) { privateArrivals.add(text, "P", monotonicMs()); };
         if (mode == "chat") {
-            friends.setQMLInterface(&root);
             friends.setServerEndpoint("127.0.0.1", friendsPort);
             friends.setWebBaseUrl(web);
             friends.loadIconMacroList();
@@ -855,7 +957,7 @@ public:
             lobby.setBotsAvailable(false);
             lobby.setMinPlayersToStart(2);
             lobby.setMinPlayersToContinue(2);
-            host = std::make_unique<CountingHost>(&provider, nullptr, lobbyLinks(lobby));
+            host = std::make_unique<CountingHost>(provider, nullptr, lobbyLinks(lobby));
             // A lost connection is no live slot to the server.
             host->reconnecting = [this] {
                 ZAN_LobbyComm* room = lobby.lobbyComm();
@@ -877,8 +979,9 @@ public:
             });
         }
         model.connectMobileLobby(&lobby);
+        model.connectFriendsList(&friends);
         lobby.setLobbyTables(&model);
-        lobby.setQMLInterface(&root);
+        lobby.Initialize();
         lobby.setLobbyServerAddress(QStringLiteral("127.0.0.1"));
         lobby.onChat = [this](const QString& text) { noteLobbyChat(text); };
         QObject::connect(&model.lobbyChat(), &QAbstractItemModel::rowsInserted, this,
@@ -895,26 +998,45 @@ public:
                          });
         settings.setUsername(nick);
         settings.setPassword(password);
-        settings.setPortToInit(roomPort);
-        if (!model.loginToLobby(QString()))
+
+        // The main page over the windows, as start-up loads it; the window
+        // shows itself.
+        siteModel = std::make_unique<ZANSiteIndex>(&settings, web);
+        ZANPageObjects objects;
+        objects.tableModel = &model;
+        objects.lobby = &lobby;
+        objects.friends = &friends;
+        objects.siteModel = siteModel.get();
+        objects.urlHandler = &urlHandler;
+        objects.gameImages = provider;
+        if (!page.load(objects, web))
+            return fail("the main page did not load");
+        // The peer must be in the room and on the friends server before the
+        // first line: a line to a member who is not there is nobody's.
+        if (mode == "chat") {
+            page.onPrivatePage = [this] { waitForPeer(); };
+            page.onAlert = [this] {
+                // "Nobody of that name is here": ask again on the next tick.
+                if (!talking)
+                    QTimer::singleShot(intervalMs, this, [this] { askForPeer(); });
+            };
+        }
+        // Into the room as a link to it enters it: the page asks the site
+        // whether the member may enter, enters and shows the lobby page.
+        QMetaObject::invokeMethod(page.root, "loginToLobby", Q_ARG(QVariant, QString::number(roomPort)),
+                                  Q_ARG(QVariant, QStringLiteral("Game")), Q_ARG(QVariant, QStringLiteral("127.0.0.1")),
+                                  Q_ARG(QVariant, false));
+        if (finished)
+            return;
+        if (!page.root->property("lobbyOpened").toBool())
             return fail("room login failed");
         report.insert("rssBeforeKb", qint64(residentKb()));
         report.insert("populationRowsAtStart", model.population().rowCount());
 
         QObject::connect(&ticker, &QTimer::timeout, this, [this] { onTick(); });
         ticker.start(mode == "flood" ? 200 : intervalMs);
-        if (mode != "chat")
-            return;
-
-        // The peer must be in the room and on the friends server before the
-        // first line: a line to a member who is not there is nobody's.
-        root.onPrivatePage = [this] { waitForPeer(); };
-        root.onAlert = [this] {
-            // "Nobody of that name is here": ask again on the next tick.
-            if (!talking)
-                QTimer::singleShot(intervalMs, this, [this] { askForPeer(); });
-        };
-        askForPeer();
+        if (mode == "chat")
+            askForPeer();
     }
 
     void askForPeer()
@@ -939,8 +1061,11 @@ public:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // The program's QML window stays open all along; here nothing is shown
-    // but the windows' own dialogs, whose closing must not end the run.
+    // The page is drawn in software: a machine without a display offers no
+    // OpenGL, and the frames drawn are the member's to count all the same.
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    // The main window stays open all along; the windows' own dialogs,
+    // whose closing must not end the run, come and go over it.
     app.setQuitOnLastWindowClosed(false);
     QCommandLineParser parser;
     parser.addOptions({{"nick", "member", "nick"},

@@ -10,8 +10,10 @@ that nothing was lost.
 
 The site runs in this process (tests/peer/zanpeer/site.py) with a fault
 plan drawn from the seed; each member is the faultmember program, a process
-of its own. The figures go to stdout and to DIR/figures.json; exit 0 when
-every check held.
+of its own: the real windows under the real main page, shown on the
+offscreen platform, whose window must draw frames in every run. The
+figures go to stdout and to DIR/figures.json; exit 0 when every check
+held.
 
 chat: alice and bob each send lobby lines and private lines to the other,
 at least N of each and on until the site's faults are over, while the site
@@ -23,9 +25,9 @@ he was away), damages packets to them and from them, stalls what goes to
 them and lets their lines go dead until their clients give them up
 (silence); every fault
 falls while the lines are under way. Every line must reach every receiver
-exactly once and in order, each private page must show the lines of both
-once and in order, every damaged packet a member read must be answered by
-his NACK and the site's resend (and every one the site read by its NACK
+exactly once and in order, each private page (read off the real chat
+page) must show the lines of both once and in order, every damaged packet
+a member read must be answered by his NACK and the site's resend (and every one the site read by its NACK
 and his), a NACK with nothing damaged behind it fails the run, every stall
 must hold lines that then arrive late and in order, and every dead line
 must be given up after unanswered heartbeats. A planned reset that never
@@ -34,7 +36,7 @@ fired fails the run.
 flood: alice sits in the room while it carries the flood; what the site
 sent (its lines, entries and exits) must be what her protocol reported,
 every line must reach the lobby chat model, which fills to its cap and no
-further, and the page must show the flood's end; the longest gap between
+further, and the lobby page must show the flood's end; the longest gap between
 two ticks of her 200 ms timer stays under 1 s, the room's population is
 back where it was, and her resident memory after the flood is within 20 MB
 of before.
@@ -305,7 +307,7 @@ class Run:
             if odd:
                 self.figures.setdefault("privateLinesShownWithoutTheirMark", []).extend(odd[:3])
             self.check(r["lobbyPageMostDuplicates"] == 0, "%s: the lobby page showed a line twice" % me["nick"])
-            self.check(r["privatePageMostDuplicates"] == 0, "%s: a private page showed a line twice" % me["nick"])
+            self.check(r["privatePageDuplicates"] == 0, "%s: a private page showed a line twice" % me["nick"])
             # Every connection is back: no box may still say it is connecting.
             self.check(not r.get("openWindows"), "%s: still on the screen at the end: %s"
                        % (me["nick"], r.get("openWindows")))
@@ -371,6 +373,7 @@ class Run:
         self.check(count("lost-for-good") == 0, "a member the site cut did not come back")
         arrivals = {nick: {"lobby:" + ROOM: r.get("lobbyArrivalMs", {}), "friends": r.get("privateArrivalMs", {})}
                     for nick, r in reports.items()}
+        self.account("framesDrawn", faultfigures.frames_account(reports))
         self.account("whileTalking", faultfigures.faults_while_talking(log))
         self.account("damaged", faultfigures.corruption_account(log))
         self.account("stalled", faultfigures.stall_account(log, arrivals))
@@ -448,6 +451,7 @@ class Run:
         faults = [e for e in log if e.get("kind") in ("fault", "site-error")]
         self.check(not faults, "the site logged faults of the clients: %s" % faults[:3])
 
+        self.account("framesDrawn", faultfigures.frames_account(reports))
         ra, rb = reports.get("alice", {}), reports.get("bob", {})
         for nick, r in (("alice", ra), ("bob", rb)):
             self.check(r.get("ok"), "%s: %s" % (nick, r.get("error", "no report")))
@@ -532,6 +536,7 @@ class Run:
             return
         rss = r["rssAfterKb"] - r["rssBeforeKb"]
         log = self.site_log()
+        self.account("framesDrawn", faultfigures.frames_account(reports))
         self.account("flood", faultfigures.flood_account(log, r, r["lobbyModelCap"]))
         self.figures.update({
             "floodSeconds": args.seconds,

@@ -62,6 +62,8 @@ ROWS = [
     ("lobby chat model most rows / cap; page most flood lines", lambda f: None if get(f, "flood") is None else
      "%s / %s; %s" % (get(f, "flood", "lobbyModelMostRows"), get(f, "flood", "lobbyModelCap"),
                       get(f, "flood", "lobbyPageMostFloodLines"))),
+    ("frames drawn (each member)", lambda f: None if get(f, "framesDrawn") is None else
+     " / ".join(str(v) for _, v in sorted(f["framesDrawn"].items()))),
     ("longest tick gap (ms) / ticks", lambda f: joined(f.get("longestTickGapMs"), f.get("ticks"))
      if f.get("longestTickGapMs") is not None else None),
     ("resident memory growth (kB)", lambda f: f.get("rssGrowthKb")),

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The fault runs' accounts of the site's log, on logs made up to pass and
 to fail them: damaged packets and the NACKs behind them, faults outside the
-talk, stalls, dead lines, the flood's counts and the private pages."""
+talk, stalls, dead lines, the flood's counts, the frames the members drew
+(and their row of the figures' table) and the private pages."""
 
 import os
 import sys
@@ -12,6 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "peer"))
 
 import faultfigures  # noqa: E402
+import figures_table  # noqa: E402
 from faultfigures import NACK  # noqa: E402
 from zanpeer.names import EngineCmd, ServerCmd  # noqa: E402
 
@@ -204,6 +206,21 @@ class Flood(unittest.TestCase):
         for name, report in cases:
             with self.subTest(name):
                 self.assertTrue(self.account(**report)[1])
+
+
+class Frames(unittest.TestCase):
+    def test_every_members_window_must_draw(self):
+        figures, problems = faultfigures.frames_account({"bob": {"framesDrawn": 7}, "alice": {"framesDrawn": 12}})
+        self.assertEqual((figures, problems), ({"alice": 12, "bob": 7}, []))
+        for name, reports in (("none drawn", {"alice": {"framesDrawn": 0}}),
+                              ("not reported", {"alice": {"framesDrawn": 3}, "bob": {}})):
+            with self.subTest(name):
+                self.assertEqual(len(faultfigures.frames_account(reports)[1]), 1)
+
+    def test_the_table_shows_each_members_frames(self):
+        table = figures_table.table([("chat", {"framesDrawn": {"alice": 12, "bob": 7}}),
+                                     ("flood", {"framesDrawn": {"alice": 30}}), ("old", {})])
+        self.assertIn("| frames drawn (each member) | 12 / 7 | 30 |  |", table)
 
 
 class PrivatePages(unittest.TestCase):

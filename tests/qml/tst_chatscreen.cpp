@@ -285,7 +285,7 @@ private slots:
             s.call("addChat", {"<b>ann</b>", 11, 0, annVals, myVals, line});
         const QString whole = page->property("bodyTextText").toString();
         QCOMPARE(whole, "\n" + lines.join("\n"));
-        QCOMPARE(shownChat(chat), wholeChat(whole));
+        QCOMPARE(shownLines(chat), wholeLines(keyedMarkup(whole)));
         QVERIFY(shownChat(chat).contains(QStringLiteral("ann has left")));
     }
 

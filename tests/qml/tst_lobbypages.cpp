@@ -289,7 +289,7 @@ private slots:
         QVERIFY(chat);
         QString text = " <b>bob</b>: one <img src=\"qrc:/10001.png\" width=\"24\"><br />\n";
         window->setProperty("lobbyChatText", text);
-        QCOMPARE(shownChat(chat), wholeChat(text));
+        QCOMPARE(shownLines(chat), wholeLines(keyedMarkup(text)));
         const int one = shownChat(chat).indexOf("one");
         QVERIFY(one > 0);
         QVERIFY(QMetaObject::invokeMethod(chat, "select", Q_ARG(int, one), Q_ARG(int, one + 3)));
@@ -297,12 +297,12 @@ private slots:
         for (const char* line : {"<b>carol</b>: two<br />\n", "<b>dave</b>: <i>three</i><br />\n"}) {
             text += QString::fromLatin1(line);
             window->setProperty("lobbyChatText", text);
-            QCOMPARE(shownChat(chat), wholeChat(text));
+            QCOMPARE(shownLines(chat), wholeLines(keyedMarkup(text)));
             QCOMPARE(chat->property("selectedText").toString(), QStringLiteral("one"));
         }
         text = " <b>dave</b>: <i>three</i><br />\n<b>erin</b>: four<br />\n";
         window->setProperty("lobbyChatText", text);
-        QCOMPARE(shownChat(chat), wholeChat(text));
+        QCOMPARE(shownLines(chat), wholeLines(keyedMarkup(text)));
         trigger("exitEntry");
         QCOMPARE(shownChat(chat), QString());
     }

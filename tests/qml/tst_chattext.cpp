@@ -1,0 +1,122 @@
+// The chat text of the lobby and private pages follows its source a line at
+// a time: whatever way the source changes (lines joining the end, a room at
+// its cap dropping its oldest lines, a line that changed), it shows what the
+// whole source set at once shows, and the lines it kept are the paragraphs
+// it already had, not laid out again.
+
+#include "chattext.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickTextDocument>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kName = QStringLiteral("<span style='font-size:10pt;color:#0000ff;'><img src=\"qrc:/1.png\" >");
+
+// A chat line as the line builders end it: its spans closed, then a break.
+QString line(const QString& who, const QString& said)
+{
+    return kName + "<b>" + who + "</b>&gt;</span> <span style='color:#aa0000;font-style:italic;'>" + said
+           + "</span><br />\n";
+}
+
+} // namespace
+
+class tst_ChatText : public QObject
+{
+    Q_OBJECT
+
+    QQmlEngine engine;
+    std::unique_ptr<QQuickItem> chat;
+
+    QTextDocument* document() const
+    {
+        return chat->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+    }
+
+private slots:
+    void init()
+    {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/ChatText.qml")));
+        chat.reset(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(chat, qPrintable(component.errorString()));
+    }
+
+    void showsWhatTheWholeSourceShows_data()
+    {
+        QTest::addColumn<QStringList>("sources");
+        const QString a = line("ann", "one"), b = line("bob", "two"), c = line("cy", "three"), d = line("di", "four");
+        // The private page joins each line on after a newline.
+        QTest::newRow("lines join") << QStringList{"\n" + a, "\n" + a + "\n" + b, "\n" + a + "\n" + b + "\nann has left",
+                                                   "\n" + a + "\n" + b + "\nann has left\n" + c};
+        // The lobby keeps its newest lines: past its cap the whole rest comes
+        // again behind a blank.
+        QTest::newRow("room at its cap") << QStringList{" " + a + b + c, " " + b + c + d, " " + c + d + a, " " + a};
+        QTest::newRow("lines drop and join at once") << QStringList{a + b, a + b + c, " " + c + d};
+        // A notice that breaks inside its span is one line: its second half
+        // keeps the span's colour.
+        const QString notice = "<span style='color:#00aa00;'>bob at table 1<br />\nsits at table 1, seat 2<br />\n</span><br />\n";
+        QTest::newRow("a break inside a span") << QStringList{a + notice, a + notice + b, " " + notice + b};
+        QTest::newRow("a line changed") << QStringList{a + b + c, a + d + c, a + d};
+        QTest::newRow("the same line twice") << QStringList{a + b + a, " " + b + a + b, " " + a + b + a + b};
+        QTest::newRow("emptied and filled") << QStringList{a + b, QString(), " " + c, c + d};
+        QTest::newRow("plain text, no breaks") << QStringList{"hello", "hello there", "bye"};
+    }
+    void showsWhatTheWholeSourceShows()
+    {
+        QFETCH(QStringList, sources);
+        for (const QString& source : sources) {
+            chat->setProperty("source", source);
+            QCOMPARE(shownLines(chat.get()), wholeLines(source));
+        }
+    }
+
+    // The paragraphs of the lines kept are the ones the text had: marked
+    // before the change, they still carry their marks after it; only the
+    // new line is a new paragraph.
+    void keptLinesAreNotLaidOutAgain()
+    {
+        const QString a = line("ann", "one"), b = line("bob", "two"), c = line("cy", "three"), d = line("di", "four");
+        chat->setProperty("source", " " + a + b + c);
+        const auto mark = [this] {
+            int n = 0;
+            for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+                block.setUserState(++n);
+        };
+        const auto marks = [this] {
+            QList<int> states;
+            for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+                states << block.userState();
+            return states;
+        };
+        mark();
+        QCOMPARE(marks(), (QList<int>{1, 2, 3}));
+        chat->setProperty("source", " " + a + b + c + d);
+        QCOMPARE(marks(), (QList<int>{1, 2, 3, -1}));
+        mark();
+        // The cap: the oldest line goes, the newest comes.
+        chat->setProperty("source", " " + b + c + d + a);
+        QCOMPARE(marks().mid(1), (QList<int>{3, 4, -1}));
+        QCOMPARE(shownLines(chat.get()), wholeLines(b + c + d + a));
+    }
+
+    // The member's selection stays on its words while lines come and go.
+    void selectionStays()
+    {
+        const QString a = line("ann", "one"), b = line("bob", "two"), c = line("cy", "three");
+        chat->setProperty("source", a + b);
+        const int two = shownChat(chat.get()).indexOf("two");
+        QVERIFY(two > 0);
+        QVERIFY(QMetaObject::invokeMethod(chat.get(), "select", Q_ARG(int, two), Q_ARG(int, two + 3)));
+        chat->setProperty("source", " " + b + c);
+        QCOMPARE(chat->property("selectedText").toString(), QStringLiteral("two"));
+    }
+};
+
+QTEST_MAIN(tst_ChatText)
+#include "tst_chattext.moc"
