@@ -205,16 +205,15 @@ Item {
             contentWidth: width
             contentHeight: chatText.paintedHeight + 30
 
-            Text {
+            ChatText {
                 id: chatText
                 objectName: "chatText"
                 width: chatView.width - 8
                 x: 4
                 // The lines name our pictures in the resource; shown through
                 // the keying provider, their key colour is transparent.
-                text: Pictures.keyedText(gamePage.bodyTextText)
-                textFormat: Text.RichText
-                wrapMode: Text.Wrap
+                source: Pictures.keyedText(gamePage.bodyTextText)
+                wrapMode: TextEdit.Wrap
                 font.pointSize: gamePage.guiPopPointSize
             }
 

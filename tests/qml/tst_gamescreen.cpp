@@ -422,7 +422,7 @@ private slots:
                     {kTable, "<b>Alice</b>: hi <img src=\"qrc:/10001.png\" width=\"24\" height=\"24\"><br />"});
         QQuickItem* text = QmlShell::findItem(page, "chatText");
         QVERIFY(text);
-        QCOMPARE(text->property("text").toString(),
+        QCOMPARE(text->property("source").toString(),
                  QStringLiteral("<b>Alice</b>: hi <img src=\"image://zanPicture/10001.png\" width=\"24\" "
                                 "height=\"24\"><br />"));
         const QRect area = shell->sceneRect(text).toRect().intersected(QRect(0, 0, shell->window->width(),
