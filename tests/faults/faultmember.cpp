@@ -44,6 +44,8 @@
 #include "zangamehost.h"
 #include "zan_friendscomm.h"
 #include "zan_lobbycomm.h"
+#include "chattext.h"
+#include "quickitems.h"
 #include "zan_log.h"
 #include "zan_settings.h"
 #include "zanhandleurl.h"
@@ -213,24 +215,11 @@ public:
         return true;
     }
 
-    static QQuickItem* findItem(QQuickItem* scope, const QString& name)
-    {
-        if (!scope)
-            return nullptr;
-        if (scope->objectName() == name)
-            return scope;
-        for (QQuickItem* child : scope->childItems()) {
-            if (QQuickItem* found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
     // The pages of one kind on the page stack, in its order.
     QList<QQuickItem*> pages(const QString& windowType) const
     {
         QList<QQuickItem*> out;
-        QQuickItem* stack = window ? findItem(window->contentItem(), QStringLiteral("stackView")) : nullptr;
+        QQuickItem* stack = window ? findQuickItem(window->contentItem(), QStringLiteral("stackView")) : nullptr;
         const int count = stack ? stack->property("count").toInt() : 0;
         for (int i = 0; i < count; ++i) {
             QQuickItem* page = nullptr;
@@ -239,17 +228,6 @@ public:
                 out << page;
         }
         return out;
-    }
-
-    // The text a chat's rich text shows, as plain text.
-    static QString shownText(QQuickItem* chat)
-    {
-        QString text;
-        if (chat) {
-            QMetaObject::invokeMethod(chat, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
-                                      Q_ARG(int, chat->property("length").toInt()));
-        }
-        return text;
     }
 
     // Each private page's text as it shows it, keyed "chat1:chat2"; a key
@@ -265,7 +243,7 @@ public:
             while (keys.contains(key))
                 key += QLatin1Char('+');
             keys.insert(key);
-            out << qMakePair(key, shownText(findItem(page, QStringLiteral("chatText"))));
+            out << qMakePair(key, shownChat(findQuickItem(page, QStringLiteral("chatText"))));
         }
         return out;
     }
@@ -290,7 +268,7 @@ private slots:
         const QList<QQuickItem*> lobbies = pages(QStringLiteral("Lobby"));
         if (!root->property("lobbyOpened").toBool() || lobbies.isEmpty())
             return;
-        lobbyChat = findItem(lobbies.last(), QStringLiteral("chatArea"));
+        lobbyChat = findQuickItem(lobbies.last(), QStringLiteral("chatArea"));
         if (!lobbyChat)
             return;
         connect(lobbyChat, SIGNAL(textChanged()), this, SLOT(lobbyTextChanged()));
@@ -306,7 +284,7 @@ public:
         if (!lobbyChatChanged || !lobbyChat)
             return;
         lobbyChatChanged = false;
-        const QString text = shownText(lobbyChat);
+        const QString text = shownChat(lobbyChat);
         ++lobbyPageUpdates;
         const int flood = text.count(QStringLiteral("flood line")) + text.count(kFloodEnd);
         floodLinesShownMost = qMax(floodLinesShownMost, flood);
