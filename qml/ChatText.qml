@@ -1,21 +1,30 @@
 import QtQuick 2.15
 
-// A chat's lines as rich text that follows its source as the chat grows.
-// Every line of the source is a paragraph of its own, so that a line
-// joining the end, or the oldest lines leaving the front as a room keeps
-// only its newest ones, is laid out and drawn alone: the chat set again as
-// one text would be parsed and laid out whole for every line a busy room or
-// a long conversation brings, and the member's selection would go with it.
+// A chat's lines as rich text that follows its source as the chat grows:
+// lines joining the end are added alone, and lines leaving the front (a room
+// keeps only its newest) are taken out alone, so that the rest is neither
+// parsed nor laid out again and the member's selection stays. Set again as
+// one text, the whole chat would be parsed and laid out for every line a
+// busy room or a long conversation brings.
 TextEdit {
     // The chat's lines, as markup.
     property string source: ""
 
-    // What the text holds now: each line's markup, and for each line the
-    // characters it takes in the text and whether a paragraph break stands
-    // before it.
+    // Lines are gathered into paragraphs of at most this many: a new line
+    // lays out the paragraph it joins again, and each frame the text draws
+    // walks all the paragraphs, so that neither grows with a long chat.
+    readonly property int linesPerParagraph: 16
+
+    // What the text holds now: the source as shown, each line's markup, and
+    // for each line the characters it takes in the text and what stands
+    // before it (0 nothing, 1 a paragraph break, 2 a line break; each break
+    // is one character).
+    property string shownSource: ""
+    property bool shownEndsALine: true
     property var shownLines: []
     property var shownSizes: []
     property var shownBreaks: []
+    property int linesInLastParagraph: 0
 
     readOnly: true
     textFormat: TextEdit.RichText
@@ -24,7 +33,8 @@ TextEdit {
     // holds open (the line builders close theirs first; a notice may break
     // inside its span and stays one line). Blanks at a line's start show
     // nothing and are left out, so that a line compares equal however the
-    // source joined it on.
+    // source joined it on. `endsALine` tells whether nothing follows the
+    // last line's break.
     function linesOf(markup) {
         var lines = []
         var tags = /<span\b|<\/span>|<br \/>\n/g
@@ -44,15 +54,25 @@ TextEdit {
         var rest = markup.substring(start).replace(/^\s+/, "")
         if (rest !== "")
             lines.push(rest)
-        return lines
+        return { "lines": lines, "endsALine": rest === "" }
     }
 
     // The characters before line `index`.
     function sizeBefore(index) {
         var size = 0
         for (var i = 0; i < index; ++i)
-            size += shownBreaks[i] + shownSizes[i]
+            size += (shownBreaks[i] > 0 ? 1 : 0) + shownSizes[i]
         return size
+    }
+
+    function countLastParagraph() {
+        var count = 0
+        for (var i = shownBreaks.length - 1; i >= 0; --i) {
+            ++count
+            if (shownBreaks[i] !== 2)
+                break
+        }
+        linesInLastParagraph = count
     }
 
     function dropFrom(index) {
@@ -62,6 +82,7 @@ TextEdit {
         shownLines.splice(index)
         shownSizes.splice(index)
         shownBreaks.splice(index)
+        countLastParagraph()
     }
 
     function dropFirst(count) {
@@ -72,14 +93,16 @@ TextEdit {
             shownLines = []
             shownSizes = []
             shownBreaks = []
+            linesInLastParagraph = 0
             return
         }
-        // The paragraph break before the new first line goes with them.
-        remove(0, sizeBefore(count) + shownBreaks[count])
+        // The break before the new first line goes with them.
+        remove(0, sizeBefore(count) + (shownBreaks[count] > 0 ? 1 : 0))
         shownBreaks[count] = 0
         shownLines.splice(0, count)
         shownSizes.splice(0, count)
         shownBreaks.splice(0, count)
+        countLastParagraph()
     }
 
     function addLine(line) {
@@ -87,17 +110,40 @@ TextEdit {
         // A selection reaching the end would take in the new line.
         var selectedFrom = selectionStart
         var selectedTo = selectionEnd
-        append(line)
+        var lineBreak = 0
+        if (before === 0) {
+            append(line)
+        } else if (linesInLastParagraph < linesPerParagraph) {
+            insert(before, "<br />" + line)
+            lineBreak = 2
+        } else {
+            append(line)
+            lineBreak = 1
+        }
         if (selectedFrom !== selectedTo && (selectionStart !== selectedFrom || selectionEnd !== selectedTo))
             select(selectedFrom, selectedTo)
-        var paragraphBreak = before > 0 ? 1 : 0
         shownLines.push(line)
-        shownBreaks.push(paragraphBreak)
-        shownSizes.push(length - before - paragraphBreak)
+        shownBreaks.push(lineBreak)
+        shownSizes.push(length - before - (lineBreak > 0 ? 1 : 0))
+        linesInLastParagraph = lineBreak === 2 ? linesInLastParagraph + 1 : 1
     }
 
     function follow() {
-        var lines = linesOf(source)
+        var all = source
+        if (all === shownSource)
+            return
+        var i
+        // Lines joining the end: only they are read.
+        if (shownSource !== "" && shownEndsALine && all.startsWith(shownSource)) {
+            var added = linesOf(all.substring(shownSource.length))
+            for (i = 0; i < added.lines.length; ++i)
+                addLine(added.lines[i])
+            shownSource = all
+            shownEndsALine = added.endsALine
+            return
+        }
+        var cut = linesOf(all)
+        var lines = cut.lines
         // Where the source's first line stands among those shown: the lines
         // before it left the chat; from there the two agree up to a line
         // that changed or up to the end, and the rest is new.
@@ -112,8 +158,10 @@ TextEdit {
             ++same
         dropFrom(first + same)
         dropFirst(first)
-        for (var i = same; i < lines.length; ++i)
+        for (i = same; i < lines.length; ++i)
             addLine(lines[i])
+        shownSource = all
+        shownEndsALine = cut.endsALine
     }
 
     onSourceChanged: follow()

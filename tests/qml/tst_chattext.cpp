@@ -76,33 +76,46 @@ private slots:
         }
     }
 
-    // The paragraphs of the lines kept are the ones the text had: marked
-    // before the change, they still carry their marks after it; only the
-    // new line is a new paragraph.
-    void keptLinesAreNotLaidOutAgain()
+    // The paragraphs the text keeps are the ones it had: marked before a
+    // change, they carry their marks after it, whether a line joined the
+    // last one or the oldest line left the first; a new paragraph starts
+    // once the last one is full, so that a long chat is a few paragraphs,
+    // not a paragraph a line nor one for all.
+    void keptParagraphsStay()
     {
-        const QString a = line("ann", "one"), b = line("bob", "two"), c = line("cy", "three"), d = line("di", "four");
-        chat->setProperty("source", " " + a + b + c);
-        const auto mark = [this] {
-            int n = 0;
-            for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-                block.setUserState(++n);
+        const int perParagraph = chat->property("linesPerParagraph").toInt();
+        QVERIFY(perParagraph > 1);
+        QStringList lines;
+        for (int i = 0; i < 2 * perParagraph + perParagraph / 2; ++i)
+            lines << line("ann", QStringLiteral("line %1").arg(i));
+        const auto show = [this](const QStringList& shown, const QString& lead) {
+            chat->setProperty("source", lead + shown.join(QString()));
         };
+        show(lines, QString());
+        QCOMPARE(document()->blockCount(), 3);
+        int n = 0;
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            block.setUserState(++n);
         const auto marks = [this] {
             QList<int> states;
             for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
                 states << block.userState();
             return states;
         };
-        mark();
+        lines << line("bob", "joins");
+        show(lines, QString());
         QCOMPARE(marks(), (QList<int>{1, 2, 3}));
-        chat->setProperty("source", " " + a + b + c + d);
+        // The room at its cap: the oldest line goes, a new one comes.
+        lines.removeFirst();
+        lines << line("cy", "at the cap");
+        show(lines, QStringLiteral(" "));
+        QCOMPARE(marks(), (QList<int>{1, 2, 3}));
+        QCOMPARE(shownLines(chat.get()), wholeLines(lines.join(QString())));
+        while (lines.size() <= 3 * perParagraph)
+            lines << line("di", QStringLiteral("more %1").arg(lines.size()));
+        show(lines, QStringLiteral(" "));
         QCOMPARE(marks(), (QList<int>{1, 2, 3, -1}));
-        mark();
-        // The cap: the oldest line goes, the newest comes.
-        chat->setProperty("source", " " + b + c + d + a);
-        QCOMPARE(marks().mid(1), (QList<int>{3, 4, -1}));
-        QCOMPARE(shownLines(chat.get()), wholeLines(b + c + d + a));
+        QCOMPARE(shownLines(chat.get()), wholeLines(lines.join(QString())));
     }
 
     // The member's selection stays on its words while lines come and go.
