@@ -193,32 +193,25 @@ Item {
             radius: 4
         }
 
-        Flickable {
+        ChatList {
             id: chatView
-            objectName: "chatView"
+            objectName: "chatText"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.bottom: entryRow.top
             anchors.bottomMargin: 4
             clip: true
-            contentWidth: width
-            contentHeight: chatText.paintedHeight + 30
-
-            ChatText {
-                id: chatText
-                objectName: "chatText"
-                width: chatView.width - 8
-                x: 4
-                // The lines name our pictures in the resource; shown through
-                // the keying provider, their key colour is transparent.
-                source: Pictures.keyedText(gamePage.bodyTextText)
-                wrapMode: TextEdit.Wrap
-                font.pointSize: gamePage.guiPopPointSize
-            }
+            lineLeftPadding: 4
+            lineRightPadding: 4
+            bottomMargin: 30
+            lineFont.pointSize: gamePage.guiPopPointSize
+            // The lines name our pictures in the resource; shown through
+            // the keying provider, their key colour is transparent.
+            source: Pictures.keyedText(gamePage.bodyTextText)
 
             // Whenever the chat grows, show its end.
-            onContentHeightChanged: contentY = Math.max(0, contentHeight - height)
+            onCountChanged: positionViewAtEnd()
         }
 
         Row {

@@ -346,32 +346,26 @@ Item {
     }
 
     // ---- the lines
-    Flickable {
+    ChatList {
         id: body
-        objectName: "chatBody"
+        objectName: "chatText"
         anchors.top: header.bottom
         anchors.bottom: inputRow.top
         anchors.left: parent.left
         anchors.right: population.left
         clip: true
-        contentWidth: width
-        contentHeight: bodyText.height
+        lineLeftPadding: 10
+        // The newest line in view, with room under it.
+        bottomMargin: 30
+        source: Pictures.keyedText(chatPage.bodyTextText)
 
-        ChatText {
-            id: bodyText
-            objectName: "chatText"
-            width: body.width
-            leftPadding: 10
-            wrapMode: TextEdit.WordWrap
-            source: Pictures.keyedText(chatPage.bodyTextText)
-        }
-
-        // The newest line in view.
-        onContentHeightChanged: {
+        // As lines come: a chat lower than the area from its top, else its
+        // newest line in view.
+        onCountChanged: {
             if (contentHeight < height)
-                contentY = 0
+                positionViewAtBeginning()
             else
-                contentY = contentHeight - height + 30
+                positionViewAtEnd()
         }
     }
 

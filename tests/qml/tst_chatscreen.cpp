@@ -287,6 +287,11 @@ private slots:
         QCOMPARE(whole, "\n" + lines.join("\n"));
         QCOMPARE(shownLines(chat), wholeLines(keyedMarkup(whole)));
         QVERIFY(shownChat(chat).contains(QStringLiteral("ann has left")));
+        // A long chat keeps its newest line in view.
+        for (int i = 0; i < 60; ++i)
+            s.call("addChat", {"<b>ann</b>", 11, 0, annVals, myVals, QStringLiteral("<span>line %1</span><br />\n").arg(i)});
+        QTRY_VERIFY(chat->property("atYEnd").toBool());
+        QCOMPARE(shownLines(chat).last(), QStringLiteral("line 59{#000000,0,50,0}"));
     }
 
     void leavesReachOnlyOpenPages()

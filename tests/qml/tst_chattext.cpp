@@ -39,37 +39,51 @@ class tst_ChatText : public QObject
         return chat->property("textDocument").value<QQuickTextDocument*>()->textDocument();
     }
 
-private slots:
-    void init()
+    bool make(const QString& view)
     {
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/ChatText.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/%1.qml").arg(view)));
         chat.reset(qobject_cast<QQuickItem*>(component.create()));
-        QVERIFY2(chat, qPrintable(component.errorString()));
+        if (!chat)
+            qWarning() << component.errorString();
+        return bool(chat);
     }
+
+private slots:
+    void init() { QVERIFY(make(QStringLiteral("ChatText"))); }
 
     void showsWhatTheWholeSourceShows_data()
     {
+        QTest::addColumn<QString>("view");
         QTest::addColumn<QStringList>("sources");
         const QString a = line("ann", "one"), b = line("bob", "two"), c = line("cy", "three"), d = line("di", "four");
-        // The private page joins each line on after a newline.
-        QTest::newRow("lines join") << QStringList{"\n" + a, "\n" + a + "\n" + b, "\n" + a + "\n" + b + "\nann has left",
-                                                   "\n" + a + "\n" + b + "\nann has left\n" + c};
-        // The lobby keeps its newest lines: past its cap the whole rest comes
-        // again behind a blank.
-        QTest::newRow("room at its cap") << QStringList{" " + a + b + c, " " + b + c + d, " " + c + d + a, " " + a};
-        QTest::newRow("lines drop and join at once") << QStringList{a + b, a + b + c, " " + c + d};
-        // A notice that breaks inside its span is one line: its second half
-        // keeps the span's colour.
-        const QString notice = "<span style='color:#00aa00;'>bob at table 1<br />\nsits at table 1, seat 2<br />\n</span><br />\n";
-        QTest::newRow("a break inside a span") << QStringList{a + notice, a + notice + b, " " + notice + b};
-        QTest::newRow("a line changed") << QStringList{a + b + c, a + d + c, a + d};
-        QTest::newRow("the same line twice") << QStringList{a + b + a, " " + b + a + b, " " + a + b + a + b};
-        QTest::newRow("emptied and filled") << QStringList{a + b, QString(), " " + c, c + d};
-        QTest::newRow("plain text, no breaks") << QStringList{"hello", "hello there", "bye"};
+        const QString notice = "<span style='color:#00aa00;'>bob at table 1<br />\nsits at table 1, seat 2<br />\n"
+                               "</span><br />\n";
+        const QList<QPair<const char*, QStringList>> rows{
+            // The private page joins each line on after a newline.
+            {"lines join", {"\n" + a, "\n" + a + "\n" + b, "\n" + a + "\n" + b + "\nann has left",
+                            "\n" + a + "\n" + b + "\nann has left\n" + c}},
+            // The lobby keeps its newest lines: past its cap the whole rest
+            // comes again behind a blank.
+            {"room at its cap", {" " + a + b + c, " " + b + c + d, " " + c + d + a, " " + a}},
+            {"lines drop and join at once", {a + b, a + b + c, " " + c + d}},
+            // A notice that breaks inside its span is one line: its second
+            // half keeps the span's colour.
+            {"a break inside a span", {a + notice, a + notice + b, " " + notice + b}},
+            {"a line changed", {a + b + c, a + d + c, a + d}},
+            {"the same line twice", {a + b + a, " " + b + a + b, " " + a + b + a + b}},
+            {"emptied and filled", {a + b, QString(), " " + c, c + d}},
+            {"plain text, no breaks", {"hello", "hello there", "bye"}},
+        };
+        for (const char* view : {"ChatText", "ChatList"}) {
+            for (const auto& row : rows)
+                QTest::addRow("%s: %s", view, row.first) << QString::fromLatin1(view) << row.second;
+        }
     }
     void showsWhatTheWholeSourceShows()
     {
+        QFETCH(QString, view);
         QFETCH(QStringList, sources);
+        QVERIFY(make(view));
         for (const QString& source : sources) {
             chat->setProperty("source", source);
             QCOMPARE(shownLines(chat.get()), wholeLines(source));

@@ -10,21 +10,44 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-// The chat's text as it shows it (pictures as U+FFFC).
+// The markup of each line a chat list shows, in order.
+inline QStringList listedLines(QQuickItem* chat)
+{
+    QStringList lines;
+    const int count = chat->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QVariant markup;
+        QMetaObject::invokeMethod(chat, "lineAt", Q_RETURN_ARG(QVariant, markup), Q_ARG(QVariant, i));
+        lines << markup.toString();
+    }
+    return lines;
+}
+
+// The chat's text as it shows it (pictures as U+FFFC): a chat text's whole
+// text, or a chat list's lines one under the other.
 inline QString shownChat(QQuickItem* chat)
 {
     QString text;
-    if (chat) {
+    if (!chat)
+        return text;
+    if (chat->property("textDocument").isValid()) {
         QMetaObject::invokeMethod(chat, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
                                   Q_ARG(int, chat->property("length").toInt()));
+        return text;
     }
-    return text;
+    QStringList shown;
+    for (const QString& markup : listedLines(chat)) {
+        QTextDocument line;
+        line.setHtml(markup);
+        shown << line.toPlainText();
+    }
+    return shown.join(QLatin1Char('\n'));
 }
 
 // Each line a document shows, whether a line break or a paragraph ends it,
 // every run of text followed by its looks (colour, size, weight, slant, or
 // the picture's name): a span that lost its style shows here.
-inline QStringList linesOf(const QTextDocument& document)
+inline QStringList linesOf(const QTextDocument& document, bool breakAtTheEndShows = false)
 {
     QStringList lines;
     QString line;
@@ -52,17 +75,30 @@ inline QStringList linesOf(const QTextDocument& document)
         lines << line;
         line.clear();
     }
-    // A break at the very end shows no line after it.
-    while (!lines.isEmpty() && lines.last().isEmpty())
+    // A break at the very end of a chat shows no line after it.
+    while (!breakAtTheEndShows && !lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
 }
 
-// The lines the chat shows.
+// The lines the chat shows: a chat text's, or those of each line of a chat
+// list, each shown as rich text of its own.
 inline QStringList shownLines(QQuickItem* chat)
 {
-    auto* text = chat ? chat->property("textDocument").value<QQuickTextDocument*>() : nullptr;
-    return text ? linesOf(*text->textDocument()) : QStringList{QStringLiteral("no text document")};
+    if (!chat)
+        return {QStringLiteral("no chat")};
+    if (auto* text = chat->property("textDocument").value<QQuickTextDocument*>())
+        return linesOf(*text->textDocument());
+    QStringList lines;
+    for (const QString& markup : listedLines(chat)) {
+        // A line's own break is the list's; one inside it shows.
+        QTextDocument line;
+        line.setHtml(markup);
+        lines << linesOf(line, true);
+    }
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 // The markup with our pictures named as the pages show them: through the
