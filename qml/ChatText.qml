@@ -25,6 +25,12 @@ TextEdit {
     property var breaks: []
     property int linesInLastParagraph: 0
 
+    // The text keeps every change for an undo nobody can ask of a chat, and
+    // a busy room would grow it without end: after this many changes the
+    // text is made again from the lines it shows, which forgets them.
+    readonly property int changesKept: 400
+    property int changes: 0
+
     readOnly: true
     textFormat: TextEdit.RichText
 
@@ -46,6 +52,7 @@ TextEdit {
     }
 
     function dropFrom(index) {
+        ++changes
         remove(sizeBefore(index), length)
         sizes.splice(index)
         breaks.splice(index)
@@ -54,13 +61,15 @@ TextEdit {
 
     function dropFirst(count) {
         if (count >= sizes.length) {
-            clear()
+            // Set, not cleared: setting the text forgets its changes.
+            text = ""
             sizes = []
             breaks = []
             linesInLastParagraph = 0
             return
         }
         // The break before the new first line goes with them.
+        ++changes
         remove(0, sizeBefore(count) + (breaks[count] > 0 ? 1 : 0))
         breaks[count] = 0
         sizes.splice(0, count)
@@ -69,6 +78,7 @@ TextEdit {
     }
 
     function add(line) {
+        ++changes
         var before = length
         // A selection reaching the end would take in the new line.
         var selectedFrom = selectionStart
@@ -90,7 +100,23 @@ TextEdit {
         linesInLastParagraph = lineBreak === 2 ? linesInLastParagraph + 1 : 1
     }
 
-    function follow() { ChatLines.follow(shown, source, chatText) }
+    function follow() {
+        ChatLines.follow(shown, source, chatText)
+        if (changes > changesKept)
+            makeAgain()
+    }
+
+    function makeAgain() {
+        // The same lines give the same characters: the selection stays.
+        var selectedFrom = selectionStart
+        var selectedTo = selectionEnd
+        dropFirst(sizes.length)
+        for (var i = 0; i < shown.lines.length; ++i)
+            add(shown.lines[i])
+        if (selectedFrom !== selectedTo)
+            select(selectedFrom, selectedTo)
+        changes = 0
+    }
 
     onSourceChanged: follow()
     Component.onCompleted: follow()

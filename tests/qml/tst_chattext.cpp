@@ -132,6 +132,51 @@ private slots:
         QCOMPARE(shownLines(chat.get()), wholeLines(lines.join(QString())));
     }
 
+    // A room at its cap changes its text with every line; what the text
+    // keeps of its changes (for an undo a chat never offers) stays bounded.
+    void aBusyRoomKeepsNoHistory()
+    {
+        const int kept = chat->property("changesKept").toInt();
+        QVERIFY(kept > 0);
+        QStringList lines;
+        for (int i = 0; i < 20; ++i)
+            lines << line("ann", QStringLiteral("early %1").arg(i));
+        int most = 0;
+        // Each line makes a few changes of the text's own (one a piece of
+        // its markup); kept for good, a flood this long would keep more than
+        // ten of them a line.
+        for (int i = 0; i < 5 * kept; ++i) {
+            lines.removeFirst();
+            lines << line("bob", QStringLiteral("flood %1").arg(i));
+            chat->setProperty("source", " " + lines.join(QString()));
+            most = qMax(most, document()->availableUndoSteps());
+        }
+        QCOMPARE(shownLines(chat.get()), wholeLines(lines.join(QString())));
+        QVERIFY2(most < 10 * kept, qPrintable(QStringLiteral("%1 changes kept").arg(most)));
+    }
+
+    // The text made again to forget its changes shows the same lines, and
+    // the member's selection stays on its words.
+    void selectionOutlivesTheTextMadeAgain()
+    {
+        const int kept = chat->property("changesKept").toInt();
+        QString source = line("ann", "keep this");
+        chat->setProperty("source", source);
+        const int words = shownChat(chat.get()).indexOf("keep this");
+        QVERIFY(words > 0);
+        QVERIFY(QMetaObject::invokeMethod(chat.get(), "select", Q_ARG(int, words), Q_ARG(int, words + 9)));
+        bool madeAgain = false;
+        for (int i = 0; i < 2 * kept && !madeAgain; ++i) {
+            source += line("bob", QStringLiteral("more %1").arg(i));
+            const int changes = chat->property("changes").toInt();
+            chat->setProperty("source", source);
+            madeAgain = chat->property("changes").toInt() < changes;
+            QCOMPARE(chat->property("selectedText").toString(), QStringLiteral("keep this"));
+        }
+        QVERIFY(madeAgain);
+        QCOMPARE(shownLines(chat.get()), wholeLines(source));
+    }
+
     // The member's selection stays on its words while lines come and go.
     void selectionStays()
     {
