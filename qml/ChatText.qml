@@ -28,7 +28,7 @@ TextEdit {
     // The text keeps every change for an undo nobody can ask of a chat, and
     // a busy room would grow it without end: after this many changes the
     // text is made again from the lines it shows, which forgets them.
-    readonly property int changesKept: 400
+    property int changesKept: 400
     property int changes: 0
 
     readOnly: true

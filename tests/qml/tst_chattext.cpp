@@ -136,15 +136,19 @@ private slots:
     // keeps of its changes (for an undo a chat never offers) stays bounded.
     void aBusyRoomKeepsNoHistory()
     {
-        const int kept = chat->property("changesKept").toInt();
-        QVERIFY(kept > 0);
+        // A short memory, so that the test stays short.
+        const int kept = 20;
+        chat->setProperty("changesKept", kept);
         QStringList lines;
         for (int i = 0; i < 20; ++i)
             lines << line("ann", QStringLiteral("early %1").arg(i));
+        // What the room's lines alone make the text keep (a few changes of
+        // its own a line, one a piece of its markup).
+        chat->setProperty("source", " " + lines.join(QString()));
+        const int filled = document()->availableUndoSteps();
+        QVERIFY(filled > 0);
         int most = 0;
-        // Each line makes a few changes of the text's own (one a piece of
-        // its markup); kept for good, a flood this long would keep more than
-        // ten of them a line.
+        // Kept for good, a flood this long would keep ten times that.
         for (int i = 0; i < 5 * kept; ++i) {
             lines.removeFirst();
             lines << line("bob", QStringLiteral("flood %1").arg(i));
@@ -152,14 +156,15 @@ private slots:
             most = qMax(most, document()->availableUndoSteps());
         }
         QCOMPARE(shownLines(chat.get()), wholeLines(lines.join(QString())));
-        QVERIFY2(most < 10 * kept, qPrintable(QStringLiteral("%1 changes kept").arg(most)));
+        QVERIFY2(most <= 3 * filled, qPrintable(QStringLiteral("%1 changes kept, %2 for the room").arg(most).arg(filled)));
     }
 
     // The text made again to forget its changes shows the same lines, and
     // the member's selection stays on its words.
     void selectionOutlivesTheTextMadeAgain()
     {
-        const int kept = chat->property("changesKept").toInt();
+        const int kept = 20;
+        chat->setProperty("changesKept", kept);
         QString source = line("ann", "keep this");
         chat->setProperty("source", source);
         const int words = shownChat(chat.get()).indexOf("keep this");
