@@ -27,7 +27,7 @@ TextEdit {
 
     // The text keeps every change for an undo nobody can ask of a chat, and
     // a busy room would grow it without end: after this many changes the
-    // text is made again from the lines it shows, which forgets them.
+    // text is set again from the lines it shows, which forgets them.
     property int changesKept: 400
     property int changes: 0
 
@@ -110,9 +110,24 @@ TextEdit {
         // The same lines give the same characters: the selection stays.
         var selectedFrom = selectionStart
         var selectedTo = selectionEnd
-        dropFirst(sizes.length)
+        var before = length
+        // One text, a paragraph a line (as a break of its own makes them),
+        // set at once: a line at a time would hold the window for as long
+        // as the whole chat takes to come in.
+        var paragraphs = []
         for (var i = 0; i < shown.lines.length; ++i)
-            add(shown.lines[i])
+            paragraphs.push("<p style=\"margin-top:0px; margin-bottom:0px;\">" + shown.lines[i] + "</p>")
+        text = paragraphs.join("")
+        if (length === before) {
+            for (i = 0; i < breaks.length; ++i)
+                breaks[i] = i > 0 ? 1 : 0
+            linesInLastParagraph = Math.min(1, breaks.length)
+        } else {
+            // A line that reads otherwise alone: made a line at a time.
+            dropFirst(sizes.length)
+            for (i = 0; i < shown.lines.length; ++i)
+                add(shown.lines[i])
+        }
         if (selectedFrom !== selectedTo)
             select(selectedFrom, selectedTo)
         changes = 0

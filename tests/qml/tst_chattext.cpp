@@ -179,6 +179,12 @@ private slots:
             QCOMPARE(chat->property("selectedText").toString(), QStringLiteral("keep this"));
         }
         QVERIFY(madeAgain);
+        // Set at once, a paragraph a line, not a line at a time.
+        QCOMPARE(document()->blockCount(), wholeLines(source).size());
+        QCOMPARE(shownLines(chat.get()), wholeLines(source));
+        // Lines go on joining it.
+        source += line("cy", "after");
+        chat->setProperty("source", source);
         QCOMPARE(shownLines(chat.get()), wholeLines(source));
     }
 
