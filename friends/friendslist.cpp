@@ -135,9 +135,8 @@ void friendsList::groupPopList(int newGroupOrder)
         groupOrder = newGroupOrder;
     const QHash<quint64, PlayerItem> friendsCopy = friendsRoster;
 
-    // The shown lists are emptied even when no row was shown: a friend added
-    // to an empty model is already noted as shown and would otherwise never
-    // be placed.
+    // The shown lists are made again from the rosters, whether or not any
+    // row was shown.
     shownFriends.clear();
     shownBlocked.clear();
     shownIgnored.clear();
@@ -286,12 +285,15 @@ void friendsList::applyRows(QVector<Row> next)
     }
 }
 
+// A friend added is shown at once, where a rebuild would place him: the
+// page's counts, read from the rosters, would otherwise count a row that is
+// not there.
 void friendsList::addToFriendsList(PlayerItem item)
 {
     if (shownFriends.contains(item.userId))
         return;
-    shownFriends.append(item.userId);
     friendsRoster.insert(item.userId, item);
+    groupPopList(groupOrder);
     emit rostersChanged();
 }
 
@@ -427,19 +429,22 @@ QString friendsList::normalizeUserName(QString name) const
     return known.isEmpty() ? name : known;
 }
 
+// What the rosters hold, whatever the online-only option shows: a member's
+// box offers "Add Friend" or "Block" by these, and a friend who appears
+// offline is still a friend.
 bool friendsList::inFriendsList(QString uname) const
 {
-    return shownFriends.contains(getLobbyUseridByPlayerName(uname));
+    return friendsRoster.contains(getLobbyUseridByPlayerName(uname));
 }
 
 bool friendsList::inIgnoreList(QString uname) const
 {
-    return shownIgnored.contains(getLobbyUseridByPlayerName(uname));
+    return ignoredRoster.contains(getLobbyUseridByPlayerName(uname));
 }
 
 bool friendsList::inBlockedList(QString uname) const
 {
-    return shownBlocked.contains(getLobbyUseridByPlayerName(uname));
+    return blockedRoster.contains(getLobbyUseridByPlayerName(uname));
 }
 
 int friendsList::getOnlineFriendsCount() const

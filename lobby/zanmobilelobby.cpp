@@ -167,6 +167,9 @@ void ZANMobileLobby::enterRoom(quint64 connectionSerial)
 
 void ZANMobileLobby::ReInitializeLobby()
 {
+    // The room reports anew who is at which table: what was announced
+    // before is told to no later game.
+    pendingStarts.clear();
     if (lobbyTables)
         lobbyTables->reset();
     loadIconMacroList();

@@ -244,11 +244,19 @@ private slots:
               "/Ignore In Lobby/0"},
              {"H:Pals", "Ann/Pals/1"},
              {"counts = 2 1 0 0", "role 1 = 1|Ann|Ico__Overlay_Busy.png|7.png|Pals|1"}},
-            {"a friend waits for the next rebuild",
-             {"rebuild", "friend 1 Ann Pals 16"},
-             {"H:Blocked Players", "/Blocked Players/0", "H:Ignore In Lobby", "/Ignore In Lobby/0"},
-             {},
-             {"counts = 1 1 0 0", "inFriends Ann = yes"}},
+            {"a friend added is shown at once",
+             {"rebuild", "friend 1 Ann Pals 16", "friend 2 Bob Pals 0"},
+             {"H:Pals", "Ann/Pals/1", "Bob/Pals/2", "H:Blocked Players", "/Blocked Players/0", "H:Ignore In Lobby",
+              "/Ignore In Lobby/0"},
+             {"H:Pals", "Ann/Pals/1"},
+             {"counts = 2 1 0 0", "inFriends Ann = yes", "inFriends Bob = yes"}},
+            {"the rosters answer for members the filter hides",
+             {"friend 1 Ann Pals 16", "friend 2 Bob Pals 19", "block 3 Cy 0", "ignore 4 Di 0", "rebuild"},
+             {"H:Pals", "Ann/Pals/1", "Bob/Pals/2", "H:Blocked Players", "Cy/Blocked Players/3", "H:Ignore In Lobby",
+              "Di/Ignore In Lobby/4"},
+             {"H:Pals", "Ann/Pals/1"},
+             {"inFriends bob = yes", "inBlocked Cy = yes", "inIgnored DI = yes", "inFriends Cy = no",
+              "inBlocked Bob = no", "inIgnored Bob = no", "counts = 2 1 1 1"}},
             {"a reset empties everything",
              {"friend 1 Ann Pals 16", "block 2 Bob 16", "rebuild", "reset"},
              {},
@@ -313,14 +321,17 @@ private slots:
         QTest::newRow("a friend removed") << false << pals << "unfriend 1"
                                           << QStringList{"removed 1-1", "changed 1-6 IdRole"};
         QTest::newRow("the first friend: a whole group")
-            << false << QStringList{"rebuild", "friend 1 Ann Pals 16"} << "rebuild"
+            << false << QStringList{"rebuild"} << "friend 1 Ann Pals 16"
             << QStringList{"inserted 0-1", "changed 2-5 IdRole"};
         QTest::newRow("a group after the special ones")
-            << false << QStringList{"rebuild", "friend 1 Ann pals 16"} << "rebuild" << QStringList{"inserted 4-5"};
+            << false << QStringList{"rebuild"} << "friend 1 Ann pals 16" << QStringList{"inserted 4-5"};
         QTest::newRow("a friend back with a higher sort order goes first")
-            << false << QStringList{"friend 1 Ann Pals 16", "friend 2 Bob Pals 16", "rebuild", "unfriend 2",
-                                    "friend 2 Bob Pals 16 9"}
-            << "rebuild" << QStringList{"inserted 1-1", "changed 2-6 IdRole"};
+            << false << QStringList{"friend 1 Ann Pals 16", "friend 2 Bob Pals 16", "rebuild", "unfriend 2"}
+            << "friend 2 Bob Pals 16 9" << QStringList{"inserted 1-1", "changed 2-6 IdRole"};
+        QTest::newRow("an online friend added while only the online show")
+            << true << pals << "friend 4 Di Pals 16" << QStringList{"inserted 3-3"};
+        QTest::newRow("an offline friend added while only the online show")
+            << true << pals << "friend 4 Di Pals 19" << QStringList{};
         QTest::newRow("everything hidden") << true << QStringList{"friend 1 Ann Pals 16", "rebuild"} << "status 1 0"
                                            << QStringList{"removed 0-1"};
     }
@@ -433,15 +444,13 @@ private slots:
         QVERIFY(!model().data(row, Qt::DisplayRole).isValid());
     }
 
-    void aFriendAddedToAnEmptyModelIsShownAtTheNextRebuild()
+    void aFriendAddedToAnEmptyModelIsShownAtOnce()
     {
         QSignalSpy inserted(&model(), &QAbstractItemModel::rowsInserted);
         model().addToFriendsList(member(1, "Ann", "Pals"));
-        // Friends wait for the next rebuild.
-        QCOMPARE(model().rowCount(), 0);
-        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(rows(model()), (QStringList{"H:Pals", "Ann/Pals/1"} + kEmptySpecialGroups));
+        QCOMPARE(inserted.count(), 1);
         model().defaultGroupPopList();
-        QCOMPARE(rows(model()).mid(0, 2), (QStringList{"H:Pals", "Ann/Pals/1"}));
         QCOMPARE(inserted.count(), 1);
     }
 

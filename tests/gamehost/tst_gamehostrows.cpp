@@ -197,6 +197,18 @@ void tst_GameHostRows::opening_data()
             + bobWaits)
         << 1 << Clicks{"sit 1", "start 1"} << QStringList{"428 L2W [99, 3, 2] from 99"} << startedWithBob
         << startRequests << true;
+    // Nor of cid, who announced himself there before the room's grant asked
+    // the lobby to start again: the room reports anew who is where.
+    QTest::newRow("a member announced before the lobby started again is not told to a later game")
+        << (QStringList{"428 L2W [101, 3, 65535] from 101",
+                        QStringLiteral(R"(a 3S3L3W ["me", "grant", "Room", %1, 0, %2, 3, 3, 100])")
+                            .arg(kMe)
+                            .arg(kMemberPerms),
+                        QStringLiteral("f LW [%1, 16]").arg(kMe),
+                        QStringLiteral(R"(403 BS3L4W [{"b": ""}, "me", %1, 2147483647, 0, 3, 3, 16, 0])").arg(kMe)}
+            + kMembers + bobWaits)
+        << 1 << Clicks{"sit 1", "start 1"} << QStringList{"428 L2W [99, 3, 2] from 99"} << startedWithBob
+        << startRequests << true;
     QTest::newRow("sitting alone opens nothing")
         << QStringList{} << 1 << Clicks{"sit 1"} << QStringList{} << QStringList{}
         << QStringList{"425 W:3,1 L:0x1234"} << false;

@@ -22,9 +22,12 @@ private:
     std::unique_ptr<QmlShell> shell;
     QTemporaryDir m_store;
 
-    QmlShell& start()
+    // roster: the "qmlFriendModel" the box reads, when not the stand-in's.
+    QmlShell& start(QObject* roster = nullptr)
     {
         shell = std::make_unique<QmlShell>();
+        if (roster)
+            shell->friendRoster = roster;
         shell->friends.username = QStringLiteral("me");
         shell->friendModel.friends = {"pal", "palblocked"};
         shell->friendModel.blocked = {"palblocked", "foe"};
@@ -97,6 +100,38 @@ private slots:
         shell->friendModel.blocked.insert(name);
         QCOMPARE(label(box, "friendButton"), labels[0]);
         QCOMPARE(label(box, "blockButton"), labels[1]);
+    }
+
+    // With only the online shown, the box still offers what the rosters
+    // hold: a friend who appears offline is removed, not added, and a
+    // blocked player of status 0 is unblocked.
+    void statusButtonsReadTheRostersWhateverTheyShow()
+    {
+        ZANMobileFriends window;
+        window.systemOptions = 0x10000; // show only online friends
+        friendsList& roster = window.friendsModel;
+        roster.addToFriendsList(PlayerItem(11, "hidden", "Pals", 19, 0, 0, 3, 0));
+        roster.addToFriendsList(PlayerItem(12, "shown", "Pals", 16, 0, 0, 3, 0));
+        roster.addToBlockedList(PlayerItem(13, "foe", "", 0, 0, 0, 3, 0));
+        // Only the online friend has a row.
+        QCOMPARE(roster.rowCount(), 2);
+        QCOMPARE(roster.data(roster.index(1, 0), friendsList::UserNameRole).toString(), QStringLiteral("shown"));
+        start(&roster);
+        const QList<QPair<QString, QStringList>> boxes{
+            {"hidden", {"Remove Friend", "Block", "Ignore"}},
+            {"shown", {"Remove Friend", "Block", "Ignore"}},
+            {"foe", {"Add Friend", "Unblock", "Ignore"}},
+        };
+        for (const auto& expected : boxes) {
+            QObject* box = open("Status for " + expected.first);
+            QVERIFY2(box, qPrintable(expected.first));
+            QCOMPARE(QStringList({label(box, "friendButton"), label(box, "blockButton"), label(box, "ignoreButton")}),
+                     expected.second);
+            shell->click(part(box, "okayButton"));
+            QTRY_COMPARE(shell->overlays().size(), 0);
+        }
+        // The pages go before the roster they read.
+        shell.reset();
     }
 
     void statusActions_data()
