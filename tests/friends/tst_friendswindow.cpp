@@ -1062,8 +1062,9 @@ private slots:
         QTest::addColumn<QStringList>("reports");
         QTest::addColumn<QString>("counts");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("a friend, shown at the next redraw")
-            << QStringList{"add 1 Ann Pals 16"} << "1 0 0" << QStringList{};
+        QTest::newRow("a friend, shown at once")
+            << QStringList{"add 1 Ann Pals 16"} << "1 0 0"
+            << QStringList{"Pals", "Ann", "Blocked Players", "", "Ignore In Lobby", ""};
         QTest::newRow("a blocked player, whatever his friends group")
             << QStringList{"add 1 Ann Pals 16", "block 1 Ann 16"} << "1 1 0"
             << QStringList{"Pals", "Ann", "Blocked Players", "Ann", "Ignore In Lobby", ""};
@@ -1074,7 +1075,8 @@ private slots:
                                   << "1 0 0"
                                   << QStringList{"Pals", "Ann", "Blocked Players", "", "Ignore In Lobby", ""};
         QTest::newRow("removals of ids on no roster")
-            << QStringList{"add 1 Ann Pals 16", "remove 9", "unblock 9", "unignore 9"} << "1 0 0" << QStringList{};
+            << QStringList{"add 1 Ann Pals 16", "remove 9", "unblock 9", "unignore 9"} << "1 0 0"
+            << QStringList{"Pals", "Ann", "Blocked Players", "", "Ignore In Lobby", ""};
         QTest::newRow("delete all friends") << QStringList{"add 1 Ann Pals 16", "block 3 Cy 16", "deleteFriends"}
                                             << "0 1 0"
                                             << QStringList{"Blocked Players", "Cy", "Ignore In Lobby", ""};
