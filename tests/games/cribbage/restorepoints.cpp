@@ -25,8 +25,6 @@ bool fits(const uint8_t* hand, int n, int count)
     return false;
 }
 
-// What the saver's opponent faces in a save made right after the saver's
-// card, or -1 for none of the kinds.
 int kindOf(const GameStateRecord& s)
 {
     if (s.myPhase != PHS_PLAYWAIT || s.turnPending != 0 || s.gameOver || s.matchOver)
@@ -77,12 +75,10 @@ void playMatch(quint32 seed, Found& found)
             // A card laid: the click saved the view it left.
             if (playing && g->record.myCardCount == cards - 1) {
                 const QByteArray block = relay.host(g->ownUserId).lastSaved;
-                if (block.size() == kRecordSize) {
-                    const int kind = kindOf(*reinterpret_cast<const GameStateRecord*>(block.constData()));
-                    const int key = kind * 2 + g->ownSeat - 1;
-                    if (kind >= 0 && !found.contains(key))
-                        found.insert(key, block);
-                }
+                const int kind = afterCard(block);
+                const int key = kind * 2 + g->ownSeat - 1;
+                if (kind >= 0 && !found.contains(key))
+                    found.insert(key, block);
             }
             break;
         }
@@ -94,9 +90,9 @@ void playMatch(quint32 seed, Found& found)
 
 } // namespace
 
-QString name(int afterCard)
+QString name(int kind)
 {
-    switch (afterCard) {
+    switch (kind) {
     case NoneFitsOtherPlaysOn: return QStringLiteral("none of its cards fits, the other plays on");
     case NoneFitsOtherCannot: return QStringLiteral("none of its cards fits, nor the other's");
     case NoneFitsOtherOut: return QStringLiteral("none of its cards fits, the other has none");
@@ -109,12 +105,19 @@ QString name(int afterCard)
     }
 }
 
-QByteArray saveAfterCard(int afterCard, int saver)
+int afterCard(const QByteArray& block)
+{
+    if (block.size() != kRecordSize)
+        return -1;
+    return kindOf(*reinterpret_cast<const GameStateRecord*>(block.constData()));
+}
+
+QByteArray saveAfterCard(int kind, int saver)
 {
     // The matches are played once for every row that asks.
     static Found found;
     static quint32 nextSeed = 1;
-    const int key = afterCard * 2 + saver - 1;
+    const int key = kind * 2 + saver - 1;
     while (!found.contains(key) && nextSeed <= kMatches)
         playMatch(nextSeed++, found);
     return found.value(key);

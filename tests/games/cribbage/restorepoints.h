@@ -34,12 +34,16 @@ enum AfterCard {
     AfterCardCount
 };
 
-QString name(int afterCard);
+QString name(int kind);
+
+// What the side to answer faces in a save made right after the saver's card
+// (the saver's record), or -1 for none of the kinds above.
+int afterCard(const QByteArray& block);
 
 // The block chair `saver` saved right after laying a card in the play, its
-// opponent facing `afterCard`; saved as "Alice" (chair 1, user 11) or "Bob"
-// (chair 2, user 22) at table 7 of a table that keeps matches. Empty when
-// the robots' matches within the search's bound hold none.
-QByteArray saveAfterCard(int afterCard, int saver);
+// opponent facing `kind` (an AfterCard); saved as "Alice" (chair 1, user
+// 11) or "Bob" (chair 2, user 22) at table 7 of a table that keeps matches.
+// Empty when the robots' matches within the search's bound hold none.
+QByteArray saveAfterCard(int kind, int saver);
 
 } // namespace restorepoints
