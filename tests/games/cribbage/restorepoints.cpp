@@ -37,7 +37,7 @@ int kindOf(const GameStateRecord& s)
     if (s.opponentGo)
         return AfterItsGo;
     if (other == 0)
-        return own == 0 ? LastCard : (fits(s.myHand, own, count) ? OutOtherPlaysOn : -1);
+        return own == 0 ? LastCard : (fits(s.myHand, own, count) ? OutOtherPlaysOn : OutOtherCannot);
     if (fits(s.opponentHand, other, count))
         return -1;
     if (own == 0)
@@ -45,7 +45,7 @@ int kindOf(const GameStateRecord& s)
     return fits(s.myHand, own, count) ? NoneFitsOtherPlaysOn : NoneFitsOtherCannot;
 }
 
-using Found = QHash<int, QByteArray>; // afterCard * 2 + saver - 1 -> block
+using Found = QHash<int, QByteArray>; // kind * 2 + saver - 1 -> block
 
 // One whole match of the robots; every first save of a kind is kept.
 void playMatch(quint32 seed, Found& found)
@@ -97,6 +97,7 @@ QString name(int kind)
     case NoneFitsOtherCannot: return QStringLiteral("none of its cards fits, nor the other's");
     case NoneFitsOtherOut: return QStringLiteral("none of its cards fits, the other has none");
     case OutOtherPlaysOn: return QStringLiteral("no card left, the other plays on");
+    case OutOtherCannot: return QStringLiteral("no card left, none of the other's fits");
     case AfterItsGo: return QStringLiteral("its go said before the card");
     case ThirtyOne: return QStringLiteral("the card made 31");
     case ThirtyOneLastCard: return QStringLiteral("the last card made 31");

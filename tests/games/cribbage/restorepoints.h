@@ -23,6 +23,8 @@ enum AfterCard {
     NoneFitsOtherOut,
     // It has laid all its cards; the saver still has one that fits.
     OutOtherPlaysOn,
+    // It has laid all its cards; the saver holds cards, none fits.
+    OutOtherCannot,
     // It has said go in this run already, and the saver laid on.
     AfterItsGo,
     // The card made 31; it still holds cards.

@@ -391,7 +391,7 @@ void tst_MatchStore::restoredGoPlaysOn()
     }
     // The go is said once, as in the play. Below 31 the side then waits
     // for the other's card, its move timer stopped; at 31 it closes the run
-    // and leads the next, timed, or the play is over.
+    // and leads the next, timed, while it has cards, or the play is over.
     const TestHost& goerHost = relay.host(goerId);
     QCOMPARE(goerHost.messagesWithId(MSG_CANTPLAY).size(), 1);
     if (saved->peggingCount < 31) {
@@ -402,11 +402,13 @@ void tst_MatchStore::restoredGoPlaysOn()
         QCOMPARE(goerHost.messagesWithId(MSG_ENDMOVE).size(), 1);
         QCOMPARE(goerHost.messagesWithId(MSG_ENDMOVE).at(0).value, 0);
         QVERIFY(!goerHost.runningTimers.contains(TIMER_MOVE));
-    } else if (afterCard == restorepoints::ThirtyOne) {
+    } else if (saved->myCardCount + saved->opponentCardCount > 0) {
+        // The other laid the 31: this side leads while it has cards.
+        const bool leads = goes.record.myCardCount > 0;
         QCOMPARE(goerHost.messagesWithId(MSG_NEWROUND).size(), 1);
         QCOMPARE(int(goes.record.peggingCount), 0);
-        QCOMPARE(int(goes.record.myPhase), int(PHS_PLAY));
-        QCOMPARE(goerHost.runningTimers.value(TIMER_MOVE), 120000u);
+        QCOMPARE(int(goes.record.myPhase), int(leads ? PHS_PLAY : PHS_PLAYWAIT));
+        QCOMPARE(goerHost.runningTimers.value(TIMER_MOVE), leads ? 120000u : 0u);
     } else {
         QCOMPARE(goerHost.messagesWithId(MSG_ENDHAND).size(), 1);
         QCOMPARE(int(goes.record.myPhase), int(PHS_SHOW));
