@@ -432,6 +432,10 @@ public:
     // A watcher's replay of the other player's card has noted the watched
     // player's go; its own MSG_CANTPLAY, which follows, is the same go.
     bool watchedGoReplayed = false;
+    // This side's watchers took its restored record, and the other side's
+    // first moves may have reached them before it: its next answer in the
+    // play goes to them whole.
+    bool recordOwedToWatchers = false;
     // The match has just been decided and no save has followed: otherwise
     // the server keeps a save from before the deciding step, and may get it
     // last when this side's packets were held across a lost connection.
@@ -486,6 +490,10 @@ private:
     bool takeOtherCard(int value);
     // This side to lay a card.
     void takeTurn();
+    // This side is on move in the play and no card of its hand fits: its
+    // go, and what follows it - it waits for the other side's card, or the
+    // run or the play is over.
+    void sayGo();
     // A side cannot lay a card.
     void noteGo(bool own);
     // A new run of the play, led by this side or the other.
@@ -496,6 +504,9 @@ private:
     void awardMatch(bool toOwn);
 
     void receiveEndMove(int value);
+    // What follows this side's answer to the other side's move in the play:
+    // the turn's sound, the save, the repaint and the move timer.
+    void endAnswerInPlay();
     void receiveCantPlay();
     void receiveNewRound(int value);
     void receiveEndHand();

@@ -180,19 +180,29 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
         Do_SendGameMsg(MSG_BUTTONS, 0, nullptr, 0);
     }
     // Both chairs' watchers hold the record from before the restore: each
-    // chair sends them the restored one.
+    // chair sends them the restored one. The other chair's first move after
+    // its own restore (a go, said at once) may reach them before it and be
+    // hidden by it: this side's next answer in the play goes to them whole
+    // too.
     if (watchersOwnChair > 0 && isSeated()) {
         refreshScoreBytes();
         Do_SendGameMsg(MSG_SENDINGGS, 2, reinterpret_cast<const char*>(&record), kRecordSize);
+        recordOwedToWatchers = true;
     }
     MainDraw2();
     AddChat(QString::fromLatin1(CribbageServer), QStringLiteral("Your match has automatically been restored."), QString(), 0,
             false, false, false);
     record.matchSaveStarted = 1;
     AddChat(QStringLiteral("Cribbage Watcher"), optionsText(true), QString(), 0, false, false, false);
-    if (playable == 0 && record.turnPending != 0 && record.myPhase != PHS_SHOW) {
-        record.myGo = 1;
-        Do_SendGameMsg(MSG_ENDMOVE, 0, nullptr, 0);
+    if (playable == 0 && record.turnPending != 0 && record.myPhase == PHS_PLAY) {
+        // On move in the play with no card that fits: the save was made
+        // right after the other side's card, and this side's answer is its
+        // go - the go of the play, which leaves it waiting for the other's
+        // card (or closes the run or the play). Left on move, it would refuse
+        // that card, and neither side could move. Outside the play there is
+        // no go to say.
+        sayGo();
+        endAnswerInPlay();
     } else {
         // A restore that lands on the own move times it.
         startMoveTimerIfOnMove();

@@ -129,6 +129,7 @@ void ZANGame::sendRecordToWatchers()
         return;
     refreshScoreBytes();
     Do_SendGameMsg(MSG_SENDINGGS, 0, reinterpret_cast<const char*>(&record), kRecordSize);
+    recordOwedToWatchers = false;
 }
 
 bool ZANGame::recordIsSound(const GameStateRecord& r)
@@ -699,9 +700,8 @@ bool ZANGame::takeOtherCard(int value)
     const int card = value & 0xFF;
     if (card != 0 && !isCard(card))
         return false;
-    const int chair = ownChair();
     if (card != 0) {
-        record.lastCardSeat = uint8_t(3 - chair);
+        record.lastCardSeat = uint8_t(3 - ownChair());
         Cards_AddToTableCards(uint8_t(card), 1);
         record.peggingCount = uint8_t(record.peggingCount + CardMeld_CardPoints(uint8_t(card)));
         // The scoring gives the points to the side whose turn it is: the
@@ -714,22 +714,28 @@ bool ZANGame::takeOtherCard(int value)
     if (Cards_IsGameOver())
         return true;
     record.turnPending = 0;
-    if (record.myCardCount > 0 && ownHandHasPlayableCard()) {
+    if (record.myCardCount > 0 && ownHandHasPlayableCard())
         takeTurn();
-        return true;
-    }
+    else
+        sayGo();
+    return true;
+}
 
-    // No card fits: a go.
+void ZANGame::sayGo()
+{
     noteGo(true);
     watchedGoReplayed = !isSeated();
     Do_SendGameMsg(MSG_CANTPLAY, 0, nullptr, 0);
     if (!record.opponentGo && record.peggingCount != 31) {
-        // The other side plays on until its own go. (A watcher times
-        // nothing.)
+        // The other side plays on until its own go: this side waits for its
+        // card, untimed. (A watcher times nothing.)
+        record.turnPending = 0;
+        record.myPhase = PHS_PLAYWAIT;
+        record.opponentPhase = PHS_PLAY;
         Do_SendGameMsg(MSG_ENDMOVE, 0, nullptr, 0);
         if (isSeated())
             StartTimer(TIMER_MOVE, 0);
-        return true;
+        return;
     }
     if (record.myCardCount == 0 && record.opponentCardCount == 0) {
         // The play of the deal is over.
@@ -740,7 +746,7 @@ bool ZANGame::takeOtherCard(int value)
             startShow();
             sendRecordToWatchers();
         }
-        return true;
+        return;
     }
     // The run is over: the turn stays here until the new run says
     // otherwise, also when its last card ends the game.
@@ -748,18 +754,25 @@ bool ZANGame::takeOtherCard(int value)
     record.myGo = record.opponentGo = 0;
     CalculateEarnedPoints(PLAYPHS_LASTCARD);
     if (Cards_IsGameOver())
-        return true;
+        return;
     // The side that did not lay the last card leads, while it has cards.
-    const bool ownLeads = (record.myCardCount > 0 && chair != record.lastCardSeat) || record.opponentCardCount == 0;
+    const bool ownLeads =
+        (record.myCardCount > 0 && ownChair() != record.lastCardSeat) || record.opponentCardCount == 0;
     Do_SendGameMsg(MSG_NEWROUND, ownLeads ? 1 : 0, nullptr, 0);
     startRun(ownLeads);
-    return true;
 }
 
 void ZANGame::receiveEndMove(int value)
 {
     if (!takeOtherCard(value))
         return;
+    endAnswerInPlay();
+}
+
+void ZANGame::endAnswerInPlay()
+{
+    if (recordOwedToWatchers)
+        sendRecordToWatchers();
     if (record.turnPending == 1 && soundOn)
         SoundStart(soundHandle(SOUND_TURN));
     saveOwnView();

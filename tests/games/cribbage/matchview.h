@@ -1,8 +1,11 @@
 #pragma once
 
 // What one side's view of a match holds, line by line, for comparing a
-// view before a save with the view its restore gives.
+// view before a save with the view its restore gives; and what the two
+// seated sides, and a watcher and its player, must agree on once every
+// message has arrived.
 
+#include "testhost.h"
 #include "zangame.h"
 
 #include <QByteArray>
@@ -95,5 +98,147 @@ inline QString watcherDifference(const ZANGame& watcher, const ZANGame& player)
             return differs(QStringLiteral("record byte %1").arg(i), QString::number(uchar(wb.at(i))),
                            QString::number(uchar(pb.at(i))));
     }
+    return QString();
+}
+
+// A list of text lines as its count says.
+inline QStringList lineList(const char (*lines)[kLineSize], int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << QString::fromUtf8(lines[i]);
+    return list;
+}
+
+// What both sides must agree on once every message has arrived; empty when
+// they do.
+inline QString disagreement(const ZANGame& a, const ZANGame& b)
+{
+    const GameStateRecord& ra = a.record;
+    const GameStateRecord& rb = b.record;
+    auto differs = [](const char* what, qint64 x, qint64 y) {
+        return QStringLiteral("%1: %2 vs %3").arg(QLatin1String(what)).arg(x).arg(y);
+    };
+    if (a.getrealscore(SCORE_OWN) != b.getrealscore(SCORE_OPPONENT))
+        return differs("score of chair 1", a.getrealscore(SCORE_OWN), b.getrealscore(SCORE_OPPONENT));
+    if (a.getrealscore(SCORE_OPPONENT) != b.getrealscore(SCORE_OWN))
+        return differs("score of chair 2", a.getrealscore(SCORE_OPPONENT), b.getrealscore(SCORE_OWN));
+    if (a.getrealscore(SCORE_OWN_BACK) != b.getrealscore(SCORE_OPPONENT_BACK))
+        return differs("back peg of chair 1", a.getrealscore(SCORE_OWN_BACK), b.getrealscore(SCORE_OPPONENT_BACK));
+    if (a.getrealscore(SCORE_OPPONENT_BACK) != b.getrealscore(SCORE_OWN_BACK))
+        return differs("back peg of chair 2", a.getrealscore(SCORE_OPPONENT_BACK), b.getrealscore(SCORE_OWN_BACK));
+    if (a.getrealscore(SCORE_OWN_MATCH) != b.getrealscore(SCORE_OPPONENT_MATCH))
+        return differs("match points of chair 1", a.getrealscore(SCORE_OWN_MATCH), b.getrealscore(SCORE_OPPONENT_MATCH));
+    if (a.getrealscore(SCORE_OPPONENT_MATCH) != b.getrealscore(SCORE_OWN_MATCH))
+        return differs("match points of chair 2", a.getrealscore(SCORE_OPPONENT_MATCH), b.getrealscore(SCORE_OWN_MATCH));
+    if (a.getrealscore(SCORE_MATCH_TARGET) != b.getrealscore(SCORE_MATCH_TARGET))
+        return differs("match target", a.getrealscore(SCORE_MATCH_TARGET), b.getrealscore(SCORE_MATCH_TARGET));
+    if (bytes(ra.deck, 52) != bytes(rb.deck, 52))
+        return QStringLiteral("deck");
+    if (bytes(ra.peggingPile, 8) != bytes(rb.peggingPile, 8))
+        return QStringLiteral("pile");
+    if (bytes(ra.pileByOwn, 8) != bytes(rb.pileByOpponent, 8) || bytes(ra.pileByOpponent, 8) != bytes(rb.pileByOwn, 8))
+        return QStringLiteral("who laid the pile");
+    const bool inPlay = (ra.myPhase == PHS_PLAY || ra.myPhase == PHS_PLAYWAIT) && !ra.gameOver;
+    if (inPlay && ra.peggingCount != rb.peggingCount)
+        return differs("count", ra.peggingCount, rb.peggingCount);
+    if (bytes(ra.crib, 4) != bytes(rb.crib, 4) || ra.cribCount != rb.cribCount)
+        return QStringLiteral("crib");
+    // A side whose hand is down to four shows the start card before the
+    // other has discarded; the other then turns the same card.
+    const auto turned = [](const GameStateRecord& r) -> int {
+        return r.deckPosition >= 1 && r.deckPosition <= 52 ? r.deck[r.deckPosition - 1] : -1;
+    };
+    if (ra.starterCard && rb.starterCard && ra.starterCard != rb.starterCard)
+        return differs("start card", ra.starterCard, rb.starterCard);
+    if (ra.starterCard && !rb.starterCard && ra.starterCard != turned(rb))
+        return differs("start card to come", ra.starterCard, turned(rb));
+    if (rb.starterCard && !ra.starterCard && rb.starterCard != turned(ra))
+        return differs("start card to come", turned(ra), rb.starterCard);
+    if (ra.myCardCount != rb.opponentCardCount || rb.myCardCount != ra.opponentCardCount)
+        return QStringLiteral("card counts");
+    if (bytes(ra.myHand, ra.myCardCount) != bytes(rb.opponentHand, ra.myCardCount)
+        || bytes(rb.myHand, rb.myCardCount) != bytes(ra.opponentHand, rb.myCardCount))
+        return QStringLiteral("hands");
+    if (ra.gameOver != rb.gameOver || ra.matchOver != rb.matchOver)
+        return QStringLiteral("game or match over");
+    if (ra.pointsToWin != rb.pointsToWin)
+        return differs("points to win", ra.pointsToWin, rb.pointsToWin);
+    const bool inMatch = ra.myPhase >= PHS_CUT && rb.myPhase >= PHS_CUT;
+    if (inMatch && ra.optionFlags != rb.optionFlags)
+        return differs("options", ra.optionFlags, rb.optionFlags);
+    if (inMatch && ra.myCutCard != 0 && rb.myCutCard != 0 && ra.opponentIsDealer + rb.opponentIsDealer != 1)
+        return QStringLiteral("dealer");
+    // Phases mirror each other, except where only one side has moved on:
+    // a next-deal click in the show is not tracked by the other side.
+    if (inMatch && ra.myPhase != PHS_SHOWDONE && rb.myPhase != PHS_SHOWDONE) {
+        if (ra.myPhase != rb.opponentPhase || ra.opponentPhase != rb.myPhase)
+            return QStringLiteral("phases %1/%2 vs %3/%4").arg(ra.myPhase).arg(ra.opponentPhase).arg(rb.myPhase).arg(rb.opponentPhase);
+    }
+    const QStringList notes[2][2] = {{lineList(ra.myPegLines, ra.myPegLineCount), lineList(rb.opponentPegLines, rb.opponentPegLineCount)},
+                                     {lineList(ra.opponentPegLines, ra.opponentPegLineCount), lineList(rb.myPegLines, rb.myPegLineCount)}};
+    for (int chair = 0; chair < 2; ++chair) {
+        if (notes[chair][0] != notes[chair][1])
+            return QStringLiteral("pegging notes of chair %1: [%2] vs [%3]")
+                .arg(chair + 1)
+                .arg(notes[chair][0].join(QLatin1Char('|')), notes[chair][1].join(QLatin1Char('|')));
+    }
+    if (inPlay && (ra.myGo != rb.opponentGo || ra.opponentGo != rb.myGo))
+        return QStringLiteral("goes %1 %2 vs %3 %4").arg(ra.myGo).arg(ra.opponentGo).arg(rb.myGo).arg(rb.opponentGo);
+    return QString();
+}
+
+// The move timer runs only while its side is on move in the play.
+inline QString timerFault(const ZANGame& g, const TestHost& host)
+{
+    if (!host.runningTimers.contains(TIMER_MOVE))
+        return QString();
+    if (g.record.myPhase == PHS_PLAY && g.record.turnPending == 1 && !g.record.gameOver)
+        return QString();
+    return QStringLiteral("move timer running in phase %1 (turn %2, game over %3)")
+        .arg(g.record.myPhase)
+        .arg(g.record.turnPending)
+        .arg(g.record.gameOver);
+}
+
+// In the play a watcher shows what its player shows: the phase, the count,
+// the pile, the scores of both sides, the play's notes and the goes, after
+// every settled exchange.
+inline QString playFault(const ZANGame& w, const ZANGame& p, int& compared)
+{
+    const GameStateRecord& rp = p.record;
+    if (rp.myPhase != PHS_PLAY && rp.myPhase != PHS_PLAYWAIT)
+        return QString();
+    ++compared;
+    const GameStateRecord& rw = w.record;
+    if (rw.myPhase != rp.myPhase)
+        return QStringLiteral("the watcher's phase %1, its player's %2").arg(rw.myPhase).arg(rp.myPhase);
+    if (rw.peggingCount != rp.peggingCount)
+        return QStringLiteral("the watcher's count %1, its player's %2").arg(rw.peggingCount).arg(rp.peggingCount);
+    if (bytes(rw.peggingPile, 8) != bytes(rp.peggingPile, 8) || rw.peggingStart != rp.peggingStart)
+        return QStringLiteral("the watcher's pile differs from its player's");
+    for (int slot = SCORE_OPPONENT; slot <= SCORE_OWN_BACK; ++slot) {
+        if (w.getrealscore(slot) != p.getrealscore(slot))
+            return QStringLiteral("the watcher's score slot %1 is %2, its player's %3")
+                .arg(slot)
+                .arg(w.getrealscore(slot))
+                .arg(p.getrealscore(slot));
+    }
+    const QStringList notes[2][2] = {{lineList(rw.myPegLines, rw.myPegLineCount), lineList(rp.myPegLines, rp.myPegLineCount)},
+                                     {lineList(rw.opponentPegLines, rw.opponentPegLineCount),
+                                      lineList(rp.opponentPegLines, rp.opponentPegLineCount)}};
+    for (int side = 0; side < 2; ++side) {
+        if (notes[side][0] != notes[side][1])
+            return QStringLiteral("the watcher's %1 notes [%2], its player's [%3]")
+                .arg(QLatin1String(side == 0 ? "own" : "other side's"))
+                .arg(notes[side][0].join(QLatin1Char('|')))
+                .arg(notes[side][1].join(QLatin1Char('|')));
+    }
+    if (rw.myGo != rp.myGo || rw.opponentGo != rp.opponentGo)
+        return QStringLiteral("the watcher's goes %1 %2, its player's %3 %4")
+            .arg(rw.myGo)
+            .arg(rw.opponentGo)
+            .arg(rp.myGo)
+            .arg(rp.opponentGo);
     return QString();
 }

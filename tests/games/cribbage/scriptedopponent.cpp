@@ -27,12 +27,36 @@ enum : int {
     NewDeal = 59,
 };
 
-// The dealer's record: where the other hand, the deck and its state lie.
+// The record (the dealer's, or a saved one): where its fields lie.
 constexpr int kRecordSize = 2524;
+constexpr int kPhaseAt = 0;
+constexpr int kOptionFlagsAt = 12;
+constexpr int kTurnPendingAt = 16;
+constexpr int kPointsToWinAt = 66;
+constexpr int kHandAt = 69;
+constexpr int kKeptHandAt = 77;
 constexpr int kOtherHandAt = 85;
+constexpr int kOtherKeptAt = 93;
+constexpr int kOtherCardCountAt = 103;
+constexpr int kCardCountAt = 113;
 constexpr int kDeckAt = 114;
 constexpr int kDeckCountAt = 166;
+constexpr int kMatchTargetAt = 167;
+constexpr int kCountAt = 168;
+constexpr int kOtherDealsAt = 169;
+constexpr int kScoresAt = 170; // own, other's, own back peg, other's, own match points, other's
+constexpr int kGoesAt = 176;   // own, other's
+constexpr int kPileAt = 180;
+constexpr int kRunStartAt = 188;
+constexpr int kCribAt = 189;
+constexpr int kStarterAt = 194;
+constexpr int kMatchOverAt = 2480;
+constexpr int kGameOverAt = 2481;
+constexpr int kPileByOwnAt = 2484;
 constexpr int kDeckPositionAt = 2504;
+// The phase of a side that waits for the other's card in the play.
+constexpr int kPlayWait = 29;
+constexpr int kNoCard = 0xFF;
 
 int rankOf(int c)
 {
@@ -267,6 +291,53 @@ void ScriptedOpponent::receive(int msgId, int value, const QByteArray& data)
         Q_UNUSED(Timer)
         break;
     }
+}
+
+void ScriptedOpponent::takeUp(const QByteArray& record)
+{
+    const auto byte = [&record](int at) { return int(quint8(record.at(at))); };
+    const auto cards = [&byte](int at, int n) {
+        QList<int> list;
+        for (int i = 0; i < n && i < 8; ++i)
+            list.append(byte(at + i));
+        return list;
+    };
+    if (record.size() != kRecordSize || byte(kPhaseAt) != kPlayWait || byte(kTurnPendingAt) != 0) {
+        lastProblem = QStringLiteral("taken up from a record that does not wait in the play");
+        return;
+    }
+    step = Step::Play;
+    flags = byte(kOptionFlagsAt) | byte(kOptionFlagsAt + 1) << 8 | byte(kOptionFlagsAt + 2) << 16
+            | byte(kOptionFlagsAt + 3) << 24;
+    pointsToWin = byte(kPointsToWinAt);
+    matchTarget = byte(kMatchTargetAt);
+    ownScore = byte(kScoresAt);
+    otherScore = byte(kScoresAt + 1);
+    ownMatchPoints = byte(kScoresAt + 4);
+    otherMatchPoints = byte(kScoresAt + 5);
+    gameOver = byte(kGameOverAt) != 0;
+    matchOver = byte(kMatchOverAt) != 0;
+    hand = cards(kHandAt, byte(kCardCountAt));
+    otherHand = cards(kOtherHandAt, byte(kOtherCardCountAt));
+    keptHand = cards(kKeptHandAt, 4);
+    otherKept = cards(kOtherKeptAt, 4);
+    crib = cards(kCribAt, 4);
+    starter = byte(kStarterAt);
+    iDeal = byte(kOtherDealsAt) == 0;
+    count = byte(kCountAt);
+    myGo = byte(kGoesAt) != 0;
+    otherGo = byte(kGoesAt + 1) != 0;
+    // The run: the pile's cards from the run's first on; the last of them
+    // tells who laid last.
+    run.clear();
+    for (int i = byte(kRunStartAt); i < 8 && byte(kPileAt + i) != kNoCard; ++i) {
+        run.append(byte(kPileAt + i));
+        lastWasMine = byte(kPileByOwnAt + i) != 0;
+    }
+    discarded = otherDiscarded = true;
+    askedNextDeal = otherAskedNextDeal = false;
+    deck = record.mid(kDeckAt, 52);
+    deckPosition = byte(kDeckPositionAt);
 }
 
 void ScriptedOpponent::cut()

@@ -9,7 +9,8 @@
 // (any that fits), says go, ends runs and the hand, scores the show, asks
 // for the next deal and deals when its turn comes. Where the other client
 // decides for both (who leads the next run), it checks the decision by its
-// own account and reports a difference in lastProblem.
+// own account and reports a difference in lastProblem. It also takes up a
+// match it saved in the play, as the server hands the record back.
 
 #include <QByteArray>
 #include <QList>
@@ -39,6 +40,12 @@ public:
 
     // A message from the module's player.
     void receive(int msgId, int value, const QByteArray& data);
+
+    // Takes up a saved match from the record this side saved right after
+    // laying a card in the play (the whole record, as the server hands it
+    // back): its account of the deal from the record's fields, and it waits
+    // for the other side's answer. Any other record is a problem.
+    void takeUp(const QByteArray& record);
 
     // Its account, seen from its own side.
     int ownScore = 0;

@@ -1,11 +1,13 @@
 // Matches kept on the server, through the server commands the host double
 // records: the query's answer read as pairs or triples, the restore
 // question, saves from both chairs, the restore of the own save and of the
-// opponent's (mirrored) in the discard, the play and the show, malformed
-// blocks, and the score and result reports.
+// opponent's (mirrored) in the discard, the play and the show, a restore
+// whose side must answer the saver's card with a go, malformed blocks, and
+// the score and result reports.
 
 #include "matchview.h"
 #include "relay.h"
+#include "restorepoints.h"
 #include "robot.h"
 #include "zangame.h"
 
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <utility>
 
 class tst_MatchStore : public QObject
 {
@@ -28,6 +31,8 @@ private slots:
     void decidedMatchSavedByBoth();
     void roundTrip_data();
     void roundTrip();
+    void restoredGoPlaysOn_data();
+    void restoredGoPlaysOn();
     void malformedBlocks_data();
     void malformedBlocks();
     void emptyBlock_data();
@@ -325,6 +330,143 @@ void tst_MatchStore::roundTrip()
         QCOMPARE(one.getrealscore(SCORE_OWN), two.getrealscore(SCORE_OPPONENT));
         QCOMPARE(one.getrealscore(SCORE_OPPONENT), two.getrealscore(SCORE_OWN));
         QCOMPARE(bytes(one.record.peggingPile, 8), bytes(two.record.peggingPile, 8));
+    }
+}
+
+void tst_MatchStore::restoredGoPlaysOn_data()
+{
+    QTest::addColumn<int>("goer");
+    QTest::addColumn<int>("afterCard");
+    QTest::addColumn<bool>("goerFirst");
+    for (int goer : {1, 2}) {
+        for (int kind = 0; kind < restorepoints::AfterCardCount; ++kind) {
+            for (bool goerFirst : {true, false})
+                QTest::addRow("chair %d, %s, %s restored first", goer, qPrintable(restorepoints::name(kind)),
+                              goerFirst ? "it" : "the other")
+                    << goer << kind << goerFirst;
+        }
+    }
+}
+
+// A save made right after one side's card, restored: the other side, on
+// move with no card that fits, answers with its go as it would have in the
+// play - it waits for the other's card, its move timer stopped, or the run
+// or the play ends - and the deal is played to its show with both sides'
+// records and both watchers' in step, whichever side takes the block first.
+void tst_MatchStore::restoredGoPlaysOn()
+{
+    QFETCH(int, goer);
+    QFETCH(int, afterCard);
+    QFETCH(bool, goerFirst);
+    QByteArray block = restorepoints::saveAfterCard(afterCard, 3 - goer);
+    QVERIFY2(block.size() == kRecordSize, "the robots' matches made no such save");
+    // The two had chosen the move timer.
+    auto* saved = reinterpret_cast<GameStateRecord*>(block.data());
+    saved->optionFlags |= OPT_MOVETIMER;
+    saved->moveTimerMinutes = 2;
+
+    Relay relay(7, "rst");
+    relay.join(kOne, "Alice", 1);
+    relay.join(kTwo, "Bob", 2);
+    relay.join(33, "Kibitz", -1);
+    relay.join(44, "Rail", -2);
+    relay.settle();
+    ZANGame& one = relay.game(kOne);
+    ZANGame& two = relay.game(kTwo);
+    const int goerId = goer == 1 ? kOne : kTwo;
+    ZANGame& goes = relay.game(goerId);
+    relay.host(kOne).boxAnswers.enqueue(true);
+    int ids[2] = {kOne, kTwo};
+    one.OnMatchQuery(0, 2, ids);
+    // The server hands both the block before either has moved; each
+    // watcher gets what the two send in the order they send it.
+    ZANGame& saver = relay.game(goer == 1 ? kTwo : kOne);
+    ZANGame* order[2] = {&goes, &saver};
+    if (!goerFirst)
+        std::swap(order[0], order[1]);
+    for (ZANGame* side : order) {
+        relay.host(side->ownUserId).messages.clear();
+        QByteArray copy = block;
+        side->OnMatchRestore(2, ids, 0, 0, copy.size(), copy.data());
+    }
+    // The go is said once, as in the play. Below 31 the side then waits
+    // for the other's card, its move timer stopped; at 31 it closes the run
+    // and leads the next, timed, while it has cards, or the play is over.
+    const TestHost& goerHost = relay.host(goerId);
+    QCOMPARE(goerHost.messagesWithId(MSG_CANTPLAY).size(), 1);
+    if (saved->peggingCount < 31) {
+        QCOMPARE(int(goes.record.myPhase), int(PHS_PLAYWAIT));
+        QCOMPARE(int(goes.record.opponentPhase), int(PHS_PLAY));
+        QCOMPARE(int(goes.record.turnPending), 0);
+        QCOMPARE(int(goes.record.myGo), 1);
+        QCOMPARE(goerHost.messagesWithId(MSG_ENDMOVE).size(), 1);
+        QCOMPARE(goerHost.messagesWithId(MSG_ENDMOVE).at(0).value, 0);
+        QVERIFY(!goerHost.runningTimers.contains(TIMER_MOVE));
+    } else if (saved->myCardCount + saved->opponentCardCount > 0) {
+        // The other laid the 31: this side leads while it has cards.
+        const bool leads = goes.record.myCardCount > 0;
+        QCOMPARE(goerHost.messagesWithId(MSG_NEWROUND).size(), 1);
+        QCOMPARE(int(goes.record.peggingCount), 0);
+        QCOMPARE(int(goes.record.myPhase), int(leads ? PHS_PLAY : PHS_PLAYWAIT));
+        QCOMPARE(goerHost.runningTimers.value(TIMER_MOVE), leads ? 120000u : 0u);
+    } else {
+        QCOMPARE(goerHost.messagesWithId(MSG_ENDHAND).size(), 1);
+        QCOMPARE(int(goes.record.myPhase), int(PHS_SHOW));
+        QVERIFY(!goerHost.runningTimers.contains(TIMER_MOVE));
+    }
+    relay.settle();
+
+    std::mt19937 rng(goer * 31 + afterCard);
+    // After every settled exchange: both sides agree, the move timer runs
+    // for the side on move and for no other, and each watcher shows its
+    // player's play.
+    const auto inStep = [&](int step) {
+        const QString fault = disagreement(one, two);
+        if (!fault.isEmpty())
+            return QStringLiteral("step %1: %2").arg(step).arg(fault);
+        for (int id : {kOne, kTwo}) {
+            const QString late = timerFault(relay.game(id), relay.host(id));
+            if (!late.isEmpty())
+                return QStringLiteral("step %1, user %2: %3").arg(step).arg(id).arg(late);
+            const GameStateRecord& r = relay.game(id).record;
+            if (r.myPhase == PHS_PLAY && r.turnPending == 1 && !r.gameOver
+                && relay.host(id).runningTimers.value(TIMER_MOVE) != 120000u)
+                return QStringLiteral("step %1, user %2: on move, untimed").arg(step).arg(id);
+            int compared = 0;
+            const QString seen = playFault(relay.game(id == kOne ? 33 : 44), relay.game(id), compared);
+            if (!seen.isEmpty())
+                return QStringLiteral("step %1, user %2's watcher: %3").arg(step).arg(id).arg(seen);
+        }
+        return QString();
+    };
+    const auto shown = [&] { return one.record.myPhase == PHS_SHOW && two.record.myPhase == PHS_SHOW; };
+    int step = 0;
+    for (; step < 400 && !shown(); ++step) {
+        const QString fault = inStep(step);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        ZANGame& mover = (rng() & 1) ? one : two;
+        if (!robot::clickMove(mover, rng) && !robot::clickMove(&mover == &one ? two : one, rng))
+            QFAIL(qPrintable(QStringLiteral("step %1: neither side can move, phases %2/%3 and %4/%5, counts %6 and %7")
+                                 .arg(step)
+                                 .arg(one.record.myPhase)
+                                 .arg(one.record.opponentPhase)
+                                 .arg(two.record.myPhase)
+                                 .arg(two.record.opponentPhase)
+                                 .arg(one.record.peggingCount)
+                                 .arg(two.record.peggingCount)));
+        relay.settle();
+    }
+    QVERIFY2(shown(), "the deal never reached its show");
+    QCOMPARE(inStep(step), QString());
+    // Every card of the deal was laid, unless the play decided the game.
+    if (!one.record.gameOver) {
+        QCOMPARE(bytes(one.record.peggingPile, 8).indexOf(char(kNoCard)), -1);
+        QCOMPARE(one.record.myCardCount + two.record.myCardCount, 0);
+    }
+    // The watchers hold their players' records of the show.
+    for (int id : {33, 44}) {
+        const QString differs = watcherDifference(relay.game(id), relay.game(id == 33 ? kOne : kTwo));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 }
 

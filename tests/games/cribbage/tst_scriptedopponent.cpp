@@ -1,7 +1,10 @@
 // The module in chair 1 plays whole matches against a scripted opponent in
 // chair 2 that was written apart from it: after every exchange the module's
 // scores are the script's, mirrored, and the match ends for both at once.
+// Restored from a save the script's side made right after its card, the
+// module answers in either chair as the script's account of the deal says.
 
+#include "restorepoints.h"
 #include "robot.h"
 #include "scriptedopponent.h"
 #include "testhost.h"
@@ -22,6 +25,8 @@ private slots:
     void matchAgainstTheScript_data();
     void matchAgainstTheScript();
     void sideWithoutTheLastCardLeads();
+    void restoredGoAgainstTheScript_data();
+    void restoredGoAgainstTheScript();
 };
 
 namespace {
@@ -48,12 +53,15 @@ struct Table
         opponent.send = [this](const ScriptedOpponent::Message& m) { toModule.enqueue(m); };
     }
 
-    void seat()
+    // The module sits in `chair`, the script in the other; each under the
+    // nick the robots' saves give that chair.
+    void seat(int chair = 1)
     {
-        QByteArray alice = "Alice", script = "Script";
-        game->InitializeGame(kModule, alice.data(), 1, 2, 3);
-        game->UserEnter(kModule, alice.data(), 1);
-        game->UserEnter(kScript, script.data(), 2);
+        QByteArray own = chair == 1 ? "Alice" : "Bob";
+        QByteArray script = chair == 1 ? "Bob" : "Alice";
+        game->InitializeGame(kModule, own.data(), chair, 2, 3);
+        game->UserEnter(kModule, own.data(), chair);
+        game->UserEnter(kScript, script.data(), 3 - chair);
     }
 
     bool settle()
@@ -238,6 +246,64 @@ void tst_ScriptedOpponent::sideWithoutTheLastCardLeads()
     QCOMPARE(g.getrealscore(SCORE_OWN), 2 + 2 + 1);
     QCOMPARE(g.getrealscore(SCORE_OWN), t.opponent.otherScore);
     QCOMPARE(g.getrealscore(SCORE_OPPONENT), t.opponent.ownScore);
+}
+
+void tst_ScriptedOpponent::restoredGoAgainstTheScript_data()
+{
+    QTest::addColumn<int>("chair");
+    QTest::addColumn<int>("afterCard");
+    for (int chair : {1, 2}) {
+        for (int kind = 0; kind < restorepoints::AfterCardCount; ++kind)
+            QTest::addRow("chair %d, %s", chair, qPrintable(restorepoints::name(kind))) << chair << kind;
+    }
+}
+
+// The script's side saved right after its card; the server hands the record
+// back to both. The module's side, to answer with no card that fits, says
+// its go, and the deal is played to its show with the module's scores the
+// script's own account, mirrored, at every step.
+void tst_ScriptedOpponent::restoredGoAgainstTheScript()
+{
+    QFETCH(int, chair);
+    QFETCH(int, afterCard);
+    QByteArray block = restorepoints::saveAfterCard(afterCard, 3 - chair);
+    QVERIFY2(block.size() == kRecordSize, "the robots' matches made no such save");
+    Table t(quint32(chair * 16 + afterCard));
+    t.seat(chair);
+    ScriptedOpponent& opponent = t.opponent;
+    opponent.takeUp(block);
+    QVERIFY2(opponent.lastProblem.isEmpty(), qPrintable(opponent.lastProblem));
+    ZANGame& g = *t.game;
+    int ids[2] = {kModule, kScript};
+    g.OnMatchRestore(2, ids, 0, 0, block.size(), block.data());
+    QVERIFY2(t.settle(), "the exchange does not settle");
+
+    std::mt19937 rng(chair * 16 + afterCard);
+    // The script asks for the next deal once it has shown its hands (or the
+    // game is over); the module is then in the show.
+    const auto shown = [&] { return g.record.myPhase == PHS_SHOW && g.record.opponentNextDealReady; };
+    int idle = 0;
+    for (int step = 0; step < 400 && !shown(); ++step) {
+        QVERIFY2(opponent.lastProblem.isEmpty(), qPrintable(opponent.lastProblem));
+        QCOMPARE(g.getrealscore(SCORE_OWN), opponent.otherScore);
+        QCOMPARE(g.getrealscore(SCORE_OPPONENT), opponent.ownScore);
+        QCOMPARE(g.getrealscore(SCORE_OWN_MATCH), opponent.otherMatchPoints);
+        QCOMPARE(g.getrealscore(SCORE_OPPONENT_MATCH), opponent.ownMatchPoints);
+        QCOMPARE(bool(g.record.gameOver), opponent.gameOver);
+        if (robot::clickMove(g, rng))
+            idle = 0;
+        else
+            ++idle;
+        QVERIFY2(idle < 50, qPrintable(QStringLiteral("the module waits in phase %1").arg(g.record.myPhase)));
+        QVERIFY2(t.settle(), "the exchange does not settle");
+    }
+    QVERIFY2(shown(), qPrintable(QStringLiteral("the deal never reached its show: the module in phase %1, count %2")
+                                     .arg(g.record.myPhase)
+                                     .arg(g.record.peggingCount)));
+    QCOMPARE(opponent.lastProblem, QString());
+    QCOMPARE(g.getrealscore(SCORE_OWN), opponent.otherScore);
+    QCOMPARE(g.getrealscore(SCORE_OPPONENT), opponent.ownScore);
+    QCOMPARE(bool(g.record.gameOver), opponent.gameOver);
 }
 
 int main(int argc, char** argv)

@@ -4,7 +4,9 @@
 // restore through the room connection. At a stage of a deal (the discard,
 // the play, the show) one chair saves last; both leave; they meet again,
 // chair 1 finds the match in the store, the member answers the question,
-// and both views come back as they were and the match goes on. A No drops
+// and both views come back as they were and the match goes on. Taken up
+// from a save made with a card the other side had not yet answered, that
+// side answers with its go and the deal is played out. A No drops
 // the match from the store; a finished match is never offered or taken up
 // again. The site must log no fault of either client.
 //
@@ -14,6 +16,7 @@
 // last save wins and a cancel, a finish or a completion drops the record.
 
 #include "matchview.h"
+#include "restorepoints.h"
 #include "robot.h"
 
 #include "qt_clientwindow.h"
@@ -192,9 +195,11 @@ class CountingHost : public ZANGameHost
 public:
     using ZANGameHost::ZANGameHost;
     int sent = 0;
+    QList<int> sentIds;
     void sendGameMsg(TarrowGame& game, int msgId, int value, const QByteArray& data) override
     {
         ++sent;
+        sentIds << msgId;
         ZANGameHost::sendGameMsg(game, msgId, value, data);
     }
     void sendGameMsg2(TarrowGame& game, int toUser, int msgId, int value, const QByteArray& data) override
@@ -203,12 +208,14 @@ public:
         ZANGameHost::sendGameMsg2(game, toUser, msgId, value, data);
     }
     int saves = 0;
+    QByteArray lastSaved;
     // Every record the game asked the store for.
     int records = 0;
     void matchSave(TarrowGame& game, const QVector<int>& ids, short value, const QByteArray& data) override
     {
         ++saves;
         ++records;
+        lastSaved = data;
         ZANGameHost::matchSave(game, ids, value, data);
     }
     void matchStart(TarrowGame& game, const QVector<int>& ids, short value) override
@@ -436,6 +443,8 @@ private slots:
     void initTestCase();
     void roundTrip_data();
     void roundTrip();
+    void restoredGoThroughTheSite_data();
+    void restoredGoThroughTheSite();
     void declinedRestoreDropsTheMatch();
     void finishedMatchIsNotOfferedAgain();
     void decidedMatchInTheStoreIsNotTakenUp();
@@ -551,6 +560,83 @@ void tst_SiteMatches::roundTrip()
         QCOMPARE(one.game->getrealscore(SCORE_OPPONENT), two.game->getrealscore(SCORE_OWN));
         QCOMPARE(bytes(one.game->record.peggingPile, 8), bytes(two.game->record.peggingPile, 8));
     }
+    QCOMPARE(site.faults(), QStringList());
+}
+
+void tst_SiteMatches::restoredGoThroughTheSite_data()
+{
+    QTest::addColumn<int>("saver");
+    QTest::addRow("chair 1 laid the card") << 1;
+    QTest::addRow("chair 2 laid the card") << 2;
+}
+
+// One side lays a card that the other cannot answer with a card, and both
+// leave before the other's client has taken it: the store's last save is
+// the one the card made. They meet again and take it up; the other side
+// says its go at once, and the deal is played to its show, both in step.
+void tst_SiteMatches::restoredGoThroughTheSite()
+{
+    QFETCH(int, saver);
+    Site site;
+    QVERIFY(site.start());
+    int kind = -1;
+    {
+        Member one(kAlice), two(kBob);
+        const QList<Member*> both{&one, &two};
+        QVERIFY(seatBoth(site, one, two));
+        QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
+        Member& layer = saver == 1 ? one : two;
+        std::mt19937 rng(17 + saver);
+        for (int i = 0; i < 3000 && kind < 0; ++i) {
+            ZANGame* first = (rng() & 1) ? one.game.get() : two.game.get();
+            ZANGame* second = first == one.game.get() ? two.game.get() : one.game.get();
+            for (ZANGame* g : {first, second}) {
+                const bool playing = g->record.myPhase == PHS_PLAY;
+                const int cards = g->record.myCardCount;
+                if (!robot::clickMove(*g, rng))
+                    continue;
+                if (g == layer.game.get() && playing && g->record.myCardCount == cards - 1)
+                    kind = restorepoints::afterCard(layer.host->lastSaved);
+                break;
+            }
+            QVERIFY(!one.game->record.matchOver);
+            if (kind < 0)
+                QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+        }
+        QVERIFY2(kind >= 0, "the other side could always answer with a card");
+        // Only the side that laid the card goes on until its save is in the
+        // store; the other's client never takes the card.
+        const QString hex = QString::fromLatin1(layer.host->lastSaved.toHex());
+        QVERIFY(turnUntil({&layer}, [&] {
+            const QList<QJsonObject> m = site.matches();
+            return !m.isEmpty() && m.last().value("data").toString() == hex
+                   && m.last().value("by").toInt() == layer.account().id;
+        }));
+    }
+
+    Member one(kAlice), two(kBob);
+    const QList<Member*> both{&one, &two};
+    one.answers << true;
+    QVERIFY(seatBoth(site, one, two));
+    QVERIFY(turnUntil(both, [&] { return one.restores == 1 && two.restores == 1 && settled(one, two); }));
+    Member& answering = saver == 1 ? two : one;
+    QVERIFY2(answering.host->sentIds.count(MSG_CANTPLAY) == 1,
+             qPrintable(QStringLiteral("no go said after %1").arg(restorepoints::name(kind))));
+    std::mt19937 rng(5);
+    const auto shown = [&] { return one.game->record.myPhase == PHS_SHOW && two.game->record.myPhase == PHS_SHOW; };
+    for (int i = 0; i < 400 && !shown(); ++i) {
+        const QString fault = disagreement(*one.game, *two.game);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("step %1 after %2: %3").arg(i).arg(restorepoints::name(kind), fault)));
+        ZANGame& g = (rng() & 1) ? *one.game : *two.game;
+        if (!robot::clickMove(g, rng) && !robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng))
+            QFAIL(qPrintable(QStringLiteral("neither side can move after %1: phases %2 and %3")
+                                 .arg(restorepoints::name(kind))
+                                 .arg(one.game->record.myPhase)
+                                 .arg(two.game->record.myPhase)));
+        QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+    }
+    QVERIFY2(shown(), "the deal never reached its show");
+    QCOMPARE(disagreement(*one.game, *two.game), QString());
     QCOMPARE(site.faults(), QStringList());
 }
 
