@@ -68,8 +68,12 @@ void ZANTableIndex::sendStart(int table, int position)
 
 void ZANTableIndex::refuse(int type, const QString& title, const QString& text)
 {
+    // Our own words, a member's name among them: the page's alert reads its
+    // message as markup (the server's messages are markup), the window's
+    // dialogs show theirs as plain text.
     if (m_lobby)
-        m_lobby->showMessageToUser(QTMessageType(type), title, text);
+        m_lobby->showMessageToUser(QTMessageType(type), title,
+                                   type == QTMessageNormal ? text.toHtmlEscaped() : text);
 }
 
 QString ZANTableIndex::blockedText(const char* format, unsigned long blocker) const

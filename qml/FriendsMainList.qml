@@ -575,7 +575,7 @@ Item {
         // One entry per open chat, kept in step with the main page's list.
         Instantiator {
             model: appWindow.chatList
-            delegate: MenuItem {
+            delegate: PlainMenuItem {
                 objectName: "chatEntry_" + index
                 text: model.username
                 onTriggered: {

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import "Globals.js" as Globals
 import "Pictures.js" as Pictures
 import "SitePages.js" as SitePages
+import "Markup.js" as Markup
 import "RequestCodes.js" as RequestCodes
 
 // The lobby room: its tables, the members present and the lobby chat, with
@@ -289,7 +290,8 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.margins: 4
-            text: "Welcome,<br />" + tableModel.returnUsername()
+            // The member's own name, as he wrote it, under the greeting.
+            text: "Welcome,<br />" + Markup.escaped(tableModel.returnUsername())
             textFormat: Text.StyledText
             font.pointSize: lobbyPage.guiPopPointHeaderSize
         }
@@ -334,9 +336,10 @@ Item {
                         fillMode: Image.PreserveAspectFit
                         source: Pictures.keyed(IconPlayerRole)
                     }
+                    // A member's name as the room wrote it: never read as markup.
                     Text {
                         text: UserNameRole
-                        textFormat: Text.StyledText
+                        textFormat: Text.PlainText
                         font.pointSize: lobbyPage.guiPopPointSize
                     }
                 }
@@ -604,7 +607,7 @@ Item {
         objectName: "chatsMenu"
         Instantiator {
             model: appWindow.chatList
-            delegate: MenuItem {
+            delegate: PlainMenuItem {
                 text: username
                 onTriggered: {
                     appWindow.moveToChat(chat1, chat2)
@@ -621,7 +624,7 @@ Item {
         objectName: "links1Menu"
         Instantiator {
             model: typeof menu1 !== "undefined" ? menu1 : null
-            delegate: MenuItem {
+            delegate: PlainMenuItem {
                 text: MenuTextRole
                 onTriggered: menu1.openWebPage(MenuActionRole)
             }
@@ -635,7 +638,7 @@ Item {
         objectName: "links2Menu"
         Instantiator {
             model: typeof menu2 !== "undefined" ? menu2 : null
-            delegate: MenuItem {
+            delegate: PlainMenuItem {
                 text: MenuTextRole
                 onTriggered: menu2.openWebPage(MenuActionRole)
             }

@@ -232,12 +232,13 @@ Item {
 
     Menu {
         id: chatsMenu
+        objectName: "chatsMenu"
         width: 600
         topMargin: 50
         leftMargin: 50
         Repeater {
             model: appWindow.chatList
-            delegate: MenuItem {
+            delegate: PlainMenuItem {
                 text: model.username
                 onTriggered: {
                     appWindow.moveToChat(model.chat1, model.chat2)

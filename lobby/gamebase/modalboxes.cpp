@@ -1,9 +1,17 @@
 #include "modalboxes.h"
 
+#include <QLabel>
+
 void configureMessageBox(QMessageBox& box, const QString& informative, const QString& text, int kind)
 {
+    // The texts are plain, their lines broken by line feeds, and may hold a
+    // member's name: neither is ever read as markup (a link the box would
+    // open, a tag that hides the name).
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setInformativeText(informative);
+    if (auto* below = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        below->setTextFormat(Qt::PlainText);
     box.setWindowFlags((box.windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint))
                        | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint);
     switch (kind) {

@@ -1,8 +1,10 @@
 // The one modal service and the box of externMsgBox: what each kind shows,
-// which button is the default, and that only Yes answers true.
+// which button is the default, that only Yes answers true, and that its
+// texts show as written.
 
 #include "boxanswers.h"
 #include "modalboxes.h"
+#include "shownwords.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -20,6 +22,9 @@ public:
     int defaultButton = 0;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Qt::WindowFlags flags;
+    // What the box's labels show of the main text and of the text below it.
+    QString shownText;
+    QString shownInformative;
     int runs = 0;
 
     int answerBox(QMessageBox& box) override
@@ -31,6 +36,13 @@ public:
         defaultButton = box.defaultButton() ? int(box.standardButton(box.defaultButton())) : 0;
         icon = box.icon();
         flags = box.windowFlags();
+        const QList<QLabel*> labels = box.findChildren<QLabel*>();
+        for (const QLabel* label : labels) {
+            if (label->text() == text)
+                shownText = ::shownText(label);
+            else if (label->text() == informative)
+                shownInformative = ::shownText(label);
+        }
         return answer;
     }
 };
@@ -47,6 +59,8 @@ private slots:
     void onlyYesIsTrue_data();
     void onlyYesIsTrue();
     void serviceCanBeReplacedAndRestored();
+    void textsShownAsWritten_data();
+    void textsShownAsWritten();
 };
 
 void tst_ModalBoxes::kinds_data()
@@ -120,6 +134,33 @@ void tst_ModalBoxes::serviceCanBeReplacedAndRestored()
     QCOMPARE(modalDialogs(), static_cast<ModalDialogs*>(&boxes));
     setModalDialogs(nullptr);
     QCOMPARE(modalDialogs(), program);
+}
+
+void tst_ModalBoxes::textsShownAsWritten_data()
+{
+    QTest::addColumn<QString>("informative");
+    QTest::addColumn<QString>("text");
+    // The game's and the lobby's boxes name members: a name is the
+    // member's own, markup characters, tags and links among them.
+    QTest::newRow("a tag in the main text")
+        << "Do you want to restore it?" << "Previous Game Found with <b>bob</b>";
+    QTest::newRow("a link below it") << "<a href=\"http://127.0.0.1:9/\">bob</a> resigned the match" << "Alert";
+    QTest::newRow("a picture in both") << "<img src=\"x.png\"> voted to boot ann."
+                                       << "<img src=\"x.png\"> wants to boot ann from the table.\n\nDo you agree?";
+    QTest::newRow("markup characters") << "a<b>&amp;c resigned the match" << "Boot Player From Table";
+}
+
+void tst_ModalBoxes::textsShownAsWritten()
+{
+    QFETCH(QString, informative);
+    QFETCH(QString, text);
+    ScriptedBoxes boxes;
+    setModalDialogs(&boxes);
+    externMsgBox(informative, text, 3);
+    setModalDialogs(nullptr);
+    QCOMPARE(boxes.runs, 1);
+    QCOMPARE(boxes.shownText, text);
+    QCOMPARE(boxes.shownInformative, informative);
 }
 
 QTEST_MAIN(tst_ModalBoxes)

@@ -265,6 +265,7 @@ bool tst_TableSeats::session(uint32_t perms, const QString& parm, bool echo, int
     member(501, "ann");
     member(502, "bob");
     member(503, "cid");
+    member(510, "a<b&c");
     return true;
 }
 
@@ -371,6 +372,8 @@ void tst_TableSeats::seatClicks_data()
     const SeatSetup meSeated2{kMe, 0x21, 0, false};
     const SeatSetup meReady1{kMe, 0x40, 0, false};
     const SeatSetup annWatched{501, 0x20, 0, true};
+    const SeatSetup markup{510, 0x20, 0, false};
+    const SeatSetup markupReady{510, 0x40, 0, false};
     const SeatSetup bot{kBot, 0x41, 0, false};
     const QString none = QStringLiteral("-");
     const QString sitAt1 = QStringLiteral("425:4660,3,1");
@@ -412,6 +415,10 @@ void tst_TableSeats::seatClicks_data()
         << false << fast << false << QList<SeatSetup>{{599, 0x20, 0, false}, empty} << 1 << QList<int>{599} << 2
         << false << -1 << none
         << QStringLiteral("Blocked from Joining|You cannot join because you are being blocked by someone at this table!");
+    // The page's alert reads its text as markup: the name goes escaped.
+    QTest::newRow("idle: blocked by a player whose name is markup")
+        << false << fast << false << QList<SeatSetup>{markup, empty} << 1 << QList<int>{510} << 2 << false << -1 << none
+        << QStringLiteral("Blocked from Joining|You cannot join because you are being blocked by a&lt;b&amp;c!");
     QTest::newRow("idle: a watcher's other clicks send nothing")
         << false << fast << false << QList<SeatSetup>{annWatched, empty} << 1 << QList<int>{} << 2 << false << -1
         << none << QString();
@@ -432,6 +439,10 @@ void tst_TableSeats::seatClicks_data()
         << disabled;
     QTest::newRow("running: watch, blocked") << false << fast << true << QList<SeatSetup>{annReady, bobReady} << 1
                                              << QList<int>{501} << 2 << false << -1 << none << kibBlockedAnn;
+    QTest::newRow("running: watch, blocked by a player whose name is markup")
+        << false << fast << true << QList<SeatSetup>{markupReady, bobReady} << 1 << QList<int>{510} << 2 << false << -1
+        << none
+        << QStringLiteral("Blocked from Kibitzing|You cannot kibitz because you are being blocked by a&lt;b&amp;c!");
     QTest::newRow("running: a chair set to 0 turns a sit into watching")
         << false << fast << true << QList<SeatSetup>{annReady, empty} << 0 << QList<int>{} << 2 << false << -1 << watch2
         << QString();
@@ -444,6 +455,9 @@ void tst_TableSeats::seatClicks_data()
     QTest::newRow("running: an empty seat, blocked")
         << false << fast << true << QList<SeatSetup>{annReady, empty} << 1 << QList<int>{501} << 2 << false << -1
         << none << QStringLiteral("box:You cannot join because you are\nbeing blocked by ann!");
+    QTest::newRow("running: an empty seat, blocked by a player whose name is markup")
+        << false << fast << true << QList<SeatSetup>{markupReady, empty} << 1 << QList<int>{510} << 2 << false << -1
+        << none << QStringLiteral("box:You cannot join because you are\nbeing blocked by a<b&c!");
     QTest::newRow("running: a seat beyond the table") << false << fast << true << QList<SeatSetup>{annReady, bobReady}
                                                       << 1 << QList<int>{} << 5 << false << -1 << none << QString();
     QTest::newRow("bot: Yes sits and starts") << false << fast << true << QList<SeatSetup>{annReady, bot} << 1

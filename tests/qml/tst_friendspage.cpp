@@ -3,11 +3,13 @@
 // menus' entries for each selection and each permission word, what each
 // entry and each click asks for, the status and option marks, the count
 // and lobby-button lines, the selection following its member when the
-// roster changes, and the layout read from the item tree. A picture of the
-// page is kept as the test's artefact.
+// roster changes, names shown as written on the page and on a chat page,
+// and the layout read from the item tree. A picture of the page is kept as
+// the test's artefact.
 
 #include "friendslist.h"
 #include "qmlharness.h"
+#include "pagewords.h"
 
 #include <QGuiApplication>
 #include <QtTest>
@@ -661,6 +663,62 @@ private slots:
         QTRY_COMPARE(s.currentIndex(), 1);
         QCOMPARE(chats->property("text").toString(), QStringLiteral("Chats(1)"));
         QCOMPARE(menu->property("count").toInt(), 1);
+    }
+
+    void namesShowAsWritten_data() { addNameRows(); }
+
+    // A friend's roster row, his chat's entry in the chats menus of the
+    // friends page and of his chat page, and the chat page's participant
+    // show his name as written, and nothing fetches the picture a name
+    // points to.
+    void namesShowAsWritten()
+    {
+        QFETCH(QString, name);
+        PictureTrap trap;
+        QVERIFY(trap.listen());
+        name = trap.name(name);
+        QmlShell& s = start(false);
+        roster->addToFriendsList(PlayerItem(7, name.toLatin1().constData(), "Pals", 16, 0, 0, 3, 0));
+        roster->groupPopList(0);
+        s.call("createChatObject", {name, 7, 0, QVariantList{7, 16, 0, 3}, QVariantList{1, 16, 0, 3, 0}});
+        QQuickItem* chatPage = nullptr;
+        QTRY_VERIFY((chatPage = s.currentPage()) && chatPage->property("chatID1").toInt() == 7);
+        QTRY_VERIFY(!QmlShell::inTransition(chatPage) && rect(chatPage).left() == 0);
+        s.grab(QString());
+        // Of the items named `prefix` and a number (or their items named
+        // `inner`), the one whose text is the name.
+        const auto itemNamed = [&name](QQuickItem* scope, const QString& prefix, int count,
+                                       const QString& inner = QString()) -> QQuickItem* {
+            for (int i = 0; i < count; ++i) {
+                QQuickItem* item = QmlShell::findItem(scope, prefix + QString::number(i));
+                if (item && !inner.isEmpty())
+                    item = QmlShell::findItem(item, inner);
+                if (item && item->property("text").toString() == name)
+                    return item;
+            }
+            return nullptr;
+        };
+        QHash<QString, QString> shown{
+            {QStringLiteral("chat page's chats entry"),
+             shownText(menuEntryAt(chatPage->findChild<QObject*>("chatsMenu"), 0))},
+            {QStringLiteral("participant"), shownText(itemNamed(chatPage, QStringLiteral("participantName_"), 2))}};
+        s.call("moveToFriends", {0});
+        QTRY_VERIFY(s.currentIndex() == 1 && !QmlShell::inTransition(page()) && rect(page()).left() == 0);
+        QTRY_VERIFY(rowsSettled());
+        s.grab(QString());
+        shown.insert(QStringLiteral("roster row"), shownText(itemNamed(page(), QStringLiteral("rosterRow_"),
+                                                                       roster->rowCount(), QStringLiteral("rowName"))));
+        shown.insert(QStringLiteral("friends page's chats entry"), shownText(menuEntryAt(entry("chatsMenu"), 0)));
+
+        QStringList wrong = placesShownOtherwise({{QStringLiteral("roster row"), name},
+                                                  {QStringLiteral("friends page's chats entry"), name},
+                                                  {QStringLiteral("chat page's chats entry"), name},
+                                                  {QStringLiteral("participant"), name}},
+                                                 shown);
+        const QString fetched = trap.reachedWhenControlAsked(*s.engine, s.window->contentItem(), QmlShell::kSettleMs);
+        if (!fetched.isEmpty())
+            wrong << fetched;
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
     // The count lines, also after a friend comes online (a changed row,

@@ -3,12 +3,14 @@
 // help entries open the site's own pages, the rights-bound entries follow
 // a change of rights (entering visibly again, a promotion), a heading of
 // the member list opens no member's box while a member of any name does,
-// and the table options page finds the member's own seat by a nick with a
-// letter outside ASCII.
+// the table options page finds the member's own seat by a nick with a
+// letter outside ASCII, and names from the room and the member's own show
+// as written wherever the page shows them, fetching nothing.
 
 #include "menuids.h"
 #include "qmlharness.h"
 #include "roomrows.h"
+#include "pagewords.h"
 #include "zan_permits.h"
 #include "zan_wirewords.h"
 
@@ -102,6 +104,24 @@ private:
             return false;
         shell->click(delegate);
         return true;
+    }
+
+    // The row of the member list that shows this name, in view; null when
+    // none does.
+    QQuickItem* populationRowOf(const QString& name)
+    {
+        populationList& pop = model->population();
+        for (int row = 0; row < pop.rowCount(); ++row) {
+            if (pop.index(row).data(populationList::UserNameRole).toString() != name)
+                continue;
+            QMetaObject::invokeMethod(shell->item("popList"), "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4));
+            QQuickItem* item = nullptr;
+            if (!QTest::qWaitFor([&] { return (item = shell->item(QStringLiteral("popRow%1").arg(row))); },
+                                 QmlShell::kSettleMs))
+                return nullptr;
+            return item;
+        }
+        return nullptr;
     }
 
     QStringList overlayTitles() const
@@ -271,6 +291,78 @@ private slots:
         QVERIFY(clickPopulationRow(playersRow));
         QCOMPARE(overlayTitles(), QStringList{"Status for Players"});
         QCOMPARE(page()->property("selectedPlayer").toString(), QStringLiteral("Players"));
+    }
+
+    // ---- names as written
+
+    void namesShowAsWritten_data() { addNameRows(); }
+
+    // The member's own name over the list, another member's row, his seat
+    // in the tables, his private chat in the chats menu, the room's link
+    // menu of that name and the member's status box all show the name as
+    // written, and none of them fetches the picture a name points to.
+    void namesShowAsWritten()
+    {
+        QFETCH(QString, name);
+        PictureTrap trap;
+        QVERIFY(trap.listen());
+        name = trap.name(name);
+        constexpr uint32_t kNamed = 300;
+        // The room writes names and menu lines in Latin-1.
+        const auto bytesItem = [](const QString& text) {
+            return QStringLiteral(R"({"b": "%1"})").arg(QString::fromLatin1(text.toLatin1().toHex()));
+        };
+        server->account.lobbyType = ZAN_LobbyType::Rated;
+        QVERIFY(enter(0x3FFFFFFFu));
+        settings.setUsername(name);
+        // He enters, sits at table 1, and the room's link menu bears his name.
+        const QString links = name + '|' + name + QStringLiteral("|http://127.0.0.1/");
+        QVERIFY(injectAndSettle({memberEntryOf(bytesItem(name), kNamed),
+                                 {0x425, "L2W", QStringLiteral("[%1, 1, 1]").arg(kNamed), kNamed},
+                                 {0x10B, "S", QStringLiteral("[%1]").arg(bytesItem(links))}}));
+        // A private chat with him (its page shown first, the lobby's then).
+        shell->call("createChatObject",
+                    {name, kNamed, 0, QVariantList{kNamed, 16, 0, 3}, QVariantList{1, 16, 0, 3, 0}});
+        QVERIFY(openPage());
+        QTRY_COMPARE(shell->item("popList")->property("count").toInt(), model->population().rowCount());
+        // The page in place, laid out and drawn.
+        QTRY_VERIFY(!QmlShell::inTransition(page()) && shell->sceneRect(page()).left() == 0);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        shell->grab(QStringLiteral("lobbynames-%1.png").arg(tag));
+
+        QQuickItem* row = populationRowOf(name);
+        QVERIFY(row);
+        // Each place as the page shows it, against the name as written.
+        const QList<QPair<QString, QString>> places{
+            {QStringLiteral("welcome line"), QStringLiteral("Welcome,\n") + name},
+            {QStringLiteral("member's row"), name},
+            {QStringLiteral("table's cell"), QStringLiteral("Table 1\nSeat 1 - ") + name},
+            {QStringLiteral("links word"), name},
+            {QStringLiteral("links entry"), name},
+            {QStringLiteral("chats entry"), name},
+            {QStringLiteral("status title"), QStringLiteral("Status for ") + name},
+            {QStringLiteral("status message"), name}};
+        QHash<QString, QString> shown{
+            {QStringLiteral("welcome line"), shownText(shell->item("welcomeLine"))},
+            {QStringLiteral("member's row"), shownText(row)},
+            {QStringLiteral("table's cell"), shownText(shell->item("tableRow0"))},
+            {QStringLiteral("links word"), shownText(shell->item("menu1Word"))},
+            {QStringLiteral("links entry"), shownText(menuEntryAt(object("links1Menu"), 0))},
+            {QStringLiteral("chats entry"), shownText(menuEntryAt(object("chatsMenu"), 0))}};
+        shell->click(row);
+        if (QTest::qWaitFor([this] { return shell->overlays().size() == 1; }, QmlShell::kSettleMs)) {
+            auto* box = qobject_cast<QQuickItem*>(shell->overlays().first());
+            shown.insert(QStringLiteral("status title"), box->property("alertTitle").toString());
+            // The message's first line names him.
+            shown.insert(QStringLiteral("status message"),
+                         shownText(QmlShell::findItem(box, "messageText")).section(QLatin1Char('\n'), 0, 0));
+        }
+        QStringList wrong = placesShownOtherwise(places, shown);
+        const QString fetched =
+            trap.reachedWhenControlAsked(*shell->engine, shell->window->contentItem(), QmlShell::kSettleMs);
+        if (!fetched.isEmpty())
+            wrong << fetched;
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
     // ---- the table options page
