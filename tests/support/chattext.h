@@ -4,6 +4,8 @@
 // set as a whole: a chat that adds its lines one by one must show what the
 // whole text would, line by line and in the same looks.
 
+#include "quickitems.h"
+
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QStringList>
@@ -114,4 +116,58 @@ inline QStringList wholeLines(const QString& markup)
     QTextDocument document;
     document.setHtml(markup);
     return linesOf(document);
+}
+
+// A chat line as the line builders make it: the sender's span with the
+// delimiter picture and his name, the text's span, both closed, then a break.
+inline QString builtChatLine(const QString& who, const QString& said)
+{
+    return QStringLiteral("<span style='font-family:Arial;font-size:18pt;color:#000000;'>"
+                          "<img src=\"qrc:/ico_Nick_Delimiter.png\" ><b>%1</b>&gt;</span> "
+                          "<span style='font-family:Arial;font-size:18pt;color:#0000aa;font-style:normal;"
+                          "font-weight:normal;'>%2</span><br />\n")
+        .arg(who, said);
+}
+
+// Where a chat list shows its lines, as the member sees them.
+struct ChatPlace
+{
+    QString fault;      // empty when the lines are where they belong
+    bool fits = false;  // the lines are lower than the list: shown from its top
+    qreal newestHeight = 0;
+};
+
+// A chat list's newest line is in view with `room` pixels under it; while
+// its lines are lower than the list (less that room too, when the room must
+// show from the first line on), its first line is at the top instead.
+inline ChatPlace chatPlace(QQuickItem* list, qreal room, bool roomFromTheStart)
+{
+    ChatPlace place;
+    const int count = list->property("count").toInt();
+    QQuickItem* newest = count > 0 ? listRowAt(list, count - 1) : nullptr;
+    if (!newest) {
+        place.fault = QStringLiteral("the newest of %1 lines is not laid out").arg(count);
+        return place;
+    }
+    place.newestHeight = newest->height();
+    const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    const qreal bottom = newest->mapToScene(QPointF(0, newest->height())).y();
+    // The first row laid out with the newest: every row between them is, so
+    // the lines' height is what they show.
+    if (QQuickItem* first = listRowAt(list, 0)) {
+        const qreal top = first->mapToScene(QPointF(0, 0)).y();
+        const qreal lines = bottom - top;
+        place.fits = roomFromTheStart ? lines + room <= view.height() : lines < view.height();
+        if (place.fits) {
+            if (qAbs(top - view.top()) >= 0.5)
+                place.fault = QStringLiteral("%1 px of lines in a list of %2 px start %3 px below its top")
+                                  .arg(lines).arg(view.height()).arg(top - view.top());
+            return place;
+        }
+    }
+    const qreal under = view.bottom() - bottom;
+    if (qAbs(under - room) >= 0.5)
+        place.fault = QStringLiteral("%1 px under the newest line (%2 px high) of %3, not %4")
+                          .arg(under).arg(newest->height()).arg(count).arg(room);
+    return place;
 }
