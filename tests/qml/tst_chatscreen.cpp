@@ -320,25 +320,8 @@ private slots:
             s.call("addChat", {"<b>ann</b>", 11, 0, annVals, myVals, line});
             return shown();
         };
-        const QString wrapped = builtChatLine("ann", QStringLiteral("words that wrap onto rows ").repeated(16));
-        for (int i = 0; i < 2; ++i) {
-            QVERIFY2(add(builtChatLine("ann", QStringLiteral("short %1").arg(i))).fault.isEmpty(), qPrintable(place.fault));
-            QVERIFY(place.fits);
-        }
-        const qreal shortLine = place.newestHeight;
-        QVERIFY2(add(wrapped).fault.isEmpty(), qPrintable("a wrapped line: " + place.fault));
-        QVERIFY(place.fits);
-        QVERIFY(place.newestHeight > 3 * shortLine);
-        // Until the first line that overflows the area.
-        for (int i = 0; place.fits; ++i) {
-            QVERIFY(i < 100);
-            QVERIFY2(add(builtChatLine("ann", QStringLiteral("more %1").arg(i))).fault.isEmpty(), qPrintable(place.fault));
-        }
-        QVERIFY2(add(wrapped).fault.isEmpty(), qPrintable("a wrapped line in a full chat: " + place.fault));
-        for (int i = 0; i < 150; ++i) {
-            const QString line = i % 7 == 3 ? wrapped : builtChatLine("bob", QStringLiteral("line %1").arg(i));
-            QVERIFY2(add(line).fault.isEmpty(), qPrintable(QStringLiteral("line %1: ").arg(i) + place.fault));
-        }
+        const QString fault = linesOfEveryHeight(add, 150);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         s.grab(QStringLiteral("chatnewest.png"));
         // The member drags the chat back to read it: the rows coming into
         // view leave him where he is, until the next line.

@@ -457,20 +457,10 @@ private slots:
             shell->call("addTextToTable", {kTable, line});
             return shown();
         };
-        const QString wrapped = builtChatLine("ann", QStringLiteral("words that wrap onto rows ").repeated(16));
-        for (int i = 0; i < 2; ++i) {
-            QVERIFY2(add(builtChatLine("ann", QStringLiteral("short %1").arg(i))).fault.isEmpty(), qPrintable(place.fault));
-            QVERIFY(place.fits);
-        }
-        const qreal shortLine = place.newestHeight;
-        QVERIFY2(add(wrapped).fault.isEmpty(), qPrintable("a wrapped line: " + place.fault));
-        QVERIFY(place.fits);
-        QVERIFY(place.newestHeight > 3 * shortLine);
-        for (int i = 0; place.fits; ++i) {
-            QVERIFY(i < 100);
-            QVERIFY2(add(builtChatLine("ann", QStringLiteral("more %1").arg(i))).fault.isEmpty(), qPrintable(place.fault));
-        }
-        QVERIFY2(add(wrapped).fault.isEmpty(), qPrintable("a wrapped line in a full chat: " + place.fault));
+        const QString fault = linesOfEveryHeight(add, 150);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const qreal shortLine = add(builtChatLine("bob", "short")).newestHeight;
+        QVERIFY2(place.fault.isEmpty(), qPrintable(place.fault));
         // A link and a row of one letter: each wraps within the line.
         const QStringList longWords{"http://games.example/" + QString("tables/").repeated(40),
                                     QString(300, QLatin1Char('W'))};
@@ -484,10 +474,6 @@ private slots:
             QVERIFY(place.newestHeight > 3 * shortLine);
         }
         shell->grab(QStringLiteral("tablechatwords.png"));
-        for (int i = 0; i < 150; ++i) {
-            const QString line = i % 7 == 3 ? wrapped : builtChatLine("bob", QStringLiteral("line %1").arg(i));
-            QVERIFY2(add(line).fault.isEmpty(), qPrintable(QStringLiteral("line %1: ").arg(i) + place.fault));
-        }
         for (const QSize size : {QSize(700, 500), QSize(1000, 800), QSize(900, 700)}) {
             shell->window->resize(size);
             QTRY_COMPARE(page->height(), qreal(size.height()));

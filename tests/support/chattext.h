@@ -171,3 +171,51 @@ inline ChatPlace chatPlace(QQuickItem* list, qreal room, bool roomFromTheStart)
                           .arg(under).arg(newest->height()).arg(count).arg(room);
     return place;
 }
+
+// Lines of every height joining a chat one by one, each placed where it
+// belongs: two short ones and one that wraps onto several rows while the
+// chat is lower than its area, short ones up to the first that overflows
+// it, a wrapped one as the newest of a full chat, then `many` more with a
+// wrapped one now and then. add(line) adds a line through the page and
+// answers where the chat shows it once drawn. Answers the first fault,
+// empty when every line was where it belongs.
+template <class Add>
+QString linesOfEveryHeight(Add add, int many)
+{
+    const auto line = [](const char* who, const QString& said) { return builtChatLine(QLatin1String(who), said); };
+    const QString wrapped = line("ann", QStringLiteral("words that wrap onto rows ").repeated(16));
+    ChatPlace place;
+    QString fault;
+    // Adds the line; true when it is where it belongs (and, when asked,
+    // the chat still lower than its area).
+    const auto placed = [&](const QString& step, const QString& text, bool fitting) {
+        place = add(text);
+        if (!place.fault.isEmpty())
+            fault = step + QStringLiteral(": ") + place.fault;
+        else if (fitting && !place.fits)
+            fault = step + QStringLiteral(": the chat no longer fits its area");
+        return fault.isEmpty();
+    };
+    for (int i = 0; i < 2; ++i) {
+        if (!placed(QStringLiteral("short line %1").arg(i), line("ann", QStringLiteral("short %1").arg(i)), true))
+            return fault;
+    }
+    const qreal shortLine = place.newestHeight;
+    if (!placed(QStringLiteral("a wrapped line"), wrapped, true))
+        return fault;
+    if (place.newestHeight <= 3 * shortLine)
+        return QStringLiteral("a wrapped line of %1 px beside short ones of %2").arg(place.newestHeight).arg(shortLine);
+    for (int i = 0; place.fits; ++i) {
+        if (i == 100)
+            return QStringLiteral("100 lines fit the area");
+        if (!placed(QStringLiteral("line %1 up to the first that overflows").arg(i), line("ann", QStringLiteral("more %1").arg(i)), false))
+            return fault;
+    }
+    if (!placed(QStringLiteral("a wrapped line in a full chat"), wrapped, false))
+        return fault;
+    for (int i = 0; i < many; ++i) {
+        if (!placed(QStringLiteral("line %1 of many").arg(i), i % 7 == 3 ? wrapped : line("bob", QStringLiteral("line %1").arg(i)), false))
+            return fault;
+    }
+    return QString();
+}
