@@ -45,14 +45,8 @@ function follow(state, source, view) {
         return
     var i
     // Lines joining the end: only they are read.
-    if (state.source !== "" && state.endsALine && source.startsWith(state.source)) {
-        var added = linesOf(source.substring(state.source.length))
-        for (i = 0; i < added.lines.length; ++i) {
-            view.add(added.lines[i])
-            state.lines.push(added.lines[i])
-        }
-        state.source = source
-        state.endsALine = added.endsALine
+    if (state.source !== "" && source.startsWith(state.source)) {
+        grow(state, source, source.substring(state.source.length), view)
         return
     }
     var cut = linesOf(source)
@@ -84,4 +78,26 @@ function follow(state, source, view) {
     }
     state.source = source
     state.endsALine = cut.endsALine
+}
+
+// Brings the view to `source`, which is what it shows with `piece` joined
+// at the end, reading only the piece (and the last line, when the piece
+// goes on with it): a line costs the same however long the chat is. A line
+// starts where no span is open, so it reads the same alone.
+function grow(state, source, piece, view) {
+    var added
+    if (state.endsALine) {
+        added = linesOf(piece)
+    } else {
+        var last = state.lines.length - 1
+        added = linesOf(state.lines[last] + piece)
+        view.dropFrom(last)
+        state.lines.splice(last)
+    }
+    for (var i = 0; i < added.lines.length; ++i) {
+        view.add(added.lines[i])
+        state.lines.push(added.lines[i])
+    }
+    state.source = source
+    state.endsALine = added.endsALine
 }

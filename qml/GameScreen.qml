@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "Globals.js" as Globals
-import "Pictures.js" as Pictures
 import "SitePages.js" as SitePages
 
 // One table's game: the game's canvas, scaled to the page, with the table
@@ -20,7 +19,9 @@ Item {
     property int gameSizeHeight: 0
     property bool dragging: false
     property bool iconListShows: false
-    property string bodyTextText: ""
+    // The chat's text. Held as the script's string: a string property would
+    // copy the whole chat each time a line joins it.
+    property var bodyTextText: ""
     property bool gameHidden: false
 
     property string fontFamily: "Helvetica"
@@ -64,6 +65,12 @@ Item {
 
     function sitePage(path) {
         menu2.openWebPage(SitePages.address(appWindow.siteWebAddress, path))
+    }
+
+    // The main page adds the table's chat text here: the chat reads only
+    // what joins it.
+    function addText(newText) {
+        chatView.grow(newText, function () { bodyTextText += newText })
     }
 
     function sendChat() {
@@ -204,14 +211,14 @@ Item {
             clip: true
             lineLeftPadding: 4
             lineRightPadding: 4
+            // Its end shown 30 pixels past the content, from the first
+            // line that leaves less room than that.
             bottomMargin: 30
+            roomFitsFromTheStart: true
             lineFont.pointSize: gamePage.guiPopPointSize
-            // The lines name our pictures in the resource; shown through
-            // the keying provider, their key colour is transparent.
-            source: Pictures.keyedText(gamePage.bodyTextText)
-
-            // Whenever the chat grows, show its end.
-            onCountChanged: positionViewAtEnd()
+            // A long word (a link, a row of one letter) wraps where it must.
+            lineWrapMode: Text.Wrap
+            source: gamePage.bodyTextText
         }
 
         Row {

@@ -25,7 +25,9 @@ Item {
     property int guiPointSize: 18
     property int guiButtonPointSize: 28
     property string fontFamily: "Helvetica"
-    property string bodyTextText: ""
+    // The chat's text. Held as the script's string: a string property would
+    // copy the whole chat each time a line joins it.
+    property var bodyTextText: ""
     property bool populationShown: true
 
     ListModel {
@@ -66,7 +68,8 @@ Item {
     }
 
     function addChat(name, playerid, status, sortorder, icon, position, pChat) {
-        bodyTextText += "\n" + pChat
+        var piece = "\n" + pChat
+        body.grow(piece, function () { bodyTextText += piece })
     }
 
     function updatePlayerStatus(userid, statusstate) {
@@ -358,16 +361,7 @@ Item {
         lineLeftPadding: 10
         // The newest line in view, with room under it.
         bottomMargin: 30
-        source: Pictures.keyedText(chatPage.bodyTextText)
-
-        // As lines come: a chat lower than the area from its top, else its
-        // newest line in view.
-        onCountChanged: {
-            if (contentHeight < height)
-                positionViewAtBeginning()
-            else
-                positionViewAtEnd()
-        }
+        source: chatPage.bodyTextText
     }
 
     // ---- the input line

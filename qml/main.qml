@@ -447,7 +447,7 @@ ApplicationWindow {
     function addTextToTable(tblNumber, newText) {
         var index = findTablePage(tblNumber)
         if (index >= 0)
-            stackView.itemAt(index).bodyTextText += newText
+            callPage(stackView.itemAt(index), "addText", [newText])
     }
 
     function removeTableObject(tblNumber) {

@@ -158,15 +158,10 @@ public:
     }
 
     static QQuickItem* findItem(QQuickItem* scope, const QString& name) { return findQuickItem(scope, name); }
-    // A list view's own item of a row (a row taken out may linger a while
-    // as an item of the same name); null when the row has none.
+    // A row's item of a page's list view, found by the view's name.
     static QQuickItem* listRow(QQuickItem* page, const QString& viewName, int index)
     {
-        QQuickItem* view = findItem(page, viewName);
-        QQuickItem* item = nullptr;
-        if (view)
-            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
-        return item;
+        return listRowAt(findItem(page, viewName), index);
     }
     // Whether a list view has laid out its first rows after the last
     // change: each row right below the one before.

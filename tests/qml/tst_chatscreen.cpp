@@ -294,6 +294,60 @@ private slots:
         QCOMPARE(shownLines(chat).last(), QStringLiteral("line 59{#000000,0,50,0}"));
     }
 
+    // Whenever the chat's size changes (a line, short or wrapped onto
+    // several rows, the first that overflows the area, a resize, the
+    // participant column folded), its newest line is in view with 30 px
+    // under it in the first frame drawn after the change; while its lines
+    // are lower than the area, the first is at the top.
+    void newestLineStaysInView()
+    {
+        QmlShell& s = start();
+        s.window->resize(900, 700);
+        s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
+        QQuickItem* page = s.currentPage();
+        QQuickItem* chat = QmlShell::findItem(page, "chatText");
+        QVERIFY(chat);
+        QTRY_COMPARE(s.sceneRect(page).left(), 0.0);
+        QTRY_COMPARE(s.window->height(), 700);
+        // What the window holds besides the page.
+        const qreal around = 700 - page->height();
+        ChatPlace place;
+        const auto shown = [&] {
+            s.nextFrame();
+            return place = chatPlace(chat, 30, false);
+        };
+        const auto add = [&](const QString& line) {
+            s.call("addChat", {"<b>ann</b>", 11, 0, annVals, myVals, line});
+            return shown();
+        };
+        const QString fault = linesOfEveryHeight(add, 150);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        s.grab(QStringLiteral("chatnewest.png"));
+        // The member drags the chat back to read it: the rows coming into
+        // view leave him where he is, until the next line.
+        const QRectF area = s.sceneRect(chat);
+        const QPoint from = area.center().toPoint();
+        QTest::mousePress(s.window, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 20; ++step)
+            QTest::mouseMove(s.window, from + QPoint(0, 20 * step), 20);
+        QTest::mouseRelease(s.window, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 400), 20);
+        QTRY_VERIFY(!chat->property("moving").toBool());
+        const qreal readAt = chat->property("contentY").toReal();
+        s.nextFrame();
+        QCOMPARE(chat->property("contentY").toReal(), readAt);
+        QVERIFY2(!shown().fault.isEmpty(), "the chat is back at its newest line after the drag");
+        QVERIFY2(add(builtChatLine("ann", "after the drag")).fault.isEmpty(), qPrintable("after a drag: " + place.fault));
+        for (const QSize size : {QSize(700, 500), QSize(1000, 800), QSize(900, 700)}) {
+            s.window->resize(size);
+            QTRY_COMPARE(page->height(), size.height() - around);
+            QVERIFY2(shown().fault.isEmpty(), qPrintable(QStringLiteral("resized to %1 x %2: ").arg(size.width()).arg(size.height()) + place.fault));
+        }
+        for (const bool column : {false, true}) {
+            page->setProperty("populationShown", column);
+            QVERIFY2(shown().fault.isEmpty(), qPrintable(QStringLiteral("column shown %1: ").arg(column) + place.fault));
+        }
+    }
+
     void leavesReachOnlyOpenPages()
     {
         QmlShell& s = start();

@@ -6,6 +6,7 @@
 
 #include "chattext.h"
 
+#include <QAbstractItemModel>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -84,10 +85,75 @@ private slots:
         QFETCH(QString, view);
         QFETCH(QStringList, sources);
         QVERIFY(make(view));
+        // A chat list shows our pictures through the keying provider; the
+        // lobby's page hands its chat text keyed.
+        const bool keys = view == QLatin1String("ChatList");
         for (const QString& source : sources) {
             chat->setProperty("source", source);
-            QCOMPARE(shownLines(chat.get()), wholeLines(source));
+            QCOMPARE(shownLines(chat.get()), wholeLines(keys ? keyedMarkup(source) : source));
         }
+    }
+
+    // A page adds to its chat's end through the list's grow(): the list
+    // reads what joins, whether it ends a line or goes on with the last one
+    // (a break or a tag cut across two pieces, a span open across a break),
+    // and shows what the whole source would; the rows it had stay, but the
+    // last one when the piece goes on with it. A page that says it adds one
+    // thing and writes another is followed through the whole source.
+    void growsByWhatJoins_data()
+    {
+        QTest::addColumn<QStringList>("pieces");
+        const QString a = line("ann", "one"), b = line("bob", "two"), c = line("cy", "three");
+        QTest::newRow("the private page's lines") << QStringList{"\\n" + a, "\\n" + b, "\\nann has left", "\\n" + c};
+        QTest::newRow("the table's lines") << QStringList{a, b, c};
+        QTest::newRow("a line in pieces")
+            << QStringList{"<span style='color:#aa0000;'>hal", "f a line</span>", "<br />\\n", b};
+        QTest::newRow("a break cut in two") << QStringList{a + "x<br />", "\\n" + b, c};
+        QTest::newRow("a tag cut in two")
+            << QStringList{a + "<sp", "an style='color:#00aa00;'>green<br />\\nstill</span><br />\\n", b};
+        QTest::newRow("a notice across pieces")
+            << QStringList{"<span style='color:#00aa00;'>bob at table 1<br />\\n", "sits at table 1, seat 2<br />\\n",
+                           "</span><br />\\n", a};
+        QTest::newRow("plain text") << QStringList{"hello", " there", "<br />\\nbye", "<br />\\n"};
+    }
+    void growsByWhatJoins()
+    {
+        QFETCH(QStringList, pieces);
+        QQmlComponent component(&engine);
+        // The page's way: the list follows the page's text, and the page
+        // adds to it through the list.
+        component.setData(R"(
+            import QtQuick 2.15
+            Item {
+                property string text: ""
+                property alias chat: list
+                function addText(piece) { list.grow(piece, function () { text += piece }) }
+                function addOther(piece, written) { list.grow(piece, function () { text += written }) }
+                ChatList { id: list; source: parent.text }
+            })",
+                          QUrl(QStringLiteral("qrc:/GrowingPage.qml")));
+        std::unique_ptr<QObject> page(component.create());
+        QVERIFY2(page, qPrintable(component.errorString()));
+        auto* list = page->property("chat").value<QQuickItem*>();
+        QVERIFY(list);
+        auto* rows = list->property("model").value<QAbstractItemModel*>();
+        QVERIFY(rows);
+        int before = 0;
+        QStringList removals;
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex&, int first, int last) {
+            if (first != before - 1 || last != first)
+                removals << QStringLiteral("rows %1 to %2 of %3").arg(first).arg(last).arg(before);
+        });
+        for (const QString& piece : pieces) {
+            before = rows->rowCount();
+            QVERIFY(QMetaObject::invokeMethod(page.get(), "addText", Q_ARG(QVariant, piece)));
+            const QString source = page->property("text").toString();
+            QCOMPARE(list->property("source").toString(), source);
+            QCOMPARE(shownLines(list), wholeLines(keyedMarkup(source)));
+        }
+        QVERIFY2(removals.isEmpty(), qPrintable(removals.join(", ")));
+        QVERIFY(QMetaObject::invokeMethod(page.get(), "addOther", Q_ARG(QVariant, "x"), Q_ARG(QVariant, line("di", "four"))));
+        QCOMPARE(shownLines(list), wholeLines(keyedMarkup(page->property("text").toString())));
     }
 
     // The paragraphs the text keeps are the ones it had: marked before a

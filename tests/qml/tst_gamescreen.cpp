@@ -4,6 +4,7 @@
 // game makes the page fetch the canvas again; chat and menus reach the table
 // model and the root functions.
 
+#include "chattext.h"
 #include "qmlharness.h"
 #include "tarrowgame.h"
 #include "zangamehost.h"
@@ -422,15 +423,67 @@ private slots:
                     {kTable, "<b>Alice</b>: hi <img src=\"qrc:/10001.png\" width=\"24\" height=\"24\"><br />"});
         QQuickItem* text = QmlShell::findItem(page, "chatText");
         QVERIFY(text);
-        QCOMPARE(text->property("source").toString(),
-                 QStringLiteral("<b>Alice</b>: hi <img src=\"image://zanPicture/10001.png\" width=\"24\" "
-                                "height=\"24\"><br />"));
+        QCOMPARE(listedLines(text),
+                 QStringList{QStringLiteral("<b>Alice</b>: hi <img src=\"image://zanPicture/10001.png\" width=\"24\" "
+                                            "height=\"24\"><br />")});
         const QRect area = shell->sceneRect(text).toRect().intersected(QRect(0, 0, shell->window->width(),
                                                                               shell->window->height()));
         QVERIFY(!area.isEmpty());
         QImage shot;
-        QTRY_VERIFY_WITH_TIMEOUT(pixelsIn(shot = shell->grab(QString()), area, colourful) > 20, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pixelsIn(shot = shell->grab(QStringLiteral("tablechatline.png")), area, colourful) > 20, 10000);
         QCOMPARE(pixelsIn(shot, area, keyColoured), 0);
+    }
+
+    // Whenever the table chat's size changes (a line, short or wrapped onto
+    // several rows, the first that leaves less than 30 px under the lines,
+    // a resize, the game shown or hidden), its newest line is in view with
+    // 30 px under it in the first frame drawn after the change; while the
+    // lines and that room fit, the first line is at the top. A long word
+    // wraps instead of running out of the chat.
+    void newestLineStaysInView()
+    {
+        shell->window->resize(900, 700);
+        page->setProperty("gameHidden", true);
+        QQuickItem* chat = QmlShell::findItem(page, "chatText");
+        QVERIFY(chat);
+        QTRY_COMPARE(shell->window->height(), 700);
+        QTRY_COMPARE(shell->sceneRect(page).topLeft(), QPointF(0, 0));
+        ChatPlace place;
+        const auto shown = [&] {
+            shell->nextFrame();
+            return place = chatPlace(chat, 30, true);
+        };
+        const auto add = [&](const QString& line) {
+            shell->call("addTextToTable", {kTable, line});
+            return shown();
+        };
+        const QString fault = linesOfEveryHeight(add, 150);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const qreal shortLine = add(builtChatLine("bob", "short")).newestHeight;
+        QVERIFY2(place.fault.isEmpty(), qPrintable(place.fault));
+        // A link and a row of one letter: each wraps within the line.
+        const QStringList longWords{"http://games.example/" + QString("tables/").repeated(40),
+                                    QString(300, QLatin1Char('W'))};
+        for (const QString& word : longWords) {
+            QVERIFY2(add(builtChatLine("bob", word)).fault.isEmpty(), qPrintable("a long word: " + place.fault));
+            QQuickItem* row = listRowAt(chat, chat->property("count").toInt() - 1);
+            QVERIFY(row);
+            const qreal room = row->width() - row->property("leftPadding").toReal() - row->property("rightPadding").toReal();
+            QVERIFY2(row->property("contentWidth").toReal() <= room + 0.5,
+                     qPrintable(QStringLiteral("%1 px wide in %2").arg(row->property("contentWidth").toReal()).arg(room)));
+            QVERIFY(place.newestHeight > 3 * shortLine);
+        }
+        shell->grab(QStringLiteral("tablechatwords.png"));
+        for (const QSize size : {QSize(700, 500), QSize(1000, 800), QSize(900, 700)}) {
+            shell->window->resize(size);
+            QTRY_COMPARE(page->height(), qreal(size.height()));
+            QVERIFY2(shown().fault.isEmpty(), qPrintable(QStringLiteral("resized to %1 x %2: ").arg(size.width()).arg(size.height()) + place.fault));
+        }
+        // The game shown above the chat, then hidden again.
+        for (const bool hidden : {false, true}) {
+            page->setProperty("gameHidden", hidden);
+            QVERIFY2(shown().fault.isEmpty(), qPrintable(QStringLiteral("game hidden %1: ").arg(hidden) + place.fault));
+        }
     }
 
     void menusReachTheTableModel()

@@ -4,6 +4,8 @@
 // set as a whole: a chat that adds its lines one by one must show what the
 // whole text would, line by line and in the same looks.
 
+#include "quickitems.h"
+
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QStringList>
@@ -114,4 +116,106 @@ inline QStringList wholeLines(const QString& markup)
     QTextDocument document;
     document.setHtml(markup);
     return linesOf(document);
+}
+
+// A chat line as the line builders make it: the sender's span with the
+// delimiter picture and his name, the text's span, both closed, then a break.
+inline QString builtChatLine(const QString& who, const QString& said)
+{
+    return QStringLiteral("<span style='font-family:Arial;font-size:18pt;color:#000000;'>"
+                          "<img src=\"qrc:/ico_Nick_Delimiter.png\" ><b>%1</b>&gt;</span> "
+                          "<span style='font-family:Arial;font-size:18pt;color:#0000aa;font-style:normal;"
+                          "font-weight:normal;'>%2</span><br />\n")
+        .arg(who, said);
+}
+
+// Where a chat list shows its lines, as the member sees them.
+struct ChatPlace
+{
+    QString fault;      // empty when the lines are where they belong
+    bool fits = false;  // the lines are lower than the list: shown from its top
+    qreal newestHeight = 0;
+};
+
+// A chat list's newest line is in view with `room` pixels under it; while
+// its lines are lower than the list (less that room too, when the room must
+// show from the first line on), its first line is at the top instead.
+inline ChatPlace chatPlace(QQuickItem* list, qreal room, bool roomFromTheStart)
+{
+    ChatPlace place;
+    const int count = list->property("count").toInt();
+    QQuickItem* newest = count > 0 ? listRowAt(list, count - 1) : nullptr;
+    if (!newest) {
+        place.fault = QStringLiteral("the newest of %1 lines is not laid out").arg(count);
+        return place;
+    }
+    place.newestHeight = newest->height();
+    const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    const qreal bottom = newest->mapToScene(QPointF(0, newest->height())).y();
+    // The first row laid out with the newest: every row between them is, so
+    // the lines' height is what they show.
+    if (QQuickItem* first = listRowAt(list, 0)) {
+        const qreal top = first->mapToScene(QPointF(0, 0)).y();
+        const qreal lines = bottom - top;
+        place.fits = roomFromTheStart ? lines + room <= view.height() : lines < view.height();
+        if (place.fits) {
+            if (qAbs(top - view.top()) >= 0.5)
+                place.fault = QStringLiteral("%1 px of lines in a list of %2 px start %3 px below its top")
+                                  .arg(lines).arg(view.height()).arg(top - view.top());
+            return place;
+        }
+    }
+    const qreal under = view.bottom() - bottom;
+    if (qAbs(under - room) >= 0.5)
+        place.fault = QStringLiteral("%1 px under the newest line (%2 px high) of %3, not %4")
+                          .arg(under).arg(newest->height()).arg(count).arg(room);
+    return place;
+}
+
+// Lines of every height joining a chat one by one, each placed where it
+// belongs: two short ones and one that wraps onto several rows while the
+// chat is lower than its area, short ones up to the first that overflows
+// it, a wrapped one as the newest of a full chat, then `many` more with a
+// wrapped one now and then. add(line) adds a line through the page and
+// answers where the chat shows it once drawn. Answers the first fault,
+// empty when every line was where it belongs.
+template <class Add>
+QString linesOfEveryHeight(Add add, int many)
+{
+    const auto line = [](const char* who, const QString& said) { return builtChatLine(QLatin1String(who), said); };
+    const QString wrapped = line("ann", QStringLiteral("words that wrap onto rows ").repeated(16));
+    ChatPlace place;
+    QString fault;
+    // Adds the line; true when it is where it belongs (and, when asked,
+    // the chat still lower than its area).
+    const auto placed = [&](const QString& step, const QString& text, bool fitting) {
+        place = add(text);
+        if (!place.fault.isEmpty())
+            fault = step + QStringLiteral(": ") + place.fault;
+        else if (fitting && !place.fits)
+            fault = step + QStringLiteral(": the chat no longer fits its area");
+        return fault.isEmpty();
+    };
+    for (int i = 0; i < 2; ++i) {
+        if (!placed(QStringLiteral("short line %1").arg(i), line("ann", QStringLiteral("short %1").arg(i)), true))
+            return fault;
+    }
+    const qreal shortLine = place.newestHeight;
+    if (!placed(QStringLiteral("a wrapped line"), wrapped, true))
+        return fault;
+    if (place.newestHeight <= 3 * shortLine)
+        return QStringLiteral("a wrapped line of %1 px beside short ones of %2").arg(place.newestHeight).arg(shortLine);
+    for (int i = 0; place.fits; ++i) {
+        if (i == 100)
+            return QStringLiteral("100 lines fit the area");
+        if (!placed(QStringLiteral("line %1 up to the first that overflows").arg(i), line("ann", QStringLiteral("more %1").arg(i)), false))
+            return fault;
+    }
+    if (!placed(QStringLiteral("a wrapped line in a full chat"), wrapped, false))
+        return fault;
+    for (int i = 0; i < many; ++i) {
+        if (!placed(QStringLiteral("line %1 of many").arg(i), i % 7 == 3 ? wrapped : line("bob", QStringLiteral("line %1").arg(i)), false))
+            return fault;
+    }
+    return QString();
 }

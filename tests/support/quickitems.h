@@ -21,3 +21,13 @@ inline QQuickItem* findQuickItem(QQuickItem* scope, const QString& name)
     }
     return nullptr;
 }
+
+// A list view's own item of a row (a row taken out may linger a while as an
+// item of the same name); null when the row has none laid out.
+inline QQuickItem* listRowAt(QQuickItem* view, int index)
+{
+    QQuickItem* item = nullptr;
+    if (view)
+        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+    return item;
+}

@@ -9,4 +9,6 @@ Item {
     property int gameSizeWidth: 0
     property int gameSizeHeight: 0
     property string bodyTextText: ""
+
+    function addText(newText) { bodyTextText += newText }
 }
