@@ -35,13 +35,13 @@
 //          is over it says "DONE" in the room and ends when both have.
 
 #include "gamemodule.h"
+#include "localsitehost.h"
 #include "lobbylinks.h"
 #include "matchdigest.h"
 #include "boxanswers.h"
 #include "modalboxes.h"
 #include "robot.h"
 #include "zangame.h"
-#include "zangamehost.h"
 #include "zan_friendscomm.h"
 #include "zan_lobbycomm.h"
 #include "chattext.h"
@@ -321,10 +321,10 @@ private:
 };
 
 // The program's game host, counting the game messages and saves it sends.
-class CountingHost : public ZANGameHost
+class CountingHost : public LocalSiteHost
 {
 public:
-    using ZANGameHost::ZANGameHost;
+    using LocalSiteHost::LocalSiteHost;
     int sent = 0;
     int saves = 0;
     // Whether the room's connection is being made again.
@@ -936,6 +936,7 @@ public:
             lobby.setMinPlayersToStart(2);
             lobby.setMinPlayersToContinue(2);
             host = std::make_unique<CountingHost>(provider, nullptr, lobbyLinks(lobby));
+            host->web = web;
             // A lost connection is no live slot to the server.
             host->reconnecting = [this] {
                 ZAN_LobbyComm* room = lobby.lobbyComm();

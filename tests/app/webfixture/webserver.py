@@ -27,6 +27,7 @@ import argparse
 import json
 import os
 import signal
+import socketserver
 import sys
 import threading
 import time
@@ -142,6 +143,13 @@ def make_handler(fixture):
 
 class Server(ThreadingHTTPServer):
     daemon_threads = True
+
+    def server_bind(self):
+        # HTTPServer's own would name the server by a reverse lookup of its
+        # address (socket.getfqdn): the fixture is reached by number and
+        # looks up nothing.
+        socketserver.TCPServer.server_bind(self)
+        self.server_name, self.server_port = self.server_address[:2]
 
     def handle_error(self, request, client_address):
         # A client that gives up on a reply (its deadline passed) is expected.

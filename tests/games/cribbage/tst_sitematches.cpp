@@ -15,6 +15,7 @@
 // a finish belongs to the decided match until a start (the default), or the
 // last save wins and a cancel, a finish or a completion drops the record.
 
+#include "localsitehost.h"
 #include "matchview.h"
 #include "restorepoints.h"
 #include "robot.h"
@@ -22,7 +23,6 @@
 #include "qt_clientwindow.h"
 #include "zan_lobbycomm.h"
 #include "zangame.h"
-#include "zangamehost.h"
 #include "zanimageprovider.h"
 
 #include "buildconfig.h"
@@ -36,6 +36,7 @@
 #include <QProcess>
 #include <QQueue>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <functional>
@@ -102,10 +103,12 @@ public:
         if (!m_process.readLine().startsWith("READY"))
             return false;
         for (const QJsonObject& e : log()) {
-            if (e.value("kind").toString() == QLatin1String("listening"))
+            if (e.value("kind").toString() == QLatin1String("listening")) {
                 m_port = quint16(e.value("rooms").toObject().value(kRoom).toInt());
+                m_webPort = quint16(e.value("web").toInt());
+            }
         }
-        return m_port != 0;
+        return m_port != 0 && m_webPort != 0;
     }
 
     void stop()
@@ -119,6 +122,8 @@ public:
     }
 
     quint16 port() const { return m_port; }
+    // The site's web server, by number.
+    QUrl web() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_webPort)); }
 
     QList<QJsonObject> log() const
     {
@@ -143,6 +148,16 @@ public:
                 out << QString::fromUtf8(QJsonDocument(e).toJson(QJsonDocument::Compact));
         }
         return out;
+    }
+
+    // The pages of a path the site's web server answered.
+    int pagesServed(const QString& path) const
+    {
+        int n = 0;
+        for (const QJsonObject& e : log())
+            n += e.value("kind").toString() == QLatin1String("web") && e.value("path").toString() == path
+                 && e.value("status").toInt() == 200;
+        return n;
     }
 
     // How many saves of a member the store holds.
@@ -186,14 +201,15 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
+    quint16 m_webPort = 0;
 };
 
 // The program's host, counting the game messages it sends so the test can
 // tell when everything sent has arrived.
-class CountingHost : public ZANGameHost
+class CountingHost : public LocalSiteHost
 {
 public:
-    using ZANGameHost::ZANGameHost;
+    using LocalSiteHost::LocalSiteHost;
     int sent = 0;
     QList<int> sentIds;
     void sendGameMsg(TarrowGame& game, int msgId, int value, const QByteArray& data) override
@@ -401,6 +417,7 @@ bool settled(Member& a, Member& b)
 bool seatBoth(Site& site, Member& one, Member& two)
 {
     const QList<Member*> both{&one, &two};
+    one.host->web = two.host->web = site.web();
     if (!one.connectTo(site.port()) || !two.connectTo(site.port()))
         return false;
     if (!turnUntil(both, [&] { return one.inRoom && two.inRoom; }))
@@ -418,6 +435,21 @@ bool seatBoth(Site& site, Member& one, Member& two)
     two.game->UserEnter(kBob.id, b.data(), 2);
     one.game->UserEnter(kBob.id, b.data(), 2);
     return true;
+}
+
+const QString kSeedPage = QStringLiteral("/sitepolicies/mtrand123.php");
+
+// The pages the games asked of the web, each once.
+QStringList pagesAsked(const Member& one, const Member& two)
+{
+    QStringList pages = one.host->fetched + two.host->fetched;
+    pages.removeDuplicates();
+    return pages;
+}
+
+int fetches(const Member& one, const Member& two)
+{
+    return one.host->fetched.size() + two.host->fetched.size();
 }
 
 bool reached(const QString& stage, const ZANGame& a, const ZANGame& b)
@@ -503,6 +535,10 @@ void tst_SiteMatches::roundTrip()
             found = reached(stage, *one.game, *two.game);
         }
         QVERIFY2(found, "the stage was never reached");
+        // The match opened with the seed page, and every fetch reached the
+        // site.
+        QCOMPARE(pagesAsked(one, two), QStringList{kSeedPage});
+        QTRY_COMPARE_WITH_TIMEOUT(site.pagesServed(kSeedPage), fetches(one, two), kWaitMs);
 
         // The match was announced and saved as it went, by both sides.
         QSet<int> savers;
@@ -713,6 +749,8 @@ void tst_SiteMatches::finishedMatchIsNotOfferedAgain()
             QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
         }
         QVERIFY2(decided(), "the match was never decided");
+        QCOMPARE(pagesAsked(one, two), QStringList{kSeedPage});
+        QTRY_COMPARE_WITH_TIMEOUT(site.pagesServed(kSeedPage), fetches(one, two), kWaitMs);
         // Everything both asked of the store is there before they leave.
         QVERIFY(turnUntil(both, [&] {
             return site.recordsBy(kAlice.id) == one.host->records && site.recordsBy(kBob.id) == two.host->records;

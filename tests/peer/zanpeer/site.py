@@ -18,6 +18,7 @@ import queue
 import random
 import selectors
 import socket
+import socketserver
 import threading
 import time
 import traceback
@@ -1791,6 +1792,13 @@ def make_web_handler(site):
 
 class WebServer(ThreadingHTTPServer):
     daemon_threads = True
+
+    def server_bind(self):
+        # HTTPServer's own would name the server by a reverse lookup of its
+        # address (socket.getfqdn), a query to the machine's name server: the
+        # site is reached by number and looks up nothing.
+        socketserver.TCPServer.server_bind(self)
+        self.server_name, self.server_port = self.server_address[:2]
 
     def handle_error(self, request, client_address):
         pass
