@@ -362,8 +362,15 @@ class WatchedGame : public ZANGame
 {
 public:
     using ZANGame::ZANGame;
+    ~WatchedGame() override
+    {
+        if (onGone)
+            onGone(*this);
+    }
     int received = 0;
     std::function<void()> onEvent;
+    // Called as the game goes, its record still whole.
+    std::function<void(const WatchedGame&)> onGone;
 
     void GetGameMsg(int fromUser, int msgId, int value, char* data, int len) override
     {
@@ -560,6 +567,11 @@ public:
     QFile digestLog;
     std::mt19937 rng{1};
     QPointer<WatchedGame> game;
+    // The game's last state, taken as it went: its table may close once the
+    // match is over (the other player ended first), and the game goes with
+    // it.
+    QJsonObject gameAtItsEnd;
+    int receivedAtItsEnd = 0;
     int matchStep = 0; // 0 waiting for the peer, 1 sitting, 2 seated and ready, 3 playing
     int digestLines = 0;
     QByteArray lastLogged;
@@ -582,6 +594,9 @@ public:
         // before them.
         lobby.setQMLInterface(nullptr);
         friends.setQMLInterface(nullptr);
+        // The game goes with the lobby, after what it would write into.
+        if (game)
+            game->onGone = nullptr;
         lobby.setGameHost(nullptr);
         TarrowGame::setDefaultHost(nullptr);
         host.reset();
@@ -707,7 +722,7 @@ public:
     QPair<int, int> exchangeCounts() const
     {
         const int own = host ? host->sent : 0;
-        const int other = (game ? game->received : 0) + lobby.gameMessagesWithoutGame;
+        const int other = gameReceived() + lobby.gameMessagesWithoutGame;
         return chair == 1 ? qMakePair(own, other) : qMakePair(other, own);
     }
 
@@ -760,9 +775,12 @@ public:
             break;
         }
         noteState();
-        if (!game)
-            return fail("the table's game went away during the match");
-        if (!game->record.matchOver) {
+        // Once the match is over the game may go with its table, the other
+        // player having ended first: the match stands as its last state
+        // held it. Lost before, it is a failure.
+        if (!matchIsOver()) {
+            if (!game)
+                return fail("the table's game went away during the match");
             if (robot::clickMove(*game, rng))
                 ++clicks;
             return;
@@ -792,25 +810,44 @@ public:
         report.insert("clicks", clicks);
         report.insert("digestLines", digestLines);
         report.insert("gameMessagesSent", host ? host->sent : 0);
-        report.insert("gameMessagesTaken", game ? game->received : 0);
+        report.insert("gameMessagesTaken", gameReceived());
         report.insert("gameMessagesWithoutGame", lobby.gameMessagesWithoutGame);
         report.insert("saves", host ? host->saves : 0);
         report.insert("gameMessagesSentWhileReconnecting", host ? host->sentWhileReconnecting : 0);
         report.insert("exchange", QJsonArray{counts.first, counts.second});
         report.insert("tablePages", page.tablePages());
-        if (!game)
-            return;
-        const GameStateRecord& r = game->record;
-        const matchdigest::ChairScores s = matchdigest::scoresByChair(*game);
-        report.insert("matchOver", int(r.matchOver));
-        report.insert("gameOver", int(r.gameOver));
-        report.insert("scores", QJsonObject{{"front", QJsonArray{s.front[0], s.front[1]}},
-                                            {"back", QJsonArray{s.back[0], s.back[1]}},
-                                            {"match", QJsonArray{s.match[0], s.match[1]}},
-                                            {"target", game->getrealscore(SCORE_MATCH_TARGET)},
-                                            {"pointsToWin", int(r.pointsToWin)}});
-        report.insert("digest", QString::fromLatin1(matchdigest::digest(*game)));
-        report.insert("record", QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(&r), kRecordSize).toHex()));
+        // The game as it is, or as it was when it went with its table.
+        const QJsonObject figures = game ? gameFigures(*game) : gameAtItsEnd;
+        report.insert("gameWentWithItsTable", !game && !gameAtItsEnd.isEmpty());
+        for (auto it = figures.constBegin(); it != figures.constEnd(); ++it)
+            report.insert(it.key(), it.value());
+    }
+
+    // What the report says of a game's state: whether the match and the
+    // game are over, the scores by chair, the digest and the whole record.
+    static QJsonObject gameFigures(const WatchedGame& g)
+    {
+        const GameStateRecord& r = g.record;
+        const matchdigest::ChairScores s = matchdigest::scoresByChair(g);
+        return {{"matchOver", int(r.matchOver)},
+                {"gameOver", int(r.gameOver)},
+                {"scores", QJsonObject{{"front", QJsonArray{s.front[0], s.front[1]}},
+                                       {"back", QJsonArray{s.back[0], s.back[1]}},
+                                       {"match", QJsonArray{s.match[0], s.match[1]}},
+                                       {"target", g.getrealscore(SCORE_MATCH_TARGET)},
+                                       {"pointsToWin", int(r.pointsToWin)}}},
+                {"digest", QString::fromLatin1(matchdigest::digest(g))},
+                {"record", QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(&r), kRecordSize).toHex())}};
+    }
+
+    // The other player's game messages the record took in, the game's own
+    // count or the last one it had.
+    int gameReceived() const { return game ? game->received : receivedAtItsEnd; }
+
+    // Whether the match is over, in the game or in its last state.
+    bool matchIsOver() const
+    {
+        return game ? bool(game->record.matchOver) : gameAtItsEnd.value("matchOver").toInt() != 0;
     }
 
     bool released() const { return release.isEmpty() || QFile::exists(release); }
@@ -952,6 +989,10 @@ public:
             lobby.setGameFactory([this](const char* parameters) -> TarrowGame* {
                 auto* made = new WatchedGame(parameters, host.get());
                 made->onEvent = [this] { noteState(); };
+                made->onGone = [this](const WatchedGame& gone) {
+                    gameAtItsEnd = gameFigures(gone);
+                    receivedAtItsEnd = gone.received;
+                };
                 game = made;
                 return made;
             });
