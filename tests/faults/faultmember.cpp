@@ -11,7 +11,10 @@
 //          each per tick, at least N of each and on until the site's faults
 //          are over (the release file), and records every line arriving
 //          (protocol report with its time, lobby chat model, lobby page as
-//          it shows its text, private page as it shows its lines). Once its own lines have all come back it says
+//          it shows its text, private page as it shows its lines); at each
+//          frame drawn after the lobby page's text changed, and at the end,
+//          it holds the page's lines against the last lines its lobby chat
+//          took, as many as the chat's model keeps. Once its own lines have all come back it says
 //          "DONE-<nick>-<lobby lines>-<private lines>" in the room, and it
 //          ends when both members have said so and it has every line the
 //          peer counted.
@@ -20,7 +23,8 @@
 //          ("FLOOD-END") has arrived, and notes its memory again; it counts
 //          the flood's lines, entries and exits as the protocol reported
 //          them, the lines the lobby chat model took and those the lobby
-//          page showed.
+//          page showed, and holds the page's lines against the chat's as in
+//          chat.
 //   match: enters the room, waits for its peer, sits in its chair at one
 //          table and presses "Start"; the lobby makes the table's cribbage
 //          game on the program's own game host, and the robot clicks a
@@ -32,7 +36,9 @@
 //          chair2 count the game messages of each chair its record has taken
 //          in (its own as it sent them, the other's as they arrived), so the
 //          same counts on both sides mean the same exchange. Once the match
-//          is over it says "DONE" in the room and ends when both have.
+//          is over it says "DONE" in the room and ends when both have; a
+//          game that goes with its table after the match is over (the other
+//          ended first) stands as its last state, one lost before fails.
 
 #include "gamemodule.h"
 #include "lobbylinks.h"
@@ -78,6 +84,7 @@
 #include <QSGRendererInterface>
 #include <QSaveFile>
 #include <QSet>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 
@@ -160,6 +167,36 @@ int duplicates(const QStringList& tokens)
     return twice;
 }
 
+// A line of chat as a comparison takes it: its text as shown, pictures
+// left out and blanks made single, so that a line break and a paragraph
+// break read the same.
+QString plainLine(QString shown)
+{
+    shown.remove(QChar::ObjectReplacementCharacter);
+    return shown.simplified();
+}
+
+// The lines a chat text shows, each as a comparison takes it.
+QStringList shownLines(const QString& text)
+{
+    static const QRegularExpression kLineEnd(QStringLiteral("[\\n\\x{2028}\\x{2029}]"));
+    QStringList lines;
+    for (const QString& line : text.split(kLineEnd, Qt::SkipEmptyParts)) {
+        const QString plain = plainLine(line);
+        if (!plain.isEmpty())
+            lines << plain;
+    }
+    return lines;
+}
+
+// What a line of the lobby chat's markup shows.
+QString lineOfMarkup(const QString& markup)
+{
+    QTextDocument document;
+    document.setHtml(markup);
+    return plainLine(document.toPlainText());
+}
+
 QStringList tokensOf(const QString& text)
 {
     QStringList out;
@@ -189,6 +226,18 @@ public:
     bool floodEndShown = false;   // the lobby page's text holds the flood's last line
     int lobbyPageMostDuplicates = 0;
     int floodLinesShownMost = 0;
+    // The lines the member's lobby chat took, as the page shows each, the
+    // newest last and no more than its model keeps; the number of lines it
+    // keeps now; and whether the room has handed its chat to the page yet
+    // (until then the lines are only kept).
+    QStringList lobbyReceived;
+    std::function<int()> lobbyLinesKept;
+    std::function<bool()> lobbyChatOnPage;
+    // The reads of the page held against the chat, those whose lines were
+    // not the chat's last ones in order, and the first of them.
+    int lobbyPageChecks = 0;
+    int lobbyPageMismatches = 0;
+    QJsonObject lobbyPageFirstMismatch;
     QStringList alerts;
     std::function<void()> onAlert;
     std::function<void()> onPrivatePage;
@@ -290,6 +339,47 @@ public:
         floodLinesShownMost = qMax(floodLinesShownMost, flood);
         floodEndShown = text.contains(kFloodEnd);
         lobbyPageMostDuplicates = qMax(lobbyPageMostDuplicates, duplicates(tokensOf(text)));
+        const QJsonObject compared = compareLobbyLines(text);
+        if (compared.isEmpty())
+            return;
+        ++lobbyPageChecks;
+        if (compared.value("same").toBool())
+            return;
+        if (!lobbyPageMismatches)
+            lobbyPageFirstMismatch = compared;
+        ++lobbyPageMismatches;
+    }
+
+    // The page's lines against the chat's at the end, whether or not they
+    // changed since the last frame.
+    QJsonObject lobbyPageAtEnd() const
+    {
+        return lobbyChat ? compareLobbyLines(shownChat(lobbyChat)) : QJsonObject{{"noPage", true}};
+    }
+
+    // The page must hold exactly the chat's last lines, as many as its model
+    // keeps, in order: a line missing in the middle, one shown twice or one
+    // the chat let go shows at the first frame drawn for it. What the
+    // comparison found: the counts and the first line where the two part,
+    // with its neighbours; nothing while the room has not handed its chat
+    // to the page.
+    QJsonObject compareLobbyLines(const QString& text) const
+    {
+        if (lobbyChatOnPage && !lobbyChatOnPage())
+            return {};
+        const QStringList shown = shownLines(text);
+        const int kept = lobbyLinesKept ? lobbyLinesKept() : 0;
+        const QStringList last = lobbyReceived.mid(qMax(0, lobbyReceived.size() - kept));
+        QJsonObject out{{"shown", shown.size()}, {"expected", last.size()}, {"same", shown == last}};
+        if (shown == last)
+            return out;
+        int at = 0;
+        while (at < shown.size() && at < last.size() && shown.at(at) == last.at(at))
+            ++at;
+        out.insert("partAt", at);
+        out.insert("shownThere", QJsonArray::fromStringList(shown.mid(qMax(0, at - 1), 3)));
+        out.insert("expectedThere", QJsonArray::fromStringList(last.mid(qMax(0, at - 1), 3)));
+        return out;
     }
 
 private slots:
@@ -635,6 +725,10 @@ public:
         report.insert("floodEndShown", page.floodEndShown);
         report.insert("lobbyPageUpdates", page.lobbyPageUpdates);
         report.insert("lobbyPageMostDuplicates", page.lobbyPageMostDuplicates);
+        report.insert("lobbyPageChecks", page.lobbyPageChecks);
+        report.insert("lobbyPageMismatches", page.lobbyPageMismatches);
+        report.insert("lobbyPageFirstMismatch", page.lobbyPageFirstMismatch);
+        report.insert("lobbyPageAtEnd", page.lobbyPageAtEnd());
         report.insert("lobbyModelMostRows", modelMostRows);
         report.insert("lobbyModelRowsAtEnd", model.lobbyChat().rowCount());
         report.insert("lobbyModelCap", lobbyChatList::kMaxLines);
@@ -670,8 +764,7 @@ public:
             const QStringList tokens = tokensOf(shown.second);
             pageTokens.insert(shown.first, QJsonArray::fromStringList(tokens));
             pageDuplicates = qMax(pageDuplicates, duplicates(tokens));
-            const QStringList lines =
-                shown.second.split(QRegularExpression(QStringLiteral("[\\n\\x{2028}\\x{2029}]")), Qt::SkipEmptyParts);
+            const QStringList lines = shownLines(shown.second);
             pageLines.insert(shown.first, lines.size());
             // Lines shown whose text no longer carries the line's mark.
             QJsonArray odd;
@@ -1011,10 +1104,15 @@ public:
                                                                 lobbyChatList::LobbyChatLineRole)
                                                           .toString();
                                  lobbyModelRows.add(line, "L");
+                                 page.lobbyReceived << lineOfMarkup(line);
+                                 if (page.lobbyReceived.size() > lobbyChatList::kMaxLines)
+                                     page.lobbyReceived.removeFirst();
                                  if (line.contains(QLatin1String("flood line")) || line.contains(kFloodEnd))
                                      ++floodModelRows;
                              }
                          });
+        page.lobbyLinesKept = [this] { return model.lobbyChat().rowCount(); };
+        page.lobbyChatOnPage = [this] { return lobby.lobbyInitialized; };
         settings.setUsername(nick);
         settings.setPassword(password);
 
