@@ -210,7 +210,7 @@ class ResetAfterGrantTest(FaultSiteTest):
         self.assertEqual(self.lines(bob, 1), ["alice talks"])
         self.assertEqual(self.log(event="fault-reset-after-grant"), [])
         # Cut once she has talked, her next re-login is reset.
-        self.wait_log(event="fault-drop", nick="alice", number=2)
+        self.wait_until("her second cut", lambda: len(self.log(event="fault-drop", nick="alice")) == 2)
         third, _ = self.reconnect(again)
         fired = self.wait_log(event="fault-reset-after-grant", nick="alice")
         self.assertEqual([(e["number"], e["conn"]) for e in fired],
