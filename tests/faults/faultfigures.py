@@ -291,6 +291,28 @@ def flood_account(log, report, cap):
     return figures, problems
 
 
+def lobby_page_account(reports):
+    """The lobby page's chat against the lines each member's lobby chat
+    took (room lines, entries and exits alike): at every frame drawn after
+    the page's text changed, and at the end, the page must hold exactly the
+    chat's last lines, as many as its model keeps, in order. A line missing
+    in the middle, one shown twice or one the chat had let go fails."""
+    figures, problems = {}, []
+    for nick, report in sorted(reports.items()):
+        end = report.get("lobbyPageAtEnd") or {}
+        checks, mismatches = report.get("lobbyPageChecks") or 0, report.get("lobbyPageMismatches")
+        figures[nick] = {"reads": checks, "differing": mismatches, "linesAtEnd": end.get("shown")}
+        if not checks:
+            problems.append("%s: no read of the lobby page was held against the chat" % nick)
+        if mismatches:
+            problems.append("%s: %d reads of the lobby page did not show the chat's last lines in order, the "
+                            "first: %s" % (nick, mismatches, report.get("lobbyPageFirstMismatch")))
+        if not end.get("same") or not end.get("shown"):
+            problems.append("%s: at the end the lobby page did not show the chat's last lines in order: %s"
+                            % (nick, end))
+    return figures, problems
+
+
 def frames_account(reports):
     """The frames each member's window drew, by nick: the pages were shown
     and drawn in every member, or the run proves nothing of them."""

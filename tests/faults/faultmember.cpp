@@ -11,7 +11,10 @@
 //          each per tick, at least N of each and on until the site's faults
 //          are over (the release file), and records every line arriving
 //          (protocol report with its time, lobby chat model, lobby page as
-//          it shows its text, private page as it shows its lines). Once its own lines have all come back it says
+//          it shows its text, private page as it shows its lines); at each
+//          frame drawn after the lobby page's text changed, and at the end,
+//          it holds the page's lines against the last lines its lobby chat
+//          took, as many as the chat's model keeps. Once its own lines have all come back it says
 //          "DONE-<nick>-<lobby lines>-<private lines>" in the room, and it
 //          ends when both members have said so and it has every line the
 //          peer counted.
@@ -20,7 +23,8 @@
 //          ("FLOOD-END") has arrived, and notes its memory again; it counts
 //          the flood's lines, entries and exits as the protocol reported
 //          them, the lines the lobby chat model took and those the lobby
-//          page showed.
+//          page showed, and holds the page's lines against the chat's as in
+//          chat.
 //   match: enters the room, waits for its peer, sits in its chair at one
 //          table and presses "Start"; the lobby makes the table's cribbage
 //          game on the program's own game host, and the robot clicks a
@@ -32,7 +36,9 @@
 //          chair2 count the game messages of each chair its record has taken
 //          in (its own as it sent them, the other's as they arrived), so the
 //          same counts on both sides mean the same exchange. Once the match
-//          is over it says "DONE" in the room and ends when both have.
+//          is over it says "DONE" in the room and ends when both have; a
+//          game that goes with its table after the match is over (the other
+//          ended first) stands as its last state, one lost before fails.
 
 #include "gamemodule.h"
 #include "localsitehost.h"
@@ -78,6 +84,7 @@
 #include <QSGRendererInterface>
 #include <QSaveFile>
 #include <QSet>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 
@@ -160,6 +167,36 @@ int duplicates(const QStringList& tokens)
     return twice;
 }
 
+// A line of chat as a comparison takes it: its text as shown, pictures
+// left out and blanks made single, so that a line break and a paragraph
+// break read the same.
+QString plainLine(QString shown)
+{
+    shown.remove(QChar::ObjectReplacementCharacter);
+    return shown.simplified();
+}
+
+// The lines a chat text shows, each as a comparison takes it.
+QStringList shownLines(const QString& text)
+{
+    static const QRegularExpression kLineEnd(QStringLiteral("[\\n\\x{2028}\\x{2029}]"));
+    QStringList lines;
+    for (const QString& line : text.split(kLineEnd, Qt::SkipEmptyParts)) {
+        const QString plain = plainLine(line);
+        if (!plain.isEmpty())
+            lines << plain;
+    }
+    return lines;
+}
+
+// What a line of the lobby chat's markup shows.
+QString lineOfMarkup(const QString& markup)
+{
+    QTextDocument document;
+    document.setHtml(markup);
+    return plainLine(document.toPlainText());
+}
+
 QStringList tokensOf(const QString& text)
 {
     QStringList out;
@@ -189,6 +226,18 @@ public:
     bool floodEndShown = false;   // the lobby page's text holds the flood's last line
     int lobbyPageMostDuplicates = 0;
     int floodLinesShownMost = 0;
+    // The lines the member's lobby chat took, as the page shows each, the
+    // newest last and no more than its model keeps; the number of lines it
+    // keeps now; and whether the room has handed its chat to the page yet
+    // (until then the lines are only kept).
+    QStringList lobbyReceived;
+    std::function<int()> lobbyLinesKept;
+    std::function<bool()> lobbyChatOnPage;
+    // The reads of the page held against the chat, those whose lines were
+    // not the chat's last ones in order, and the first of them.
+    int lobbyPageChecks = 0;
+    int lobbyPageMismatches = 0;
+    QJsonObject lobbyPageFirstMismatch;
     QStringList alerts;
     std::function<void()> onAlert;
     std::function<void()> onPrivatePage;
@@ -290,6 +339,47 @@ public:
         floodLinesShownMost = qMax(floodLinesShownMost, flood);
         floodEndShown = text.contains(kFloodEnd);
         lobbyPageMostDuplicates = qMax(lobbyPageMostDuplicates, duplicates(tokensOf(text)));
+        const QJsonObject compared = compareLobbyLines(text);
+        if (compared.isEmpty())
+            return;
+        ++lobbyPageChecks;
+        if (compared.value("same").toBool())
+            return;
+        if (!lobbyPageMismatches)
+            lobbyPageFirstMismatch = compared;
+        ++lobbyPageMismatches;
+    }
+
+    // The page's lines against the chat's at the end, whether or not they
+    // changed since the last frame.
+    QJsonObject lobbyPageAtEnd() const
+    {
+        return lobbyChat ? compareLobbyLines(shownChat(lobbyChat)) : QJsonObject{{"noPage", true}};
+    }
+
+    // The page must hold exactly the chat's last lines, as many as its model
+    // keeps, in order: a line missing in the middle, one shown twice or one
+    // the chat let go shows at the first frame drawn for it. What the
+    // comparison found: the counts and the first line where the two part,
+    // with its neighbours; nothing while the room has not handed its chat
+    // to the page.
+    QJsonObject compareLobbyLines(const QString& text) const
+    {
+        if (lobbyChatOnPage && !lobbyChatOnPage())
+            return {};
+        const QStringList shown = shownLines(text);
+        const int kept = lobbyLinesKept ? lobbyLinesKept() : 0;
+        const QStringList last = lobbyReceived.mid(qMax(0, lobbyReceived.size() - kept));
+        QJsonObject out{{"shown", shown.size()}, {"expected", last.size()}, {"same", shown == last}};
+        if (shown == last)
+            return out;
+        int at = 0;
+        while (at < shown.size() && at < last.size() && shown.at(at) == last.at(at))
+            ++at;
+        out.insert("partAt", at);
+        out.insert("shownThere", QJsonArray::fromStringList(shown.mid(qMax(0, at - 1), 3)));
+        out.insert("expectedThere", QJsonArray::fromStringList(last.mid(qMax(0, at - 1), 3)));
+        return out;
     }
 
 private slots:
@@ -362,8 +452,15 @@ class WatchedGame : public ZANGame
 {
 public:
     using ZANGame::ZANGame;
+    ~WatchedGame() override
+    {
+        if (onGone)
+            onGone(*this);
+    }
     int received = 0;
     std::function<void()> onEvent;
+    // Called as the game goes, its record still whole.
+    std::function<void(const WatchedGame&)> onGone;
 
     void GetGameMsg(int fromUser, int msgId, int value, char* data, int len) override
     {
@@ -560,6 +657,11 @@ public:
     QFile digestLog;
     std::mt19937 rng{1};
     QPointer<WatchedGame> game;
+    // The game's last state, taken as it went: its table may close once the
+    // match is over (the other player ended first), and the game goes with
+    // it.
+    QJsonObject gameAtItsEnd;
+    int receivedAtItsEnd = 0;
     int matchStep = 0; // 0 waiting for the peer, 1 sitting, 2 seated and ready, 3 playing
     int digestLines = 0;
     QByteArray lastLogged;
@@ -582,6 +684,9 @@ public:
         // before them.
         lobby.setQMLInterface(nullptr);
         friends.setQMLInterface(nullptr);
+        // The game goes with the lobby, after what it would write into.
+        if (game)
+            game->onGone = nullptr;
         lobby.setGameHost(nullptr);
         TarrowGame::setDefaultHost(nullptr);
         host.reset();
@@ -620,6 +725,10 @@ public:
         report.insert("floodEndShown", page.floodEndShown);
         report.insert("lobbyPageUpdates", page.lobbyPageUpdates);
         report.insert("lobbyPageMostDuplicates", page.lobbyPageMostDuplicates);
+        report.insert("lobbyPageChecks", page.lobbyPageChecks);
+        report.insert("lobbyPageMismatches", page.lobbyPageMismatches);
+        report.insert("lobbyPageFirstMismatch", page.lobbyPageFirstMismatch);
+        report.insert("lobbyPageAtEnd", page.lobbyPageAtEnd());
         report.insert("lobbyModelMostRows", modelMostRows);
         report.insert("lobbyModelRowsAtEnd", model.lobbyChat().rowCount());
         report.insert("lobbyModelCap", lobbyChatList::kMaxLines);
@@ -655,8 +764,7 @@ public:
             const QStringList tokens = tokensOf(shown.second);
             pageTokens.insert(shown.first, QJsonArray::fromStringList(tokens));
             pageDuplicates = qMax(pageDuplicates, duplicates(tokens));
-            const QStringList lines =
-                shown.second.split(QRegularExpression(QStringLiteral("[\\n\\x{2028}\\x{2029}]")), Qt::SkipEmptyParts);
+            const QStringList lines = shownLines(shown.second);
             pageLines.insert(shown.first, lines.size());
             // Lines shown whose text no longer carries the line's mark.
             QJsonArray odd;
@@ -707,7 +815,7 @@ public:
     QPair<int, int> exchangeCounts() const
     {
         const int own = host ? host->sent : 0;
-        const int other = (game ? game->received : 0) + lobby.gameMessagesWithoutGame;
+        const int other = gameReceived() + lobby.gameMessagesWithoutGame;
         return chair == 1 ? qMakePair(own, other) : qMakePair(other, own);
     }
 
@@ -760,9 +868,12 @@ public:
             break;
         }
         noteState();
-        if (!game)
-            return fail("the table's game went away during the match");
-        if (!game->record.matchOver) {
+        // Once the match is over the game may go with its table, the other
+        // player having ended first: the match stands as its last state
+        // held it. Lost before, it is a failure.
+        if (!matchIsOver()) {
+            if (!game)
+                return fail("the table's game went away during the match");
             if (robot::clickMove(*game, rng))
                 ++clicks;
             return;
@@ -792,25 +903,44 @@ public:
         report.insert("clicks", clicks);
         report.insert("digestLines", digestLines);
         report.insert("gameMessagesSent", host ? host->sent : 0);
-        report.insert("gameMessagesTaken", game ? game->received : 0);
+        report.insert("gameMessagesTaken", gameReceived());
         report.insert("gameMessagesWithoutGame", lobby.gameMessagesWithoutGame);
         report.insert("saves", host ? host->saves : 0);
         report.insert("gameMessagesSentWhileReconnecting", host ? host->sentWhileReconnecting : 0);
         report.insert("exchange", QJsonArray{counts.first, counts.second});
         report.insert("tablePages", page.tablePages());
-        if (!game)
-            return;
-        const GameStateRecord& r = game->record;
-        const matchdigest::ChairScores s = matchdigest::scoresByChair(*game);
-        report.insert("matchOver", int(r.matchOver));
-        report.insert("gameOver", int(r.gameOver));
-        report.insert("scores", QJsonObject{{"front", QJsonArray{s.front[0], s.front[1]}},
-                                            {"back", QJsonArray{s.back[0], s.back[1]}},
-                                            {"match", QJsonArray{s.match[0], s.match[1]}},
-                                            {"target", game->getrealscore(SCORE_MATCH_TARGET)},
-                                            {"pointsToWin", int(r.pointsToWin)}});
-        report.insert("digest", QString::fromLatin1(matchdigest::digest(*game)));
-        report.insert("record", QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(&r), kRecordSize).toHex()));
+        // The game as it is, or as it was when it went with its table.
+        const QJsonObject figures = game ? gameFigures(*game) : gameAtItsEnd;
+        report.insert("gameWentWithItsTable", !game && !gameAtItsEnd.isEmpty());
+        for (auto it = figures.constBegin(); it != figures.constEnd(); ++it)
+            report.insert(it.key(), it.value());
+    }
+
+    // What the report says of a game's state: whether the match and the
+    // game are over, the scores by chair, the digest and the whole record.
+    static QJsonObject gameFigures(const WatchedGame& g)
+    {
+        const GameStateRecord& r = g.record;
+        const matchdigest::ChairScores s = matchdigest::scoresByChair(g);
+        return {{"matchOver", int(r.matchOver)},
+                {"gameOver", int(r.gameOver)},
+                {"scores", QJsonObject{{"front", QJsonArray{s.front[0], s.front[1]}},
+                                       {"back", QJsonArray{s.back[0], s.back[1]}},
+                                       {"match", QJsonArray{s.match[0], s.match[1]}},
+                                       {"target", g.getrealscore(SCORE_MATCH_TARGET)},
+                                       {"pointsToWin", int(r.pointsToWin)}}},
+                {"digest", QString::fromLatin1(matchdigest::digest(g))},
+                {"record", QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(&r), kRecordSize).toHex())}};
+    }
+
+    // The other player's game messages the record took in, the game's own
+    // count or the last one it had.
+    int gameReceived() const { return game ? game->received : receivedAtItsEnd; }
+
+    // Whether the match is over, in the game or in its last state.
+    bool matchIsOver() const
+    {
+        return game ? bool(game->record.matchOver) : gameAtItsEnd.value("matchOver").toInt() != 0;
     }
 
     bool released() const { return release.isEmpty() || QFile::exists(release); }
@@ -953,6 +1083,10 @@ public:
             lobby.setGameFactory([this](const char* parameters) -> TarrowGame* {
                 auto* made = new WatchedGame(parameters, host.get());
                 made->onEvent = [this] { noteState(); };
+                made->onGone = [this](const WatchedGame& gone) {
+                    gameAtItsEnd = gameFigures(gone);
+                    receivedAtItsEnd = gone.received;
+                };
                 game = made;
                 return made;
             });
@@ -971,10 +1105,15 @@ public:
                                                                 lobbyChatList::LobbyChatLineRole)
                                                           .toString();
                                  lobbyModelRows.add(line, "L");
+                                 page.lobbyReceived << lineOfMarkup(line);
+                                 if (page.lobbyReceived.size() > lobbyChatList::kMaxLines)
+                                     page.lobbyReceived.removeFirst();
                                  if (line.contains(QLatin1String("flood line")) || line.contains(kFloodEnd))
                                      ++floodModelRows;
                              }
                          });
+        page.lobbyLinesKept = [this] { return model.lobbyChat().rowCount(); };
+        page.lobbyChatOnPage = [this] { return lobby.lobbyInitialized; };
         settings.setUsername(nick);
         settings.setPassword(password);
 

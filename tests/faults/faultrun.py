@@ -23,20 +23,27 @@ first N cuts (resets: his program, held back a moment as on a loaded
 machine, takes the grant and meets the reset with the lines it held while
 he was away), damages packets to them and from them, stalls what goes to
 them and lets their lines go dead until their clients give them up
-(silence); every fault
-falls while the lines are under way. Every line must reach every receiver
-exactly once and in order, each private page (read off the real chat
-page) must show the lines of both once and in order, every damaged packet
+(silence); every fault against a member
+falls once his own lines are under way. Every line must reach every
+receiver exactly once and in order, each private page (read off the real
+chat page) must show the lines of both once and in order, the lobby page
+must show exactly the last lines its chat took, as many as the chat's model
+keeps, in order, at every frame drawn after it changed and at the end,
+every damaged packet
 a member read must be answered by his NACK and the site's resend (and every one the site read by its NACK
 and his), a NACK with nothing damaged behind it fails the run, every stall
 must hold lines that then arrive late and in order, and every dead line
 must be given up after unanswered heartbeats. A planned reset that never
-fired fails the run.
+fired fails the run, and so does a run in which no reset met held lines
+(the member's client took the grant on the reset line and lines it held
+then came in afterwards); a reset follows only a cut that fell once the
+member talked, so he holds lines at each.
 
 flood: alice sits in the room while it carries the flood; what the site
 sent (its lines, entries and exits) must be what her protocol reported,
 every line must reach the lobby chat model, which fills to its cap and no
-further, and the lobby page must show the flood's end; the longest gap between
+further, and the lobby page must show the flood's end and, as in chat, the
+chat's last lines in order; the longest gap between
 two ticks of her 200 ms timer stays under 1 s, the room's population is
 back where it was, and her resident memory after the flood is within 20 MB
 of before.
@@ -48,7 +55,9 @@ request, corrupts and stalls what it sends them). Both
 must finish the match with the same scores, their digest logs must agree
 (every exchange both logged has the same digest, and both end on the same
 one), the site's last save of the match and each player's own last save
-must be the final state, its completion must name the winner, and the site
+must be the final state, its completion must name the winner (a player
+whose game went with its table once the match was over, the other having
+ended first, reports the game's last state), and the site
 must log no fault of either; damaged packets and stalls are accounted for
 as in the chat run.
 """
@@ -97,12 +106,14 @@ def chat_plan(args):
               "resetAfterGrant": []}
     for account in ACCOUNTS:
         for server in ("lobby", "friends"):
-            # Every fault once the members' lines are under way on the
-            # server; a cut then one every gap after each return.
+            # Every fault once the member's own lines are under way on the
+            # server; a cut then one every gap after each return. A reset
+            # follows only a cut that fell while he talked, so that he holds
+            # lines when he comes back.
             def add(kind, count, gap, **more):
                 if count:
                     faults[kind].append(dict({"nick": account["nick"], "server": server, "count": count, "gap": gap,
-                                              "after": 0.5, "inChat": True}, **more))
+                                              "after": 0.5, "inChat": True, "talking": True}, **more))
             if server in args.servers:
                 add("drops", args.drops, [0.2, 1.2])
                 add("resetAfterGrant", args.resets, 0)
@@ -370,10 +381,20 @@ class Run:
                        % (nick, figures["damagedFrom"], 2 * args.corrupt_in))
             self.check(figures["stalls"] == args.stall, "%s: %d stalls, %d planned"
                        % (nick, figures["stalls"], args.stall))
+        # The plan resets only re-logins after a cut that fell while the
+        # member himself was talking on that line: he talks on while away,
+        # so he holds lines at each of them, and at least one must meet the
+        # reset with them (his client took the grant on the reset line).
+        if args.resets:
+            self.check(self.figures["resetsMetByHeldLines"] >= 1,
+                       "none of the %d resets after a grant was met by held lines: %s"
+                       % (self.figures["resets"], [{k: e.get(k) for k in ("nick", "server", "tookGrant", "heldLines")}
+                                                   for e in outcomes]))
         self.check(count("lost-for-good") == 0, "a member the site cut did not come back")
         arrivals = {nick: {"lobby:" + ROOM: r.get("lobbyArrivalMs", {}), "friends": r.get("privateArrivalMs", {})}
                     for nick, r in reports.items()}
         self.account("framesDrawn", faultfigures.frames_account(reports))
+        self.account("lobbyPage", faultfigures.lobby_page_account(reports))
         self.account("whileTalking", faultfigures.faults_while_talking(log))
         self.account("damaged", faultfigures.corruption_account(log))
         self.account("stalled", faultfigures.stall_account(log, arrivals))
@@ -538,6 +559,7 @@ class Run:
         log = self.site_log()
         self.account("framesDrawn", faultfigures.frames_account(reports))
         self.account("flood", faultfigures.flood_account(log, r, r["lobbyModelCap"]))
+        self.account("lobbyPage", faultfigures.lobby_page_account(reports))
         self.figures.update({
             "floodSeconds": args.seconds,
             "longestTickGapMs": r["longestTickGapMs"], "ticks": r["ticks"],

@@ -38,6 +38,8 @@ ROWS = [
     ("lobby lines sent (alice / bob)", lambda f: both(f, "lobbyLinesSent")),
     ("private lines sent (alice / bob)", lambda f: both(f, "privateLinesSent")),
     ("cuts / reconnections", lambda f: joined(f.get("drops"), f.get("reconnections"))),
+    ("resets after a grant / met by held lines (held lines)", lambda f: None if not f.get("resets") else
+     "%s / %s (%s)" % (f.get("resets"), f.get("resetsMetByHeldLines"), f.get("resetHeldLines"))),
     ("packets sent again after reconnections / held while away", lambda f: joined(
         f.get("resentByTheSiteAfterReconnection"), f.get("heldWhileAway"))),
     ("longest away (s)", lambda f: f.get("longestAwaySeconds")),
@@ -62,6 +64,10 @@ ROWS = [
     ("lobby chat model most rows / cap; page most flood lines", lambda f: None if get(f, "flood") is None else
      "%s / %s; %s" % (get(f, "flood", "lobbyModelMostRows"), get(f, "flood", "lobbyModelCap"),
                       get(f, "flood", "lobbyPageMostFloodLines"))),
+    ("lobby page reads held against the chat / differing / lines at the end (each member)", lambda f:
+     None if get(f, "lobbyPage") is None else " ; ".join(
+         "%s / %s / %s" % (v.get("reads"), v.get("differing"), v.get("linesAtEnd"))
+         for _, v in sorted(f["lobbyPage"].items()))),
     ("frames drawn (each member)", lambda f: None if get(f, "framesDrawn") is None else
      " / ".join(str(v) for _, v in sorted(f["framesDrawn"].items()))),
     ("longest tick gap (ms) / ticks", lambda f: joined(f.get("longestTickGapMs"), f.get("ticks"))

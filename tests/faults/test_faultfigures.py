@@ -223,6 +223,42 @@ class Frames(unittest.TestCase):
         self.assertIn("| frames drawn (each member) | 12 / 7 | 30 |  |", table)
 
 
+class LobbyPage(unittest.TestCase):
+    @staticmethod
+    def report(**values):
+        report = dict(lobbyPageChecks=40, lobbyPageMismatches=0, lobbyPageFirstMismatch={},
+                      lobbyPageAtEnd={"shown": 100, "expected": 100, "same": True})
+        report.update(values)
+        return report
+
+    def test_the_page_shows_the_chats_last_lines_at_every_read(self):
+        figures, problems = faultfigures.lobby_page_account({"alice": self.report(), "bob": self.report()})
+        self.assertEqual(problems, [])
+        self.assertEqual(figures["alice"], {"reads": 40, "differing": 0, "linesAtEnd": 100})
+
+    def test_the_table_shows_each_members_reads(self):
+        page = {"alice": {"reads": 40, "differing": 0, "linesAtEnd": 100},
+                "bob": {"reads": 31, "differing": 0, "linesAtEnd": 98}}
+        table = figures_table.table([("chat", {"lobbyPage": page, "resets": 8, "resetsMetByHeldLines": 6,
+                                               "resetHeldLines": 61}), ("match", {})])
+        self.assertIn("| lobby page reads held against the chat / differing / lines at the end (each member) "
+                      "| 40 / 0 / 100 ; 31 / 0 / 98 |  |", table)
+        self.assertIn("| resets after a grant / met by held lines (held lines) | 8 / 6 (61) |  |", table)
+
+    def test_pages_that_fail(self):
+        parted = {"shown": 99, "expected": 100, "same": False, "partAt": 41}
+        cases = [("never read", {"lobbyPageChecks": 0}),
+                 ("a read that parted", {"lobbyPageMismatches": 1, "lobbyPageFirstMismatch": parted}),
+                 ("parted at the end", {"lobbyPageAtEnd": parted}),
+                 ("empty at the end", {"lobbyPageAtEnd": {"shown": 0, "expected": 0, "same": True}}),
+                 ("not reported", {"lobbyPageAtEnd": None})]
+        for name, values in cases:
+            with self.subTest(name):
+                problems = faultfigures.lobby_page_account({"alice": self.report(**values), "bob": self.report()})[1]
+                self.assertTrue(problems)
+                self.assertTrue(all(p.startswith("alice: ") for p in problems))
+
+
 class PrivatePages(unittest.TestCase):
     def test_each_members_lines_once_in_order_and_nothing_else(self):
         expected = {"alice": 3, "bob": 2}

@@ -192,6 +192,48 @@ class ResetAfterGrantTest(FaultSiteTest):
         self.assertEqual(self.log(kind="fault"), [])
 
 
+    def test_a_reset_for_a_talking_member_follows_only_a_cut_after_his_own_first_line(self):
+        self.start({"seed": 7, "drops": [{"nick": "alice", "server": "lobby", "count": 2, "gap": 1.5, "after": 0.5,
+                                          "inChat": True}],
+                    "resetAfterGrant": [{"nick": "alice", "server": "lobby", "count": 1, "inChat": True,
+                                         "talking": True}]})
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        self.chat(bob, "bob talks")
+        self.assertEqual(self.lines(alice, 1), ["bob talks"])
+        self.assertEqual(self.lines(bob, 1), ["bob talks"])
+        # The talk has begun, but not hers: the re-login after her first cut
+        # is granted and kept.
+        self.wait_log(event="fault-drop", nick="alice")
+        again, _ = self.reconnect(alice)
+        self.chat(again, "alice talks")
+        self.assertEqual(self.lines(bob, 1), ["alice talks"])
+        self.assertEqual(self.log(event="fault-reset-after-grant"), [])
+        # Cut once she has talked, her next re-login is reset.
+        self.wait_until("her second cut", lambda: len(self.log(event="fault-drop", nick="alice")) == 2)
+        third, _ = self.reconnect(again)
+        fired = self.wait_log(event="fault-reset-after-grant", nick="alice")
+        self.assertEqual([(e["number"], e["conn"]) for e in fired],
+                         [(1, self.log(event="reconnected", nick="alice")[-1]["conn"])])
+        self.assertEqual(self.log(kind="fault"), [])
+
+    def test_a_talking_fault_waits_for_the_members_own_first_line(self):
+        self.start({"seed": 7, "drops": [{"nick": "alice", "server": "lobby", "count": 1, "gap": 0, "after": 0,
+                                          "talking": True}]})
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        # Others' lines do not make her talk: she reads on, uncut.
+        self.chat(bob, "bob talks")
+        self.chat(bob, "bob again")
+        self.assertEqual(self.lines(alice, 2), ["bob talks", "bob again"])
+        self.assertEqual(self.lines(bob, 2), ["bob talks", "bob again"])
+        self.assertEqual(self.log(event="fault-drop"), [])
+        self.chat(alice, "alice talks")
+        self.assertEqual(self.lines(bob, 1), ["alice talks"])
+        self.wait_log(event="fault-drop", nick="alice")
+        self.assertEqual(self.log(kind="fault"), [])
+
+
 class CueTest(FaultSiteTest):
     def cue(self, name):
         import urllib.request

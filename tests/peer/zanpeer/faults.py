@@ -39,6 +39,10 @@ A fault plan (JSON, or the same as a dict) says what the site does to whom:
   his client has written what it held while he was away; his next write
   finds the line gone, and he comes back once more, as after a cut. Each
   of the first `count` such re-logins is reset.
+- "talking": true on any fault: not before the member himself has sent a
+  chat line on that server; on resetAfterGrant, only a re-login after a
+  cut that fell once he had: a member who talks on while he is away comes
+  back with lines his client held, and they meet the reset.
 - A fault with `"cue": NAME` waits for the test's cue of that name (the web
   server's `/faults/cue?name=NAME`) before its first gap starts, so a cut
   can land at a moment of the test's choosing (in the middle of a deal).
@@ -96,6 +100,9 @@ class Fault:
         # server (its `after` then counts from there).
         self.in_game = bool(spec.get("inGame", False))
         self.in_chat = bool(spec.get("inChat", False))
+        # Whether it waits for the member's own first chat line on the
+        # server (a reset: follows only a cut that fell after it).
+        self.talking = bool(spec.get("talking", False))
         self.seconds = _pair(spec.get("seconds", [0.5, 2.0]), kind + " seconds")
         self.cue = spec.get("cue")
         if self.cue is not None and not (isinstance(self.cue, str) and self.cue):
@@ -171,6 +178,8 @@ class FaultPlan:
                         continue
                     if fault.in_chat and getattr(service, "first_chat_at", None) is None:
                         continue
+                    if fault.talking and session.member.first_line_at is None:
+                        continue
                     # A cut or a silence is timed from each return on a new
                     # connection; the other faults keep their own time
                     # across cuts (a member cut often would otherwise never
@@ -212,15 +221,20 @@ class FaultPlan:
         """Whether any fault or flood has yet to run its course."""
         return any(f.done < f.count for f in self.faults + self.resets) or any(not f.finished for f in self.floods)
 
-    def reset_after_grant(self, session):
+    def reset_after_grant(self, session, cut_at):
         """The number of the reset due on the member's new connection, just
-        granted the re-login after a cut, or None when none is."""
+        granted the re-login after a cut at `cut_at` (monotonic), or None
+        when none is."""
         for fault in self.resets:
             if fault.done >= fault.count or not fault.matches(session):
                 continue
             if fault.cue is not None and fault.cue not in self.cues:
                 continue
             if fault.in_chat and getattr(session.service, "first_chat_at", None) is None:
+                continue
+            # A member who talked before the cut talks on while away: his
+            # client holds lines when it comes back, and they meet the reset.
+            if fault.talking and (session.member.first_line_at is None or session.member.first_line_at > cut_at):
                 continue
             fault.done += 1
             return fault.done

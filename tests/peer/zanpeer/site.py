@@ -253,6 +253,7 @@ class Member:
         self.table = 0          # 0: at no table
         self.seat = None        # None: not seated; below zero: watching
         self.font = 0           # the font word of his chat lines
+        self.first_line_at = None   # when his first chat line came (monotonic)
 
 
 # ------------------------------------------------------------------ sessions
@@ -357,9 +358,12 @@ class Session:
         self.lose(reset=True)
 
     def note_line(self, packet):
-        """A chat line from the member after a reset: the lines his client
-        held at the reset come first, dated no later than the login the
-        reset followed; the first one dated after it ends the count."""
+        """A chat line from the member: the first tells that he talks. After
+        a reset, the lines his client held at the reset come first, dated
+        no later than the login the reset followed; the first one dated
+        after it ends the count."""
+        if self.member.first_line_at is None:
+            self.member.first_line_at = time.monotonic()
         watch = self.reset_watch
         if watch is None or "tookGrant" not in watch:
             return
@@ -505,7 +509,7 @@ class Session:
         # driver may hold the member's client back until the reset is in.
         reset = None
         if old.cut and self.site.faults:
-            reset = self.site.faults.reset_after_grant(self)
+            reset = self.site.faults.reset_after_grant(self, old.lost_at)
             if reset is not None and self.site.hold_client:
                 self.site.hold_client(self.member.nick)
         old.state = "gone"
