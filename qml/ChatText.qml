@@ -133,6 +133,12 @@ TextEdit {
         changes = 0
     }
 
-    onSourceChanged: follow()
-    Component.onCompleted: follow()
+    // A text edit sets its document from its text when it completes, which
+    // would take out lines added before: the source is followed from then.
+    property bool completed: false
+    onSourceChanged: if (completed) follow()
+    Component.onCompleted: {
+        completed = true
+        follow()
+    }
 }

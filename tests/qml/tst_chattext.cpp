@@ -94,6 +94,53 @@ private slots:
         }
     }
 
+    // A page may be made after its chat has lines: the lobby's page opens
+    // after the room has handed over what it said while the member came in.
+    // The view shows them from the start, and lines that join or leave
+    // later are followed from there.
+    void showsTheLinesItIsMadeWith_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("after");
+        const QString a = line("ann", "one"), b = line("bob", "two"), c = line("cy", "three"), d = line("di", "four");
+        for (const char* view : {"ChatText", "ChatList"}) {
+            QTest::addRow("%s: lines join", view) << QString::fromLatin1(view) << " " + a + b
+                                                  << QStringList{" " + a + b + c, " " + a + b + c + d};
+            QTest::addRow("%s: the oldest leave", view) << QString::fromLatin1(view) << " " + a + b + c
+                                                        << QStringList{" " + b + c + d, " " + c + d};
+        }
+    }
+    void showsTheLinesItIsMadeWith()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, before);
+        QFETCH(QStringList, after);
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral(R"(
+            import QtQuick 2.15
+            Item {
+                id: page
+                property string text: ""
+                property Item chat: null
+                function open() { chat = viewComponent.createObject(page) }
+                Component { id: viewComponent; %1 { source: page.text } }
+            })").arg(view).toUtf8(),
+                          QUrl(QStringLiteral("qrc:/LatePage.qml")));
+        std::unique_ptr<QObject> page(component.create());
+        QVERIFY2(page, qPrintable(component.errorString()));
+        page->setProperty("text", before);
+        QVERIFY(QMetaObject::invokeMethod(page.get(), "open"));
+        auto* shown = page->property("chat").value<QQuickItem*>();
+        QVERIFY(shown);
+        const bool keys = view == QLatin1String("ChatList");
+        QCOMPARE(shownLines(shown), wholeLines(keys ? keyedMarkup(before) : before));
+        for (const QString& source : after) {
+            page->setProperty("text", source);
+            QCOMPARE(shownLines(shown), wholeLines(keys ? keyedMarkup(source) : source));
+        }
+    }
+
     // A page adds to its chat's end through the list's grow(): the list
     // reads what joins, whether it ends a line or goes on with the last one
     // (a break or a tag cut across two pieces, a span open across a break),

@@ -7,6 +7,7 @@
 // letter outside ASCII, and names from the room and the member's own show
 // as written wherever the page shows them, fetching nothing.
 
+#include "chattext.h"
 #include "menuids.h"
 #include "qmlharness.h"
 #include "roomrows.h"
@@ -363,6 +364,34 @@ private slots:
         if (!fetched.isEmpty())
             wrong << fetched;
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+
+    // ---- the room's chat
+
+    // The room may say lines while the member comes in, before the window
+    // makes the page (on a busy machine the room's first lines come in the
+    // same turn as its entry): the page shows them from the start, and the
+    // lines after them join in order.
+    void linesSaidBeforeThePageShow()
+    {
+        QVERIFY(enter(0x3FFFFFFFu));
+        const auto said = [](const QString& text) {
+            return ServerEvent{0x410, QStringLiteral("2SX2LW"),
+                               QStringLiteral(R"(["bob", "%1", 1765000000, %2, 7, 3])").arg(text).arg(kBob)};
+        };
+        QVERIFY(injectAndSettle({memberEntry(QStringLiteral("bob"), kBob), said("hello tester"), said("welcome")}));
+        const ServerEvent own = memberEntryOf(server->account.nickItem(), kMe);
+        server->answers[0x00B] = {own};
+        server->answers[0x00C] = {own};
+        QVERIFY(openPage());
+        auto* chat = qobject_cast<QQuickItem*>(object("chatArea"));
+        QVERIFY(chat);
+        const auto roomChat = [this] { return wholeLines(keyedMarkup(model->retrieveAllLobbyChatList())); };
+        QCOMPARE(roomChat().filter(QStringLiteral("hello tester")).size(), 1);
+        QCOMPARE(shownLines(chat), roomChat());
+        QVERIFY(injectAndSettle({said("and one more")}));
+        QCOMPARE(roomChat().filter(QStringLiteral("one more")).size(), 1);
+        QCOMPARE(shownLines(chat), roomChat());
     }
 
     // ---- the table options page
