@@ -222,9 +222,13 @@ def stall_account(log, arrivals):
 
 
 def silence_account(log, heartbeat):
-    """Every dead line must be given up by the member's client after it
-    missed the answers of its heartbeats (at least three sent unanswered
-    while the line was dead) within six intervals, and he comes back."""
+    """Every dead line must be given up by the member's client once it
+    missed the answers of three heartbeats (exactly three sent unanswered
+    while the line was dead), and he comes back. The count is the client's
+    own clock, which a busy machine slows as a whole: a client that kept the
+    line longer sent more. The seconds only catch a client that ignored the
+    interval the site set (ten intervals; its own default of 10 s would take
+    forty at the site's 3 s), not a late timer."""
     nick_of = connections(log)
     figures = {"silences": 0, "givenUp": 0, "longestSilenceSeconds": 0}
     problems = []
@@ -247,7 +251,9 @@ def silence_account(log, heartbeat):
             who = "%s on %s" % (nick_of.get(key, "?"), key[0])
             if beats < 3:
                 problems.append("%s gave a dead line up after %d unanswered heartbeats" % (who, beats))
-            if seconds > 6 * heartbeat:
+            if beats > 3:
+                problems.append("%s kept a dead line through %d unanswered heartbeats" % (who, beats))
+            if seconds > 10 * heartbeat:
                 problems.append("%s gave a dead line up after %.1f s (interval %d s)" % (who, seconds, heartbeat))
     if open_silences:
         problems.append("%d dead lines were never given up" % len(open_silences))

@@ -170,8 +170,11 @@ class Stalls(unittest.TestCase):
 
 class DeadLines(unittest.TestCase):
     def test_a_dead_line_is_given_up_after_unanswered_heartbeats(self):
-        cases = [("three beats", 3, 9.0, True, 0), ("two beats", 2, 9.0, True, 1),
-                 ("too late", 3, 30.0, True, 1), ("never", 3, 0, False, 1)]
+        cases = [("three beats", 3, 12.0, True, 0), ("two beats", 2, 9.0, True, 1),
+                 ("four beats", 4, 15.0, True, 1),
+                 # A busy machine's timers come late: the count is what holds.
+                 ("three beats on a busy machine", 3, 20.0, True, 0),
+                 ("the site's interval not kept", 3, 40.0, True, 1), ("never", 3, 0, False, 1)]
         for name, beats, seconds, ended, failing in cases:
             with self.subTest(name):
                 log = Log().login(1).event(1, "fault-silence")
