@@ -3,6 +3,7 @@
 #include "zanmobilefriends.h"
 #include "zan_wirewords.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 const QString friendsList::kBlockedKey = QStringLiteral("_________________________Blocked Players");
@@ -18,19 +19,6 @@ QString sortKey(const QString& name)
     QString key = name;
     key.replace(QLatin1Char('_'), QLatin1Char(' '));
     return key.toLower();
-}
-
-// Where a member goes in his group: before the first one whose sort order
-// is lower, or equal with a name not before his; else at the end.
-int placeInGroup(const QList<PlayerItem>& members, const PlayerItem& item)
-{
-    const QString name = sortKey(item.name);
-    for (int i = 0; i < members.size(); ++i) {
-        const PlayerItem& listed = members.at(i);
-        if (listed.sortOrder < item.sortOrder || (listed.sortOrder == item.sortOrder && sortKey(listed.name) >= name))
-            return i;
-    }
-    return members.size();
 }
 
 PlayerItem placeholder(const QString& group)
@@ -106,26 +94,278 @@ QVariant friendsList::data(const QModelIndex& index, int role) const
     }
 }
 
+// Groups by key, in code-unit order; a group's heading first; then higher
+// sort orders first, names without case, and, between equal names, the id
+// and the roster, so that no two rows tie.
+bool friendsList::rowLess(const Row& a, const Row& b)
+{
+    // Members of one group share their key's text, so most comparisons
+    // never read it.
+    if (!a.key.isSharedWith(b.key) && a.key != b.key)
+        return a.key < b.key;
+    if (a.heading != b.heading)
+        return a.heading;
+    if (a.heading)
+        return false;
+    if (a.item.sortOrder != b.item.sortOrder)
+        return a.item.sortOrder > b.item.sortOrder;
+    if (a.namePrefix[0] != b.namePrefix[0])
+        return a.namePrefix[0] < b.namePrefix[0];
+    if (a.namePrefix[1] != b.namePrefix[1])
+        return a.namePrefix[1] < b.namePrefix[1];
+    if (const int names = a.sortName.compare(b.sortName))
+        return names < 0;
+    if (a.item.userId != b.item.userId)
+        return a.item.userId < b.item.userId;
+    return a.kind < b.kind;
+}
+
+const QString& friendsList::keyOf(const PlayerItem& item, int kind) const
+{
+    return kind == FriendKind ? item.group : kind == BlockedKind ? kBlockedKey : kIgnoredKey;
+}
+
+QHash<quint64, PlayerItem>& friendsList::roster(int kind)
+{
+    return kind == FriendKind ? friendsRoster : kind == BlockedKind ? blockedRoster : ignoredRoster;
+}
+
+friendsList::Row friendsList::memberRow(const PlayerItem& item, int kind) const
+{
+    Row row;
+    // One text for each key, so that comparisons within a group stop at
+    // once.
+    const QString& key = keyOf(item, kind);
+    const auto known = groupKeys.constFind(key);
+    row.key = known != groupKeys.constEnd() ? *known : *groupKeys.insert(key);
+    row.kind = kind;
+    row.sortName = sortKey(item.name);
+    for (int i = 0; i < 8; ++i) {
+        quint64& part = row.namePrefix[i / 4];
+        part = part << 16 | (i < row.sortName.size() ? row.sortName.at(i).unicode() : 0);
+    }
+    row.item = item;
+    if (row.item.group == row.key)
+        row.item.group = row.key;
+    return row;
+}
+
+friendsList::Row friendsList::placeholderRow(int kind) const
+{
+    return memberRow(placeholder(kind == BlockedKind ? kBlockedGroup : kIgnoredGroup), kind);
+}
+
 bool friendsList::showOnlyOnline() const
 {
     return friendsWindow && (friendsWindow->systemOptions & ZAN_SystemOption::ShowOnlyOnline);
 }
 
+int friendsList::placeOf(const Row& row) const
+{
+    return rows.lowerBound(row, rowLess);
+}
+
+int friendsList::rowOf(int kind, unsigned long userId) const
+{
+    const Row* row = shown[kind].value(userId);
+    if (!row)
+        return -1;
+    const int at = placeOf(*row);
+    return at < rows.size() && &rows.at(at) == row ? at : -1;
+}
+
+void friendsList::remember(const Row& row)
+{
+    if (!row.heading)
+        shown[row.kind].insert(row.item.userId, &row);
+}
+
+void friendsList::forget(const Row& row)
+{
+    if (row.heading)
+        return;
+    const auto found = shown[row.kind].find(row.item.userId);
+    if (found != shown[row.kind].end() && *found == &row)
+        shown[row.kind].erase(found);
+}
+
+void friendsList::takeRows(int at, int count)
+{
+    beginRemoveRows(QModelIndex(), at, at + count - 1);
+    for (int k = at; k < at + count; ++k)
+        forget(rows.at(k));
+    rows.erase(at, count);
+    endRemoveRows();
+}
+
+void friendsList::putRow(int at, const Row& row)
+{
+    rows.insert(at, row);
+    remember(rows.at(at));
+}
+
+void friendsList::spliceRows(int at, int removed, const Row* added, int count)
+{
+    if (removed > 0)
+        takeRows(at, removed);
+    if (count > 0) {
+        beginInsertRows(QModelIndex(), at, at + count - 1);
+        for (int k = 0; k < count; ++k)
+            putRow(at + k, added[k]);
+        endInsertRows();
+    }
+    // The rows below have new numbers.
+    const int below = at + count;
+    if (removed != count && below < rows.size())
+        emit dataChanged(index(below, 0), index(rows.size() - 1, 0), {IdRole});
+}
+
+void friendsList::refreshHeading(int member)
+{
+    if (member <= 0 || member >= rows.size() || rows.at(member).heading || !rows.at(member - 1).heading)
+        return;
+    Row& heading = rows[member - 1];
+    const QString& group = rows.at(member).item.group;
+    if (heading.item.group == group)
+        return;
+    heading.item.group = group;
+    emit dataChanged(index(member - 1, 0), index(member - 1, 0), {UserNameRole, GroupNameRole});
+}
+
+void friendsList::showRow(const Row& row)
+{
+    const int at = placeOf(row);
+    const bool groupShown = at > 0 && rows.at(at - 1).key == row.key;
+    if (groupShown) {
+        spliceRows(at, 0, &row, 1);
+    } else {
+        Row heading;
+        heading.key = row.key;
+        heading.heading = true;
+        heading.item.group = row.item.group;
+        const Row both[] = {heading, row};
+        spliceRows(at, 0, both, 2);
+    }
+    refreshHeading(groupShown ? at : at + 1);
+}
+
+void friendsList::hideRow(int kind, unsigned long userId)
+{
+    const int at = rowOf(kind, userId);
+    if (at < 0)
+        return;
+    // The last member takes his group's heading with him.
+    const bool last = rows.at(at - 1).heading && (at + 1 == rows.size() || rows.at(at + 1).heading);
+    if (last)
+        spliceRows(at - 1, 2);
+    else
+        spliceRows(at, 1);
+    if (!last)
+        refreshHeading(at);
+}
+
+void friendsList::replaceRow(int kind, unsigned long userId, const Row& row)
+{
+    const int at = rowOf(kind, userId);
+    const bool inPlace = at > 0 && rows.at(at).key == row.key && rowLess(rows.at(at - 1), row)
+                         && (at + 1 == rows.size() || rowLess(row, rows.at(at + 1)));
+    if (!inPlace) {
+        hideRow(kind, userId);
+        showRow(row);
+        return;
+    }
+    if (sameRow(rows.at(at), row)) {
+        const QVector<int> roles = changedRoles(rows.at(at), row);
+        rows[at] = row;
+        if (!roles.isEmpty())
+            emit dataChanged(index(at, 0), index(at, 0), roles);
+    } else {
+        spliceRows(at, 1, &row, 1);
+    }
+    refreshHeading(at);
+}
+
+void friendsList::showAsRecorded(int kind, unsigned long userId)
+{
+    // Until it is first built the model shows nothing, not even the empty
+    // rosters' placeholders: the first change builds it whole.
+    if (!built) {
+        groupPopList(groupOrder);
+        return;
+    }
+    const auto found = roster(kind).constFind(userId);
+    const bool wanted = found != roster(kind).constEnd() && !hidden(*found);
+    const bool isShown = shown[kind].contains(userId);
+    if (kind != FriendKind && userId != 0) {
+        // The placeholder of an empty roster gives its row to the first
+        // member, and takes the last one's.
+        const bool placeholderWanted = roster(kind).isEmpty() && !hidden(placeholder(QString()));
+        const bool placeholderShown = shown[kind].contains(0);
+        if (wanted && !isShown && placeholderShown && !placeholderWanted) {
+            replaceRow(kind, 0, memberRow(*found, kind));
+            return;
+        }
+        if (!wanted && isShown && placeholderWanted && !placeholderShown) {
+            replaceRow(kind, userId, placeholderRow(kind));
+            return;
+        }
+    }
+    if (wanted && isShown)
+        replaceRow(kind, userId, memberRow(*found, kind));
+    else if (wanted)
+        showRow(memberRow(*found, kind));
+    else if (isShown)
+        hideRow(kind, userId);
+    if (kind != FriendKind)
+        followPlaceholder(kind);
+}
+
+// An empty blocked or ignored roster shows a placeholder under its heading,
+// so that the heading stays.
+void friendsList::followPlaceholder(int kind)
+{
+    const bool wanted = roster(kind).isEmpty() && !hidden(placeholder(QString()));
+    const bool isShown = shown[kind].contains(0) && !roster(kind).contains(0);
+    if (wanted && !isShown)
+        showRow(placeholderRow(kind));
+    else if (!wanted && isShown)
+        hideRow(kind, 0);
+}
+
+void friendsList::storeFriend(const PlayerItem& item)
+{
+    dropFriend(item.userId);
+    friendsRoster.insert(item.userId, item);
+    if (!item.isShownOffline())
+        ++onlineFriends;
+}
+
+void friendsList::dropFriend(unsigned long userId)
+{
+    const auto found = friendsRoster.find(userId);
+    if (found == friendsRoster.end())
+        return;
+    if (!found->isShownOffline())
+        --onlineFriends;
+    friendsRoster.erase(found);
+}
+
+void friendsList::countOnline()
+{
+    onlineFriends = 0;
+    for (const PlayerItem& item : qAsConst(friendsRoster)) {
+        if (!item.isShownOffline())
+            ++onlineFriends;
+    }
+}
+
 bool friendsList::addtoLobbyList(PlayerItem item, int kind)
 {
-    QList<unsigned long>& shown = kind == 0 ? shownFriends : kind == 1 ? shownBlocked : shownIgnored;
-    if (shown.contains(item.userId))
+    kind = kindOf(kind);
+    if (shown[kind].contains(item.userId))
         return false;
-    if (showOnlyOnline() && item.isShownOffline())
-        return true;
-    const QString key = kind == 0 ? item.group : kind == 1 ? kBlockedKey : kIgnoredKey;
-    auto group = groups.find(key);
-    if (group == groups.end()) {
-        groups.insert(key, {item});
-    } else {
-        group->insert(placeInGroup(*group, item), item);
-    }
-    shown.append(item.userId);
+    if (!hidden(item))
+        showRow(memberRow(item, kind));
     return true;
 }
 
@@ -133,58 +373,46 @@ void friendsList::groupPopList(int newGroupOrder)
 {
     if (newGroupOrder != 3)
         groupOrder = newGroupOrder;
-    const QHash<quint64, PlayerItem> friendsCopy = friendsRoster;
-
-    // The shown lists are made again from the rosters, whether or not any
-    // row was shown.
-    shownFriends.clear();
-    shownBlocked.clear();
-    shownIgnored.clear();
-    groups.clear();
-    for (const PlayerItem& item : friendsCopy)
-        addtoLobbyList(item, 0);
-    if (blockedRoster.isEmpty()) {
-        addtoLobbyList(placeholder(kBlockedGroup), 1);
-    } else {
-        for (const PlayerItem& item : qAsConst(blockedRoster))
-            addtoLobbyList(item, 1);
-    }
-    if (ignoredRoster.isEmpty()) {
-        addtoLobbyList(placeholder(kIgnoredGroup), 2);
-    } else {
-        for (const PlayerItem& item : qAsConst(ignoredRoster))
-            addtoLobbyList(item, 2);
-    }
-    applyRows(rowsOfGroups());
+    // The carried-over operations change records in place before they
+    // rebuild: count again what they may have changed.
+    countOnline();
+    applyRows(rowsOfRosters());
+    built = true;
 }
 
-QVector<friendsList::Row> friendsList::rowsOfGroups() const
+QVector<friendsList::Row> friendsList::rowsOfRosters() const
 {
     QVector<Row> next;
-    for (auto group = groups.constBegin(); group != groups.constEnd(); ++group) {
-        // A group never exists empty: its first member names the heading.
-        Row heading;
-        heading.key = group.key();
-        heading.heading = true;
-        heading.item.group = group->first().group;
-        next.append(heading);
-        for (const PlayerItem& member : *group) {
-            Row row;
-            row.key = group.key();
-            row.item = member;
-            next.append(row);
-        }
+    next.reserve(friendsRoster.size() + blockedRoster.size() + ignoredRoster.size() + 8);
+    const auto add = [&](const PlayerItem& item, int kind) {
+        if (!hidden(item))
+            next.append(memberRow(item, kind));
+    };
+    for (const PlayerItem& item : friendsRoster)
+        add(item, FriendKind);
+    for (const int kind : {BlockedKind, IgnoredKind}) {
+        const QHash<quint64, PlayerItem>& members = kind == BlockedKind ? blockedRoster : ignoredRoster;
+        if (members.isEmpty())
+            add(placeholderRow(kind).item, kind);
+        for (const PlayerItem& item : members)
+            add(item, kind);
     }
-    return next;
-}
+    std::sort(next.begin(), next.end(), rowLess);
 
-int friendsList::findRow(const Row& wanted, int from) const
-{
-    for (int i = from; i < rows.size(); ++i) {
-        if (rows.at(i).sameRow(wanted))
-            return i;
+    // Each group under its heading, which reads its first member's group.
+    QVector<Row> withHeadings;
+    withHeadings.reserve(next.size() * 2);
+    for (int i = 0; i < next.size(); ++i) {
+        if (i == 0 || next.at(i - 1).key != next.at(i).key) {
+            Row heading;
+            heading.key = next.at(i).key;
+            heading.heading = true;
+            heading.item.group = next.at(i).item.group;
+            withHeadings.append(heading);
+        }
+        withHeadings.append(next.at(i));
     }
-    return -1;
+    return withHeadings;
 }
 
 QVector<int> friendsList::changedRoles(const Row& before, const Row& after) const
@@ -208,62 +436,53 @@ QVector<int> friendsList::changedRoles(const Row& before, const Row& after) cons
     return roles;
 }
 
-void friendsList::applyRows(QVector<Row> next)
+// The shown rows and the wanted ones are in the same order, so one merge
+// finds what goes, what comes and what stays.
+void friendsList::applyRows(const QVector<Row>& next)
 {
     for (int i = 0; i < rows.size(); ++i)
         rows[i].origin = i;
 
-    QSet<QString> wanted;
-    for (const Row& row : qAsConst(next))
-        wanted.insert(row.identity());
-    QSet<QString> present;
-
-    // Rows that go, from the bottom up, one announcement per run.
-    for (int last = rows.size() - 1; last >= 0;) {
-        if (wanted.contains(rows.at(last).identity())) {
-            present.insert(rows.at(last).identity());
-            --last;
+    QVector<QVector<int>> roles;
+    roles.reserve(next.size());
+    int at = 0;
+    int wanted = 0;
+    while (at < rows.size() || wanted < next.size()) {
+        const auto goes = [&](int row) {
+            return row < rows.size() && (wanted == next.size() || rowLess(rows.at(row), next.at(wanted)));
+        };
+        if (goes(at)) {
+            int end = at + 1;
+            while (goes(end))
+                ++end;
+            takeRows(at, end - at);
             continue;
         }
-        int first = last;
-        while (first > 0 && !wanted.contains(rows.at(first - 1).identity()))
-            --first;
-        beginRemoveRows(QModelIndex(), first, last);
-        rows.remove(first, last - first + 1);
-        endRemoveRows();
-        last = first - 1;
-    }
-
-    // Then every wanted row in its place: kept rows moved where the order
-    // changed, new rows inserted, one announcement per run of new rows.
-    QVector<QVector<int>> roles(next.size());
-    for (int i = 0; i < next.size();) {
-        if (i < rows.size() && rows.at(i).sameRow(next.at(i))) {
-            roles[i] = changedRoles(rows.at(i), next.at(i));
-            const int origin = rows.at(i).origin;
-            rows[i] = next.at(i);
-            rows[i].origin = origin;
-            ++i;
+        const auto comes = [&](int w) {
+            return w < next.size() && (at == rows.size() || rowLess(next.at(w), rows.at(at)));
+        };
+        if (comes(wanted)) {
+            int end = wanted + 1;
+            while (comes(end))
+                ++end;
+            beginInsertRows(QModelIndex(), at, at + end - wanted - 1);
+            for (int w = wanted; w < end; ++w) {
+                putRow(at, next.at(w));
+                rows[at].origin = at; // new: nothing of it changed
+                roles.append(QVector<int>());
+                ++at;
+            }
+            endInsertRows();
+            wanted = end;
             continue;
         }
-        const int at = findRow(next.at(i), i + 1);
-        if (at >= 0) {
-            beginMoveRows(QModelIndex(), at, at, QModelIndex(), i);
-            rows.move(at, i);
-            endMoveRows();
-            continue; // compared on the next pass
-        }
-        int end = i + 1;
-        while (end < next.size() && !present.contains(next.at(end).identity()))
-            ++end;
-        beginInsertRows(QModelIndex(), i, end - 1);
-        for (int k = i; k < end; ++k) {
-            rows.insert(k, next.at(k));
-            rows[k].origin = k; // new: nothing of it changed
-            present.insert(next.at(k).identity());
-        }
-        endInsertRows();
-        i = end;
+        // The same row: its data may have changed.
+        roles.append(changedRoles(rows.at(at), next.at(wanted)));
+        const int origin = rows.at(at).origin;
+        rows[at] = next.at(wanted);
+        rows[at].origin = origin;
+        ++at;
+        ++wanted;
     }
 
     // A row whose number changed has a new IdRole.
@@ -290,10 +509,11 @@ void friendsList::applyRows(QVector<Row> next)
 // not there.
 void friendsList::addToFriendsList(PlayerItem item)
 {
-    if (shownFriends.contains(item.userId))
+    // A member already on the roster stays as he is, shown or hidden.
+    if (shown[FriendKind].contains(item.userId) || friendsRoster.contains(item.userId))
         return;
-    friendsRoster.insert(item.userId, item);
-    groupPopList(groupOrder);
+    storeFriend(item);
+    showAsRecorded(FriendKind, item.userId);
     emit rostersChanged();
 }
 
@@ -301,53 +521,49 @@ void friendsList::addToFriendsList(PlayerItem item)
 // online-only option must still leave his roster when the server says so.
 void friendsList::removeFromFriendsList(unsigned long userId)
 {
-    if (!shownFriends.contains(userId) && !friendsRoster.contains(userId))
+    if (!shown[FriendKind].contains(userId) && !friendsRoster.contains(userId))
         return;
-    shownFriends.removeAll(userId);
-    friendsRoster.remove(userId);
-    groupPopList(groupOrder);
+    dropFriend(userId);
+    showAsRecorded(FriendKind, userId);
     emit rostersChanged();
 }
 
 void friendsList::addToBlockedList(PlayerItem item)
 {
-    if (shownBlocked.contains(item.userId))
-        return;
-    item.group = kBlockedGroup;
-    shownBlocked.append(item.userId);
-    blockedRoster.insert(item.userId, item);
-    groupPopList(groupOrder);
-    emit rostersChanged();
+    addToSpecialList(BlockedKind, item);
 }
 
 void friendsList::removeFromBlockedList(unsigned long userId)
 {
-    if (!shownBlocked.contains(userId) && !blockedRoster.contains(userId))
-        return;
-    shownBlocked.removeAll(userId);
-    blockedRoster.remove(userId);
-    groupPopList(groupOrder);
-    emit rostersChanged();
+    removeFromSpecialList(BlockedKind, userId);
 }
 
 void friendsList::addToIgnoreList(PlayerItem item)
 {
-    if (shownIgnored.contains(item.userId))
-        return;
-    item.group = kIgnoredGroup;
-    shownIgnored.append(item.userId);
-    ignoredRoster.insert(item.userId, item);
-    groupPopList(groupOrder);
-    emit rostersChanged();
+    addToSpecialList(IgnoredKind, item);
 }
 
 void friendsList::removeFromIgnoreList(unsigned long userId)
 {
-    if (!shownIgnored.contains(userId) && !ignoredRoster.contains(userId))
+    removeFromSpecialList(IgnoredKind, userId);
+}
+
+void friendsList::addToSpecialList(int kind, PlayerItem item)
+{
+    if (shown[kind].contains(item.userId) || roster(kind).contains(item.userId))
         return;
-    shownIgnored.removeAll(userId);
-    ignoredRoster.remove(userId);
-    groupPopList(groupOrder);
+    item.group = kind == BlockedKind ? kBlockedGroup : kIgnoredGroup;
+    roster(kind).insert(item.userId, item);
+    showAsRecorded(kind, item.userId);
+    emit rostersChanged();
+}
+
+void friendsList::removeFromSpecialList(int kind, unsigned long userId)
+{
+    if (!shown[kind].contains(userId) && !roster(kind).contains(userId))
+        return;
+    roster(kind).remove(userId);
+    showAsRecorded(kind, userId);
     emit rostersChanged();
 }
 
@@ -355,12 +571,18 @@ void friendsList::updateFriendsStatus(unsigned long userId, ConnectionStates sta
 {
     if (getLobbyPlayerNamebyUserid(userId).isEmpty())
         return;
-    for (QHash<quint64, PlayerItem>* roster : {&friendsRoster, &blockedRoster, &ignoredRoster}) {
-        auto found = roster->find(userId);
-        if (found != roster->end())
-            found->onlineStatus = status;
+    for (const int kind : {FriendKind, BlockedKind, IgnoredKind}) {
+        const auto found = roster(kind).constFind(userId);
+        if (found == roster(kind).constEnd())
+            continue;
+        PlayerItem item = *found;
+        item.onlineStatus = status;
+        if (kind == FriendKind)
+            storeFriend(item);
+        else
+            roster(kind).insert(userId, item);
+        showAsRecorded(kind, userId);
     }
-    groupPopList(groupOrder);
     emit rostersChanged();
 }
 
@@ -369,16 +591,12 @@ void friendsList::clearTree(ClearTreeOptions which)
     // The whole roster goes, hidden members too.
     if (which == ClearAll || which == ClearFriends) {
         friendsRoster.clear();
-        shownFriends.clear();
+        onlineFriends = 0;
     }
-    if (which == ClearAll || which == ClearBlocked) {
+    if (which == ClearAll || which == ClearBlocked)
         blockedRoster.clear();
-        shownBlocked.clear();
-    }
-    if (which == ClearAll || which == ClearIgnored) {
+    if (which == ClearAll || which == ClearIgnored)
         ignoredRoster.clear();
-        shownIgnored.clear();
-    }
     groupPopList(groupOrder);
     emit rostersChanged();
 }
@@ -387,20 +605,23 @@ QList<unsigned long> friendsList::getGroupList(QString groupName) const
 {
     // A request for a group is for all of it: every member, shown or hidden
     // by the online-only option, in the order the group has with every
-    // member shown (placed in the roster's order, as a rebuild places them).
+    // member shown.
     const bool blocked = groupName == kBlockedKey;
     const bool special = blocked || groupName == kIgnoredKey;
-    const QHash<quint64, PlayerItem>& roster = !special ? friendsRoster : blocked ? blockedRoster : ignoredRoster;
-    QList<PlayerItem> members;
-    for (const PlayerItem& item : roster) {
+    const int kind = !special ? FriendKind : blocked ? BlockedKind : IgnoredKind;
+    const QHash<quint64, PlayerItem>& members = !special ? friendsRoster : blocked ? blockedRoster : ignoredRoster;
+    QVector<Row> group;
+    for (const PlayerItem& item : members) {
         if (special || item.group == groupName)
-            members.insert(placeInGroup(members, item), item);
+            group.append(memberRow(item, kind));
     }
-    if (special && members.isEmpty())
-        members.append(placeholder(blocked ? kBlockedGroup : kIgnoredGroup));
+    if (special && group.isEmpty())
+        group.append(placeholderRow(kind));
+    std::sort(group.begin(), group.end(), rowLess);
     QList<unsigned long> ids;
-    for (const PlayerItem& member : qAsConst(members))
-        ids.append(member.userId);
+    ids.reserve(group.size());
+    for (const Row& row : qAsConst(group))
+        ids.append(row.item.userId);
     return ids;
 }
 
@@ -447,16 +668,6 @@ bool friendsList::inBlockedList(QString uname) const
     return blockedRoster.contains(getLobbyUseridByPlayerName(uname));
 }
 
-int friendsList::getOnlineFriendsCount() const
-{
-    int online = 0;
-    for (const PlayerItem& item : friendsRoster) {
-        if (!item.isShownOffline())
-            ++online;
-    }
-    return online;
-}
-
 void friendsList::resetFriends()
 {
     // Everything goes: one announcement for all the rows, made once the
@@ -468,10 +679,11 @@ void friendsList::resetFriends()
     friendsRoster.clear();
     blockedRoster.clear();
     ignoredRoster.clear();
-    shownFriends.clear();
-    shownBlocked.clear();
-    shownIgnored.clear();
-    groups.clear();
+    onlineFriends = 0;
+    for (QHash<unsigned long, const Row*>& ids : shown)
+        ids.clear();
+    built = false;
+    groupKeys.clear();
     if (announce)
         endRemoveRows();
     emit rostersChanged();
@@ -508,9 +720,9 @@ void friendsList::updateLobbyList(int userId, QString, int permits, short sortOr
 
 void friendsList::removeFromLobby(unsigned int userId)
 {
-    if (friendsRoster.remove(userId) == 0)
+    if (!friendsRoster.contains(userId))
         return;
-    shownFriends.removeAll(userId);
+    dropFriend(userId);
     groupPopList(3);
     emit rostersChanged();
 }
@@ -573,8 +785,11 @@ QString friendsList::retrieveDelimitedFriendsList(QString, int which) const
 {
     QStringList parts;
     if (which == 0) {
-        for (const unsigned long id : shownFriends)
-            parts << getLobbyPlayerNamebyUserid(id) << QString::number(id);
+        // In the order they are shown.
+        rows.forEach([&](const Row& row) {
+            if (!row.heading && row.kind == FriendKind)
+                parts << getLobbyPlayerNamebyUserid(row.item.userId) << QString::number(row.item.userId);
+        });
     } else {
         for (const PlayerItem& p : friendsRoster)
             parts << p.name << QString::number(p.userId);
@@ -618,13 +833,13 @@ PlayerItem friendsList::retrievePlayerItem(unsigned long userId) const
 
 bool friendsList::inAnyFriendsList(unsigned long userId) const
 {
-    return shownFriends.contains(userId) || shownBlocked.contains(userId) || shownIgnored.contains(userId);
+    return shown[FriendKind].contains(userId) || shown[BlockedKind].contains(userId)
+           || shown[IgnoredKind].contains(userId);
 }
 
 bool friendsList::inList(unsigned long userId, int kind) const
 {
-    const QList<unsigned long>& shown = kind == 0 ? shownFriends : kind == 1 ? shownBlocked : shownIgnored;
-    return shown.contains(userId);
+    return shown[kindOf(kind)].contains(userId);
 }
 
 QHash<int, friendsList::atTableTrack> friendsList::getTableList(unsigned long userId, int start)

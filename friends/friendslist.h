@@ -4,14 +4,21 @@
 // and ignored players as the friends server reports them, shown grouped
 // (friends under their friends groups, then the blocked and the ignored
 // players), each group under a heading row.
+//
+// The server reports a roster one member at a time, and a roster may hold
+// thousands, so one report never rebuilds the rows: the rows are kept in
+// one strict order (group key, heading first, then the members by sort
+// order, name, id and kind), a report places or removes its one row by a
+// binary search, and a rebuild sorts once and merges. Either way the rows
+// are those a rebuild from the rosters gives.
 
+#include "chunkedlist.h"
 #include "playeritem.h"
 #include "tabletracking.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
-#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -99,8 +106,8 @@ public:
     bool inAnyFriendsList(unsigned long userId) const;
     // Among the shown ids of a kind: 0 friends, 1 blocked, any other ignored.
     bool inList(unsigned long userId, int kind) const;
-    bool inIgnoreList(unsigned long userId) const { return shownIgnored.contains(userId); }
-    bool inBlockedList(unsigned long userId) const { return shownBlocked.contains(userId); }
+    bool inIgnoreList(unsigned long userId) const { return shown[IgnoredKind].contains(userId); }
+    bool inBlockedList(unsigned long userId) const { return shown[BlockedKind].contains(userId); }
     QHash<int, atTableTrack> getTableList(unsigned long userId, int start);
     void addUserToTable(unsigned long userId, int table, int seat);
     void removeUserFromTable(unsigned long userId, int table);
@@ -114,7 +121,7 @@ public slots:
     bool inIgnoreList(QString uname) const;
     bool inBlockedList(QString uname) const;
     int getFriendsPlayerCount() const { return friendsRoster.size(); }
-    int getOnlineFriendsCount() const;
+    int getOnlineFriendsCount() const { return onlineFriends; }
     int getBlockedFriendsCount() const { return blockedRoster.size(); }
     int getIgnoredFriendsCount() const { return ignoredRoster.size(); }
     void defaultGroupPopList() { groupPopList(3); }
@@ -128,44 +135,81 @@ signals:
     void rostersChanged();
 
 private:
+    enum Kind { FriendKind = 0, BlockedKind = 1, IgnoredKind = 2 };
+
     // One shown row: a group's heading (the group's text in item.group) or
     // one member of the group.
     struct Row
     {
         QString key;
         bool heading = false;
+        int kind = FriendKind;
+        QString sortName; // the member's name as it sorts
+        // Its first eight code units, packed: most comparisons end there,
+        // without reading the text.
+        quint64 namePrefix[2] = {0, 0};
         PlayerItem item;
-        int origin = -1; // its row before the change being announced
-        QString identity() const
-        {
-            return heading ? QStringLiteral("H") + key : QStringLiteral("M%1:").arg(item.userId) + key;
-        }
-        bool sameRow(const Row& other) const
-        {
-            return heading == other.heading && key == other.key && (heading || item.userId == other.item.userId);
-        }
+        int origin = -1; // its row before the rebuild being announced
     };
+    // The one order of the rows; two rows equal under it are the same row.
+    static bool rowLess(const Row& a, const Row& b);
+    static bool sameRow(const Row& a, const Row& b) { return !rowLess(a, b) && !rowLess(b, a); }
 
+    static int kindOf(int kind) { return kind == 0 ? FriendKind : kind == 1 ? BlockedKind : IgnoredKind; }
+    const QString& keyOf(const PlayerItem& item, int kind) const;
+    QHash<quint64, PlayerItem>& roster(int kind);
+    Row memberRow(const PlayerItem& item, int kind) const;
+    Row placeholderRow(int kind) const;
     bool showOnlyOnline() const;
-    // The rows the groups give, in display order.
-    QVector<Row> rowsOfGroups() const;
-    // Brings the shown rows to the given ones, announcing removals, moves
-    // and insertions over the rows concerned and data changes over the rows
-    // and roles that changed.
-    void applyRows(QVector<Row> next);
-    int findRow(const Row& wanted, int from) const;
+    bool hidden(const PlayerItem& item) const { return showOnlyOnline() && item.isShownOffline(); }
+
+    // Single changes, each announced over the rows it concerns.
+    int rowOf(int kind, unsigned long userId) const;
+    int placeOf(const Row& row) const;
+    void showRow(const Row& row);
+    void hideRow(int kind, unsigned long userId);
+    // The shown row of the id becomes the given one: in place when it sorts
+    // there, else taken out and placed anew.
+    void replaceRow(int kind, unsigned long userId, const Row& row);
+    void spliceRows(int at, int removed, const Row* added = nullptr, int count = 0);
+    // Rows out and in, the shown ids following them.
+    void takeRows(int at, int count);
+    void putRow(int at, const Row& row);
+    void remember(const Row& row);
+    void forget(const Row& row);
+    // A heading reads the group of its first member.
+    void refreshHeading(int member);
+    // After a roster member's record came, went or changed: his row shown
+    // as the record now is, or hidden, and an empty blocked or ignored
+    // roster's placeholder in or out.
+    void showAsRecorded(int kind, unsigned long userId);
+    void followPlaceholder(int kind);
+    void addToSpecialList(int kind, PlayerItem item);
+    void removeFromSpecialList(int kind, unsigned long userId);
+
+    // The friends roster, with the count of those online kept beside it.
+    void storeFriend(const PlayerItem& item);
+    void dropFriend(unsigned long userId);
+    void countOnline();
+
+    // The rows the rosters give, in order; and the announced change from
+    // the shown rows to them.
+    QVector<Row> rowsOfRosters() const;
+    void applyRows(const QVector<Row>& next);
     QVector<int> changedRoles(const Row& before, const Row& after) const;
 
-    QVector<Row> rows;
+    ChunkedList<Row> rows; // in order
+    mutable QSet<QString> groupKeys; // the one text of each key rows are made with
+    bool built = false; // rebuilt since made or reset
 
     QHash<quint64, PlayerItem> friendsRoster;
     QHash<quint64, PlayerItem> blockedRoster;
     QHash<quint64, PlayerItem> ignoredRoster;
+    int onlineFriends = 0;
     ZANMobileFriends* friendsWindow = nullptr;
-    QList<unsigned long> shownFriends;
-    QList<unsigned long> shownIgnored;
-    QList<unsigned long> shownBlocked;
-    QMap<QString, QList<PlayerItem>> groups;
+    // The ids shown of each kind (a placeholder as 0), with the row each is
+    // shown in, which stays where it is while it is shown.
+    QHash<unsigned long, const Row*> shown[3];
     TableTracking tableTrack;
     int groupOrder = 0;
     int sortOrder = 0;

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 
 Q_DECLARE_METATYPE(std::function<QString(friendsList&)>)
 
@@ -114,6 +115,148 @@ QString ask(const friendsList& model, const QString& query)
         return values.join('|');
     }
     return "<unknown query " + query + ">";
+}
+
+// Every row with all six roles, as a view would read them.
+QVector<QVariantList> fullRows(const QAbstractItemModel& model)
+{
+    QVector<QVariantList> out;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QVariantList values;
+        for (int role = friendsList::IdRole; role <= friendsList::UserIDRole; ++role)
+            values << model.data(model.index(row, 0), role);
+        out << values;
+    }
+    return out;
+}
+
+// What a view that follows only the model's announcements holds: rows read
+// when announced, roles read again only when a change names them.
+class AnnouncedRows : public QObject
+{
+public:
+    explicit AnnouncedRows(const QAbstractItemModel& model)
+        : m_model(model)
+        , m_rows(fullRows(model))
+    {
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                m_rows.insert(row, readRow(row));
+        });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+            m_rows.remove(first, last - first + 1);
+        });
+        connect(&model, &QAbstractItemModel::rowsMoved, this,
+                [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
+                    const QVector<QVariantList> moving = m_rows.mid(first, last - first + 1);
+                    m_rows.remove(first, moving.size());
+                    const int at = to > last ? to - moving.size() : to;
+                    for (int k = 0; k < moving.size(); ++k)
+                        m_rows.insert(at + k, moving.at(k));
+                });
+        connect(&model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& from, const QModelIndex& to, const QVector<int>& roles) {
+                    for (int row = from.row(); row <= to.row(); ++row) {
+                        for (int role = friendsList::IdRole; role <= friendsList::UserIDRole; ++role) {
+                            if (roles.isEmpty() || roles.contains(role))
+                                m_rows[row][role - friendsList::IdRole] = m_model.data(m_model.index(row, 0), role);
+                        }
+                    }
+                });
+        connect(&model, &QAbstractItemModel::modelReset, this, [this] { m_rows = fullRows(m_model); });
+    }
+
+    const QVector<QVariantList>& rows() const { return m_rows; }
+
+private:
+    QVariantList readRow(int row) const
+    {
+        QVariantList values;
+        for (int role = friendsList::IdRole; role <= friendsList::UserIDRole; ++role)
+            values << m_model.data(m_model.index(row, 0), role);
+        return values;
+    }
+
+    const QAbstractItemModel& m_model;
+    QVector<QVariantList> m_rows;
+};
+
+// The rosters a script of reports leaves, kept apart from the model: what
+// the counts must read.
+struct ExpectedRosters
+{
+    QMap<uint, uint> friendStatus;
+    QSet<uint> blocked;
+    QSet<uint> ignored;
+
+    void follow(const QString& line)
+    {
+        const QStringList w = line.split(' ');
+        const uint id = w.value(1).toUInt();
+        if (w[0] == "friend" && !friendStatus.contains(id))
+            friendStatus.insert(id, w.value(4).toUInt());
+        else if (w[0] == "block")
+            blocked.insert(id);
+        else if (w[0] == "ignore")
+            ignored.insert(id);
+        else if (w[0] == "unfriend")
+            friendStatus.remove(id);
+        else if (w[0] == "unblock")
+            blocked.remove(id);
+        else if (w[0] == "unignore")
+            ignored.remove(id);
+        else if (w[0] == "status" && friendStatus.contains(id))
+            friendStatus[id] = w.value(2).toUInt();
+    }
+
+    QString counts() const
+    {
+        int online = 0;
+        for (const uint status : friendStatus)
+            online += status != 0 && status != Status_AppearOffline ? 1 : 0;
+        return QString("%1 %2 %3 %4").arg(friendStatus.size()).arg(online).arg(blocked.size()).arg(ignored.size());
+    }
+};
+
+// A burst as a server may send one: a roster of members of every kind in no
+// particular order, among them names alike but for case and "_", staff sort
+// orders, repeated reports of members already there, status changes and
+// removals in between.
+QStringList randomBurst(uint seed, int reports)
+{
+    static const char* const names[] = {"Ann", "ann", "A_nn", "bob", "Bob_", "cy", "Zed", "zed", "nobs", "Nobs"};
+    // The last one is the blocked players' own key: such friends share
+    // their heading, which reads the group of its first member.
+    static const char* const groups[] = {"Pals", "Club", "family", "1st", "Blocked+Players",
+                                         "_________________________Blocked+Players"};
+    static const uint statuses[] = {16, 17, 18, 19, 0, 16};
+    std::mt19937 rng(seed);
+    QStringList burst;
+    for (int i = 0; i < reports; ++i) {
+        // Drawn one by one: the order of a call's arguments is the compiler's.
+        const uint id = 1 + rng() % 40;
+        const uint pick = rng() % 100;
+        const QString name = QString::fromLatin1(names[rng() % 10]) + QString::number(id % 7);
+        const uint status = statuses[rng() % 6];
+        if (pick < 40) {
+            const char* group = groups[rng() % 6];
+            const uint sort = rng() % 8 == 0 ? 50 : 0;
+            burst << QString("friend %1 %2 %3 %4 %5").arg(id).arg(name, group).arg(status).arg(sort);
+        } else if (pick < 55) {
+            burst << QString("block %1 %2 %3").arg(id).arg(name).arg(status);
+        } else if (pick < 70) {
+            burst << QString("ignore %1 %2 %3").arg(id).arg(name).arg(status);
+        } else if (pick < 85) {
+            burst << QString("status %1 %2").arg(id).arg(status);
+        } else if (pick < 90) {
+            burst << QString("unfriend %1").arg(id);
+        } else if (pick < 95) {
+            burst << QString("unblock %1").arg(id);
+        } else {
+            burst << QString("unignore %1").arg(id);
+        }
+    }
+    return burst;
 }
 
 const QStringList kEmptySpecialGroups{"H:Blocked Players", "/Blocked Players/0", "H:Ignore In Lobby",
@@ -366,6 +509,84 @@ private slots:
                 });
         QVERIFY(runStep(model(), step));
         QCOMPARE(seen, announced);
+    }
+
+    // A roster arrives one report at a time. After every report the rows
+    // (all six roles) are those a rebuild of the same rosters gives, a view
+    // that follows only the announcements holds them too, and the counts
+    // read the rosters.
+    void burstsShowWhatARebuildShows_data()
+    {
+        QTest::addColumn<bool>("onlineOnly");
+        QTest::addColumn<QStringList>("burst");
+        const QStringList friends{
+            "friend 5 Zed Pals 16", "friend 3 ann Pals 19", "friend 9 Ann Club 16 0 65531", "friend 4 A_nn Pals 17",
+            "friend 7 aNN Pals 16", "friend 8 Boss Pals 18 50", "friend 2 bea family 0", "friend 6 Cy 1st 16",
+            "friend 1 Di Blocked+Players 16", "friend 10 Eve _________________________Blocked+Players 16 0 3"};
+        const QStringList repeats{"friend 5 Zed Pals 16", "friend 3 ann Pals 19", "friend 5 Zed Other 19",
+                                  "friend 3 ANN Other 16"};
+        const QStringList statuses{"status 5 0", "status 3 16", "status 2 17", "status 8 19", "status 5 18",
+                                   "status 77 16"};
+        const QStringList blocked{"block 21 Ed 16", "block 23 ed 0", "block 22 Ann 19", "block 5 Zed 16",
+                                  "block 24 Fay 17", "block 21 Ed 0"};
+        const QStringList ignored{"ignore 31 Gus 16", "ignore 33 gus 19", "ignore 32 Ann 0", "ignore 3 ann 16",
+                                  "ignore 31 Gus 0"};
+        const QStringList leaving{"unfriend 9", "unblock 22", "unblock 21", "unblock 23", "unblock 24",
+                                  "unblock 5", "unignore 33", "unignore 31", "unignore 32", "unignore 3",
+                                  "unfriend 8", "unfriend 77"};
+        struct Burst
+        {
+            const char* name;
+            QStringList reports;
+        };
+        const Burst bursts[] = {
+            {"friends", friends},
+            {"friends, then repeats of members already there", friends + repeats},
+            {"friends whose status changes in the middle", friends.mid(0, 5) + statuses + friends.mid(5)},
+            {"blocked players", blocked},
+            {"ignored players", ignored},
+            {"every kind, status changes, then everyone leaving", friends + blocked + statuses + ignored + repeats
+                                                                        + leaving},
+            {"a shuffled burst (seed 1)", randomBurst(1, 300)},
+            {"a shuffled burst (seed 2)", randomBurst(2, 300)},
+            {"a shuffled burst (seed 3)", randomBurst(3, 300)},
+        };
+        for (const Burst& b : bursts) {
+            QTest::newRow(QByteArray(b.name).append(", all").constData()) << false << b.reports;
+            QTest::newRow(QByteArray(b.name).append(", online only").constData()) << true << b.reports;
+        }
+    }
+
+    void burstsShowWhatARebuildShows()
+    {
+        QFETCH(bool, onlineOnly);
+        QFETCH(QStringList, burst);
+        m_window->systemOptions = onlineOnly ? 0x10000 : 0;
+        // Built, as at login, when the server's options come; then the same
+        // reports to a second model, each followed by a rebuild.
+        model().defaultGroupPopList();
+        friendsList rebuilt;
+        rebuilt.getParentFriendsIndex(m_window.get());
+        rebuilt.defaultGroupPopList();
+        AnnouncedRows announced(model());
+        ExpectedRosters rosters;
+        for (const QString& report : burst) {
+            QVERIFY2(runStep(model(), report), qPrintable(report));
+            QVERIFY(runStep(rebuilt, report));
+            rebuilt.defaultGroupPopList();
+            rosters.follow(report);
+            const QVector<QVariantList> shown = fullRows(model());
+            QVERIFY2(shown == fullRows(rebuilt), qPrintable("after \"" + report + "\": " + rows(model()).join(' ')
+                                                            + " | a rebuild: " + rows(rebuilt).join(' ')));
+            QVERIFY2(announced.rows() == shown, qPrintable("after \"" + report + "\" the announcements missed a change"));
+            QCOMPARE(ask(model(), "counts"), rosters.counts());
+        }
+        // A rebuild now changes nothing and says nothing.
+        QSignalSpy inserted(&model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model(), &QAbstractItemModel::dataChanged);
+        model().defaultGroupPopList();
+        QCOMPARE(inserted.count() + removed.count() + changed.count(), 0);
     }
 
     void resetRemovesEveryRowOnce()
