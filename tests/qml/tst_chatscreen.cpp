@@ -61,6 +61,48 @@ private:
         QVERIFY(QMetaObject::invokeMethod(control, control->inherits("QQuickMenuItem") ? "triggered" : "clicked"));
     }
 
+    // ann's chat page shown in a window of 900 x 700, with its chat list
+    // and what the window holds besides the page.
+    struct ShownChat
+    {
+        QQuickItem* page = nullptr;
+        QQuickItem* chat = nullptr;
+        qreal around = 0;
+    };
+    // False when the page or its list did not come, or did not settle.
+    bool showChat(QmlShell& s, ShownChat& shown)
+    {
+        s.window->resize(900, 700);
+        s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
+        shown.page = s.currentPage();
+        shown.chat = shown.page ? QmlShell::findItem(shown.page, "chatText") : nullptr;
+        if (!shown.chat
+            || !QTest::qWaitFor([&] { return s.sceneRect(shown.page).left() == 0.0 && s.window->height() == 700; },
+                                QmlShell::kSettleMs))
+            return false;
+        shown.around = 700 - shown.page->height();
+        return true;
+    }
+
+    // The chat placed where it belongs (placed() answers where it shows
+    // once drawn) after each resize of the window and with the participant
+    // column folded and shown again.
+    template <class Placed>
+    static void placedAsThePageChanges(QmlShell& s, const ShownChat& shown, Placed placed)
+    {
+        for (const QSize size : {QSize(700, 500), QSize(1000, 800), QSize(900, 700)}) {
+            s.window->resize(size);
+            QTRY_COMPARE(shown.page->height(), size.height() - shown.around);
+            const QString fault = placed().fault;
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("resized to %1 x %2: ").arg(size.width()).arg(size.height()) + fault));
+        }
+        for (const bool column : {false, true}) {
+            shown.page->setProperty("populationShown", column);
+            const QString fault = placed().fault;
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("column shown %1: ").arg(column) + fault));
+        }
+    }
+
     const QVariantList annVals{11, 16, 0, 65531};
     const QVariantList myVals{1, 16, 0, 3, 0};
 
@@ -302,15 +344,9 @@ private slots:
     void newestLineStaysInView()
     {
         QmlShell& s = start();
-        s.window->resize(900, 700);
-        s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
-        QQuickItem* page = s.currentPage();
-        QQuickItem* chat = QmlShell::findItem(page, "chatText");
-        QVERIFY(chat);
-        QTRY_COMPARE(s.sceneRect(page).left(), 0.0);
-        QTRY_COMPARE(s.window->height(), 700);
-        // What the window holds besides the page.
-        const qreal around = 700 - page->height();
+        ShownChat view;
+        QVERIFY(showChat(s, view));
+        QQuickItem* chat = view.chat;
         ChatPlace place;
         const auto shown = [&] {
             s.nextFrame();
@@ -337,15 +373,7 @@ private slots:
         QCOMPARE(chat->property("contentY").toReal(), readAt);
         QVERIFY2(!shown().fault.isEmpty(), "the chat is back at its newest line after the drag");
         QVERIFY2(add(builtChatLine("ann", "after the drag")).fault.isEmpty(), qPrintable("after a drag: " + place.fault));
-        for (const QSize size : {QSize(700, 500), QSize(1000, 800), QSize(900, 700)}) {
-            s.window->resize(size);
-            QTRY_COMPARE(page->height(), size.height() - around);
-            QVERIFY2(shown().fault.isEmpty(), qPrintable(QStringLiteral("resized to %1 x %2: ").arg(size.width()).arg(size.height()) + place.fault));
-        }
-        for (const bool column : {false, true}) {
-            page->setProperty("populationShown", column);
-            QVERIFY2(shown().fault.isEmpty(), qPrintable(QStringLiteral("column shown %1: ").arg(column) + place.fault));
-        }
+        placedAsThePageChanges(s, view, shown);
     }
 
     // A word wider than the chat (a link, a row of one letter) breaks onto
@@ -375,14 +403,9 @@ private slots:
         QFETCH(QString, said);
         QFETCH(bool, aWordWiderThanTheChat);
         QmlShell& s = start();
-        s.window->resize(900, 700);
-        s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
-        QQuickItem* page = s.currentPage();
-        QQuickItem* chat = QmlShell::findItem(page, "chatText");
-        QVERIFY(chat);
-        QTRY_COMPARE(s.sceneRect(page).left(), 0.0);
-        QTRY_COMPARE(s.window->height(), 700);
-        const qreal around = 700 - page->height();
+        ShownChat view;
+        QVERIFY(showChat(s, view));
+        QQuickItem* chat = view.chat;
         const QString line = builtChatLine("ann", said);
         // Whether breaking anywhere would have given the sentence fewer rows
         // somewhere: else it could not tell breaking at blanks from that.
@@ -421,16 +444,11 @@ private slots:
         }
         QVERIFY2(add(line).fault.isEmpty(), qPrintable("in a full chat: " + place.fault));
         s.grab(QStringLiteral("chatwords-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
-        for (const QSize size : {QSize(700, 500), QSize(1000, 800), QSize(900, 700)}) {
-            s.window->resize(size);
-            QTRY_COMPARE(page->height(), size.height() - around);
-            QVERIFY2(shown().fault.isEmpty(), qPrintable(QStringLiteral("resized to %1 x %2: ").arg(size.width()).arg(size.height()) + place.fault));
-        }
-        for (const bool column : {false, true}) {
-            page->setProperty("populationShown", column);
-            QVERIFY2(shown().fault.isEmpty(), qPrintable(QStringLiteral("column shown %1: ").arg(column) + place.fault));
-        }
-        QVERIFY(aWordWiderThanTheChat || fewerRowsAnywhere);
+        placedAsThePageChanges(s, view, shown);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(aWordWiderThanTheChat || fewerRowsAnywhere,
+                 "broken anywhere, the sentence has as many rows at every width: it tells nothing");
     }
 
     void leavesReachOnlyOpenPages()
