@@ -18,7 +18,6 @@ ListView {
     property real lineLeftPadding: 0
     property real lineRightPadding: 0
     property font lineFont: Qt.application.font
-    property int lineWrapMode: Text.WordWrap
     // Whether the room under the newest line (the bottom margin) must fit
     // with the lines for the chat to show from its top, or the lines alone.
     property bool roomFitsFromTheStart: false
@@ -107,7 +106,9 @@ ListView {
         rightPadding: chatList.lineRightPadding
         text: model.markup
         textFormat: Text.RichText
-        wrapMode: chatList.lineWrapMode
+        // Between words; a word wider than the row alone (a link, a row of
+        // one letter) breaks where it must rather than run past the edge.
+        wrapMode: Text.Wrap
         font: chatList.lineFont
     }
 

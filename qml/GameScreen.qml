@@ -216,8 +216,6 @@ Item {
             bottomMargin: 30
             roomFitsFromTheStart: true
             lineFont.pointSize: gamePage.guiPopPointSize
-            // A long word (a link, a row of one letter) wraps where it must.
-            lineWrapMode: Text.Wrap
             source: gamePage.bodyTextText
         }
 

@@ -61,6 +61,48 @@ private:
         QVERIFY(QMetaObject::invokeMethod(control, control->inherits("QQuickMenuItem") ? "triggered" : "clicked"));
     }
 
+    // ann's chat page shown in a window of 900 x 700, with its chat list
+    // and what the window holds besides the page.
+    struct ShownChat
+    {
+        QQuickItem* page = nullptr;
+        QQuickItem* chat = nullptr;
+        qreal around = 0;
+    };
+    // False when the page or its list did not come, or did not settle.
+    bool showChat(QmlShell& s, ShownChat& shown)
+    {
+        s.window->resize(900, 700);
+        s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
+        shown.page = s.currentPage();
+        shown.chat = shown.page ? QmlShell::findItem(shown.page, "chatText") : nullptr;
+        if (!shown.chat
+            || !QTest::qWaitFor([&] { return s.sceneRect(shown.page).left() == 0.0 && s.window->height() == 700; },
+                                QmlShell::kSettleMs))
+            return false;
+        shown.around = 700 - shown.page->height();
+        return true;
+    }
+
+    // The chat placed where it belongs (placed() answers where it shows
+    // once drawn) after each resize of the window and with the participant
+    // column folded and shown again.
+    template <class Placed>
+    static void placedAsThePageChanges(QmlShell& s, const ShownChat& shown, Placed placed)
+    {
+        for (const QSize size : {QSize(700, 500), QSize(1000, 800), QSize(900, 700)}) {
+            s.window->resize(size);
+            QTRY_COMPARE(shown.page->height(), size.height() - shown.around);
+            const QString fault = placed().fault;
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("resized to %1 x %2: ").arg(size.width()).arg(size.height()) + fault));
+        }
+        for (const bool column : {false, true}) {
+            shown.page->setProperty("populationShown", column);
+            const QString fault = placed().fault;
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("column shown %1: ").arg(column) + fault));
+        }
+    }
+
     const QVariantList annVals{11, 16, 0, 65531};
     const QVariantList myVals{1, 16, 0, 3, 0};
 
@@ -302,15 +344,9 @@ private slots:
     void newestLineStaysInView()
     {
         QmlShell& s = start();
-        s.window->resize(900, 700);
-        s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
-        QQuickItem* page = s.currentPage();
-        QQuickItem* chat = QmlShell::findItem(page, "chatText");
-        QVERIFY(chat);
-        QTRY_COMPARE(s.sceneRect(page).left(), 0.0);
-        QTRY_COMPARE(s.window->height(), 700);
-        // What the window holds besides the page.
-        const qreal around = 700 - page->height();
+        ShownChat view;
+        QVERIFY(showChat(s, view));
+        QQuickItem* chat = view.chat;
         ChatPlace place;
         const auto shown = [&] {
             s.nextFrame();
@@ -337,15 +373,82 @@ private slots:
         QCOMPARE(chat->property("contentY").toReal(), readAt);
         QVERIFY2(!shown().fault.isEmpty(), "the chat is back at its newest line after the drag");
         QVERIFY2(add(builtChatLine("ann", "after the drag")).fault.isEmpty(), qPrintable("after a drag: " + place.fault));
-        for (const QSize size : {QSize(700, 500), QSize(1000, 800), QSize(900, 700)}) {
-            s.window->resize(size);
-            QTRY_COMPARE(page->height(), size.height() - around);
-            QVERIFY2(shown().fault.isEmpty(), qPrintable(QStringLiteral("resized to %1 x %2: ").arg(size.width()).arg(size.height()) + place.fault));
+        placedAsThePageChanges(s, view, shown);
+    }
+
+    // A word wider than the chat (a link, a row of one letter) breaks onto
+    // the next rows: no row runs past the chat, as the page is and once it
+    // is resized or its participant column folded, and the newest line is
+    // in view with 30 px under it. A sentence of words narrower than the
+    // chat still breaks only at its blanks.
+    void longWordsWrapWithinTheView_data()
+    {
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("aWordWiderThanTheChat");
+        const QString link = "http://games.example/" + QString("tables/").repeated(40);
+        // Nowhere to break but between its letters.
+        const QString query = "http://games.example/t?seat=" + QString("a1b2c3d4e5").repeated(16);
+        QTest::newRow("a word of 200 letters") << QString(200, QLatin1Char('W')) << true;
+        QTest::newRow("a link of many parts") << link << true;
+        QTest::newRow("a link of one long part") << query << true;
+        QTest::newRow("a long link amid words") << "the rules are at " + query + " for all" << true;
+        QTest::newRow("a sentence of short words")
+            << QStringLiteral("congratulations everybody, an extraordinary counterattack, unbelievable pegging "
+                              "and remarkable sportsmanship throughout ")
+                   .repeated(4)
+            << false;
+    }
+    void longWordsWrapWithinTheView()
+    {
+        QFETCH(QString, said);
+        QFETCH(bool, aWordWiderThanTheChat);
+        QmlShell& s = start();
+        ShownChat view;
+        QVERIFY(showChat(s, view));
+        QQuickItem* chat = view.chat;
+        const QString line = builtChatLine("ann", said);
+        // Whether breaking anywhere would have given the sentence fewer rows
+        // somewhere: else it could not tell breaking at blanks from that.
+        bool fewerRowsAnywhere = false;
+        ChatPlace place;
+        const auto shown = [&] {
+            s.nextFrame();
+            place = chatPlace(chat, 30, false);
+            QQuickItem* newest = listRowAt(chat, chat->property("count").toInt() - 1);
+            if (place.fault.isEmpty() && !aWordWiderThanTheChat && newest
+                && newest->property("text").toString().contains(said)) {
+                // A text's height is its rows: broken at its blanks, the
+                // sentence is as high as a text wrapped only there.
+                const qreal atBlanks = heightWrapped(newest, QTextOption::WordWrap);
+                if (qAbs(newest->height() - atBlanks) >= 0.5)
+                    place.fault = QStringLiteral("the sentence is %1 px high, %2 px broken at its blanks")
+                                      .arg(newest->height()).arg(atBlanks);
+                fewerRowsAnywhere = fewerRowsAnywhere || heightWrapped(newest, QTextOption::WrapAnywhere) < atBlanks;
+            }
+            return place;
+        };
+        const auto add = [&](const QString& text) {
+            s.call("addChat", {"<b>ann</b>", 11, 0, annVals, myVals, text});
+            return shown();
+        };
+        const qreal shortLine = add(builtChatLine("ann", "short")).newestHeight;
+        QVERIFY2(place.fault.isEmpty(), qPrintable(place.fault));
+        // The line in a chat lower than its area, then as the newest of a
+        // full one.
+        QVERIFY2(add(line).fault.isEmpty(), qPrintable("in a short chat: " + place.fault));
+        QVERIFY2(place.fits, "a short chat shows from its top");
+        QVERIFY(place.newestHeight > 3 * shortLine);
+        for (int i = 0; place.fits; ++i) {
+            QVERIFY2(i < 100, "100 lines fit the area");
+            QVERIFY2(add(builtChatLine("ann", QStringLiteral("more %1").arg(i))).fault.isEmpty(), qPrintable(place.fault));
         }
-        for (const bool column : {false, true}) {
-            page->setProperty("populationShown", column);
-            QVERIFY2(shown().fault.isEmpty(), qPrintable(QStringLiteral("column shown %1: ").arg(column) + place.fault));
-        }
+        QVERIFY2(add(line).fault.isEmpty(), qPrintable("in a full chat: " + place.fault));
+        s.grab(QStringLiteral("chatwords-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+        placedAsThePageChanges(s, view, shown);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(aWordWiderThanTheChat || fewerRowsAnywhere,
+                 "broken anywhere, the sentence has as many rows at every width: it tells nothing");
     }
 
     void leavesReachOnlyOpenPages()

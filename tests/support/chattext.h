@@ -6,11 +6,15 @@
 
 #include "quickitems.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <memory>
 
 // The markup of each line a chat list shows, in order.
 inline QStringList listedLines(QQuickItem* chat)
@@ -129,6 +133,31 @@ inline QString builtChatLine(const QString& who, const QString& said)
         .arg(who, said);
 }
 
+// The first row of a chat list laid out whose text runs past its room (the
+// row less its paddings) or whose room runs past the list, as the member
+// would find it cut off at the list's edge; empty when every row laid out
+// is within the list.
+inline QString rowPastTheList(QQuickItem* list)
+{
+    const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    const int count = list->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* row = listRowAt(list, i);
+        // Rows out of view and past the list's cache are not laid out.
+        if (!row)
+            continue;
+        const qreal left = row->property("leftPadding").toReal();
+        const qreal room = row->width() - left - row->property("rightPadding").toReal();
+        const qreal wide = row->property("contentWidth").toReal();
+        const qreal right = row->mapToScene(QPointF(left + room, 0)).x();
+        if (wide > room + 0.5)
+            return QStringLiteral("row %1 of %2: %3 px of text in %4 px of room").arg(i).arg(count).arg(wide).arg(room);
+        if (right > view.right() + 0.5)
+            return QStringLiteral("row %1 of %2: its room ends %3 px past the list").arg(i).arg(count).arg(right - view.right());
+    }
+    return QString();
+}
+
 // Where a chat list shows its lines, as the member sees them.
 struct ChatPlace
 {
@@ -139,7 +168,8 @@ struct ChatPlace
 
 // A chat list's newest line is in view with `room` pixels under it; while
 // its lines are lower than the list (less that room too, when the room must
-// show from the first line on), its first line is at the top instead.
+// show from the first line on), its first line is at the top instead. No
+// row runs past the list.
 inline ChatPlace chatPlace(QQuickItem* list, qreal room, bool roomFromTheStart)
 {
     ChatPlace place;
@@ -158,18 +188,38 @@ inline ChatPlace chatPlace(QQuickItem* list, qreal room, bool roomFromTheStart)
         const qreal top = first->mapToScene(QPointF(0, 0)).y();
         const qreal lines = bottom - top;
         place.fits = roomFromTheStart ? lines + room <= view.height() : lines < view.height();
-        if (place.fits) {
-            if (qAbs(top - view.top()) >= 0.5)
-                place.fault = QStringLiteral("%1 px of lines in a list of %2 px start %3 px below its top")
-                                  .arg(lines).arg(view.height()).arg(top - view.top());
-            return place;
-        }
+        if (place.fits && qAbs(top - view.top()) >= 0.5)
+            place.fault = QStringLiteral("%1 px of lines in a list of %2 px start %3 px below its top")
+                              .arg(lines).arg(view.height()).arg(top - view.top());
     }
     const qreal under = view.bottom() - bottom;
-    if (qAbs(under - room) >= 0.5)
+    if (!place.fits && qAbs(under - room) >= 0.5)
         place.fault = QStringLiteral("%1 px under the newest line (%2 px high) of %3, not %4")
                           .arg(under).arg(newest->height()).arg(count).arg(room);
+    if (place.fault.isEmpty())
+        place.fault = rowPastTheList(list);
     return place;
+}
+
+// The height a chat list's row would take as a text of the same width,
+// paddings, font and markup that wraps as asked: a row's height is its
+// rows of text, so another height means that the row broke elsewhere.
+// Negative when the text cannot be made.
+inline qreal heightWrapped(QQuickItem* row, int wrapMode)
+{
+    QQmlEngine* engine = qmlEngine(row);
+    if (!engine)
+        return -1;
+    QQmlComponent component(engine);
+    component.setData("import QtQuick 2.15\nText { textFormat: Text.RichText }", QUrl());
+    std::unique_ptr<QObject> made(component.create());
+    auto* text = qobject_cast<QQuickItem*>(made.get());
+    if (!text)
+        return -1;
+    text->setProperty("wrapMode", wrapMode);
+    for (const char* name : {"width", "leftPadding", "rightPadding", "font", "text"})
+        text->setProperty(name, row->property(name));
+    return text->height();
 }
 
 // Lines of every height joining a chat one by one, each placed where it
