@@ -2,10 +2,11 @@
 // time, and each report is handed to the friends window through its
 // callback, as the friends connection's poll hands it, into the roster
 // model. Rosters of 100 to 10,000 members: friends with "Show Only
-// Online" off and on, blocked players, ignored players. A member's cost
-// must not grow with the roster: the run prints, for each kind, the time
-// per member of 10,000 against that of 100, and fails when one is 2 or more
-// (outside the suite's smoke run, whose figures mean nothing).
+// Online" off and on, blocked players, ignored players, one case each, in
+// which every size brings 10,000 members a round. A member's cost must not
+// grow with the roster: the run prints, for each kind, the time per member
+// by size and that of 10,000 against that of 100, and fails when one is 2
+// or more (outside the suite's smoke run, whose figures mean nothing).
 
 #include "benchmain.h"
 #include "friendslist.h"
@@ -19,8 +20,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -104,43 +107,75 @@ int expectedRows(int kind, const std::vector<Report>& roster)
     return rows;
 }
 
+constexpr int kSizes[] = {100, 250, 1000, 2000, 10000};
+// Members that arrive in each size per round: 100 rosters of 100, ... one
+// of 10,000.
+constexpr int kMembersPerSize = 10000;
+
+struct Size
+{
+    int members = 0;
+    std::vector<Report> roster;
+    int rows = 0;
+    double seconds = 0;
+    int64_t arrived = 0;
+};
+
+// One round times every size in turn, so that all of them meet the machine
+// in the same state: a roster of thousands touches more memory than the
+// fastest caches hold, and its time moves with whatever else the machine
+// does.
 void BM_RosterArrives(benchmark::State& state)
 {
     const int kind = int(state.range(0));
-    const int members = int(state.range(1));
-    std::vector<Report> roster = rosterOf(members);
-    const int rows = expectedRows(kind, roster);
+    std::vector<Size> sizes;
+    for (const int members : kSizes) {
+        Size size;
+        size.members = members;
+        size.roster = rosterOf(members);
+        size.rows = expectedRows(kind, size.roster);
+        sizes.push_back(std::move(size));
+    }
     ZANMobileFriends window;
     window.systemOptions = kind == FriendsOnline ? ZAN_SystemOption::ShowOnlyOnline : 0;
     friendsList& model = window.friendsModel;
     for (auto _ : state) {
-        state.PauseTiming();
-        model.resetFriends();
-        model.defaultGroupPopList();
-        state.ResumeTiming();
-        for (Report& r : roster)
-            deliver(window, kind, r);
-        benchmark::DoNotOptimize(model.rowCount());
+        double round = 0;
+        for (Size& size : sizes) {
+            for (int n = 0; n < kMembersPerSize / size.members; ++n) {
+                // Empty and built, as after a login's options.
+                model.resetFriends();
+                model.defaultGroupPopList();
+                const auto start = std::chrono::steady_clock::now();
+                for (Report& r : size.roster)
+                    deliver(window, kind, r);
+                const auto end = std::chrono::steady_clock::now();
+                const double seconds = std::chrono::duration<double>(end - start).count();
+                size.seconds += seconds;
+                size.arrived += size.members;
+                round += seconds;
+            }
+            const int listed = kind == Blocked   ? model.getBlockedFriendsCount()
+                               : kind == Ignored ? model.getIgnoredFriendsCount()
+                                                 : model.getFriendsPlayerCount();
+            if (listed != size.members || model.rowCount() != size.rows) {
+                state.SkipWithError("the roster does not show every member who arrived");
+                return;
+            }
+        }
+        state.SetIterationTime(round);
     }
-    const int listed = kind == Blocked   ? model.getBlockedFriendsCount()
-                       : kind == Ignored ? model.getIgnoredFriendsCount()
-                                         : model.getFriendsPlayerCount();
-    if (listed != members || model.rowCount() != rows)
-        state.SkipWithError("the roster does not show every member who arrived");
-    state.SetItemsProcessed(int64_t(state.iterations()) * members);
-    state.counters["members"] = members;
+    int64_t arrived = 0;
+    for (const Size& size : sizes) {
+        state.counters["us_" + std::to_string(size.members)] = 1e6 * size.seconds / double(size.arrived);
+        arrived += size.arrived;
+    }
+    state.SetItemsProcessed(arrived);
     state.SetLabel(kKindNames[kind]);
 }
 
-void rosterSizes(benchmark::internal::Benchmark* b)
-{
-    for (int kind = FriendsAll; kind <= Ignored; ++kind) {
-        for (const int members : {100, 250, 1000, 2000, 10000})
-            b->Args({kind, members});
-    }
-}
-
-// The console table, then the ratios of the time per member.
+// The console table, then each kind's time per member by size and the
+// ratio of 10,000 against 100.
 class RatioReporter : public bench::CheckedReporter<>
 {
 public:
@@ -149,10 +184,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            const auto members = run.counters.find("members");
-            if (!run.error_occurred && members != run.counters.end() && run.iterations > 0)
-                m_perMember[run.report_label][int(members->second.value)] =
-                    run.GetAdjustedRealTime() / members->second.value;
+            if (run.error_occurred)
+                continue;
+            QMap<int, double>& times = m_perMember[run.report_label];
+            for (const int members : kSizes) {
+                const auto found = run.counters.find("us_" + std::to_string(members));
+                if (found != run.counters.end())
+                    times[members] = found->second.value;
+            }
         }
         CheckedReporter::ReportRuns(runs);
     }
@@ -162,15 +201,22 @@ public:
     int reportRatios() const
     {
         int failed = 0;
-        std::printf("\nTime per member, 10,000 members against 100 (goal: under 2):\n");
+        std::printf("\nTime per member (us) by roster size, and 10,000 against 100 (goal: under 2):\n");
+        std::printf("  %-30s", "");
+        for (const int members : kSizes)
+            std::printf(" %8d", members);
+        std::printf("    ratio\n");
         for (const char* name : kKindNames) {
             const QMap<int, double> times = m_perMember.value(name);
             if (!times.contains(100) || !times.contains(10000)) {
                 std::printf("  %-30s not measured\n", name);
                 continue;
             }
+            std::printf("  %-30s", name);
+            for (const int members : kSizes)
+                std::printf(" %8.3f", times.value(members));
             const double ratio = times.value(10000) / times.value(100);
-            std::printf("  %-30s %.2f\n", name, ratio);
+            std::printf("    %.2f\n", ratio);
             if (ratio >= 2 && !bench::smokeRun())
                 failed = 1;
         }
@@ -184,7 +230,10 @@ private:
 
 } // namespace
 
-BENCHMARK(BM_RosterArrives)->Apply(rosterSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RosterArrives)
+    ->DenseRange(FriendsAll, Ignored)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -13,6 +13,8 @@ const QString friendsList::kIgnoredGroup = QStringLiteral("Ignore In Lobby");
 
 namespace {
 
+const QVector<int> kIdRole{friendsList::IdRole};
+
 // Names compare without case, with "_" read as a blank.
 QString sortKey(const QString& name)
 {
@@ -130,14 +132,18 @@ QHash<quint64, PlayerItem>& friendsList::roster(int kind)
     return kind == FriendKind ? friendsRoster : kind == BlockedKind ? blockedRoster : ignoredRoster;
 }
 
+// One text for each key, so that comparisons within a group stop at once,
+// and a roster of thousands in a few groups keeps a few texts.
+const QString& friendsList::sharedKey(const QString& key) const
+{
+    const auto known = groupKeys.constFind(key);
+    return known != groupKeys.constEnd() ? *known : *groupKeys.insert(key);
+}
+
 friendsList::Row friendsList::memberRow(const PlayerItem& item, int kind) const
 {
     Row row;
-    // One text for each key, so that comparisons within a group stop at
-    // once.
-    const QString& key = keyOf(item, kind);
-    const auto known = groupKeys.constFind(key);
-    row.key = known != groupKeys.constEnd() ? *known : *groupKeys.insert(key);
+    row.key = sharedKey(keyOf(item, kind));
     row.kind = kind;
     row.sortName = sortKey(item.name);
     for (int i = 0; i < 8; ++i) {
@@ -217,7 +223,7 @@ void friendsList::spliceRows(int at, int removed, const Row* added, int count)
     // The rows below have new numbers.
     const int below = at + count;
     if (removed != count && below < rows.size())
-        emit dataChanged(index(below, 0), index(rows.size() - 1, 0), {IdRole});
+        emit dataChanged(index(below, 0), index(rows.size() - 1, 0), kIdRole);
 }
 
 void friendsList::refreshHeading(int member)
@@ -332,9 +338,10 @@ void friendsList::followPlaceholder(int kind)
         hideRow(kind, 0);
 }
 
-void friendsList::storeFriend(const PlayerItem& item)
+void friendsList::storeFriend(PlayerItem item)
 {
     dropFriend(item.userId);
+    item.group = sharedKey(item.group);
     friendsRoster.insert(item.userId, item);
     if (!item.isShownOffline())
         ++onlineFriends;

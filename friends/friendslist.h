@@ -157,6 +157,7 @@ private:
 
     static int kindOf(int kind) { return kind == 0 ? FriendKind : kind == 1 ? BlockedKind : IgnoredKind; }
     const QString& keyOf(const PlayerItem& item, int kind) const;
+    const QString& sharedKey(const QString& key) const;
     QHash<quint64, PlayerItem>& roster(int kind);
     Row memberRow(const PlayerItem& item, int kind) const;
     Row placeholderRow(int kind) const;
@@ -188,7 +189,7 @@ private:
     void removeFromSpecialList(int kind, unsigned long userId);
 
     // The friends roster, with the count of those online kept beside it.
-    void storeFriend(const PlayerItem& item);
+    void storeFriend(PlayerItem item);
     void dropFriend(unsigned long userId);
     void countOnline();
 
