@@ -578,6 +578,14 @@ public:
             onChat(QString::fromLocal8Bit(text ? text : ""));
         ZANMobileLobby::Rcv_AddNewChat(senderId, nick, text, fontWord, icon, date);
     }
+    // The room has reported everybody in it.
+    std::function<void()> onInitialized;
+    void Msg_LobbyInitialized() override
+    {
+        ZANMobileLobby::Msg_LobbyInitialized();
+        if (onInitialized)
+            onInitialized();
+    }
 };
 
 class NotingFriends : public ZANMobileFriends
@@ -645,7 +653,16 @@ public:
     int floodModelRows = 0;
     bool saidDone = false;
     bool talking = false;
+    // The lobby chat model's rows, counted from its own notices as each
+    // insertion and removal ends, so that every count it held is seen (a
+    // timer would see one now and then); the most, and the notices after
+    // which the count differs from the rows the model says it has.
+    int modelRows = 0;
     int modelMostRows = 0;
+    int modelRowsOutOfStep = 0;
+    // The figures before the flood are taken once the page is shown and the
+    // room has reported everybody in it, whichever comes last.
+    bool pageShown = false;
     bool floodEnded = false;
     bool finished = false;
     QStringList boxTrace; // the windows' connecting box shown and taken down, with the time
@@ -730,6 +747,7 @@ public:
         report.insert("lobbyPageFirstMismatch", page.lobbyPageFirstMismatch);
         report.insert("lobbyPageAtEnd", page.lobbyPageAtEnd());
         report.insert("lobbyModelMostRows", modelMostRows);
+        report.insert("lobbyModelRowsOutOfStep", modelRowsOutOfStep);
         report.insert("lobbyModelRowsAtEnd", model.lobbyChat().rowCount());
         report.insert("lobbyModelCap", lobbyChatList::kMaxLines);
         report.insert("floodLinesShownMost", page.floodLinesShownMost);
@@ -800,7 +818,6 @@ public:
             longestGapMs = qMax(longestGapMs, now - lastTick);
         lastTick = now;
         ++ticks;
-        modelMostRows = qMax(modelMostRows, model.lobbyChat().rowCount());
         if (mode == "chat")
             chatStep();
         else if (mode == "match")
@@ -1097,8 +1114,16 @@ public:
         lobby.Initialize();
         lobby.setLobbyServerAddress(QStringLiteral("127.0.0.1"));
         lobby.onChat = [this](const QString& text) { noteLobbyChat(text); };
-        QObject::connect(&model.lobbyChat(), &QAbstractItemModel::rowsInserted, this,
+        lobby.onInitialized = [this] { noteStart(); };
+        const lobbyChatList& chat = model.lobbyChat();
+        modelRows = chat.rowCount();
+        QObject::connect(&chat, &QAbstractItemModel::rowsRemoved, this,
+                         [this](const QModelIndex&, int first, int last) { noteModelRows(first - last - 1); });
+        QObject::connect(&chat, &QAbstractItemModel::modelReset, this,
+                         [this] { noteModelRows(model.lobbyChat().rowCount() - modelRows); });
+        QObject::connect(&chat, &QAbstractItemModel::rowsInserted, this,
                          [this](const QModelIndex&, int first, int last) {
+                             noteModelRows(last - first + 1);
                              for (int row = first; row <= last; ++row) {
                                  const QString line = model.lobbyChat()
                                                           .data(model.lobbyChat().index(row),
@@ -1148,13 +1173,33 @@ public:
             return;
         if (!page.root->property("lobbyOpened").toBool())
             return fail("room login failed");
-        report.insert("rssBeforeKb", qint64(residentKb()));
-        report.insert("populationRowsAtStart", model.population().rowCount());
+        pageShown = true;
+        noteStart();
 
         QObject::connect(&ticker, &QTimer::timeout, this, [this] { onTick(); });
         ticker.start(mode == "flood" ? 200 : intervalMs);
         if (mode == "chat")
             askForPeer();
+    }
+
+    void noteModelRows(int change)
+    {
+        modelRows += change;
+        modelMostRows = qMax(modelMostRows, modelRows);
+        if (modelRows != model.lobbyChat().rowCount())
+            ++modelRowsOutOfStep;
+    }
+
+    // The member's memory and the room's population before anything else
+    // comes: the room enters us with its first member report, but the
+    // others come up to its "initialized", and the page may be shown
+    // before or after that.
+    void noteStart()
+    {
+        if (!pageShown || !lobby.lobbyInitialized || report.contains("populationRowsAtStart"))
+            return;
+        report.insert("rssBeforeKb", qint64(residentKb()));
+        report.insert("populationRowsAtStart", model.population().rowCount());
     }
 
     void askForPeer()
