@@ -18,13 +18,15 @@
 //          "DONE-<nick>-<lobby lines>-<private lines>" in the room, and it
 //          ends when both members have said so and it has every line the
 //          peer counted.
-//   flood: enters the room, notes its resident memory, times the gaps
-//          between the ticks of a 200 ms timer until the flood's last line
-//          ("FLOOD-END") has arrived, and notes its memory again; it counts
-//          the flood's lines, entries and exits as the protocol reported
-//          them, the lines the lobby chat model took and those the lobby
-//          page showed, and holds the page's lines against the chat's as in
-//          chat.
+//   flood: enters the room, notes its resident memory and the room's
+//          population once the room has reported everybody in it, times
+//          the gaps between the ticks of a 200 ms timer until the flood's
+//          last line ("FLOOD-END") has arrived, and notes its memory again;
+//          it counts the flood's lines, entries and exits as the protocol
+//          reported them, the lines the lobby chat model took, the most
+//          rows it held (at each of its notices) and the lines the lobby
+//          page showed, and holds the page's lines against the chat's as
+//          in chat.
 //   match: enters the room, waits for its peer, sits in its chair at one
 //          table and presses "Start"; the lobby makes the table's cribbage
 //          game on the program's own game host, and the robot clicks a

@@ -42,9 +42,10 @@ member talked, so he holds lines at each.
 flood: alice sits in the room while it carries the flood; what the site
 sent (its lines, entries and exits) must be what her protocol reported,
 every line must reach the lobby chat model, which fills to its cap and no
-further (its rows counted at each of its notices), and the lobby page must show the flood's end and, as in chat, the
-chat's last lines in order; the longest gap between
-two ticks of her 200 ms timer stays under 1 s, the room's population is
+further (its rows counted at each of its notices), and the lobby page must
+show the flood's end and, as in chat, the chat's last lines in order; the
+longest gap between two ticks of her 200 ms timer stays under 1 s, the
+room's population is
 back where it was once the room had reported everybody in it, and her
 resident memory after the flood is within 20 MB of before.
 
