@@ -309,6 +309,21 @@ def lobby_model_problems(report, cap, least):
     return problems
 
 
+def tick_gap_problems(report, limit_ms):
+    """The longest gap between two ticks of the member's timer must stay
+    under the limit, less the time the machine kept his thread waiting for a
+    processor meanwhile: a busy machine's share is not the program's, while
+    what the program took, busy or blocked, all counts. Where the system
+    keeps no account of that wait, the whole gap counts."""
+    own, gap = report.get("longestOwnTickGapMs"), report.get("longestTickGapMs")
+    if own is None or gap is None:
+        return ["the member reported no tick gaps"]
+    if own < limit_ms:
+        return []
+    return ["a tick waited %d ms of the program's own (%d ms with the waits for a processor%s)"
+            % (own, gap, "" if report.get("processorWaitKnown") else ", which the system does not account")]
+
+
 def lobby_page_account(reports):
     """The lobby page's chat against the lines each member's lobby chat
     took (room lines, entries and exits alike): at every frame drawn after

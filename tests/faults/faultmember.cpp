@@ -116,6 +116,19 @@ long residentKb()
     return -1;
 }
 
+// How long (ns) the calling thread has waited so far for a processor while
+// it could run, as the kernel accounts it; -1 where there is no account.
+qint64 processorWaitNs()
+{
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // Time on a processor, time waiting for one, time slices.
+    bool ok = false;
+    const qint64 waited = stat.readAll().split(' ').value(1).trimmed().toLongLong(&ok);
+    return ok ? waited : -1;
+}
+
 // What arrived, by kind and sender, in arrival order, and when each line
 // first came (ms of the machine's monotonic clock; none: not timed).
 struct Arrivals
@@ -694,6 +707,11 @@ public:
     QTimer ticker;
     qint64 lastTick = -1;
     qint64 longestGapMs = 0;
+    // The longest gap less the time the machine kept the thread waiting for
+    // a processor meanwhile: what the program itself took, busy or blocked.
+    qint64 lastProcessorWaitNs = -1;
+    qint64 longestOwnGapMs = 0;
+    bool processorWaitKnown = true;
     int ticks = 0;
 
     ~Member() override
@@ -774,6 +792,8 @@ public:
         report.insert("connectingBoxUp", QJsonArray::fromStringList(
                                               {friends.connectingDialog ? "friends" : "", lobby.connectingDialog ? "lobby" : ""}));
         report.insert("longestTickGapMs", longestGapMs);
+        report.insert("longestOwnTickGapMs", longestOwnGapMs);
+        report.insert("processorWaitKnown", processorWaitKnown);
         report.insert("ticks", ticks);
         // The private pages as they show their lines, one a line.
         QJsonObject pageTokens;
@@ -816,9 +836,17 @@ public:
     void onTick()
     {
         const qint64 now = clock.elapsed();
-        if (lastTick >= 0)
-            longestGapMs = qMax(longestGapMs, now - lastTick);
+        const qint64 waited = processorWaitNs();
+        processorWaitKnown = processorWaitKnown && waited >= 0;
+        if (lastTick >= 0) {
+            const qint64 gap = now - lastTick;
+            longestGapMs = qMax(longestGapMs, gap);
+            // Without the kernel's account all of the gap counts.
+            const qint64 kept = processorWaitKnown ? (waited - lastProcessorWaitNs) / 1000000 : 0;
+            longestOwnGapMs = qMax(longestOwnGapMs, gap - kept);
+        }
         lastTick = now;
+        lastProcessorWaitNs = waited;
         ++ticks;
         if (mode == "chat")
             chatStep();

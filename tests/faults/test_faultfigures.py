@@ -2,8 +2,8 @@
 """The fault runs' accounts of the site's log, on logs made up to pass and
 to fail them: damaged packets and the NACKs behind them, faults outside the
 talk, stalls, dead lines, the flood's counts, the lobby chat model's rows,
-the frames the members drew (and their row of the figures' table) and the
-private pages."""
+the tick gaps and the frames the members drew (and their rows of the
+figures' table) and the private pages."""
 
 import os
 import sys
@@ -232,6 +232,25 @@ class LobbyModel(unittest.TestCase):
                 report = {"lobbyModelMostRows": most, "lobbyModelRowsOutOfStep": out_of_step}
                 problems = faultfigures.lobby_model_problems(report, self.CAP, least)
                 self.assertEqual(len(problems), failing, problems)
+
+
+class TickGaps(unittest.TestCase):
+    def test_the_programs_own_share_of_a_tick_gap_stays_under_the_limit(self):
+        cases = [("quick", 300, 300, True, 0),
+                 # A busy machine kept the member from a processor.
+                 ("late only for want of a processor", 250, 1400, True, 0),
+                 ("the program's own", 1100, 1400, True, 1),
+                 ("no account of the waits: all of the gap", 1400, 1400, False, 1),
+                 ("not reported", None, None, True, 1)]
+        for name, own, gap, known, failing in cases:
+            with self.subTest(name):
+                report = {"longestOwnTickGapMs": own, "longestTickGapMs": gap, "processorWaitKnown": known}
+                self.assertEqual(len(faultfigures.tick_gap_problems(report, 1000)), failing)
+
+    def test_the_table_shows_both_gaps(self):
+        table = figures_table.table([("flood", {"longestOwnTickGapMs": 270, "longestTickGapMs": 629, "ticks": 160})])
+        self.assertIn("| longest tick gap, the program's own / with the waits for a processor (ms) / ticks "
+                      "| 270 / 629 / 160 |", table)
 
 
 class Frames(unittest.TestCase):
