@@ -106,17 +106,22 @@ QString lobbyChatList::addtoLobbyChatList(unsigned int, const char* nick, const 
     parts.notice = notice;
     const QString line = buildLine(source, parts);
 
+    // A full chat lets its oldest lines go before it takes the new one, so
+    // that whoever follows its rows never sees more than it keeps. Dropping
+    // several lines at once lets the page take single lines ten times
+    // before it must redraw the whole chat again.
+    const bool trim = lines.size() >= kMaxLines;
+    if (trim) {
+        beginRemoveRows(QModelIndex(), 0, kTrimCount - 1);
+        lines.erase(lines.begin(), lines.begin() + kTrimCount);
+        endRemoveRows();
+    }
     beginInsertRows(QModelIndex(), lines.size(), lines.size());
     lines.append(line);
     endInsertRows();
-    if (lines.size() <= kMaxLines)
+    if (!trim)
         return line;
 
-    // Dropping several lines at once lets the page take single lines ten
-    // times before it must redraw the whole chat again.
-    beginRemoveRows(QModelIndex(), 0, kTrimCount - 1);
-    lines.erase(lines.begin(), lines.begin() + kTrimCount);
-    endRemoveRows();
     // One allocation for the whole text the page redraws.
     int length = 1;
     for (const QString& kept : qAsConst(lines))

@@ -42,7 +42,8 @@ class lobbyChatList : public QAbstractListModel
 
 public:
     enum Roles { IdRole = 257, LobbyChatLineRole = 258 };
-    // Lines kept; the line after the last one drops the oldest kTrimCount.
+    // Lines kept; the line after the last one drops the oldest kTrimCount
+    // first, so the rows never number more than kMaxLines.
     static constexpr int kMaxLines = 100;
     static constexpr int kTrimCount = 11;
 

@@ -286,15 +286,42 @@ def flood_account(log, report, cap):
     if figures["linesIntoTheModel"] != figures["chatLinesReceived"]:
         problems.append("the lobby chat model took %s of the flood's %s lines"
                         % (figures["linesIntoTheModel"], figures["chatLinesReceived"]))
-    most = figures["lobbyModelMostRows"] or 0
-    if not min(cap, figures["chatLinesReceived"] or 0) <= most <= cap:
-        problems.append("the lobby chat model held at most %d rows (cap %d, %s lines)"
-                        % (most, cap, figures["chatLinesReceived"]))
+    problems += lobby_model_problems(report, cap, min(cap, figures["chatLinesReceived"] or 0))
     shown = figures["lobbyPageMostFloodLines"] or 0
     if not 0 < shown <= cap or not report.get("floodEndShown"):
         problems.append("the lobby page showed at most %d of the flood's lines (cap %d), its last text %s the "
                         "flood's end" % (shown, cap, "with" if report.get("floodEndShown") else "without"))
     return figures, problems
+
+
+def lobby_model_problems(report, cap, least):
+    """The rows of a member's lobby chat model, counted from the model's own
+    notices as each insertion and removal ended, so that every count it
+    held is seen: at most the cap, at least `least` at some moment, and
+    after every notice the count the model itself gives."""
+    problems = []
+    most = report.get("lobbyModelMostRows") or 0
+    if not least <= most <= cap:
+        problems.append("the lobby chat model held at most %d rows (cap %d, at least %d expected)" % (most, cap, least))
+    if report.get("lobbyModelRowsOutOfStep") != 0:
+        problems.append("the lobby chat model's row count differed from its notices' after %s of them"
+                        % report.get("lobbyModelRowsOutOfStep"))
+    return problems
+
+
+def tick_gap_problems(report, limit_ms):
+    """The longest gap between two ticks of the member's timer must stay
+    under the limit, less the time the machine kept his thread waiting for a
+    processor meanwhile: a busy machine's share is not the program's, while
+    what the program took, busy or blocked, all counts. Where the system
+    keeps no account of that wait, the whole gap counts."""
+    own, gap = report.get("longestOwnTickGapMs"), report.get("longestTickGapMs")
+    if own is None or gap is None:
+        return ["the member reported no tick gaps"]
+    if own < limit_ms:
+        return []
+    return ["a tick waited %d ms of the program's own (%d ms with the waits for a processor%s)"
+            % (own, gap, "" if report.get("processorWaitKnown") else ", which the system does not account")]
 
 
 def lobby_page_account(reports):

@@ -18,13 +18,15 @@
 //          "DONE-<nick>-<lobby lines>-<private lines>" in the room, and it
 //          ends when both members have said so and it has every line the
 //          peer counted.
-//   flood: enters the room, notes its resident memory, times the gaps
-//          between the ticks of a 200 ms timer until the flood's last line
-//          ("FLOOD-END") has arrived, and notes its memory again; it counts
-//          the flood's lines, entries and exits as the protocol reported
-//          them, the lines the lobby chat model took and those the lobby
-//          page showed, and holds the page's lines against the chat's as in
-//          chat.
+//   flood: enters the room, notes its resident memory and the room's
+//          population once the room has reported everybody in it, times
+//          the gaps between the ticks of a 200 ms timer until the flood's
+//          last line ("FLOOD-END") has arrived, and notes its memory again;
+//          it counts the flood's lines, entries and exits as the protocol
+//          reported them, the lines the lobby chat model took, the most
+//          rows it held (at each of its notices) and the lines the lobby
+//          page showed, and holds the page's lines against the chat's as
+//          in chat.
 //   match: enters the room, waits for its peer, sits in its chair at one
 //          table and presses "Start"; the lobby makes the table's cribbage
 //          game on the program's own game host, and the robot clicks a
@@ -112,6 +114,19 @@ long residentKb()
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     }
     return -1;
+}
+
+// How long (ns) the calling thread has waited so far for a processor while
+// it could run, as the kernel accounts it; -1 where there is no account.
+qint64 processorWaitNs()
+{
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // Time on a processor, time waiting for one, time slices.
+    bool ok = false;
+    const qint64 waited = stat.readAll().split(' ').value(1).trimmed().toLongLong(&ok);
+    return ok ? waited : -1;
 }
 
 // What arrived, by kind and sender, in arrival order, and when each line
@@ -578,6 +593,14 @@ public:
             onChat(QString::fromLocal8Bit(text ? text : ""));
         ZANMobileLobby::Rcv_AddNewChat(senderId, nick, text, fontWord, icon, date);
     }
+    // The room has reported everybody in it.
+    std::function<void()> onInitialized;
+    void Msg_LobbyInitialized() override
+    {
+        ZANMobileLobby::Msg_LobbyInitialized();
+        if (onInitialized)
+            onInitialized();
+    }
 };
 
 class NotingFriends : public ZANMobileFriends
@@ -645,7 +668,16 @@ public:
     int floodModelRows = 0;
     bool saidDone = false;
     bool talking = false;
+    // The lobby chat model's rows, counted from its own notices as each
+    // insertion and removal ends, so that every count it held is seen (a
+    // timer would see one now and then); the most, and the notices after
+    // which the count differs from the rows the model says it has.
+    int modelRows = 0;
     int modelMostRows = 0;
+    int modelRowsOutOfStep = 0;
+    // The figures before the flood are taken once the page is shown and the
+    // room has reported everybody in it, whichever comes last.
+    bool pageShown = false;
     bool floodEnded = false;
     bool finished = false;
     QStringList boxTrace; // the windows' connecting box shown and taken down, with the time
@@ -675,6 +707,11 @@ public:
     QTimer ticker;
     qint64 lastTick = -1;
     qint64 longestGapMs = 0;
+    // The longest gap less the time the machine kept the thread waiting for
+    // a processor meanwhile: what the program itself took, busy or blocked.
+    qint64 lastProcessorWaitNs = -1;
+    qint64 longestOwnGapMs = 0;
+    bool processorWaitKnown = true;
     int ticks = 0;
 
     ~Member() override
@@ -730,6 +767,7 @@ public:
         report.insert("lobbyPageFirstMismatch", page.lobbyPageFirstMismatch);
         report.insert("lobbyPageAtEnd", page.lobbyPageAtEnd());
         report.insert("lobbyModelMostRows", modelMostRows);
+        report.insert("lobbyModelRowsOutOfStep", modelRowsOutOfStep);
         report.insert("lobbyModelRowsAtEnd", model.lobbyChat().rowCount());
         report.insert("lobbyModelCap", lobbyChatList::kMaxLines);
         report.insert("floodLinesShownMost", page.floodLinesShownMost);
@@ -754,6 +792,8 @@ public:
         report.insert("connectingBoxUp", QJsonArray::fromStringList(
                                               {friends.connectingDialog ? "friends" : "", lobby.connectingDialog ? "lobby" : ""}));
         report.insert("longestTickGapMs", longestGapMs);
+        report.insert("longestOwnTickGapMs", longestOwnGapMs);
+        report.insert("processorWaitKnown", processorWaitKnown);
         report.insert("ticks", ticks);
         // The private pages as they show their lines, one a line.
         QJsonObject pageTokens;
@@ -796,11 +836,18 @@ public:
     void onTick()
     {
         const qint64 now = clock.elapsed();
-        if (lastTick >= 0)
-            longestGapMs = qMax(longestGapMs, now - lastTick);
+        const qint64 waited = processorWaitNs();
+        processorWaitKnown = processorWaitKnown && waited >= 0;
+        if (lastTick >= 0) {
+            const qint64 gap = now - lastTick;
+            longestGapMs = qMax(longestGapMs, gap);
+            // Without the kernel's account all of the gap counts.
+            const qint64 kept = processorWaitKnown ? (waited - lastProcessorWaitNs) / 1000000 : 0;
+            longestOwnGapMs = qMax(longestOwnGapMs, gap - kept);
+        }
         lastTick = now;
+        lastProcessorWaitNs = waited;
         ++ticks;
-        modelMostRows = qMax(modelMostRows, model.lobbyChat().rowCount());
         if (mode == "chat")
             chatStep();
         else if (mode == "match")
@@ -1097,8 +1144,16 @@ public:
         lobby.Initialize();
         lobby.setLobbyServerAddress(QStringLiteral("127.0.0.1"));
         lobby.onChat = [this](const QString& text) { noteLobbyChat(text); };
-        QObject::connect(&model.lobbyChat(), &QAbstractItemModel::rowsInserted, this,
+        lobby.onInitialized = [this] { noteStart(); };
+        const lobbyChatList& chat = model.lobbyChat();
+        modelRows = chat.rowCount();
+        QObject::connect(&chat, &QAbstractItemModel::rowsRemoved, this,
+                         [this](const QModelIndex&, int first, int last) { noteModelRows(first - last - 1); });
+        QObject::connect(&chat, &QAbstractItemModel::modelReset, this,
+                         [this] { noteModelRows(model.lobbyChat().rowCount() - modelRows); });
+        QObject::connect(&chat, &QAbstractItemModel::rowsInserted, this,
                          [this](const QModelIndex&, int first, int last) {
+                             noteModelRows(last - first + 1);
                              for (int row = first; row <= last; ++row) {
                                  const QString line = model.lobbyChat()
                                                           .data(model.lobbyChat().index(row),
@@ -1148,13 +1203,33 @@ public:
             return;
         if (!page.root->property("lobbyOpened").toBool())
             return fail("room login failed");
-        report.insert("rssBeforeKb", qint64(residentKb()));
-        report.insert("populationRowsAtStart", model.population().rowCount());
+        pageShown = true;
+        noteStart();
 
         QObject::connect(&ticker, &QTimer::timeout, this, [this] { onTick(); });
         ticker.start(mode == "flood" ? 200 : intervalMs);
         if (mode == "chat")
             askForPeer();
+    }
+
+    void noteModelRows(int change)
+    {
+        modelRows += change;
+        modelMostRows = qMax(modelMostRows, modelRows);
+        if (modelRows != model.lobbyChat().rowCount())
+            ++modelRowsOutOfStep;
+    }
+
+    // The member's memory and the room's population before anything else
+    // comes: the room enters us with its first member report, but the
+    // others come up to its "initialized", and the page may be shown
+    // before or after that.
+    void noteStart()
+    {
+        if (!pageShown || !lobby.lobbyInitialized || report.contains("populationRowsAtStart"))
+            return;
+        report.insert("rssBeforeKb", qint64(residentKb()));
+        report.insert("populationRowsAtStart", model.population().rowCount());
     }
 
     void askForPeer()

@@ -42,11 +42,13 @@ member talked, so he holds lines at each.
 flood: alice sits in the room while it carries the flood; what the site
 sent (its lines, entries and exits) must be what her protocol reported,
 every line must reach the lobby chat model, which fills to its cap and no
-further, and the lobby page must show the flood's end and, as in chat, the
-chat's last lines in order; the longest gap between
-two ticks of her 200 ms timer stays under 1 s, the room's population is
-back where it was, and her resident memory after the flood is within 20 MB
-of before.
+further (its rows counted at each of its notices), and the lobby page must
+show the flood's end and, as in chat, the chat's last lines in order; the
+longest gap between two ticks of her 200 ms timer, less the time the
+machine kept her waiting for a processor meanwhile, stays under 1 s, the
+room's population is
+back where it was once the room had reported everybody in it, and her
+resident memory after the flood is within 20 MB of before.
 
 match: alice (chair 1) and bob (chair 2) play a cribbage match at one table
 of a room that keeps its matches, a robot clicking each one's moves, while
@@ -322,9 +324,8 @@ class Run:
             # Every connection is back: no box may still say it is connecting.
             self.check(not r.get("openWindows"), "%s: still on the screen at the end: %s"
                        % (me["nick"], r.get("openWindows")))
-            self.check(0 < r["lobbyModelMostRows"] <= r["lobbyModelCap"],
-                       "%s: the lobby chat model held at most %d rows (cap %d)"
-                       % (me["nick"], r["lobbyModelMostRows"], r["lobbyModelCap"]))
+            for problem in faultfigures.lobby_model_problems(r, r["lobbyModelCap"], 1):
+                self.check(False, "%s: %s" % (me["nick"], problem))
         log, events, count = self.site_events()
 
         per_member = {}
@@ -562,11 +563,13 @@ class Run:
         self.account("lobbyPage", faultfigures.lobby_page_account(reports))
         self.figures.update({
             "floodSeconds": args.seconds,
-            "longestTickGapMs": r["longestTickGapMs"], "ticks": r["ticks"],
+            "longestTickGapMs": r["longestTickGapMs"], "longestOwnTickGapMs": r["longestOwnTickGapMs"],
+            "processorWaitKnown": r["processorWaitKnown"], "ticks": r["ticks"],
             "rssBeforeKb": r["rssBeforeKb"], "rssAfterKb": r["rssAfterKb"], "rssGrowthKb": rss,
             "populationRows": [r["populationRowsAtStart"], r["populationRowsAtEnd"]],
         })
-        self.check(r["longestTickGapMs"] < TICK_GAP_LIMIT_MS, "a tick waited %d ms" % r["longestTickGapMs"])
+        for problem in faultfigures.tick_gap_problems(r, TICK_GAP_LIMIT_MS):
+            self.check(False, problem)
         self.check(rss < RSS_LIMIT_KB, "resident memory grew by %d kB" % rss)
         self.check(r["populationRowsAtEnd"] == r["populationRowsAtStart"],
                    "the population has %d rows after the flood, %d before"

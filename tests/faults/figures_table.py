@@ -70,7 +70,8 @@ ROWS = [
          for _, v in sorted(f["lobbyPage"].items()))),
     ("frames drawn (each member)", lambda f: None if get(f, "framesDrawn") is None else
      " / ".join(str(v) for _, v in sorted(f["framesDrawn"].items()))),
-    ("longest tick gap (ms) / ticks", lambda f: joined(f.get("longestTickGapMs"), f.get("ticks"))
+    ("longest tick gap, the program's own / with the waits for a processor (ms) / ticks", lambda f: joined(
+        f.get("longestOwnTickGapMs"), f.get("longestTickGapMs"), f.get("ticks"))
      if f.get("longestTickGapMs") is not None else None),
     ("resident memory growth (kB)", lambda f: f.get("rssGrowthKb")),
     ("match seconds / game messages relayed", lambda f: joined(f.get("matchSeconds"), f.get("gameMessagesRelayed"))

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The fault runs' accounts of the site's log, on logs made up to pass and
 to fail them: damaged packets and the NACKs behind them, faults outside the
-talk, stalls, dead lines, the flood's counts, the frames the members drew
-(and their row of the figures' table) and the private pages."""
+talk, stalls, dead lines, the flood's counts, the lobby chat model's rows,
+the tick gaps and the frames the members drew (and their rows of the
+figures' table) and the private pages."""
 
 import os
 import sys
@@ -191,7 +192,7 @@ class Flood(unittest.TestCase):
     def account(self, **report):
         log = Log().event(None, "flood-end", chat=500, entries=40, exits=40)
         values = dict(floodLines=500, floodEntries=40, floodExits=40, floodLinesOutOfOrder=0, floodModelRows=500,
-                      lobbyModelMostRows=100, floodLinesShownMost=80, floodEndShown=True)
+                      lobbyModelMostRows=100, lobbyModelRowsOutOfStep=0, floodLinesShownMost=80, floodEndShown=True)
         values.update(report)
         return faultfigures.flood_account(log.lines, values, self.CAP)
 
@@ -204,11 +205,52 @@ class Flood(unittest.TestCase):
         cases = [("an entry lost", {"floodEntries": 39}), ("lines out of order", {"floodLinesOutOfOrder": 2}),
                  ("nothing reached the model", {"floodModelRows": 0, "lobbyModelMostRows": 0}),
                  ("the model past its cap", {"lobbyModelMostRows": 101}),
+                 # Its count is taken at every notice: one short of the cap
+                 # means the model never held the cap.
+                 ("the model short of its cap", {"lobbyModelMostRows": 99}),
+                 ("the model's count out of step with its notices", {"lobbyModelRowsOutOfStep": 2}),
                  ("nothing on the page", {"floodLinesShownMost": 0}),
                  ("the page without the end", {"floodEndShown": False})]
         for name, report in cases:
             with self.subTest(name):
                 self.assertTrue(self.account(**report)[1])
+
+
+class LobbyModel(unittest.TestCase):
+    CAP = 100
+
+    def test_the_model_reaches_what_it_took_up_to_its_cap_and_never_passes_it(self):
+        cases = [("a flood past the cap fills it", 100, 100, 0, 0),
+                 ("a flood past the cap short of it", 100, 99, 0, 1),
+                 ("past the cap", 100, 101, 0, 1),
+                 ("fewer lines than the cap, all of them held", 60, 64, 0, 0),
+                 ("fewer lines than the cap, one not held", 60, 59, 0, 1),
+                 ("a count that left the model's", 1, 100, 1, 1),
+                 ("no count of the notices reported", 1, 100, None, 1)]
+        for name, least, most, out_of_step, failing in cases:
+            with self.subTest(name):
+                report = {"lobbyModelMostRows": most, "lobbyModelRowsOutOfStep": out_of_step}
+                problems = faultfigures.lobby_model_problems(report, self.CAP, least)
+                self.assertEqual(len(problems), failing, problems)
+
+
+class TickGaps(unittest.TestCase):
+    def test_the_programs_own_share_of_a_tick_gap_stays_under_the_limit(self):
+        cases = [("quick", 300, 300, True, 0),
+                 # A busy machine kept the member from a processor.
+                 ("late only for want of a processor", 250, 1400, True, 0),
+                 ("the program's own", 1100, 1400, True, 1),
+                 ("no account of the waits: all of the gap", 1400, 1400, False, 1),
+                 ("not reported", None, None, True, 1)]
+        for name, own, gap, known, failing in cases:
+            with self.subTest(name):
+                report = {"longestOwnTickGapMs": own, "longestTickGapMs": gap, "processorWaitKnown": known}
+                self.assertEqual(len(faultfigures.tick_gap_problems(report, 1000)), failing)
+
+    def test_the_table_shows_both_gaps(self):
+        table = figures_table.table([("flood", {"longestOwnTickGapMs": 270, "longestTickGapMs": 629, "ticks": 160})])
+        self.assertIn("| longest tick gap, the program's own / with the waits for a processor (ms) / ticks "
+                      "| 270 / 629 / 160 |", table)
 
 
 class Frames(unittest.TestCase):

@@ -262,6 +262,18 @@ void TestChatLists::lobbyTrimsAtTheHundredAndFirstLine()
     QAbstractItemModelTester tester(&chat, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy inserted(&chat, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&chat, &QAbstractItemModel::rowsRemoved);
+    // The rows at the end of every notice: whoever follows them must never
+    // see more than the chat keeps.
+    int mostRows = 0;
+    QStringList notices;
+    connect(&chat, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int first, int) {
+        mostRows = qMax(mostRows, chat.rowCount());
+        notices << QStringLiteral("in %1").arg(first);
+    });
+    connect(&chat, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex&, int first, int last) {
+        mostRows = qMax(mostRows, chat.rowCount());
+        notices << QStringLiteral("out %1-%2").arg(first).arg(last);
+    });
 
     QStringList built;
     auto add = [&](int n) {
@@ -279,11 +291,15 @@ void TestChatLists::lobbyTrimsAtTheHundredAndFirstLine()
     QCOMPARE(inserted.count(), 100);
     QCOMPARE(removed.count(), 0);
     QVERIFY(built.at(99).contains(QLatin1String(">100</span>")));
+    QCOMPARE(mostRows, 100);
 
-    // The 101st line: the 11 oldest go, 90 stay, the page gets all of them
-    // behind a blank.
+    // The 101st line: the 11 oldest go first, then the line comes as the
+    // 90th; the page gets all of them behind a blank.
+    notices.clear();
     const QString result = add(101);
     QCOMPARE(chat.rowCount(), 90);
+    QCOMPARE(notices, QStringList({QStringLiteral("out 0-10"), QStringLiteral("in 89")}));
+    QCOMPARE(mostRows, 100);
     QCOMPARE(removed.count(), 1);
     QCOMPARE(removed.at(0).at(1).toInt(), 0);
     QCOMPARE(removed.at(0).at(2).toInt(), 10);
@@ -300,6 +316,7 @@ void TestChatLists::lobbyTrimsAtTheHundredAndFirstLine()
     QVERIFY(add(112).startsWith(QLatin1Char(' ')));
     QCOMPARE(chat.rowCount(), 90);
     QCOMPARE(removed.count(), 2);
+    QCOMPARE(mostRows, 100);
 }
 
 void TestChatLists::resetAnnouncesRemovalOnlyWithRows()
