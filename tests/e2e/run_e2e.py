@@ -346,6 +346,11 @@ class Run:
     # -- the display ------------------------------------------------------
 
     def xdotool(self, *arguments, timeout=20):
+        # Keys go to the focused window through the test keyboard only: a key
+        # aimed at a named window can leave the server's keyboard holding it
+        # down (see the login step), and the next press of it is then lost.
+        if arguments[0] in ("key", "keydown", "keyup", "type") and "--window" in arguments:
+            raise Failure("keys are typed into the focused window, not sent to a named one: %r" % (arguments,))
         env = dict(os.environ, DISPLAY=self.display)
         done = subprocess.run(["xdotool"] + list(arguments), env=env, capture_output=True, text=True,
                               timeout=timeout)
@@ -885,7 +890,12 @@ class Run:
         dialog = wait_for("the friends login dialog", running(lambda: self.window("Login to OrvaneGames")), 120)
         self.settled_screenshot("login.png")
         self.xdotool("windowfocus", "--sync", str(dialog))
-        self.xdotool("key", "--window", str(dialog), "Return")
+        # Both halves of the key through the test keyboard, to whatever holds
+        # the focus. Named with --window, the tool sends the release as a
+        # made-up event to the dialog once the dialog (closing on the press)
+        # no longer holds the focus; the server's keyboard then keeps Return
+        # down, and with repeats off it throws away the next Return's press.
+        self.xdotool("key", "Return")
 
         # 2. Logged in to the friends and web servers, rooms listed.
         wait_for("the friends login", running(lambda: self.log.find(kind="login", server="friends",
