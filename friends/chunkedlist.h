@@ -5,8 +5,13 @@
 // hundred, an index is found through the chunks' first positions, and a
 // change moves pointers within one chunk only. A model whose rows come one
 // at a time into the middle of thousands keeps them here.
+//
+// Each item is made once, on its own, and the chunks hold pointers to it:
+// its address stays put from its insertion to its removal, whatever is
+// inserted or removed around it, so a hash may keep pointers to items.
 
 #include <QVector>
+#include <QtGlobal>
 
 #include <algorithm>
 
@@ -24,12 +29,14 @@ public:
 
     const T& at(int i) const
     {
+        Q_ASSERT_X(i >= 0 && i < m_size, "ChunkedList::at", "index out of range");
         const int c = chunkOf(i);
         return *m_chunks.at(c).at(i - m_starts.at(c));
     }
 
     T& operator[](int i)
     {
+        Q_ASSERT_X(i >= 0 && i < m_size, "ChunkedList::operator[]", "index out of range");
         const int c = chunkOf(i);
         return *m_chunks.at(c).at(i - m_starts.at(c));
     }
@@ -45,6 +52,7 @@ public:
 
     void insert(int i, const T& value)
     {
+        Q_ASSERT_X(i >= 0 && i <= m_size, "ChunkedList::insert", "index out of range");
         T* item = new T(value);
         if (m_chunks.isEmpty()) {
             m_chunks.append(Chunk{item});
@@ -69,6 +77,7 @@ public:
 
     void erase(int i, int count = 1)
     {
+        Q_ASSERT_X(i >= 0 && count >= 0 && i <= m_size - count, "ChunkedList::erase", "range out of the list");
         if (count <= 0)
             return;
         const int first = chunkOf(i);

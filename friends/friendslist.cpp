@@ -132,6 +132,11 @@ QHash<quint64, PlayerItem>& friendsList::roster(int kind)
     return kind == FriendKind ? friendsRoster : kind == BlockedKind ? blockedRoster : ignoredRoster;
 }
 
+const QHash<quint64, PlayerItem>& friendsList::roster(int kind) const
+{
+    return kind == FriendKind ? friendsRoster : kind == BlockedKind ? blockedRoster : ignoredRoster;
+}
+
 // One text for each key, so that comparisons within a group stop at once,
 // and a roster of thousands in a few groups keeps a few texts.
 const QString& friendsList::sharedKey(const QString& key) const
@@ -305,13 +310,13 @@ void friendsList::showAsRecorded(int kind, unsigned long userId)
     if (kind != FriendKind && userId != 0) {
         // The placeholder of an empty roster gives its row to the first
         // member, and takes the last one's.
-        const bool placeholderWanted = roster(kind).isEmpty() && !hidden(placeholder(QString()));
-        const bool placeholderShown = shown[kind].contains(0);
-        if (wanted && !isShown && placeholderShown && !placeholderWanted) {
+        const bool wantsPlaceholder = placeholderWanted(kind);
+        const bool showsPlaceholder = placeholderShown(kind);
+        if (wanted && !isShown && showsPlaceholder && !wantsPlaceholder) {
             replaceRow(kind, 0, memberRow(*found, kind));
             return;
         }
-        if (!wanted && isShown && placeholderWanted && !placeholderShown) {
+        if (!wanted && isShown && wantsPlaceholder && !showsPlaceholder) {
             replaceRow(kind, userId, placeholderRow(kind));
             return;
         }
@@ -330,12 +335,24 @@ void friendsList::showAsRecorded(int kind, unsigned long userId)
 // so that the heading stays.
 void friendsList::followPlaceholder(int kind)
 {
-    const bool wanted = roster(kind).isEmpty() && !hidden(placeholder(QString()));
-    const bool isShown = shown[kind].contains(0) && !roster(kind).contains(0);
+    const bool wanted = placeholderWanted(kind);
+    const bool isShown = placeholderShown(kind);
     if (wanted && !isShown)
         showRow(placeholderRow(kind));
     else if (!wanted && isShown)
         hideRow(kind, 0);
+}
+
+bool friendsList::placeholderWanted(int kind) const
+{
+    return roster(kind).isEmpty() && !hidden(placeholder(QString()));
+}
+
+// The placeholder is shown under id 0, and so is a member whose id is 0:
+// only the roster tells the two apart.
+bool friendsList::placeholderShown(int kind) const
+{
+    return shown[kind].contains(0) && !roster(kind).contains(0);
 }
 
 void friendsList::storeFriend(PlayerItem item)
@@ -517,18 +534,18 @@ void friendsList::applyRows(const QVector<Row>& next)
 void friendsList::addToFriendsList(PlayerItem item)
 {
     // A member already on the roster stays as he is, shown or hidden.
-    if (shown[FriendKind].contains(item.userId) || friendsRoster.contains(item.userId))
+    if (friendsRoster.contains(item.userId))
         return;
     storeFriend(item);
     showAsRecorded(FriendKind, item.userId);
     emit rostersChanged();
 }
 
-// Removals test the rosters, not only the shown ids: a member hidden by the
+// Removals test the rosters, not the shown ids: a member hidden by the
 // online-only option must still leave his roster when the server says so.
 void friendsList::removeFromFriendsList(unsigned long userId)
 {
-    if (!shown[FriendKind].contains(userId) && !friendsRoster.contains(userId))
+    if (!friendsRoster.contains(userId))
         return;
     dropFriend(userId);
     showAsRecorded(FriendKind, userId);
@@ -555,9 +572,11 @@ void friendsList::removeFromIgnoreList(unsigned long userId)
     removeFromSpecialList(IgnoredKind, userId);
 }
 
+// The rosters decide, not the shown ids: an empty roster's placeholder is
+// shown under id 0, which a member may have too.
 void friendsList::addToSpecialList(int kind, PlayerItem item)
 {
-    if (shown[kind].contains(item.userId) || roster(kind).contains(item.userId))
+    if (roster(kind).contains(item.userId))
         return;
     item.group = kind == BlockedKind ? kBlockedGroup : kIgnoredGroup;
     roster(kind).insert(item.userId, item);
@@ -567,7 +586,7 @@ void friendsList::addToSpecialList(int kind, PlayerItem item)
 
 void friendsList::removeFromSpecialList(int kind, unsigned long userId)
 {
-    if (!shown[kind].contains(userId) && !roster(kind).contains(userId))
+    if (!roster(kind).contains(userId))
         return;
     roster(kind).remove(userId);
     showAsRecorded(kind, userId);
@@ -612,18 +631,21 @@ QList<unsigned long> friendsList::getGroupList(QString groupName) const
 {
     // A request for a group is for all of it: every member, shown or hidden
     // by the online-only option, in the order the group has with every
-    // member shown.
-    const bool blocked = groupName == kBlockedKey;
-    const bool special = blocked || groupName == kIgnoredKey;
-    const int kind = !special ? FriendKind : blocked ? BlockedKind : IgnoredKind;
-    const QHash<quint64, PlayerItem>& members = !special ? friendsRoster : blocked ? blockedRoster : ignoredRoster;
+    // member shown. Friends whose group is named like the blocked or the
+    // ignored players' key are in that group, among those players.
     QVector<Row> group;
-    for (const PlayerItem& item : members) {
-        if (special || item.group == groupName)
-            group.append(memberRow(item, kind));
+    for (const PlayerItem& item : friendsRoster) {
+        if (item.group == groupName)
+            group.append(memberRow(item, FriendKind));
     }
-    if (special && group.isEmpty())
-        group.append(placeholderRow(kind));
+    for (const int kind : {BlockedKind, IgnoredKind}) {
+        if (groupName != keyOf(PlayerItem(), kind))
+            continue;
+        for (const PlayerItem& item : roster(kind))
+            group.append(memberRow(item, kind));
+        if (roster(kind).isEmpty())
+            group.append(placeholderRow(kind));
+    }
     std::sort(group.begin(), group.end(), rowLess);
     QList<unsigned long> ids;
     ids.reserve(group.size());

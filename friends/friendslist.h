@@ -159,6 +159,7 @@ private:
     const QString& keyOf(const PlayerItem& item, int kind) const;
     const QString& sharedKey(const QString& key) const;
     QHash<quint64, PlayerItem>& roster(int kind);
+    const QHash<quint64, PlayerItem>& roster(int kind) const;
     Row memberRow(const PlayerItem& item, int kind) const;
     Row placeholderRow(int kind) const;
     bool showOnlyOnline() const;
@@ -185,6 +186,8 @@ private:
     // roster's placeholder in or out.
     void showAsRecorded(int kind, unsigned long userId);
     void followPlaceholder(int kind);
+    bool placeholderWanted(int kind) const;
+    bool placeholderShown(int kind) const;
     void addToSpecialList(int kind, PlayerItem item);
     void removeFromSpecialList(int kind, unsigned long userId);
 

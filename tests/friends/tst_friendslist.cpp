@@ -1,9 +1,12 @@
 // The roster model of the friends page: group order and headings, the
 // placeholders of empty rosters, placement inside a group, the six roles,
 // the online-only filter, the roster operations and their change signals,
-// and the name look-ups the friend-action buttons use.
+// and the name look-ups the friend-action buttons use; and rosters of
+// hundreds arriving and changing one report at a time, each report held to
+// the test's own account of the rosters (rosteraccount.h).
 
 #include "friendslist.h"
+#include "rosteraccount.h"
 #include "zanmobilefriends.h"
 
 #include <QAbstractItemModelTester>
@@ -14,9 +17,9 @@
 
 #include <functional>
 #include <memory>
-#include <random>
 
 Q_DECLARE_METATYPE(std::function<QString(friendsList&)>)
+Q_DECLARE_METATYPE(QVector<rosters::Report>)
 
 namespace {
 
@@ -181,83 +184,194 @@ private:
     QVector<QVariantList> m_rows;
 };
 
-// The rosters a script of reports leaves, kept apart from the model: what
-// the counts must read.
-struct ExpectedRosters
+// Sends one report to the model as the friends window does: a blocked or an
+// ignored player comes with the group "Blocked" or "Ignored", the online-only
+// option is switched through the window's options word, then the rows are
+// rebuilt.
+void send(friendsList& model, ZANMobileFriends& window, const rosters::Report& r)
 {
-    QMap<uint, uint> friendStatus;
-    QSet<uint> blocked;
-    QSet<uint> ignored;
-
-    void follow(const QString& line)
-    {
-        const QStringList w = line.split(' ');
-        const uint id = w.value(1).toUInt();
-        if (w[0] == "friend" && !friendStatus.contains(id))
-            friendStatus.insert(id, w.value(4).toUInt());
-        else if (w[0] == "block")
-            blocked.insert(id);
-        else if (w[0] == "ignore")
-            ignored.insert(id);
-        else if (w[0] == "unfriend")
-            friendStatus.remove(id);
-        else if (w[0] == "unblock")
-            blocked.remove(id);
-        else if (w[0] == "unignore")
-            ignored.remove(id);
-        else if (w[0] == "status" && friendStatus.contains(id))
-            friendStatus[id] = w.value(2).toUInt();
+    using rosters::Report;
+    const auto item = [&](const QString& group) {
+        PlayerItem m;
+        m.userId = r.id;
+        m.name = r.name;
+        m.group = group;
+        m.onlineStatus = r.value;
+        m.sortOrder = r.sortOrder;
+        m.iconNumber = r.icon;
+        return m;
+    };
+    switch (r.kind) {
+    case Report::Friend: model.addToFriendsList(item(r.group)); break;
+    case Report::Block: model.addToBlockedList(item(QStringLiteral("Blocked"))); break;
+    case Report::Ignore: model.addToIgnoreList(item(QStringLiteral("Ignored"))); break;
+    case Report::Unfriend: model.removeFromFriendsList(r.id); break;
+    case Report::Unblock: model.removeFromBlockedList(r.id); break;
+    case Report::Unignore: model.removeFromIgnoreList(r.id); break;
+    case Report::Status: model.updateFriendsStatus(r.id, ConnectionStates(r.value)); break;
+    case Report::Clear: model.clearTree(ClearTreeOptions(r.value)); break;
+    case Report::Reset: model.resetFriends(); break;
+    case Report::OnlineOnly:
+        window.systemOptions = r.value ? window.systemOptions | 0x10000u : window.systemOptions & ~0x10000u;
+        model.groupPopList(-1);
+        break;
+    case Report::Rebuild: model.defaultGroupPopList(); break;
     }
-
-    QString counts() const
-    {
-        int online = 0;
-        for (const uint status : friendStatus)
-            online += status != 0 && status != Status_AppearOffline ? 1 : 0;
-        return QString("%1 %2 %3 %4").arg(friendStatus.size()).arg(online).arg(blocked.size()).arg(ignored.size());
-    }
-};
-
-// A burst as a server may send one: a roster of members of every kind in no
-// particular order, among them names alike but for case and "_", staff sort
-// orders, repeated reports of members already there, status changes and
-// removals in between.
-QStringList randomBurst(uint seed, int reports)
-{
-    static const char* const names[] = {"Ann", "ann", "A_nn", "bob", "Bob_", "cy", "Zed", "zed", "nobs", "Nobs"};
-    // The last one is the blocked players' own key: such friends share
-    // their heading, which reads the group of its first member.
-    static const char* const groups[] = {"Pals", "Club", "family", "1st", "Blocked+Players",
-                                         "_________________________Blocked+Players"};
-    static const uint statuses[] = {16, 17, 18, 19, 0, 16};
-    std::mt19937 rng(seed);
-    QStringList burst;
-    for (int i = 0; i < reports; ++i) {
-        // Drawn one by one: the order of a call's arguments is the compiler's.
-        const uint id = 1 + rng() % 40;
-        const uint pick = rng() % 100;
-        const QString name = QString::fromLatin1(names[rng() % 10]) + QString::number(id % 7);
-        const uint status = statuses[rng() % 6];
-        if (pick < 40) {
-            const char* group = groups[rng() % 6];
-            const uint sort = rng() % 8 == 0 ? 50 : 0;
-            burst << QString("friend %1 %2 %3 %4 %5").arg(id).arg(name, group).arg(status).arg(sort);
-        } else if (pick < 55) {
-            burst << QString("block %1 %2 %3").arg(id).arg(name).arg(status);
-        } else if (pick < 70) {
-            burst << QString("ignore %1 %2 %3").arg(id).arg(name).arg(status);
-        } else if (pick < 85) {
-            burst << QString("status %1 %2").arg(id).arg(status);
-        } else if (pick < 90) {
-            burst << QString("unfriend %1").arg(id);
-        } else if (pick < 95) {
-            burst << QString("unblock %1").arg(id);
-        } else {
-            burst << QString("unignore %1").arg(id);
-        }
-    }
-    return burst;
 }
+
+QString rowText(const QVariantList& roles)
+{
+    QStringList values;
+    for (const QVariant& v : roles)
+        values << QStringLiteral("%1(%2)").arg(v.toString(), QString::fromLatin1(v.typeName()));
+    return values.join(QLatin1Char('|'));
+}
+
+// The same values of the same types.
+bool sameRow(const QVariantList& a, const QVariantList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a.at(i).userType() != b.at(i).userType() || a.at(i) != b.at(i))
+            return false;
+    }
+    return true;
+}
+
+// Where two lists of rows first differ, or an empty text.
+QString firstDifference(const QVector<QVariantList>& got, const QVector<QVariantList>& wanted)
+{
+    for (int i = 0; i < qMax(got.size(), wanted.size()); ++i) {
+        if (i < got.size() && i < wanted.size() && sameRow(got.at(i), wanted.at(i)))
+            continue;
+        return QStringLiteral("%1 rows, %2 wanted; row %3 is %4, wanted %5")
+            .arg(got.size())
+            .arg(wanted.size())
+            .arg(i)
+            .arg(i < got.size() ? rowText(got.at(i)) : QStringLiteral("missing"))
+            .arg(i < wanted.size() ? rowText(wanted.at(i)) : QStringLiteral("none"));
+    }
+    return QString();
+}
+
+// Reports sent to the model one at a time, each held to the test's own
+// account of the rosters: every role of every row, the rows of a view that
+// follows only the model's notices, the counts, the name look-ups the
+// members' boxes use and the groups' member lists.
+class RosterRun
+{
+public:
+    RosterRun(friendsList& model, ZANMobileFriends& window)
+        : m_model(model)
+        , m_window(window)
+    {
+    }
+
+    // Starts following the model's notices, the account as the model is.
+    void follow(bool onlineOnly)
+    {
+        account.onlineOnly = onlineOnly;
+        m_announced.reset(new AnnouncedRows(m_model));
+    }
+
+    // False once the model differs from the account; `failure` says how.
+    bool step(const rosters::Report& r)
+    {
+        // The names to look up: the one reported, the one the id had, and
+        // a name nobody has. The groups: the one reported or the one the
+        // friend had, and a special group's key in turn.
+        QStringList names{r.name.toUpper(), QStringLiteral("nobody of that name")};
+        QStringList groups{m_history.size() % 2 ? rosters::blockedKey() : rosters::ignoredKey()};
+        if (r.kind == rosters::Report::Friend)
+            groups << r.group;
+        for (int roster : {rosters::Friends, rosters::Blocked, rosters::Ignored}) {
+            if (const PlayerItem* m = account.member(roster, r.id)) {
+                names << m->name.toLower();
+                if (roster == rosters::Friends && r.kind != rosters::Report::Friend)
+                    groups << m->group;
+                break;
+            }
+        }
+
+        send(m_model, m_window, r);
+        account.apply(r);
+        m_history << r.text();
+        const QString difference = differences(names, groups);
+        if (difference.isEmpty()) {
+            mostRows = qMax(mostRows, m_expected.size());
+            return true;
+        }
+        failure = QStringLiteral("after report %1, \"%2\": %3\nthe reports before it: %4")
+                      .arg(m_history.size())
+                      .arg(r.text(), difference)
+                      .arg(QStringList(m_history.mid(qMax(0, m_history.size() - 12), 11)).join(QStringLiteral("; ")));
+        return false;
+    }
+
+    // The rows the account called for after the last report.
+    const QVector<rosters::ShownRow>& expected() const { return m_expected; }
+
+    rosters::Account account;
+    QString failure;
+    int mostRows = 0;
+
+private:
+    QString differences(const QStringList& names, const QStringList& groups)
+    {
+        m_expected = account.rows();
+        QVector<QVariantList> wanted;
+        wanted.reserve(m_expected.size());
+        for (const rosters::ShownRow& row : qAsConst(m_expected))
+            wanted << row.roles;
+        const QVector<QVariantList> shown = fullRows(m_model);
+        QString difference = firstDifference(shown, wanted);
+        if (!difference.isEmpty())
+            return QStringLiteral("the model shows %1").arg(difference);
+        difference = firstDifference(m_announced->rows(), shown);
+        if (!difference.isEmpty())
+            return QStringLiteral("a view following the notices holds %1 (the model's)").arg(difference);
+        const QString counts = QStringLiteral("%1 %2 %3 %4")
+                                   .arg(m_model.getFriendsPlayerCount())
+                                   .arg(m_model.getOnlineFriendsCount())
+                                   .arg(m_model.getBlockedFriendsCount())
+                                   .arg(m_model.getIgnoredFriendsCount());
+        if (counts != account.counts())
+            return QStringLiteral("the counts read %1, the rosters hold %2").arg(counts, account.counts());
+        for (const QString& name : names) {
+            // With several members of one name in the first roster that
+            // has it, the look-up may give any of them.
+            const QList<uint> ids = account.idsNamed(name);
+            const unsigned long found = m_model.getLobbyUseridByPlayerName(name);
+            if (ids.isEmpty() ? found != friendsList::kNoUser : !ids.contains(uint(found)) || found > 0xFFFFFFFFul)
+                return QStringLiteral("the id of \"%1\" is %2").arg(name).arg(found);
+            const bool answers[3] = {m_model.inFriendsList(name), m_model.inBlockedList(name),
+                                     m_model.inIgnoreList(name)};
+            for (int roster : {rosters::Friends, rosters::Blocked, rosters::Ignored}) {
+                bool possible = ids.isEmpty() && !answers[roster];
+                for (uint id : ids)
+                    possible = possible || account.holds(roster, id) == answers[roster];
+                if (!possible)
+                    return QStringLiteral("\"%1\" %2 in roster %3").arg(name, answers[roster] ? "is" : "is not").arg(roster);
+            }
+        }
+        for (const QString& group : groups) {
+            const QList<unsigned long> got = m_model.getGroupList(group);
+            if (got != account.groupList(group))
+                return QStringLiteral("the group \"%1\" lists %2 members, %3 wanted")
+                    .arg(group)
+                    .arg(got.size())
+                    .arg(account.groupList(group).size());
+        }
+        return QString();
+    }
+
+    friendsList& m_model;
+    ZANMobileFriends& m_window;
+    std::unique_ptr<AnnouncedRows> m_announced;
+    QVector<rosters::ShownRow> m_expected;
+    QStringList m_history;
+};
 
 const QStringList kEmptySpecialGroups{"H:Blocked Players", "/Blocked Players/0", "H:Ignore In Lobby",
                                       "/Ignore In Lobby/0"};
@@ -511,76 +625,89 @@ private slots:
         QCOMPARE(seen, announced);
     }
 
-    // A roster arrives one report at a time. After every report the rows
-    // (all six roles) are those a rebuild of the same rosters gives, a view
-    // that follows only the announcements holds them too, and the counts
-    // read the rosters.
-    void burstsShowWhatARebuildShows_data()
+    // Reports one at a time, as the friends server sends them: after every
+    // one, the model shows what the test's own account of the rosters calls
+    // for (see RosterRun). The generated runs take the rows past 600, so
+    // they reach across several chunks of the model's list; the sweep takes
+    // each member in turn out and back, so rows go and come at every place,
+    // the chunks' edges among them.
+    void everyReportShowsTheRosters_data()
     {
+        using namespace rosters;
         QTest::addColumn<bool>("onlineOnly");
-        QTest::addColumn<QStringList>("burst");
-        const QStringList friends{
-            "friend 5 Zed Pals 16", "friend 3 ann Pals 19", "friend 9 Ann Club 16 0 65531", "friend 4 A_nn Pals 17",
-            "friend 7 aNN Pals 16", "friend 8 Boss Pals 18 50", "friend 2 bea family 0", "friend 6 Cy 1st 16",
-            "friend 1 Di Blocked+Players 16", "friend 10 Eve _________________________Blocked+Players 16 0 3"};
-        const QStringList repeats{"friend 5 Zed Pals 16", "friend 3 ann Pals 19", "friend 5 Zed Other 19",
-                                  "friend 3 ANN Other 16"};
-        const QStringList statuses{"status 5 0", "status 3 16", "status 2 17", "status 8 19", "status 5 18",
-                                   "status 77 16"};
-        const QStringList blocked{"block 21 Ed 16", "block 23 ed 0", "block 22 Ann 19", "block 5 Zed 16",
-                                  "block 24 Fay 17", "block 21 Ed 0"};
-        const QStringList ignored{"ignore 31 Gus 16", "ignore 33 gus 19", "ignore 32 Ann 0", "ignore 3 ann 16",
-                                  "ignore 31 Gus 0"};
-        const QStringList leaving{"unfriend 9", "unblock 22", "unblock 21", "unblock 23", "unblock 24",
-                                  "unblock 5", "unignore 33", "unignore 31", "unignore 32", "unignore 3",
-                                  "unfriend 8", "unfriend 77"};
-        struct Burst
-        {
-            const char* name;
-            QStringList reports;
-        };
-        const Burst bursts[] = {
-            {"friends", friends},
-            {"friends, then repeats of members already there", friends + repeats},
-            {"friends whose status changes in the middle", friends.mid(0, 5) + statuses + friends.mid(5)},
-            {"blocked players", blocked},
-            {"ignored players", ignored},
-            {"every kind, status changes, then everyone leaving", friends + blocked + statuses + ignored + repeats
-                                                                        + leaving},
-            {"a shuffled burst (seed 1)", randomBurst(1, 300)},
-            {"a shuffled burst (seed 2)", randomBurst(2, 300)},
-            {"a shuffled burst (seed 3)", randomBurst(3, 300)},
-        };
-        for (const Burst& b : bursts) {
-            QTest::newRow(QByteArray(b.name).append(", all").constData()) << false << b.reports;
-            QTest::newRow(QByteArray(b.name).append(", online only").constData()) << true << b.reports;
+        QTest::addColumn<QVector<Report>>("script");
+        QTest::addColumn<uint>("seed");
+        QTest::addColumn<int>("arrivals");
+        QTest::addColumn<bool>("sweep");
+        QTest::addColumn<int>("churn");
+        QTest::addColumn<int>("leastMostRows");
+
+        // A member whose id is 0 among blocked or ignored players: the
+        // empty roster's placeholder is shown under id 0 too.
+        for (const Report::Kind kind : {Report::Ignore, Report::Block}) {
+            const Report::Kind out = kind == Report::Ignore ? Report::Unignore : Report::Unblock;
+            const QVector<Report> script{
+                added(kind, 2, "Bob", 0), added(kind, 0, "ABCDEFGH0", 16), added(kind, 7, "ann", 16),
+                about(out, 7), about(out, 2), about(out, 0),
+                // Into the empty roster, whose placeholder shows.
+                added(kind, 0, "ABCDEFGH0", 16), added(kind, 7, "ann", 16), about(out, 0), about(out, 7),
+                added(kind, 0, "ABCDEFGH0", 0), about(Report::OnlineOnly, 0, 1), added(kind, 7, "ann", 16),
+                about(Report::OnlineOnly, 0, 0), about(out, 0), added(kind, 0, "ABCDEFGH0", 17),
+                added(Report::Friend, 0, "ABCDEFGH0", 16, "Pals"), about(Report::Status, 0, 19),
+                about(Report::Clear, 0, kind == Report::Ignore ? 3 : 2), added(kind, 0, "ABCDEFGH0", 16)};
+            const char* which = kind == Report::Ignore ? "ignored" : "blocked";
+            QTest::newRow(qPrintable(QStringLiteral("a member with id 0, %1").arg(which)))
+                << false << script << 0u << 0 << false << 0 << 0;
+            QTest::newRow(qPrintable(QStringLiteral("a member with id 0, %1, online only").arg(which)))
+                << true << script << 0u << 0 << false << 0 << 0;
         }
+        QTest::newRow("a roster of 700 arriving, each member out and back, then every kind of report")
+            << false << QVector<Report>() << 1u << 720 << true << 700 << 600;
+        QTest::newRow("the same, online only at first (seed 2)")
+            << true << QVector<Report>() << 2u << 720 << false << 1400 << 600;
     }
 
-    void burstsShowWhatARebuildShows()
+    void everyReportShowsTheRosters()
     {
+        using namespace rosters;
         QFETCH(bool, onlineOnly);
-        QFETCH(QStringList, burst);
+        QFETCH(QVector<Report>, script);
+        QFETCH(uint, seed);
+        QFETCH(int, arrivals);
+        QFETCH(bool, sweep);
+        QFETCH(int, churn);
+        QFETCH(int, leastMostRows);
+        // The tester stops the run at its first complaint: reporting to
+        // QtTest, it would write out every value it compares, which
+        // thousands of reports over hundreds of rows cannot afford.
+        m_tester = std::make_unique<QAbstractItemModelTester>(m_model.get(),
+                                                              QAbstractItemModelTester::FailureReportingMode::Fatal);
         m_window->systemOptions = onlineOnly ? 0x10000 : 0;
-        // Built, as at login, when the server's options come; then the same
-        // reports to a second model, each followed by a rebuild.
-        model().defaultGroupPopList();
-        friendsList rebuilt;
-        rebuilt.getParentFriendsIndex(m_window.get());
-        rebuilt.defaultGroupPopList();
-        AnnouncedRows announced(model());
-        ExpectedRosters rosters;
-        for (const QString& report : burst) {
-            QVERIFY2(runStep(model(), report), qPrintable(report));
-            QVERIFY(runStep(rebuilt, report));
-            rebuilt.defaultGroupPopList();
-            rosters.follow(report);
-            const QVector<QVariantList> shown = fullRows(model());
-            QVERIFY2(shown == fullRows(rebuilt), qPrintable("after \"" + report + "\": " + rows(model()).join(' ')
-                                                            + " | a rebuild: " + rows(rebuilt).join(' ')));
-            QVERIFY2(announced.rows() == shown, qPrintable("after \"" + report + "\" the announcements missed a change"));
-            QCOMPARE(ask(model(), "counts"), rosters.counts());
+        // Built, as at login, when the server's options come.
+        model().groupPopList(-1);
+        RosterRun run(model(), *m_window);
+        run.follow(onlineOnly);
+        QVERIFY2(run.step(about(Report::Rebuild)), qPrintable(run.failure));
+
+        for (const Report& r : qAsConst(script))
+            QVERIFY2(run.step(r), qPrintable(run.failure));
+        ReportSource source(seed);
+        for (int i = 0; i < arrivals; ++i)
+            QVERIFY2(run.step(source.arrival(run.account)), qPrintable(run.failure));
+        for (int at = 0; sweep && at < run.expected().size(); ++at) {
+            const ShownRow row = run.expected().at(at);
+            if (row.roster < 0 || row.placeholder)
+                continue;
+            const PlayerItem m = *run.account.member(row.roster, row.id);
+            QVERIFY2(run.step(ReportSource::leavingReport(m.userId, row.roster)), qPrintable(run.failure));
+            QVERIFY2(run.step(ReportSource::comingBack(m, row.roster)), qPrintable(run.failure));
         }
+        for (int i = 0; i < churn; ++i) {
+            for (const Report& r : source.churn(run.account))
+                QVERIFY2(run.step(r), qPrintable(run.failure));
+        }
+        QVERIFY2(run.mostRows >= leastMostRows, qPrintable(QString::number(run.mostRows)));
+
         // A rebuild now changes nothing and says nothing.
         QSignalSpy inserted(&model(), &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(&model(), &QAbstractItemModel::rowsRemoved);
