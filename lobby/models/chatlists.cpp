@@ -209,23 +209,25 @@ QString tableChatList::addtoTableChatList(int table, unsigned int, const QString
     parts.notice = notice;
     const QString line = buildLine(source, parts);
 
-    beginInsertRows(QModelIndex(), rows.size(), rows.size());
-    rows.append({table, line});
-    endInsertRows();
-    // A table kept open for hours must not grow without end: its oldest
-    // line goes once it holds its bound.
+    // A table kept open for hours must not grow without end: a table that
+    // holds its bound lets its oldest line go before it takes the new one,
+    // so that no view ever finds more than the bound.
     int& count = perTable[table];
-    if (++count > kMaxLinesPerTable) {
+    if (count >= kMaxLinesPerTable) {
         for (int row = 0; row < rows.size(); ++row) {
             if (rows.at(row).table != table)
                 continue;
             beginRemoveRows(QModelIndex(), row, row);
             rows.remove(row);
-            endRemoveRows();
             --count;
+            endRemoveRows();
             break;
         }
     }
+    beginInsertRows(QModelIndex(), rows.size(), rows.size());
+    rows.append({table, line});
+    ++count;
+    endInsertRows();
     return line;
 }
 

@@ -92,7 +92,8 @@ public:
 
     void setSource(ChatLineSource source) { this->source = std::move(source); }
 
-    // The lines one table keeps; its oldest goes beyond them.
+    // The lines one table keeps: at its bound, its oldest line goes before
+    // a new one comes.
     static constexpr int kMaxLinesPerTable = 500;
     // Builds and keeps one line of a table; returns it.
     QString addtoTableChatList(int table, unsigned int userId, const QString& nick, const QString& text,

@@ -1,6 +1,6 @@
 // Lobby and table chat lines: the rich text of each line byte for byte, the
 // lobby's 100-line limit and its trim, the tables' chat kept and cleared per
-// table, the notices views get, and the slash-command and menu rights of
+// table and bound to 500 lines a table, the notices views get, and the slash-command and menu rights of
 // every permission word, with the friends connection's word read only where
 // it decides.
 
@@ -83,7 +83,7 @@ private slots:
     void lobbyTrimsAtTheHundredAndFirstLine();
     void resetAnnouncesRemovalOnlyWithRows();
     void tableChatIsKeptAndClearedPerTable();
-    void tableChatIsNeverTrimmed();
+    void tableChatKeepsFiveHundredLinesATable();
     void rolesOfBothModels();
     void rightsMatrix_data();
     void rightsMatrix();
@@ -377,18 +377,68 @@ void TestChatLists::tableChatIsKeptAndClearedPerTable()
     QCOMPARE(model.tableChat().data(model.tableChat().index(0), tableChatList::TableNumberRole).toInt(), 4);
 }
 
-void TestChatLists::tableChatIsNeverTrimmed()
+void TestChatLists::tableChatKeepsFiveHundredLinesATable()
 {
     tableChatList chat;
-    QString first;
+    // The lines of each table as a view counts them from the notices, at
+    // the end of every notice; and the most any table held.
+    QHash<int, int> counted;
+    int most = 0;
+    QStringList notices;
+    connect(&chat, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            most = qMax(most, ++counted[chat.data(chat.index(row), tableChatList::TableNumberRole).toInt()]);
+        notices << QStringLiteral("in %1").arg(first);
+    });
+    connect(&chat, &QAbstractItemModel::rowsAboutToBeRemoved, this, [&](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            --counted[chat.data(chat.index(row), tableChatList::TableNumberRole).toInt()];
+        notices << QStringLiteral("out %1-%2").arg(first).arg(last);
+    });
+    const auto lineOf = [&](int row) { return chat.data(chat.index(row), tableChatList::TableChatLineRole).toString(); };
+
+    // Table 2 up to its bound, with a line of table 7 now and then.
+    QStringList tableTwo;
+    QStringList tableSeven;
     for (int i = 1; i <= 500; ++i) {
-        const QString line = chat.addtoTableChatList(2, 1, "n", QString::number(i), 0, 1, 0, false);
-        if (i == 1)
-            first = line;
-        QVERIFY(!line.startsWith(QLatin1Char(' ')));
+        tableTwo << chat.addtoTableChatList(2, 1, "n", QStringLiteral("two %1").arg(i), 0, 1, 0, false);
+        if (i % 100 == 1)
+            tableSeven << chat.addtoTableChatList(7, 1, "n", QStringLiteral("seven %1").arg(i), 0, 1, 0, false);
     }
-    QCOMPARE(chat.rowCount(), 500);
-    QCOMPARE(chat.data(chat.index(0), tableChatList::TableChatLineRole).toString(), first);
+    QCOMPARE(chat.rowCount(), 505);
+    QCOMPARE(counted.value(2), 500);
+    // The 500th line is kept and returned like the first.
+    QCOMPARE(lineOf(0), tableTwo.first());
+    QCOMPARE(lineOf(504), tableTwo.last());
+    QVERIFY(tableTwo.last().contains(QLatin1String("two 500")));
+
+    // The 501st: the table's oldest line goes first, then the new one
+    // comes at the end; table 7's lines stay.
+    QAbstractItemModelTester tester(&chat, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    notices.clear();
+    const QString next = chat.addtoTableChatList(2, 1, "n", QStringLiteral("two 501"), 0, 1, 0, false);
+    QCOMPARE(notices, QStringList({QStringLiteral("out 0-0"), QStringLiteral("in 504")}));
+    QCOMPARE(chat.rowCount(), 505);
+    QCOMPARE(lineOf(504), next);
+    QVERIFY(next.contains(QLatin1String("two 501")));
+    QCOMPARE(lineOf(0), tableSeven.first()); // "two 1" went; "seven 1" came after it
+    QCOMPARE(lineOf(1), tableTwo.at(1));
+    // A hundred more: always the oldest of table 2, never a line of 7.
+    for (int i = 502; i <= 600; ++i)
+        chat.addtoTableChatList(2, 1, "n", QStringLiteral("two %1").arg(i), 0, 1, 0, false);
+    QStringList kept;
+    for (int row = 0; row < chat.rowCount(); ++row) {
+        if (chat.data(chat.index(row), tableChatList::TableNumberRole).toInt() == 7)
+            kept << lineOf(row);
+    }
+    QCOMPARE(kept, tableSeven);
+    QCOMPARE(counted.value(2), 500);
+    QCOMPARE(counted.value(7), 5);
+    QCOMPARE(chat.getTableChatLineCount(), 505);
+    QCOMPARE(lineOf(1), tableTwo.at(100));
+    QCOMPARE(lineOf(2), tableSeven.at(1));
+    // No notice ever left a table with more than its bound.
+    QCOMPARE(most, tableChatList::kMaxLinesPerTable);
 }
 
 void TestChatLists::rolesOfBothModels()
