@@ -309,6 +309,27 @@ def lobby_model_problems(report, cap, least):
     return problems
 
 
+def figures_before_flood_problems(report):
+    """The member's memory and the room's population before the flood are
+    what the flood is measured against: they must have been taken once the
+    room reported everybody in it, and before the flood's first line or
+    entry came. Taken during the flood, the memory's growth would be
+    understated and the population would count members of the flood. With
+    any problem here, those figures are not to be compared."""
+    if "rssBeforeKb" not in report or "populationRowsAtStart" not in report:
+        if not report.get("roomReportedEverybody"):
+            return ["the room never reported everybody in it, so the member took no figures before the flood"]
+        return ["the member took no figures before the flood"]
+    lines, entries = report.get("floodLinesBeforeFigures"), report.get("floodEntriesBeforeFigures")
+    if lines is None or entries is None:
+        return ["the member did not say how much of the flood had come when it took its figures before it"]
+    if lines or entries:
+        return ["the figures before the flood were taken after %d of its lines and %d of its entries had come "
+                "(at %s ms, the flood from %s ms)"
+                % (lines, entries, report.get("figuresBeforeFloodAtMs"), report.get("floodStartedAtMs"))]
+    return []
+
+
 def tick_gap_problems(report, limit_ms):
     """The longest gap between two ticks of the member's timer must stay
     under the limit, less the time the machine kept his thread waiting for a

@@ -19,7 +19,8 @@
 //          ends when both members have said so and it has every line the
 //          peer counted.
 //   flood: enters the room, notes its resident memory and the room's
-//          population once the room has reported everybody in it, times
+//          population once the room has reported everybody in it (with
+//          how much of the flood had come by then, and when), times
 //          the gaps between the ticks of a 200 ms timer until the flood's
 //          last line ("FLOOD-END") has arrived, and notes its memory again;
 //          it counts the flood's lines, entries and exits as the protocol
@@ -555,8 +556,11 @@ public:
     void UserEnter(uint32_t userId, char* nick, char* data, int length, uint32_t permits, uint16_t sortOrder,
                    uint16_t icon, uint16_t status, short node, uint32_t extra, int source, long date) override
     {
-        if (nick && kFloodMember.match(QLatin1String(nick)).hasMatch())
+        if (nick && kFloodMember.match(QLatin1String(nick)).hasMatch()) {
             ++floodEntries;
+            if (onFloodEntry)
+                onFloodEntry();
+        }
         ZANMobileLobby::UserEnter(userId, nick, data, length, permits, sortOrder, icon, status, node, extra, source,
                                   date);
     }
@@ -573,6 +577,7 @@ public:
         ZANMobileLobby::Rcv_GameMsg(table, from, msgId, value, data, length);
     }
     std::function<void(const QString&)> onChat;
+    std::function<void()> onFloodEntry;
     std::function<void(const QString&)> onBox;
     void ShowConnectingDialog() override
     {
@@ -756,6 +761,9 @@ public:
         report.insert("floodLines", floodLines);
         report.insert("floodLinesOutOfOrder", floodLinesOutOfOrder);
         report.insert("floodEntries", lobby.floodEntries);
+        // Whether the room reported everybody in it: the figures before the
+        // flood wait for it.
+        report.insert("roomReportedEverybody", lobby.lobbyInitialized);
         report.insert("floodExits", lobby.floodExits);
         report.insert("floodModelRows", floodModelRows);
         page.readLobbyChat();
@@ -1068,6 +1076,7 @@ public:
         const auto m = kFloodLine.match(text);
         if (!m.hasMatch() && text != kFloodEnd)
             return;
+        noteFloodStarting();
         if (m.hasMatch() ? m.captured(1).toInt() != floodLines : floodEnded)
             ++floodLinesOutOfOrder;
         ++floodLines;
@@ -1145,6 +1154,7 @@ public:
         lobby.setLobbyServerAddress(QStringLiteral("127.0.0.1"));
         lobby.onChat = [this](const QString& text) { noteLobbyChat(text); };
         lobby.onInitialized = [this] { noteStart(); };
+        lobby.onFloodEntry = [this] { noteFloodStarting(); };
         const lobbyChatList& chat = model.lobbyChat();
         modelRows = chat.rowCount();
         QObject::connect(&chat, &QAbstractItemModel::rowsRemoved, this,
@@ -1230,6 +1240,17 @@ public:
             return;
         report.insert("rssBeforeKb", qint64(residentKb()));
         report.insert("populationRowsAtStart", model.population().rowCount());
+        // They stand for the room before the flood only if none of it had
+        // come yet: the run holds them to that.
+        report.insert("floodLinesBeforeFigures", floodLines);
+        report.insert("floodEntriesBeforeFigures", lobby.floodEntries);
+        report.insert("figuresBeforeFloodAtMs", clock.elapsed());
+    }
+
+    void noteFloodStarting()
+    {
+        if (!report.contains("floodStartedAtMs"))
+            report.insert("floodStartedAtMs", clock.elapsed());
     }
 
     void askForPeer()

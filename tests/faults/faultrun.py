@@ -45,10 +45,12 @@ every line must reach the lobby chat model, which fills to its cap and no
 further (its rows counted at each of its notices), and the lobby page must
 show the flood's end and, as in chat, the chat's last lines in order; the
 longest gap between two ticks of her 200 ms timer, less the time the
-machine kept her waiting for a processor meanwhile, stays under 1 s, the
-room's population is
-back where it was once the room had reported everybody in it, and her
-resident memory after the flood is within 20 MB of before.
+machine kept her waiting for a processor meanwhile, stays under 1 s; her
+figures before the flood (the room's population and her resident memory)
+are taken once the room has reported everybody in it and before the
+flood's first line or entry, or the run fails saying so; after the flood
+the population is back where it was and her resident memory within 20 MB
+of before.
 
 match: alice (chair 1) and bob (chair 2) play a cribbage match at one table
 of a room that keeps its matches, a robot clicking each one's moves, while
@@ -556,7 +558,6 @@ class Run:
         r = reports.get("alice", {})
         if not self.check(r.get("ok"), "alice: %s" % r.get("error", "no report")):
             return
-        rss = r["rssAfterKb"] - r["rssBeforeKb"]
         log = self.site_log()
         self.account("framesDrawn", faultfigures.frames_account(reports))
         self.account("flood", faultfigures.flood_account(log, r, r["lobbyModelCap"]))
@@ -565,15 +566,25 @@ class Run:
             "floodSeconds": args.seconds,
             "longestTickGapMs": r["longestTickGapMs"], "longestOwnTickGapMs": r["longestOwnTickGapMs"],
             "processorWaitKnown": r["processorWaitKnown"], "ticks": r["ticks"],
-            "rssBeforeKb": r["rssBeforeKb"], "rssAfterKb": r["rssAfterKb"], "rssGrowthKb": rss,
-            "populationRows": [r["populationRowsAtStart"], r["populationRowsAtEnd"]],
+            "figuresBeforeFloodAtMs": r.get("figuresBeforeFloodAtMs"), "floodStartedAtMs": r.get("floodStartedAtMs"),
         })
         for problem in faultfigures.tick_gap_problems(r, TICK_GAP_LIMIT_MS):
             self.check(False, problem)
-        self.check(rss < RSS_LIMIT_KB, "resident memory grew by %d kB" % rss)
-        self.check(r["populationRowsAtEnd"] == r["populationRowsAtStart"],
-                   "the population has %d rows after the flood, %d before"
-                   % (r["populationRowsAtEnd"], r["populationRowsAtStart"]))
+        # Memory and population are held against the figures before the
+        # flood only when those came before it.
+        before = faultfigures.figures_before_flood_problems(r)
+        for problem in before:
+            self.check(False, problem)
+        if not before:
+            rss = r["rssAfterKb"] - r["rssBeforeKb"]
+            self.figures.update({
+                "rssBeforeKb": r["rssBeforeKb"], "rssAfterKb": r["rssAfterKb"], "rssGrowthKb": rss,
+                "populationRows": [r["populationRowsAtStart"], r["populationRowsAtEnd"]],
+            })
+            self.check(rss < RSS_LIMIT_KB, "resident memory grew by %d kB" % rss)
+            self.check(r["populationRowsAtEnd"] == r["populationRowsAtStart"],
+                       "the population has %d rows after the flood, %d before"
+                       % (r["populationRowsAtEnd"], r["populationRowsAtStart"]))
         faults = [e for e in log if e.get("kind") in ("fault", "site-error")]
         self.check(not faults, "the site logged faults of the client: %s" % faults[:3])
 

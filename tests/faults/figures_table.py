@@ -73,6 +73,8 @@ ROWS = [
     ("longest tick gap, the program's own / with the waits for a processor (ms) / ticks", lambda f: joined(
         f.get("longestOwnTickGapMs"), f.get("longestTickGapMs"), f.get("ticks"))
      if f.get("longestTickGapMs") is not None else None),
+    ("figures before the flood taken / its first line or entry (ms)", lambda f: joined(
+        f.get("figuresBeforeFloodAtMs"), f.get("floodStartedAtMs")) if f.get("floodStartedAtMs") is not None else None),
     ("resident memory growth (kB)", lambda f: f.get("rssGrowthKb")),
     ("match seconds / game messages relayed", lambda f: joined(f.get("matchSeconds"), f.get("gameMessagesRelayed"))
      if f.get("matchSeconds") is not None else None),

@@ -216,6 +216,32 @@ class Flood(unittest.TestCase):
                 self.assertTrue(self.account(**report)[1])
 
 
+class FiguresBeforeTheFlood(unittest.TestCase):
+    def test_figures_count_only_when_taken_before_the_flood(self):
+        taken = {"roomReportedEverybody": True, "rssBeforeKb": 90000, "populationRowsAtStart": 12,
+                 "floodLinesBeforeFigures": 0, "floodEntriesBeforeFigures": 0}
+        cases = [("before the flood", {}, None),
+                 ("after its first line", {"floodLinesBeforeFigures": 1}, "1 of its lines and 0 of its entries"),
+                 ("after its first entry", {"floodEntriesBeforeFigures": 1}, "0 of its lines and 1 of its entries"),
+                 ("not said when", {"floodLinesBeforeFigures": None}, "how much of the flood had come"),
+                 ("a room that never reported everybody",
+                  {"roomReportedEverybody": False, "rssBeforeKb": None, "populationRowsAtStart": None},
+                  "the room never reported everybody in it"),
+                 ("no figures, the room reported", {"rssBeforeKb": None, "populationRowsAtStart": None},
+                  "took no figures")]
+        for name, change, says in cases:
+            with self.subTest(name):
+                report = dict(taken)
+                report.update(change)
+                report = {key: value for key, value in report.items() if value is not None}
+                problems = faultfigures.figures_before_flood_problems(report)
+                if says is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertIn(says, problems[0])
+
+
 class LobbyModel(unittest.TestCase):
     CAP = 100
 
