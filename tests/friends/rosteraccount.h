@@ -444,10 +444,11 @@ public:
         return repeat(account);
     }
 
-    // Every kind of report, mixed; a group move is two.
-    QVector<Report> churn(const Account& account)
+    // Every kind of report, mixed; a group move is two. Whole rosters go
+    // (deleted, or the model reset) only when `wholeRosters` allows it.
+    QVector<Report> churn(const Account& account, bool wholeRosters)
     {
-        const uint draw = pick(1000);
+        const uint draw = pick(wholeRosters ? 1000 : 975);
         if (draw < 200)
             return {newMember(account, Report::Friend)};
         if (draw < 270)

@@ -239,18 +239,20 @@ bool sameRow(const QVariantList& a, const QVariantList& b)
     return true;
 }
 
-// Where two lists of rows first differ, or an empty text.
-QString firstDifference(const QVector<QVariantList>& got, const QVector<QVariantList>& wanted)
+// Where two lists of rows first differ, or an empty text; `got(i)` and
+// `wanted(i)` give row i of each.
+template <class Got, class Wanted>
+QString firstDifference(int gotRows, Got got, int wantedRows, Wanted wanted)
 {
-    for (int i = 0; i < qMax(got.size(), wanted.size()); ++i) {
-        if (i < got.size() && i < wanted.size() && sameRow(got.at(i), wanted.at(i)))
+    for (int i = 0; i < qMax(gotRows, wantedRows); ++i) {
+        if (i < gotRows && i < wantedRows && sameRow(got(i), wanted(i)))
             continue;
         return QStringLiteral("%1 rows, %2 wanted; row %3 is %4, wanted %5")
-            .arg(got.size())
-            .arg(wanted.size())
+            .arg(gotRows)
+            .arg(wantedRows)
             .arg(i)
-            .arg(i < got.size() ? rowText(got.at(i)) : QStringLiteral("missing"))
-            .arg(i < wanted.size() ? rowText(wanted.at(i)) : QStringLiteral("none"));
+            .arg(i < gotRows ? rowText(got(i)) : QStringLiteral("missing"))
+            .arg(i < wantedRows ? rowText(wanted(i)) : QStringLiteral("none"));
     }
     return QString();
 }
@@ -297,6 +299,7 @@ public:
         send(m_model, m_window, r);
         account.apply(r);
         m_history << r.text();
+        ++m_sent[r.kind];
         const QString difference = differences(names, groups);
         if (difference.isEmpty()) {
             mostRows = qMax(mostRows, m_expected.size());
@@ -311,6 +314,8 @@ public:
 
     // The rows the account called for after the last report.
     const QVector<rosters::ShownRow>& expected() const { return m_expected; }
+    // How many reports of a kind were sent.
+    int sent(rosters::Report::Kind kind) const { return m_sent.value(kind); }
 
     rosters::Account account;
     QString failure;
@@ -320,17 +325,22 @@ private:
     QString differences(const QStringList& names, const QStringList& groups)
     {
         m_expected = account.rows();
-        QVector<QVariantList> wanted;
-        wanted.reserve(m_expected.size());
-        for (const rosters::ShownRow& row : qAsConst(m_expected))
-            wanted << row.roles;
-        const QVector<QVariantList> shown = fullRows(m_model);
-        QString difference = firstDifference(shown, wanted);
+        const auto wanted = [this](int row) -> const QVariantList& { return m_expected.at(row).roles; };
+        const auto shown = [this](int row) {
+            QVariantList roles;
+            for (int role = friendsList::IdRole; role <= friendsList::UserIDRole; ++role)
+                roles << m_model.data(m_model.index(row, 0), role);
+            return roles;
+        };
+        QString difference = firstDifference(m_model.rowCount(), shown, m_expected.size(), wanted);
         if (!difference.isEmpty())
             return QStringLiteral("the model shows %1").arg(difference);
-        difference = firstDifference(m_announced->rows(), shown);
+        // The model shows the wanted rows: a view must hold them too.
+        const QVector<QVariantList>& viewRows = m_announced->rows();
+        difference = firstDifference(viewRows.size(), [&](int row) -> const QVariantList& { return viewRows.at(row); },
+                                     m_expected.size(), wanted);
         if (!difference.isEmpty())
-            return QStringLiteral("a view following the notices holds %1 (the model's)").arg(difference);
+            return QStringLiteral("a view following the notices holds %1").arg(difference);
         const QString counts = QStringLiteral("%1 %2 %3 %4")
                                    .arg(m_model.getFriendsPlayerCount())
                                    .arg(m_model.getOnlineFriendsCount())
@@ -371,6 +381,7 @@ private:
     std::unique_ptr<AnnouncedRows> m_announced;
     QVector<rosters::ShownRow> m_expected;
     QStringList m_history;
+    QHash<int, int> m_sent;
 };
 
 const QStringList kEmptySpecialGroups{"H:Blocked Players", "/Blocked Players/0", "H:Ignore In Lobby",
@@ -661,10 +672,10 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("a member with id 0, %1, online only").arg(which)))
                 << true << script << 0u << 0 << false << 0 << 0;
         }
-        QTest::newRow("a roster of 700 arriving, each member out and back, then every kind of report")
-            << false << QVector<Report>() << 1u << 720 << true << 700 << 600;
-        QTest::newRow("the same, online only at first (seed 2)")
-            << true << QVector<Report>() << 2u << 720 << false << 1400 << 600;
+        QTest::newRow("a roster of 640 arriving, each member out and back, then every kind of report")
+            << false << QVector<Report>() << 1u << 640 << true << 160 << 600;
+        QTest::newRow("a roster of 640 arriving, online only at first, then every kind of report (seed 2)")
+            << true << QVector<Report>() << 2u << 640 << false << 480 << 600;
     }
 
     void everyReportShowsTheRosters()
@@ -702,9 +713,23 @@ private slots:
             QVERIFY2(run.step(ReportSource::leavingReport(m.userId, row.roster)), qPrintable(run.failure));
             QVERIFY2(run.step(ReportSource::comingBack(m, row.roster)), qPrintable(run.failure));
         }
+        // Whole rosters go only in the last quarter: before it, every other
+        // kind of report meets the rows at their largest.
         for (int i = 0; i < churn; ++i) {
-            for (const Report& r : source.churn(run.account))
+            for (const Report& r : source.churn(run.account, i >= churn * 3 / 4))
                 QVERIFY2(run.step(r), qPrintable(run.failure));
+        }
+        // Then each roster deleted whole, all three, and the model reset,
+        // each time with members arriving after.
+        if (churn > 0) {
+            for (const Report& end : {about(Report::Clear, 0, 2), about(Report::Clear, 0, 3),
+                                      about(Report::Clear, 0, 1), about(Report::Clear, 0, 0), about(Report::Reset)}) {
+                QVERIFY2(run.step(end), qPrintable(run.failure));
+                for (int i = 0; i < 20; ++i)
+                    QVERIFY2(run.step(source.arrival(run.account)), qPrintable(run.failure));
+            }
+            for (int kind = Report::Friend; kind <= Report::Rebuild; ++kind)
+                QVERIFY2(run.sent(Report::Kind(kind)) > 0, qPrintable(about(Report::Kind(kind)).text()));
         }
         QVERIFY2(run.mostRows >= leastMostRows, qPrintable(QString::number(run.mostRows)));
 
