@@ -8,7 +8,8 @@
 //
 // Each item is made once, on its own, and the chunks hold pointers to it:
 // its address stays put from its insertion to its removal, whatever is
-// inserted or removed around it, so a hash may keep pointers to items.
+// inserted or removed around it. The roster model's hash of shown ids keeps
+// such addresses and relies on that.
 
 #include <QVector>
 #include <QtGlobal>
