@@ -639,7 +639,7 @@ QList<unsigned long> friendsList::getGroupList(QString groupName) const
             group.append(memberRow(item, FriendKind));
     }
     for (const int kind : {BlockedKind, IgnoredKind}) {
-        if (groupName != keyOf(PlayerItem(), kind))
+        if (groupName != (kind == BlockedKind ? kBlockedKey : kIgnoredKey))
             continue;
         for (const PlayerItem& item : roster(kind))
             group.append(memberRow(item, kind));
