@@ -479,12 +479,10 @@ public:
     // A member of the roster leaves (now and then one who is not there).
     Report leaving(const Account& account, int roster)
     {
-        const Report::Kind kind = roster == Friends ? Report::Unfriend : roster == Blocked ? Report::Unblock
-                                                                                           : Report::Unignore;
         const QList<uint> ids = account.ids(roster);
         if (ids.isEmpty() || pick(10) == 0)
-            return about(kind, newId(account));
-        return about(kind, ids.at(pick(ids.size())));
+            return leavingReport(newId(account), roster);
+        return leavingReport(ids.at(pick(ids.size())), roster);
     }
 
     // The report that brings a member back as he was.
