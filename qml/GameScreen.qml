@@ -19,6 +19,8 @@ Item {
     property int gameSizeHeight: 0
     property bool dragging: false
     property bool iconListShows: false
+    // The chat entry's text: the emoticon picker adds its codes here.
+    property alias entryText: chatField.text
     // The chat's text. Held as the script's string: a string property would
     // copy the whole chat each time a line joins it.
     property var bodyTextText: ""

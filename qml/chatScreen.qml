@@ -19,6 +19,8 @@ Item {
     property int chatID2: -1
     property string chatScreenID: chatID1 + "-" + chatID2
     property bool iconListShows: false
+    // The chat entry's text: the emoticon picker adds its codes here.
+    property alias entryText: input.text
     property int topMenuPointSize: 24
     property int menuPaddingLeft: 40
     property int menuPaddingTop: 15

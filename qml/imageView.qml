@@ -30,24 +30,14 @@ Item {
     anchors.fill: parent
 
     // The opening page's entry gets the code through the main window, which
-    // finds the page; a page kind that has no such function yet is reported.
+    // finds that page.
     function addMacro(macro) {
-        var name, args
-        if (parentName === "Lobby") {
-            name = "addMacroToLobbyEntry"
-            args = [macro]
-        } else if (parentName === "Chat") {
-            name = "addMacroToChatEntry"
-            args = [macro, chatID1, chatID2]
-        } else {
-            name = "addMacroToTableEntry"
-            args = [macro, tableNum]
-        }
-        if (typeof appWindow[name] !== "function") {
-            console.warn("The emoticon picker cannot add to the " + parentName + " page: no " + name)
-            return
-        }
-        appWindow[name].apply(appWindow, args)
+        if (parentName === "Lobby")
+            appWindow.addMacroToLobbyEntry(macro)
+        else if (parentName === "Chat")
+            appWindow.addMacroToChatEntry(macro, chatID1, chatID2)
+        else
+            appWindow.addMacroToTableEntry(macro, tableNum)
     }
 
     function closePicker() {

@@ -806,11 +806,24 @@ ApplicationWindow {
             addOverlay(picker)
     }
 
-    // The emoticon picker's code added to the lobby page's entry line.
-    function addMacroToLobbyEntry(macro) {
-        var index = findPage("Lobby")
+    // The emoticon picker's code added to the end of the entry line of the
+    // page that opened it. The page may have gone while the picker stayed
+    // open (its table left, its chat closed): then nothing is added.
+    function addMacroToPage(index, macro) {
         if (index >= 0)
             stackView.itemAt(index).entryText += macro
+    }
+
+    function addMacroToLobbyEntry(macro) {
+        addMacroToPage(findPage("Lobby"), macro)
+    }
+
+    function addMacroToChatEntry(macro, chatID1, chatID2) {
+        addMacroToPage(findChatPage(chatID1, chatID2), macro)
+    }
+
+    function addMacroToTableEntry(macro, tableNum) {
+        addMacroToPage(findTablePage(tableNum), macro)
     }
 
     function moveToChatOptions(tableNumber) {

@@ -1,15 +1,45 @@
-// The emoticon picker page over the real main window and the real catalogue
-// model: opened for the lobby, a private chat or a table, it adds a clicked
-// emoticon's code to that page's entry only (through the root functions the
-// pages bring, here stand-ins that record); its tab box switches the grid
-// through every tab; every picture shown is there; it closes with its button.
+// The emoticon picker page over the real main window, the real lobby, game
+// and private chat pages and the real catalogue model: opened by a page's
+// own "Icons" button, it adds a clicked emoticon's code to the end of that
+// page's entry field and of no other, for as many picks as the member
+// makes; a page gone while its picker stayed open is left alone; its tab
+// box switches the grid through every tab; every picture shown is there;
+// it closes with its button.
 
 #include "emoticoncatalogue.h"
 #include "emoticonpicker.h"
+#include "lobbystandins.h"
 #include "qmlharness.h"
 
 #include <QAbstractItemModelTester>
+#include <QQuickImageProvider>
 #include <QtTest>
+
+namespace {
+
+// The game pages' canvas: a blank picture, as a table shows before its game
+// draws.
+class BlankCanvas : public QQuickImageProvider
+{
+public:
+    BlankCanvas()
+        : QQuickImageProvider(QQuickImageProvider::Pixmap)
+    {
+    }
+    QPixmap requestPixmap(const QString&, QSize* size, const QSize&) override
+    {
+        QPixmap blank(100, 100);
+        blank.fill(Qt::darkGreen);
+        if (size)
+            *size = blank.size();
+        return blank;
+    }
+};
+
+// What each page's entry field starts with, so that "at the end" shows.
+const char* const kTyped = "typed ";
+
+} // namespace
 
 class TestEmoticonPicker : public QObject
 {
@@ -19,52 +49,127 @@ private:
     std::unique_ptr<QmlShell> shell;
     std::unique_ptr<iconGrid> grid;
     std::unique_ptr<QAbstractItemModelTester> tester;
+    StandInLobbyTables tables;
+    StandInPopulation population;
+    StandInLinkMenu links;
+    // The warnings the pages' scripts gave (a call of a missing function, a
+    // property of a page that has gone).
+    QStringList scriptWarnings;
 
-    QmlShell& start(bool withHost = true)
+    QmlShell& start()
     {
         grid = std::make_unique<iconGrid>();
         tester = std::make_unique<QAbstractItemModelTester>(grid.get(),
                                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
         shell = std::make_unique<QmlShell>();
+        shell->tables = &tables;
         shell->moreContext.insert(QStringLiteral("iconGridModel"), grid.get());
-        const QUrl url(withHost ? QStringLiteral("qrc:/PickerHost.qml") : QStringLiteral("qrc:/main.qml"));
-        if (!shell->load(true, url))
+        shell->moreContext.insert(QStringLiteral("popModel"), &population);
+        shell->moreContext.insert(QStringLiteral("menu1"), &links);
+        shell->moreContext.insert(QStringLiteral("menu2"), &links);
+        if (!shell->load(true, {"LobbyView.qml", "GameScreen.qml", "chatScreen.qml"}))
             qFatal("the main window did not load");
+        shell->engine->addImageProvider(QStringLiteral("zanGameImage"), new BlankCanvas);
+        scriptWarnings.clear();
+        QObject::connect(shell->engine.get(), &QQmlEngine::warnings, [this](const QList<QQmlError>& errors) {
+            for (const QQmlError& error : errors)
+                scriptWarnings << error.toString();
+        });
         return *shell;
     }
 
-    // A lobby page, table pages 7 and 12, private chats 55/0 and 66/0.
+    // The lobby page, table pages 7 and 12, private chats 55/0 and 66/0,
+    // each entry field holding what the member typed there.
     void openPages()
     {
         shell->call("createTournamentPage", {false});
         shell->call("createTableObject", {100, 100, 7});
         shell->call("createTableObject", {100, 100, 12});
-        shell->call("createChatObject", {"pal", 55, 0, QVariantList{55, 16, 0, 1}, QVariantList{1, 16, 0, 1}});
-        shell->call("createChatObject", {"bud", 66, 0, QVariantList{66, 16, 0, 1}, QVariantList{1, 16, 0, 1}});
+        shell->call("createChatObject", {"pal", 55, 0, QVariantList{55, 16, 0, 1}, QVariantList{1, 16, 0, 1, 0}});
+        shell->call("createChatObject", {"bud", 66, 0, QVariantList{66, 16, 0, 1}, QVariantList{1, 16, 0, 1, 0}});
+        for (const QString& place : places())
+            field(place)->setProperty("text", QString::fromLatin1(kTyped));
     }
 
-    QQuickItem* page(const QString& type, int tableNum = 0, int chat = 0) const
+    QQuickItem* page(const QString& type, int number = 0) const
     {
         for (int i = 0; i < shell->pageCount(); ++i) {
             QQuickItem* p = shell->pageAt(i);
             if (!p || p->property("windowType").toString() != type)
                 continue;
-            if (type == QLatin1String("Table") && p->property("tableNum").toInt() != tableNum)
+            if (type == QLatin1String("Table") && p->property("tableNum").toInt() != number)
                 continue;
-            if (type == QLatin1String("Chat") && p->property("chatID1").toInt() != chat)
+            if (type == QLatin1String("Chat")
+                && (p->property("chatID1").toInt() != number || p->property("chatID2").toInt() != 0))
                 continue;
             return p;
         }
         return nullptr;
     }
 
-    // The entries of every stand-in page: lobby, tables 7 and 12, chats 55 and 66.
-    QStringList entries() const
+    // The pages by a name of the test's: "lobby", "table 7", "table 12",
+    // "chat 55", "chat 66".
+    static QStringList places() { return {"lobby", "table 7", "table 12", "chat 55", "chat 66"}; }
+    QQuickItem* pageOf(const QString& place) const
     {
-        return {page("Lobby")->property("entryText").toString(), page("Table", 7)->property("entryText").toString(),
-                page("Table", 12)->property("entryText").toString(),
-                page("Chat", 0, 55)->property("entryText").toString(),
-                page("Chat", 0, 66)->property("entryText").toString()};
+        const int number = place.section(QLatin1Char(' '), 1).toInt();
+        if (place.startsWith(QLatin1String("table")))
+            return page(QStringLiteral("Table"), number);
+        if (place.startsWith(QLatin1String("chat")))
+            return page(QStringLiteral("Chat"), number);
+        return page(QStringLiteral("Lobby"));
+    }
+    // A page's own entry field, as the member types into it.
+    QQuickItem* field(const QString& place) const
+    {
+        QQuickItem* p = pageOf(place);
+        if (!p)
+            return nullptr;
+        const char* name = place.startsWith(QLatin1String("table")) ? "chatField"
+                           : place.startsWith(QLatin1String("chat")) ? "chatInput"
+                                                                      : "chatEntry";
+        return QmlShell::findItem(p, QString::fromLatin1(name));
+    }
+
+    // What each page's field holds, by place; "(gone)" for a page no
+    // longer there.
+    QStringList fields() const
+    {
+        QStringList out;
+        for (const QString& place : places()) {
+            QQuickItem* f = field(place);
+            out << place + QLatin1String(": ") + (f ? f->property("text").toString() : QStringLiteral("(gone)"));
+        }
+        return out;
+    }
+    // The fields as they should read: each as typed, those named with the
+    // codes added.
+    static QStringList fieldsWith(const QHash<QString, QString>& added)
+    {
+        QStringList out;
+        for (const QString& place : places())
+            out << place + QLatin1String(": ") + QString::fromLatin1(kTyped) + added.value(place);
+        return out;
+    }
+
+    // Shows the page and clicks its "Icons" button; the picker it opened,
+    // or null.
+    QQuickItem* openPickerFrom(const QString& place)
+    {
+        if (place.startsWith(QLatin1String("table")))
+            shell->call("moveToGame", {place.section(QLatin1Char(' '), 1).toInt()});
+        else if (place.startsWith(QLatin1String("chat")))
+            shell->call("moveToChat", {place.section(QLatin1Char(' '), 1).toInt(), 0});
+        else
+            shell->call("moveToLobby", {0});
+        QQuickItem* p = pageOf(place);
+        if (!p || !QTest::qWaitFor([&] { return shell->currentPage() == p; }, QmlShell::kSettleMs))
+            return nullptr;
+        const int before = shell->overlays().size();
+        shell->click(QmlShell::findItem(p, QStringLiteral("iconsButton")));
+        if (!QTest::qWaitFor([&] { return shell->overlays().size() == before + 1; }, QmlShell::kSettleMs))
+            return nullptr;
+        return qobject_cast<QQuickItem*>(shell->overlays().last());
     }
 
     QQuickItem* openPicker(const QVariantList& args)
@@ -113,16 +218,30 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tester.reset();
         grid.reset();
+        tables.platformType = QStringLiteral("MacOSX");
     }
 
-    void pickerFromTable12AddsToTable12Only()
+    void pickedCodesGoToTheOpeningPageOnly_data()
     {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("parentName");
+        QTest::newRow("a game page") << "table 12" << "Game";
+        QTest::newRow("a private chat page") << "chat 55" << "Chat";
+        QTest::newRow("the lobby page") << "lobby" << "Lobby";
+    }
+
+    // Opened by the page's "Icons", the picker adds each clicked code to
+    // the end of that page's field, and stays open for more.
+    void pickedCodesGoToTheOpeningPageOnly()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, parentName);
         start();
         openPages();
-        QQuickItem* picker = openPicker({12, 0, 0});
+        QCOMPARE(fields(), fieldsWith({}));
+        QQuickItem* picker = openPickerFrom(place);
         QVERIFY(picker);
-        QCOMPARE(picker->property("parentName").toString(), QStringLiteral("Game"));
-        QCOMPARE(picker->property("tableNum").toInt(), 12);
+        QCOMPARE(picker->property("parentName").toString(), parentName);
         QCOMPARE(part(picker, "pickerTitle")->property("text").toString(), QStringLiteral("Choose Icons"));
         QCOMPARE(part(picker, "pickerMessage")->property("text").toString(), QStringLiteral("Click on Icon to add"));
         // The box starts on the second tab and the grid shows that tab.
@@ -131,37 +250,47 @@ private slots:
         QTRY_COMPARE(part(picker, "iconGrid")->property("count").toInt(), kEmoticonTabs[1].count);
 
         shell->click(cell(picker, kEmoticonTabs[1].icons[0]));
-        QTRY_COMPARE(entries(), (QStringList{"", "", macroOf(1, 0), "", ""}));
+        QTRY_COMPARE(fields(), fieldsWith({{place, macroOf(1, 0)}}));
         shell->click(cell(picker, kEmoticonTabs[1].icons[2]));
-        QTRY_COMPARE(entries(), (QStringList{"", "", macroOf(1, 0) + macroOf(1, 2), "", ""}));
+        QTRY_COMPARE(fields(), fieldsWith({{place, macroOf(1, 0) + macroOf(1, 2)}}));
         QCOMPARE(part(picker, "iconGrid")->property("currentIndex").toInt(), 2);
-        QCOMPARE(shell->prop("macroCalls").toStringList(),
-                 (QStringList{"table 12:" + macroOf(1, 0), "table 12:" + macroOf(1, 2)}));
-        // Still open for more.
+        // A code of another tab as well.
+        part(picker, "tabChoice")->setProperty("currentIndex", 21);
+        QTRY_COMPARE(part(picker, "iconGrid")->property("count").toInt(), kEmoticonTabs[21].count);
+        shell->click(cell(picker, kEmoticonTabs[21].icons[0]));
+        QTRY_COMPARE(fields(), fieldsWith({{place, macroOf(1, 0) + macroOf(1, 2) + macroOf(21, 0)}}));
+        // Still open for more, and nothing the scripts complained of.
         QCOMPARE(shell->overlays().size(), 1);
+        QCOMPARE(scriptWarnings, QStringList());
     }
 
-    void pickerFromAChatAddsToThatChat()
+    void pageGoneWhilePickerOpen_data()
     {
-        start();
-        openPages();
-        QQuickItem* picker = openPicker({-1, 66, 0});
-        QVERIFY(picker);
-        QCOMPARE(picker->property("parentName").toString(), QStringLiteral("Chat"));
-        shell->click(cell(picker, kEmoticonTabs[1].icons[5]));
-        QTRY_COMPARE(entries(), (QStringList{"", "", "", "", macroOf(1, 5)}));
-        QCOMPARE(shell->prop("macroCalls").toStringList(), (QStringList{"chat 66/0:" + macroOf(1, 5)}));
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("its table left") << "table 12" << "removeTableObject(12)";
+        QTest::newRow("its chat closed") << "chat 55" << "closeChat(55, 0)";
     }
 
-    void pickerFromTheLobbyAddsToTheLobby()
+    // The page that opened the picker goes while the picker stays open: a
+    // pick then changes no page and troubles no script.
+    void pageGoneWhilePickerOpen()
     {
+        QFETCH(QString, place);
+        QFETCH(QString, closing);
         start();
         openPages();
-        QQuickItem* picker = openPicker({0, 0, 0});
+        QQuickItem* picker = openPickerFrom(place);
         QVERIFY(picker);
-        QCOMPARE(picker->property("parentName").toString(), QStringLiteral("Lobby"));
-        shell->click(cell(picker, kEmoticonTabs[1].icons[1]));
-        QTRY_COMPARE(entries(), (QStringList{macroOf(1, 1), "", "", "", ""}));
+        shell->js(closing);
+        QTRY_VERIFY(!pageOf(place));
+        QTRY_COMPARE(part(picker, "iconGrid")->property("count").toInt(), kEmoticonTabs[1].count);
+        shell->click(cell(picker, kEmoticonTabs[1].icons[0]));
+        QTRY_COMPARE(part(picker, "iconGrid")->property("currentIndex").toInt(), 0);
+        QStringList expected = fieldsWith({});
+        expected.replaceInStrings(QRegularExpression(QStringLiteral("^(%1): .*").arg(place)), "\\1: (gone)");
+        QCOMPARE(fields(), expected);
+        QCOMPARE(scriptWarnings, QStringList());
     }
 
     void tabBoxSwitchesTheGridThroughEveryTab()
@@ -220,28 +349,12 @@ private slots:
 
     void largeCellsOnAndroid()
     {
-        grid = std::make_unique<iconGrid>();
-        shell = std::make_unique<QmlShell>();
-        shell->tableModel.platformType = QStringLiteral("Android");
-        shell->moreContext.insert(QStringLiteral("iconGridModel"), grid.get());
-        QVERIFY(shell->load(true, QUrl(QStringLiteral("qrc:/PickerHost.qml"))));
+        tables.platformType = QStringLiteral("Android");
+        start();
         QQuickItem* picker = openPicker({0, 0, 0});
         QVERIFY(picker);
         QCOMPARE(part(picker, "iconGrid")->property("cellWidth").toInt(), 104);
         QCOMPARE(part(picker, "iconGrid")->property("cellHeight").toInt(), 108);
-    }
-
-    void pageWithoutItsFunctionIsReported()
-    {
-        // The real main window alone: the pages that bring the functions are
-        // not there yet. A click says so and changes nothing.
-        start(false);
-        QQuickItem* picker = openPicker({12, 0, 0});
-        QVERIFY(picker);
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("cannot add to the Game page: no addMacroToTableEntry"));
-        shell->click(cell(picker, kEmoticonTabs[1].icons[0]));
-        QTRY_COMPARE(part(picker, "iconGrid")->property("currentIndex").toInt(), 0);
     }
 };
 
