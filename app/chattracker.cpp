@@ -13,6 +13,21 @@
 
 #include <algorithm>
 
+QString chatTextEscaped(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('<'))
+            escaped += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>'))
+            escaped += QLatin1String("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 QString chatTextWithEmoticons(const QString& text, const EmoticonSearch& find)
 {
     QString result;
@@ -25,13 +40,13 @@ QString chatTextWithEmoticons(const QString& text, const EmoticonSearch& find)
         if (icon < 0 || length <= 0 || position < pos || position + length > text.size())
             break;
         if (position > pos)
-            result += text.mid(pos, position - pos).toHtmlEscaped();
+            result += chatTextEscaped(text.mid(pos, position - pos));
         pos = position + length;
         result += icon > 0 ? QStringLiteral("<img src=\"qrc:/%1.png\" width=\"24\" />").arg(icon)
                            : QStringLiteral("<img src=\"qrc:/empty.png\" width=\"24\" />");
     }
     if (pos < text.size())
-        result += text.mid(pos).toHtmlEscaped();
+        result += chatTextEscaped(text.mid(pos));
     return result;
 }
 

@@ -27,10 +27,15 @@ class QTTreeWidgetItem;
 // stands and how long it is go to `position` and `length`.
 using EmoticonSearch = std::function<int(const QString& text, int from, int* position, int* length)>;
 
+// A member's chat text as markup: "<" and ">" escaped, and nothing else, so
+// no tag of his ever acts (nothing he types makes a page load anything),
+// while an entity he types ("&amp;", "&hearts;") shows as the character it
+// names. A tag written with entities ("&lt;b&gt;") shows as text too.
+QString chatTextEscaped(const QString& text);
+
 // A chat line's text as markup: escaped piece by piece around the emoticon
-// pictures the search finds, so those pictures are the only markup a line
-// can carry: a tag the sender typed shows as typed and nothing in a line
-// makes a page load anything.
+// pictures the search finds, so those pictures are the only tags a line
+// can carry: a tag the sender typed shows as typed.
 QString chatTextWithEmoticons(const QString& text, const EmoticonSearch& find);
 
 // Key of one private chat: kind 0 is a chat with the member whose user id is

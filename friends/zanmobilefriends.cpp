@@ -566,7 +566,7 @@ void ZANMobileFriends::playSound(const char* url)
 QString ZANMobileFriends::chatDisplayText(const QString& text) const
 {
     if (!(chatOptions & ZAN_ChatOption::Emoticons))
-        return text.toHtmlEscaped();
+        return chatTextEscaped(text);
     auto* self = const_cast<ZANMobileFriends*>(this);
     return chatTextWithEmoticons(text, [self](const QString& line, int from, int* position, int* length) {
         return self->chatTracker.FindNextEmot(line, from, position, length, self);

@@ -40,7 +40,7 @@ bool watcherChatIgnored(const Table& table)
 QString ZANMobileLobby::chatDisplayText(const QString& text) const
 {
     if (!(chatOptions & ZAN_ChatOption::Emoticons))
-        return text.toHtmlEscaped();
+        return chatTextEscaped(text);
     m_emoticons.setCodes(iconMacroList);
     return chatTextWithEmoticons(text, [this](const QString& line, int from, int* position, int* length) {
         return m_emoticons.find(line, from, position, length);

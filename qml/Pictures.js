@@ -10,7 +10,8 @@ function keyed(name) {
 }
 
 // Rich text from the native side (chat lines, broadcasts) names our
-// pictures "qrc:/N.png"; the page shows them keyed.
+// pictures "qrc:/N.png"; the page shows them keyed. Only the tags: a
+// member's words in a line are text, and show as he typed them.
 function keyedText(text) {
-    return String(text).replace(/src="qrc:\//g, 'src="image://zanPicture/')
+    return String(text).replace(/<img src="qrc:\//g, '<img src="image://zanPicture/')
 }

@@ -235,7 +235,7 @@ private slots:
         bob.sendChat(second, int(kAnn), 0);
         QTRY_COMPARE_WITH_TIMEOUT(lineCount(annShell, int(kBob), 0), 2, kWaitMs);
         const QString marked = chatLines(chatPage(annShell, int(kBob), 0)).at(1);
-        QVERIFY2(marked.contains("&lt;b&gt;hi&lt;/b&gt; &lt;img src=&quot;evil.png&quot;&gt;</span>"),
+        QVERIFY2(marked.contains("&lt;b&gt;hi&lt;/b&gt; &lt;img src=\"evil.png\"&gt;</span>"),
                  qPrintable(marked));
         QVERIFY2(!marked.contains("<img src=\"evil"), qPrintable(marked));
         QTRY_COMPARE_WITH_TIMEOUT(lineCount(bobShell, int(kAnn), 0), 2, kWaitMs);

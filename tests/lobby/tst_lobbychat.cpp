@@ -21,6 +21,8 @@
 #include "zanmobilelobby.h"
 #include "zantableindex.h"
 
+#include "typedmarkup.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QTextCodec>
@@ -202,14 +204,12 @@ private slots:
         QTest::newRow("a code at 402 stays text") << true << QByteArray(402, 'q') + ":)" << QString(402, 'q') + ":)";
         QTest::newRow("less-than escaped") << true << QByteArray("a<b") << "a&lt;b";
         QTest::newRow("greater-than escaped") << false << QByteArray("a>b") << "a&gt;b";
-        QTest::newRow("a typed entity shows as typed") << true << QByteArray("fish &amp; chips")
-                                                       << "fish &amp;amp; chips";
+        // An entity the sender typed: typedMarkupAsShown.
         QTest::newRow("a typed picture tag is text")
-            << true << QByteArray("<img src=\"http://x/y.png\" />")
-            << "&lt;img src=&quot;http://x/y.png&quot; /&gt;";
+            << true << QByteArray("<img src=\"http://x/y.png\" />") << "&lt;img src=\"http://x/y.png\" /&gt;";
         QTest::newRow("a typed picture tag beside a real one")
             << true << QByteArray("<img src=\"qrc:/1.png\" width=\"24\" /> :)")
-            << "&lt;img src=&quot;qrc:/1.png&quot; width=&quot;24&quot; /&gt; " + picture(smile);
+            << "&lt;img src=\"qrc:/1.png\" width=\"24\" /&gt; " + picture(smile);
         QTest::newRow("markup around a code") << true << QByteArray("<b> :) </b>")
                                               << "&lt;b&gt; " + picture(smile) + " &lt;/b&gt;";
         // ">:)" is a code of its own, beginning before ":)".
@@ -230,6 +230,52 @@ private slots:
         QCOMPARE(root->lobbyLines.size(), 1);
         QCOMPARE(shownText(root->lobbyLines.at(0)), shown);
         QCOMPARE(model->lobbyChat().getLobbyChatLineCount(), 1);
+    }
+
+    // What the chat shows of a line whose words look like markup, in the
+    // room and at a table, with emoticons as pictures and without: the
+    // line the page is given, laid out as rich text as the pages lay it out.
+    void typedMarkupAsShown_data()
+    {
+        addTypedMarkupColumns();
+        QTest::addColumn<bool>("atTable");
+        QTest::addColumn<bool>("emoticons");
+        for (const bool atTable : {false, true}) {
+            for (const bool emoticons : {true, false}) {
+                const QString tag = QStringLiteral("%1, emoticons %2")
+                                        .arg(atTable ? "table" : "room", emoticons ? "on" : "off");
+                for (const TypedMarkup& row : typedMarkupRows())
+                    addTypedMarkupRow(row, QStringLiteral("http://127.0.0.1:9/y.png"), tag) << atTable << emoticons;
+            }
+        }
+    }
+    void typedMarkupAsShown()
+    {
+        QFETCH(bool, atTable);
+        QFETCH(bool, emoticons);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, pictures);
+        QFETCH(bool, bold);
+        lobby->chatOptions = emoticons ? 0x10 : 0;
+        lobby->lobbyInitialized = true;
+        QByteArray text = atTable ? typed.toLocal8Bit() : typed.toLatin1();
+        char nick[] = "bob";
+        QString line;
+        QStringList gameLog;
+        if (atTable) {
+            lobby->setGamePointer(3, new RecordingGame(&gameLog, "g3"));
+            lobby->Rcv_Add_New_Table_Chat(3, 20, nick, text.data(), 0, 7, 1765500000);
+            QCOMPARE(root->tableLines.size(), 1);
+            line = root->tableLines.at(0).section(QLatin1Char(':'), 1);
+        } else {
+            lobby->Rcv_AddNewChat(77, nick, text.data(), 0, 5, 1765500000);
+            QCOMPARE(root->lobbyLines.size(), 1);
+            line = root->lobbyLines.at(0);
+        }
+        // The words after the sender's name and its ">".
+        const ShownWords words = wordsShownAfter(line, QStringLiteral("bob> "));
+        QCOMPARE(describeWords(words), describeWords({shown, pictures, bold}));
     }
 
     void droppedLines_data()

@@ -9,12 +9,16 @@
 // count lines after a change the list does not show; a member who is no
 // friend leaving a conference and joining it again.
 
+#include "chattext.h"
 #include "memorytransport.h"
+#include "pagewords.h"
 #include "qmlharness.h"
 #include "scriptedserver.h"
+#include "typedmarkup.h"
 #include "writtenpackets.h"
 
 #include "zan_friendscomm.h"
+#include "zan_wirewords.h"
 #include "zanmobilefriends.h"
 #include "zantableindex.h"
 
@@ -307,6 +311,70 @@ private slots:
         QObject* chatList = shell->root()->property("chatList").value<QObject*>();
         QVERIFY(chatList);
         QCOMPARE(chatList->property("count").toInt(), 1);
+    }
+
+    // ---- a friend's words that look like markup
+
+    void typedMarkupAsShown_data()
+    {
+        QTest::addColumn<bool>("emoticons");
+        QTest::newRow("emoticons as pictures") << true;
+        QTest::newRow("emoticons as typed") << false;
+    }
+
+    // What Ann types, said to the member and broadcast to her friends: the
+    // chat page and the broadcast's box show each line as its rich text
+    // reads her words: an entity as the character it names, a tag as
+    // typed, never bold, no picture among them; and nothing fetches the
+    // picture a line names.
+    void typedMarkupAsShown()
+    {
+        QFETCH(bool, emoticons);
+        PictureTrap trap;
+        QVERIFY(trap.listen());
+        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16)}));
+        window->loadIconMacroList();
+        window->chatOptions = emoticons ? ZAN_ChatOption::Emoticons : 0;
+        const auto said = [](const QString& text, uint8_t kind) {
+            ServerEvent line{0x811, "2SX3L2W", json({"Ann", text, 1700000000, int(kAnn), int(kAnn), 0, 0, 7})};
+            line.addressType = kind;
+            return line;
+        };
+        QStringList wrong;
+        int lines = 0;
+        for (const TypedMarkup& row : typedMarkupRows()) {
+            const QString typed = QString(row.typed).replace(QLatin1String("%1"), trap.pictureAddress());
+            const QString wanted =
+                describeWords({QString(row.shown).replace(QLatin1String("%1"), trap.pictureAddress()), row.pictures,
+                               row.bold});
+            // To the member; then to all Ann's friends.
+            QVERIFY(injectAndSettle({said(typed, 0), said(typed, 5)}));
+            ++lines;
+            QQuickItem* page = chatPage(kAnn, 0);
+            QQuickItem* chat = page ? QmlShell::findItem(page, QStringLiteral("chatText")) : nullptr;
+            QString onPage = QStringLiteral("(no line)");
+            if (chat && QTest::qWaitFor([&] { return chat->property("count").toInt() == lines; }, kWaitMs))
+                onPage = describeWords(wordsShownAfter(listedLines(chat).last(), QStringLiteral("Ann> ")));
+            if (onPage != wanted)
+                wrong << QStringLiteral("%1, on the chat page: \"%2\", not \"%3\"").arg(row.name, onPage, wanted);
+            // The broadcast's box, the only one open; closed again.
+            QString inBox = QStringLiteral("(no box)");
+            if (QTest::qWaitFor([this] { return shell->overlays().size() == 1; }, kWaitMs)) {
+                auto* box = qobject_cast<QQuickItem*>(shell->overlays().first());
+                if (box->property("alertTitle").toString() == QLatin1String("Broadcast from Ann")) {
+                    QQuickItem* message = QmlShell::findItem(box, QStringLiteral("messageText"));
+                    inBox = describeWords(wordsShownAfter(message->property("text").toString(), QString()));
+                }
+                shell->js(QStringLiteral("removeAlertMessageObject()"));
+            }
+            if (inBox != wanted)
+                wrong << QStringLiteral("%1, in the broadcast's box: \"%2\", not \"%3\"").arg(row.name, inBox, wanted);
+        }
+        const QString fetched =
+            trap.reachedWhenControlAsked(*shell->engine, shell->window->contentItem(), kWaitMs);
+        if (!fetched.isEmpty())
+            wrong << fetched;
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
     // ---- the online-only filter in group requests

@@ -12,10 +12,14 @@
 #include "qmlharness.h"
 #include "roomrows.h"
 #include "pagewords.h"
+#include "typedmarkup.h"
 #include "zan_permits.h"
 #include "zan_wirewords.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMessageBox>
+#include <QQuickTextDocument>
 #include <QtTest>
 
 namespace {
@@ -392,6 +396,76 @@ private slots:
         QVERIFY(injectAndSettle({said("and one more")}));
         QCOMPARE(roomChat().filter(QStringLiteral("one more")).size(), 1);
         QCOMPARE(shownLines(chat), roomChat());
+    }
+
+    // ---- words that look like markup
+
+    void typedMarkupAsShown_data()
+    {
+        QTest::addColumn<bool>("emoticons");
+        QTest::newRow("emoticons as pictures") << true;
+        QTest::newRow("emoticons as typed") << false;
+    }
+
+    // What bob types, said in the room and at the table the member
+    // watches: the lobby page's chat and the game page's show each line as
+    // its rich text reads his words: an entity as the character it names,
+    // a tag as typed, never bold, no picture among them; and nothing
+    // fetches the picture a line names.
+    void typedMarkupAsShown()
+    {
+        QFETCH(bool, emoticons);
+        PictureTrap trap;
+        QVERIFY(trap.listen());
+        QVERIFY(enterRoom(0x3FFFFFFFu));
+        lobby->chatOptions = emoticons ? ZAN_ChatOption::Emoticons : 0;
+        QVERIFY(injectAndSettle({memberEntry(QStringLiteral("bob"), kBob)}));
+        // The member watches table 3: its game, and its real page.
+        shell->redirect.standIns.remove(QStringLiteral("GameScreen.qml"));
+        lobby->setGamePointer(3, new RecordingGame(&log, QStringLiteral("g3")));
+        QVERIFY(shell->call("createTableObject", {733, 472, 3}).toInt() > 0);
+        QQuickItem* gamePage = nullptr;
+        for (int i = 0; i < shell->pageCount() && !gamePage; ++i) {
+            QQuickItem* p = shell->pageAt(i);
+            if (p && p->property("windowType").toString() == QLatin1String("Table"))
+                gamePage = p;
+        }
+        QVERIFY(gamePage);
+        QVERIFY(gamePage->property("chatShown").toBool());
+        auto* roomChat = qobject_cast<QQuickItem*>(object("chatArea"));
+        QQuickItem* tableChat = QmlShell::findItem(gamePage, QStringLiteral("chatText"));
+        QVERIFY(roomChat && tableChat);
+        auto* roomDocument = roomChat->property("textDocument").value<QQuickTextDocument*>();
+        QVERIFY(roomDocument);
+
+        QStringList wrong;
+        int tableLines = 0;
+        for (const TypedMarkup& row : typedMarkupRows()) {
+            const QString typed = QString(row.typed).replace(QLatin1String("%1"), trap.pictureAddress());
+            const QString wanted =
+                describeWords({QString(row.shown).replace(QLatin1String("%1"), trap.pictureAddress()), row.pictures,
+                               row.bold});
+            const QString said = QString::fromUtf8(QJsonDocument(QJsonArray{typed}).toJson(QJsonDocument::Compact));
+            QVERIFY(injectAndSettle(
+                {{0x410, "2SX2LW", QStringLiteral(R"(["bob", %1, 1765000000, %2, 7, 3])").arg(said.mid(1, said.size() - 2)).arg(kBob)},
+                 {0x411, "2SX2L2W", QStringLiteral(R"(["bob", %1, 1765000000, %2, 7, 3, 3])").arg(said.mid(1, said.size() - 2)).arg(kBob)}}));
+            ++tableLines;
+            const QString room = describeWords(wordsShownAfter(*roomDocument->textDocument(), QStringLiteral("bob> ")));
+            if (room != wanted)
+                wrong << QStringLiteral("%1, in the room: \"%2\", not \"%3\"").arg(row.name, room, wanted);
+            QString table = QStringLiteral("(no line)");
+            if (QTest::qWaitFor([&] { return tableChat->property("count").toInt() == tableLines; }, QmlShell::kSettleMs))
+                table = describeWords(wordsShownAfter(listedLines(tableChat).last(), QStringLiteral("bob> ")));
+            if (table != wanted)
+                wrong << QStringLiteral("%1, at the table: \"%2\", not \"%3\"").arg(row.name, table, wanted);
+        }
+        shell->call("moveToGame", {3});
+        QTRY_VERIFY(!QmlShell::inTransition(gamePage) && shell->sceneRect(gamePage).left() == 0);
+        const QString fetched =
+            trap.reachedWhenControlAsked(*shell->engine, shell->window->contentItem(), QmlShell::kSettleMs);
+        if (!fetched.isEmpty())
+            wrong << fetched;
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
     // ---- the table options page

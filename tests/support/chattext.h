@@ -111,7 +111,7 @@ inline QStringList shownLines(QQuickItem* chat)
 // keying provider.
 inline QString keyedMarkup(QString markup)
 {
-    return markup.replace(QStringLiteral("src=\"qrc:/"), QStringLiteral("src=\"image://zanPicture/"));
+    return markup.replace(QStringLiteral("<img src=\"qrc:/"), QStringLiteral("<img src=\"image://zanPicture/"));
 }
 
 // The lines the markup shows when set as a whole.

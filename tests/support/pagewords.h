@@ -91,11 +91,9 @@ public:
         return trap.listen(QHostAddress::LocalHost, 0) && control.listen(QHostAddress::LocalHost, 0);
     }
 
-    // A picture tag that points at the trap.
-    QString pictureTag() const
-    {
-        return QStringLiteral("<img src=\"http://127.0.0.1:%1/x.png\">").arg(trap.serverPort());
-    }
+    // A picture's address on the trap, and a picture tag that points there.
+    QString pictureAddress() const { return QStringLiteral("http://127.0.0.1:%1/x.png").arg(trap.serverPort()); }
+    QString pictureTag() const { return QStringLiteral("<img src=\"%1\">").arg(pictureAddress()); }
 
     // The name of a row of addNameRows.
     QString name(const QString& row) const { return row == QLatin1String("%1") ? pictureTag() : row; }
