@@ -678,14 +678,16 @@ void ZANMobileLobby::exitGame(int table)
         lobbyTables->cppSlot(table, 0, false);
 }
 
+// The server writes its menu lines in UTF-8 (unlike its messages, one
+// byte a character).
 void ZANMobileLobby::NewMenuItem(char* text)
 {
-    setupMenu1(zanLatin1(text));
+    setupMenu1(ZAN_Text::fromUtf8(text ? text : ""));
 }
 
 void ZANMobileLobby::NewMenu2Item(char* text)
 {
-    setupMenu2(zanLatin1(text));
+    setupMenu2(ZAN_Text::fromUtf8(text ? text : ""));
 }
 
 void ZANMobileLobby::Msg_RequestFileTransfer(RequestFileTransferStruct* offer)

@@ -228,13 +228,19 @@ void TestLobbyMenus::lobbyWindowFillsTheServerMenus()
     ZANMobileLobby lobby;
     lobby.setLobbyTables(&model);
     QSignalSpy inserted(&model.menu1(), &QAbstractItemModel::rowsInserted);
-    // The server's 8-bit text: each byte one character.
-    QByteArray first("Lobby Links|Caf\xe9|http://games.orvane.example/cafe");
-    QByteArray second("Tournaments/Events|Cup|http://games.orvane.example/cup|Rules|");
+    // The server's menu lines come in UTF-8: "Café", "Ölmühle" and "Москва".
+    QByteArray first("Lobby Links|Caf\xc3\xa9|http://games.orvane.example/cafe");
+    QByteArray second("Tournaments/Events|\xc3\x96lm\xc3\xbchle|http://games.orvane.example/cup|"
+                      "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0|");
     lobby.NewMenuItem(first.data());
     lobby.NewMenu2Item(second.data());
-    QCOMPARE(describe(model.menu1()), QString::fromUtf8("Links;Café=http://games.orvane.example/cafe"));
-    QCOMPARE(describe(model.menu2()), QStringLiteral("Tours;Cup=http://games.orvane.example/cup;Rules="));
+    QCOMPARE(describe(model.menu1()), QStringLiteral("Links;Caf\u00e9=http://games.orvane.example/cafe"));
+    QCOMPARE(describe(model.menu2()),
+             QStringLiteral("Tours;\u00d6lm\u00fchle=http://games.orvane.example/cup;"
+                            "\u041c\u043e\u0441\u043a\u0432\u0430="));
+    // No text: an empty line, which names no menu and adds no row.
+    lobby.NewMenuItem(nullptr);
+    QCOMPARE(describe(model.menu1()), QStringLiteral("Links;Caf\u00e9=http://games.orvane.example/cafe"));
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(model.getMenu1Name(), QStringLiteral("Links"));
     QCOMPARE(model.getMenu2Name(), QStringLiteral("Tours"));

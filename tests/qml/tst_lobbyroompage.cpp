@@ -313,7 +313,7 @@ private slots:
         QVERIFY(trap.listen());
         name = trap.name(name);
         constexpr uint32_t kNamed = 300;
-        // The room writes names and menu lines in Latin-1.
+        // The room writes names in Latin-1 (its menu lines in UTF-8).
         const auto bytesItem = [](const QString& text) {
             return QStringLiteral(R"({"b": "%1"})").arg(QString::fromLatin1(text.toLatin1().toHex()));
         };
@@ -324,7 +324,7 @@ private slots:
         const QString links = name + '|' + name + QStringLiteral("|http://127.0.0.1/");
         QVERIFY(injectAndSettle({memberEntryOf(bytesItem(name), kNamed),
                                  {0x425, "L2W", QStringLiteral("[%1, 1, 1]").arg(kNamed), kNamed},
-                                 {0x10B, "S", QStringLiteral("[%1]").arg(bytesItem(links))}}));
+                                 {0x10B, "S", QString::fromUtf8(QJsonDocument(QJsonArray{links}).toJson())}}));
         // A private chat with him (its page shown first, the lobby's then).
         shell->call("createChatObject",
                     {name, kNamed, 0, QVariantList{kNamed, 16, 0, 3}, QVariantList{1, 16, 0, 3, 0}});
