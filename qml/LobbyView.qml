@@ -90,11 +90,10 @@ Item {
                                   "Status for " + tableModel.getNormalizedUsername(name))
     }
 
+    // Whatever the line holds: the table model sends nothing for an empty
+    // one, and the picker or box open over the page closes either way.
     function sendChat() {
-        var text = chatEntry.text
-        if (text === "")
-            return
-        tableModel.sendEnteredChat(text)
+        tableModel.sendEnteredChat(chatEntry.text)
         chatEntry.text = ""
         Qt.inputMethod.hide()
         appWindow.removeAlertMessageObject()

@@ -7,7 +7,8 @@
 // member's name as he writes it, from his chat line to the second click on
 // him; a group's hidden members in the group's delete and broadcast; the
 // count lines after a change the list does not show; a member who is no
-// friend leaving a conference and joining it again.
+// friend leaving a conference and joining it again; a friend's words that
+// look like markup on the chat page and in a broadcast's box.
 
 #include "chattext.h"
 #include "memorytransport.h"

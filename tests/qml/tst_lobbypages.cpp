@@ -241,14 +241,17 @@ private slots:
     void entryLine()
     {
         QVERIFY(open("LobbyView.qml"));
+        // An empty line goes to the table model too (which sends nothing
+        // for it), and closes what is open over the page.
         typeInto("chatEntry", QString());
         QTest::keyClick(window, Qt::Key_Return);
-        QCOMPARE(tables.count("sendEnteredChat"), 0);
-        QCOMPARE(calls(), QStringList());
+        QCOMPARE(tables.calls.filter("sendEnteredChat"), QStringList{"sendEnteredChat()"});
+        QCOMPARE(calls(), QStringList{"removeAlertMessageObject()"});
+        clearCalls();
 
         keyClicks("hello all");
         QTest::keyClick(window, Qt::Key_Return);
-        QCOMPARE(tables.calls.filter("sendEnteredChat"), QStringList{"sendEnteredChat(hello all)"});
+        QCOMPARE(tables.calls.filter("sendEnteredChat").last(), QStringLiteral("sendEnteredChat(hello all)"));
         QCOMPARE(item("chatEntry")->property("text").toString(), QString());
         QCOMPARE(calls(), QStringList{"removeAlertMessageObject()"});
 
@@ -259,7 +262,8 @@ private slots:
         click(item("sendButton"));
         QCOMPARE(tables.calls.filter("sendEnteredChat").last(), QStringLiteral("sendEnteredChat(again)"));
         click(item("sendButton")); // empty now
-        QCOMPARE(tables.count("sendEnteredChat"), 2);
+        QCOMPARE(tables.calls.filter("sendEnteredChat").last(), QStringLiteral("sendEnteredChat()"));
+        QCOMPARE(calls().last(), QStringLiteral("removeAlertMessageObject()"));
     }
 
     void iconsButtonOpensAndClosesThePicker()

@@ -4,8 +4,11 @@
 // a change of rights (entering visibly again, a promotion), a heading of
 // the member list opens no member's box while a member of any name does,
 // the table options page finds the member's own seat by a nick with a
-// letter outside ASCII, and names from the room and the member's own show
-// as written wherever the page shows them, fetching nothing.
+// letter outside ASCII, names from the room and the member's own show
+// as written wherever the page shows them, fetching nothing, Send on an
+// empty chat line closes the emoticon picker and sends nothing, and words
+// that look like markup show in the room's and a table's chat as the rich
+// text reads them.
 
 #include "chattext.h"
 #include "menuids.h"
@@ -157,6 +160,7 @@ private slots:
         shell->moreContext = {{"popModel", &model->population()},
                               {"menu1", &model->menu1()},
                               {"menu2", &model->menu2()},
+                              {"iconGridModel", &model->emoticonGrid()},
                               {"mLobby", lobby}};
         QVERIFY(shell->load(true, QSet<QString>{"LobbyView.qml"}));
         shell->root()->setProperty("siteWebAddress", QString::fromLatin1(kSiteAddress));
@@ -396,6 +400,48 @@ private slots:
         QVERIFY(injectAndSettle({said("and one more")}));
         QCOMPARE(roomChat().filter(QStringLiteral("one more")).size(), 1);
         QCOMPARE(shownLines(chat), roomChat());
+    }
+
+    // ---- the chat line
+
+    void emptyLineClosesThePicker_data()
+    {
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("Send") << false;
+        QTest::newRow("Return") << true;
+    }
+
+    // With the emoticon picker open over the lobby page, Send (or Return)
+    // on an empty chat line closes the picker and sends the room nothing;
+    // a line typed then goes to the room as it was typed.
+    void emptyLineClosesThePicker()
+    {
+        QFETCH(bool, byReturn);
+        QVERIFY(enterRoom(0x3FFFFFFFu));
+        QQuickItem* entry = shell->item("chatEntry");
+        QVERIFY(entry);
+        const auto send = [&] {
+            if (byReturn) {
+                shell->click(entry);
+                QTest::keyClick(shell->window, Qt::Key_Return);
+            } else {
+                shell->click(shell->item("sendButton"));
+            }
+        };
+        shell->click(shell->item("iconsButton"));
+        QTRY_COMPARE(shell->overlays().size(), 1);
+        QCOMPARE(shell->overlays().first()->property("pageType").toString(), QStringLiteral("imageView"));
+        QCOMPARE(entry->property("text").toString(), QString());
+        send();
+        QTRY_COMPARE(shell->overlays().size(), 0);
+        QCOMPARE(requestsSoFar(), QStringList());
+
+        entry->setProperty("text", QStringLiteral("hello room"));
+        send();
+        QTRY_COMPARE(entry->property("text").toString(), QString());
+        const QStringList sent = requestsSoFar();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent.first().contains(QLatin1String("hello room")), qPrintable(sent.first()));
     }
 
     // ---- words that look like markup
