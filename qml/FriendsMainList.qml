@@ -522,13 +522,15 @@ Item {
             onTriggered: appWindow.moveToEnter("Add Friend", "Username", RequestCodes.FRIEND, true, "Add Group", friendsPage.selectedName, 1)
         }
         MenuItem {
-            // Nothing starts a conference from here yet: the entry used to
-            // open an add-friend request, which is not what it says.
+            // The name and group typed go as an add-friend request over the
+            // lobby's connection (no source): nothing goes while there is
+            // no lobby.
             objectName: "startGroupText"
             text: "Start Group Conference..."
             visible: friendsPage.menuVisible(Globals.ID_TOGGLEFRIENDS)
             height: visible ? friendsPage.menuEntryHeight : 0
-            enabled: false
+            enabled: friendsPage.menuEnabled(Globals.ID_TOGGLEFRIENDS)
+            onTriggered: appWindow.moveToEnter("Start Group Conference", "Username", RequestCodes.FRIEND, true, "Add Group")
         }
         MenuItem {
             objectName: "deleteGroupText"

@@ -234,6 +234,9 @@ private slots:
         QTest::newRow("where is") << "whereIsText" << "Whereis|6|single|Ann|1|Tap To Enter ";
         QTest::newRow("talk") << "talkText" << "Talk to a Friend|92|single|Ann|1|Tap To Enter ";
         QTest::newRow("add friend") << "addFriendText" << "Add Friend|3|group|Ann|1|Tap To Enter Add Group";
+        // No default and no source: the selection is not used.
+        QTest::newRow("group conference")
+            << "startGroupText" << "Start Group Conference|3|group||0|Tap To Enter Add Group";
         QTest::newRow("delete group") << "deleteGroupText" << "Delete Group...|91|single|Pals|1|Tap To Enter Delete Group";
         QTest::newRow("broadcast to friends")
             << "broadcastAllFriendsText" << "Broadcast to All Friends|93|single||1|Tap To Enter ";
@@ -305,9 +308,10 @@ private slots:
         QCOMPARE(s.prop("broadcastMessageToSend").toString(), QStringLiteral("to all my friends"));
     }
 
-    // The entry of a group conference starts nothing: it is shown, cannot
-    // be chosen, and a click on it sends no request of any kind.
-    void conferenceEntryIsDisabled()
+    // The entry of a group conference asks for a name and a group, with
+    // neither filled in, and hands both on as an add-friend request with no
+    // source (the table model sends that over the lobby's connection).
+    void conferenceEntryAsksForNameAndGroup()
     {
         QmlShell& s = start(true, true);
         clickRow(3);
@@ -316,13 +320,25 @@ private slots:
         QVERIFY(conference);
         QCOMPARE(conference->property("text").toString(), QStringLiteral("Start Group Conference..."));
         QCOMPARE(conference->property("visible").toBool(), true);
-        QCOMPARE(conference->property("enabled").toBool(), false);
-        const int pages = s.pageCount();
+        QCOMPARE(conference->property("enabled").toBool(), true);
         clickEntry("startGroupText");
-        QMetaObject::invokeMethod(conference, "triggered");
-        QCOMPARE(s.pageCount(), pages);
-        QCOMPARE(s.currentIndex(), 1);
-        QCOMPARE(tables->calls, QStringList());
+        QTRY_COMPARE(s.currentPage()->property("pageType").toString(), QStringLiteral("Enter Text"));
+        QCOMPARE(entryRequest(), QStringLiteral("Start Group Conference|3|group||0|Tap To Enter Add Group"));
+        QCOMPARE(s.prop("questionHint").toString(), QStringLiteral("Tap To Enter Username"));
+        QQuickItem* prompt = s.currentPage();
+        QQuickItem* name = QmlShell::findItem(prompt, "nameField");
+        QQuickItem* group = QmlShell::findItem(prompt, "groupField");
+        QVERIFY(name && group);
+        QCOMPARE(name->property("text").toString(), QString());
+        QVERIFY(group->isVisible());
+        s.click(name);
+        s.type(QStringLiteral("Zed"));
+        s.click(group);
+        s.type(QStringLiteral("Work"));
+        QCOMPARE(name->property("text").toString(), QStringLiteral("Zed"));
+        QCOMPARE(group->property("text").toString(), QStringLiteral("Work"));
+        s.click(QmlShell::findItem(prompt, "submitButton"));
+        QTRY_COMPARE(tables->calls, QStringList{"requestFriendAction(Zed,Work,3,0)"});
     }
 
     // What a second click does, by what was clicked twice.

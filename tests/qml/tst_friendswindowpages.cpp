@@ -8,7 +8,8 @@
 // him; a group's hidden members in the group's delete and broadcast; the
 // count lines after a change the list does not show; a member who is no
 // friend leaving a conference and joining it again; a friend's words that
-// look like markup on the chat page and in a broadcast's box.
+// look like markup on the chat page and in a broadcast's box; a group
+// conference asked for with no room entered.
 
 #include "chattext.h"
 #include "memorytransport.h"
@@ -443,6 +444,35 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QVERIFY2(sent.first().contains("meet at nine"), qPrintable(sent.first()));
         QCOMPARE(lastChatAddressees(), (QList<uint32_t>{kAnn, kBob}));
+    }
+
+    // ---- a group conference without a room
+
+    // "Start Group Conference..." hands the typed name and group to the
+    // lobby's connection: with no room entered nothing goes anywhere, the
+    // friends server hears nothing, and the member is back on his pages.
+    void groupConferenceWithoutARoomSendsNothing()
+    {
+        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16)}));
+        QVERIFY(openFriendsMenu());
+        clickEntry(QStringLiteral("startGroupText"));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Enter Text"));
+        QQuickItem* prompt = currentPage();
+        QCOMPARE(QmlShell::findItem(prompt, QStringLiteral("promptTitle"))->property("text").toString(),
+                 QStringLiteral("Start Group Conference"));
+        for (const auto& typed : {qMakePair(QStringLiteral("nameField"), QStringLiteral("zed")),
+                                  qMakePair(QStringLiteral("groupField"), QStringLiteral("work"))}) {
+            QQuickItem* field = QmlShell::findItem(prompt, typed.first);
+            QVERIFY(field);
+            shell->click(field);
+            for (const QChar key : typed.second)
+                QTest::keyClick(shell->window, key.toLatin1());
+            QTRY_COMPARE(field->property("text").toString(), typed.second);
+        }
+        shell->click(QmlShell::findItem(prompt, QStringLiteral("submitButton")));
+        QTRY_VERIFY(currentPageType() != QLatin1String("Enter Text"));
+        QCOMPARE(requestsSoFar(), QStringList());
+        QVERIFY(window->isLoggedIn());
     }
 
     // ---- the count lines

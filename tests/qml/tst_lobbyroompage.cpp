@@ -6,7 +6,9 @@
 // the table options page finds the member's own seat by a nick with a
 // letter outside ASCII, names from the room and the member's own show
 // as written wherever the page shows them, fetching nothing, Send on an
-// empty chat line closes the emoticon picker and sends nothing, and words
+// empty chat line closes the emoticon picker and sends nothing, the
+// friends page's group conference goes to the room as its add-friend
+// request, and words
 // that look like markup show in the room's and a table's chat as the rich
 // text reads them.
 
@@ -442,6 +444,38 @@ private slots:
         const QStringList sent = requestsSoFar();
         QCOMPARE(sent.size(), 1);
         QVERIFY2(sent.first().contains(QLatin1String("hello room")), qPrintable(sent.first()));
+    }
+
+    // ---- a group conference from the friends page
+
+    // "Start Group Conference..." on the friends page: the name and the
+    // group typed on the prompt go to the room as its add-friend request,
+    // and the lobby page shows again.
+    void groupConferenceGoesOverTheRoom()
+    {
+        QVERIFY(enterRoom(0x3FFFFFFFu));
+        shell->redirect.standIns.remove(QStringLiteral("EnterText.qml"));
+        shell->call("moveToFriends", {0});
+        QQuickItem* friendsPage = shell->pageAt(1);
+        QTRY_VERIFY(shell->currentPage() == friendsPage && shell->sceneRect(friendsPage).left() == 0);
+        shell->click(QmlShell::findItem(friendsPage, QStringLiteral("title_friends")));
+        auto* menu = friendsPage->findChild<QObject*>(QStringLiteral("friendsMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        shell->click(qobject_cast<QQuickItem*>(friendsPage->findChild<QObject*>(QStringLiteral("startGroupText"))));
+        QTRY_COMPARE(shell->currentPage()->property("pageType").toString(), QStringLiteral("Enter Text"));
+        QQuickItem* prompt = shell->currentPage();
+        for (const auto& typed : {qMakePair(QStringLiteral("nameField"), QStringLiteral("zed")),
+                                  qMakePair(QStringLiteral("groupField"), QStringLiteral("work"))}) {
+            QQuickItem* field = QmlShell::findItem(prompt, typed.first);
+            QVERIFY(field);
+            shell->click(field);
+            shell->type(typed.second);
+            QTRY_COMPARE(field->property("text").toString(), typed.second);
+        }
+        shell->click(QmlShell::findItem(prompt, QStringLiteral("submitButton")));
+        QTRY_COMPARE(shell->currentPage(), page());
+        QCOMPARE(requestsSoFar(), QStringList{"841 S:zed,work"});
     }
 
     // ---- words that look like markup
