@@ -4,13 +4,12 @@
 // a change of rights (entering visibly again, a promotion), a heading of
 // the member list opens no member's box while a member of any name does,
 // the table options page finds the member's own seat by a nick with a
-// letter outside ASCII, names from the room and the member's own show
-// as written wherever the page shows them, fetching nothing, Send on an
-// empty chat line closes the emoticon picker and sends nothing, the
-// friends page's group conference goes to the room as its add-friend
-// request, and words
-// that look like markup show in the room's and a table's chat as the rich
-// text reads them.
+// letter outside ASCII, names from the room and the member's own show as
+// written wherever the page shows them, fetching nothing, Send on an empty
+// chat line closes the emoticon picker and sends nothing, the friends
+// page's group conference goes to the room as its add-friend request, and
+// words that look like markup show in the room's and a table's chat as
+// the rich text reads them.
 
 #include "chattext.h"
 #include "menuids.h"
