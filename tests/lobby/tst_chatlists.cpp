@@ -84,6 +84,8 @@ private slots:
     void resetAnnouncesRemovalOnlyWithRows();
     void tableChatIsKeptAndClearedPerTable();
     void tableChatKeepsFiveHundredLinesATable();
+    void clearedTableChatKeepsFiveHundredAgain_data();
+    void clearedTableChatKeepsFiveHundredAgain();
     void rolesOfBothModels();
     void rightsMatrix_data();
     void rightsMatrix();
@@ -439,6 +441,63 @@ void TestChatLists::tableChatKeepsFiveHundredLinesATable()
     QCOMPARE(lineOf(2), tableSeven.at(1));
     // No notice ever left a table with more than its bound.
     QCOMPARE(most, tableChatList::kMaxLinesPerTable);
+}
+
+void TestChatLists::clearedTableChatKeepsFiveHundredAgain_data()
+{
+    QTest::addColumn<bool>("resetAll");
+    QTest::newRow("the table cleared") << false;
+    QTest::newRow("the model reset") << true;
+}
+
+// A table's game replaced (its chat cleared) or the model reset: the next
+// game's chat keeps its own 500 lines again, its first among them, however
+// full the table's chat was before.
+void TestChatLists::clearedTableChatKeepsFiveHundredAgain()
+{
+    QFETCH(bool, resetAll);
+    tableChatList chat;
+    const auto fill = [&chat](int table, const QString& game, int lines) {
+        QStringList added;
+        for (int i = 1; i <= lines; ++i)
+            added << chat.addtoTableChatList(table, 1, "n", QStringLiteral("%1 %2").arg(game).arg(i), 0, 1, 0, false);
+        return added;
+    };
+    const auto linesOf = [&chat](int table) {
+        QStringList kept;
+        for (int row = 0; row < chat.rowCount(); ++row) {
+            if (chat.data(chat.index(row), tableChatList::TableNumberRole).toInt() == table)
+                kept << chat.data(chat.index(row), tableChatList::TableChatLineRole).toString();
+        }
+        return kept;
+    };
+    // Tables 2 and 7 at their bound, with lines past it.
+    fill(2, QStringLiteral("first at two"), 520);
+    const QStringList sevenBefore = fill(7, QStringLiteral("first at seven"), 510).mid(10);
+    QCOMPARE(linesOf(2).size(), 500);
+    QCOMPARE(linesOf(7), sevenBefore);
+
+    if (resetAll)
+        chat.reset();
+    else
+        chat.clearTableChat(2);
+    QCOMPARE(linesOf(2), QStringList());
+
+    // Each table's next 500 lines are all kept; the 501st lets the first go.
+    const QStringList two = fill(2, QStringLiteral("next at two"), 500);
+    QCOMPARE(linesOf(2), two);
+    QVERIFY(linesOf(2).first().contains(QLatin1String("next at two 1<")));
+    if (resetAll) {
+        const QStringList seven = fill(7, QStringLiteral("next at seven"), 500);
+        QCOMPARE(linesOf(7), seven);
+    } else {
+        // The other table's lines and count stand as they were.
+        QCOMPARE(linesOf(7), sevenBefore);
+        const QString more = chat.addtoTableChatList(7, 1, "n", QStringLiteral("first at seven 511"), 0, 1, 0, false);
+        QCOMPARE(linesOf(7), sevenBefore.mid(1) << more);
+    }
+    const QString next = chat.addtoTableChatList(2, 1, "n", QStringLiteral("next at two 501"), 0, 1, 0, false);
+    QCOMPARE(linesOf(2), two.mid(1) << next);
 }
 
 void TestChatLists::rolesOfBothModels()
