@@ -16,14 +16,17 @@ member sits in the empty chair of the waiting table (Fenna in chair 1) and
 presses Start, and the site's log must show the sit, the thumbs-up and the
 start for that table and chair 2; the game page opens with the cribbage
 table drawn on its canvas (the felt, the black edge, the member's green
-plate at the bottom), and "Leave Table" in its Table menu leaves: the leave
+plate at the bottom), a line typed there with an emoticon picked by the
+page's "Icons" reaches the room with the emoticon's code, and "Leave
+Table" in its Table menu leaves: the leave
 reaches the site, the lobby page shows again and the row no longer names
 the member. Then the member watches chair 1 of the running table: the watch
 (a sit with seat -1) reaches the site, the game page shows chair 1's view
 (its red plate at the bottom), and the member leaves again.
 Then private chat with the members the site plays itself (bob and carol):
 on the test's cue bob says hello, with markup, to the program, whose chat
-page opens; the test types an answer there, bob brings carol in and the
+page opens; the test types an answer there, with an emoticon picked by
+the page's "Icons", bob brings carol in and the
 chat becomes a conference of three, the test writes to the conference and
 carol leaves; "Exit" on the chat page closes it and tells nobody, and the
 friends page is shown, where a click selects bob and a second click asks to
@@ -60,7 +63,9 @@ import time
 import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "peer"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources"))
 from zanpeer.names import ServerCmd  # noqa: E402
+import emoticon_catalogue  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ACCOUNT = ("alice", "alice-pw")
@@ -76,6 +81,14 @@ FAULTS = {"seed": 43, "drops": [
     {"nick": ACCOUNT[0], "server": "lobby", "count": 1, "gap": [0.5, 1.5], "after": 2}]}
 # The face of the emoticon ":)" (our picture 10001).
 SMILE = (220, 92, 40)
+# The emoticon picker: its frame's border and background, the buttons'
+# face beside an entry line, and the code of the emoticon a click on the
+# first cell picks (the picker opens on its second tab).
+PICKER_BORDER = (0x33, 0x33, 0x33)
+PICKER_BODY = (0xEE, 0xEE, 0xEE)
+BUTTON_FACE = (0xCC, 0xCC, 0xCC)
+GAME_BUTTON_FACE = (0x16, 0x3E, 0x22)
+PICKED_CODE = emoticon_catalogue.codes()[emoticon_catalogue.tabs()[1][1][0]]
 # Members of the world file the site plays itself, and their ids.
 SCRIPTED = ("bob", "carol")
 BOB, CAROL = 4098, 4099
@@ -501,8 +514,11 @@ class Run:
 
     def key_pixels(self, name):
         """How many pixels of a screenshot show our pictures' key colour
-        (magenta, also where scaling blended it), which a picture shown with
-        its key made transparent never leaves."""
+        (magenta, also where scaling blended it with a figure), which a
+        picture shown with its key made transparent never leaves. Our
+        figures' own colours stay at or below 220 in every channel, the
+        magenta faces among the emoticons the picker shows too; the key is
+        (255, 16, 255)."""
         done = subprocess.run(["convert", self.path(name), "-depth", "8", "-format", "%c", "histogram:info:-"],
                               capture_output=True, text=True, timeout=60)
         if done.returncode != 0:
@@ -514,7 +530,7 @@ class Run:
             if "(" not in rest:
                 continue
             r, g, b = (int(float(v)) for v in rest.split("(", 1)[1].split(")", 1)[0].split(",")[:3])
-            if r > 200 and g < 80 and b > 200:
+            if r > 235 and g < 80 and b > 235:
                 count += int(pixels)
         return count
 
@@ -564,6 +580,55 @@ class Run:
             return len(ends) == 3 and None not in ends and max(ends) - min(ends) <= 3
         wait_for("the input line to show %r" % text, running(shown), 60, interval=0.2)
 
+    def pick_emoticon(self, main, x, y, width, height, row_y, running, shot, face=BUTTON_FACE):
+        """Opens the emoticon picker by the "Icons" button right of a page's
+        entry line (its row at row_y in the window; the buttons' face on
+        that page), clicks the first cell of the tab it shows and closes it
+        by its "Close"; the screenshot shows the picker. The picked code
+        then ends the entry line."""
+        line = self.grab(x, y + row_y, width, 1)
+        icons, run = None, 0
+        for col in range(width):
+            run = run + 1 if line.at(col, 0) == face else 0
+            if run == 6:
+                icons = col - 5
+                break
+        if icons is None:
+            raise Failure("no Icons button beside the entry line at y %d" % row_y)
+        self.click(main, icons + 8, row_y)
+        # The frame: nine tenths of the window, in its middle.
+        left, top, bottom = int(width * 0.05), int(height * 0.05), int(height * 0.95)
+
+        def framed():
+            row = self.grab(x, y + height // 2, left + 8, 1)
+            return any(row.at(c, 0) == PICKER_BORDER for c in range(max(0, left - 4), left + 8))
+        wait_for("the emoticon picker", running(framed), 30, interval=0.2)
+
+        # Down the frame's left side: its tab box, then the grid, whose
+        # first cell (40 pixels square) shows its picture once laid out.
+        def first_cell():
+            column = self.grab(x + left + 30, y, 1, height)
+            k = top + 4
+            while k < bottom and column.at(0, k) != PICKER_BODY:
+                k += 1
+            while k < bottom and column.at(0, k) == PICKER_BODY:
+                k += 1
+            box_top = k
+            while k < bottom and column.at(0, k) != PICKER_BODY:
+                k += 1
+            if k >= bottom or k - box_top < 10:
+                return None
+            cell = (left + 8, k + 8)
+            picture = self.grab(x + cell[0], y + cell[1], 40, 40)
+            drawn = any(picture.at(i, j) != PICKER_BODY for i in range(4, 36, 2) for j in range(4, 36, 2))
+            return cell if drawn else None
+        cell = wait_for("the picker's first emoticon", running(first_cell), 30, interval=0.3)
+        self.settled_screenshot(shot)
+        self.click(main, cell[0] + 20, cell[1] + 20)
+        # "Close", at the foot of the frame.
+        self.click(main, width // 2, bottom - 8 - 10)
+        wait_for("the emoticon picker to close", running(lambda: not framed()), 30, interval=0.2)
+
     def sent_line(self, text, dest, addr_type):
         return [e for e in self.log.find(kind="relay", server="friends", number=CHAT_LINE, sender=ACCOUNT[0])
                 if e.get("text") == text and e.get("dest") == dest and e.get("addrType") == addr_type]
@@ -575,10 +640,16 @@ class Run:
         wait_for("the chat page", running(lambda: self.pixel(*people) == CHAT_PEOPLE), 90, interval=0.3)
         self.settled_screenshot("chat.png")
 
-        # The answer goes to bob; he brings carol in, who greets both.
+        # The answer goes to bob, with an emoticon picked by the page's
+        # "Icons"; he brings carol in, who greets both.
         input_at = (120, height - 20)
-        answer = "hi bob ;)"
-        self.type_line(main, answer, *input_at, "answer.png")
+        answer = "hi bob " + PICKED_CODE
+        self.click(main, *input_at)
+        self.xdotool("type", "--delay", "20", "hi bob ")
+        self.pick_emoticon(main, x, y, width, height, input_at[1], running, "chat-picker.png")
+        self.click(main, *input_at)
+        self.settled_screenshot("answer.png")
+        self.xdotool("key", "Return")
         wait_for("the answer to reach bob", running(lambda: self.sent_line(answer, BOB, 0)), 60)
         conference = wait_for("the conference", running(lambda: self.log.find(kind="conference")), 60)
         conversation = conference[0]["conversation"]
@@ -841,6 +912,20 @@ class Run:
         canvas = self.game_page(x, y, width, height, 2, running, "the game page of the waiting table")
         self.settled_game_page(x, y, width, height, canvas, 2, "table.png")
         no_fault("at the table")
+
+        # A line to the table with an emoticon picked by the page's "Icons":
+        # the room gets the line as typed, with the emoticon's code.
+        entry_at = (120, height - 20)
+        said = "gl " + PICKED_CODE
+        self.click(main, *entry_at)
+        self.xdotool("type", "--delay", "20", "gl ")
+        self.pick_emoticon(main, x, y, width, height, entry_at[1], running, "table-picker.png", GAME_BUTTON_FACE)
+        self.click(main, *entry_at)
+        self.xdotool("key", "Return")
+        wait_for("the table line with the picked emoticon", running(lambda: [
+            e for e in self.log.find(kind="packet", server=room_server, dir="in")
+            if e.get("numbers") == [ServerCmd.TableChat] and e.get("strings", [[]])[0][1:2] == [said]]), 30)
+        self.settled_game_page(x, y, width, height, canvas, 2, "table-chat.png")
 
         # "Leave Table": the leave reaches the room, the lobby page shows
         # again and the row no longer names the member.
