@@ -32,7 +32,10 @@ carol leaves; "Exit" on the chat page closes it and tells nobody, and the
 friends page is shown, where a click selects bob and a second click asks to
 talk to him, which opens a chat page again. The site's log must show each line as typed, sent
 to the right member or conference, nothing of the page's "Exit", and no
-picture loaded from the markup of bob's line.
+picture loaded from the markup of bob's line. From that chat page's
+"Friends" the friends page shows again, and its "Start Group
+Conference..." asks for a name and a group: typed and sent by Return, they
+reach the room as its add-friend request, and the lobby page shows.
 The window is closed as a window manager closes it; the program must say
 goodbye to its servers and exit with 0, and the site must have logged no
 fault of the client. Screenshots of the login, the rooms, the room and its
@@ -88,6 +91,8 @@ PICKER_BORDER = (0x33, 0x33, 0x33)
 PICKER_BODY = (0xEE, 0xEE, 0xEE)
 BUTTON_FACE = (0xCC, 0xCC, 0xCC)
 GAME_BUTTON_FACE = (0x16, 0x3E, 0x22)
+# The request prompt's first field.
+PROMPT_NAME_FIELD = (0xEE, 0xEE, 0xEE)
 PICKED_CODE = emoticon_catalogue.codes()[emoticon_catalogue.tabs()[1][1][0]]
 # Members of the world file the site plays itself, and their ids.
 SCRIPTED = ("bob", "carol")
@@ -696,6 +701,90 @@ class Run:
                  interval=0.3)
         self.settled_screenshot("talk.png")
 
+    # -- a group conference ---------------------------------------------
+
+    def words_in(self, left, top, width, height, gap=12):
+        """The words a line of the display's rectangle shows: (first, last)
+        column of each run of dark columns, runs closer than `gap` joined;
+        a run narrower than 8 (a frame's edge) is none."""
+        shot = self.grab(left, top, width, height)
+        words = []
+        for col in range(width):
+            if not any(max(shot.at(col, row)) < 0x80 for row in range(height)):
+                continue
+            if words and col - words[-1][1] <= gap:
+                words[-1][1] = col
+            else:
+                words.append([col, col])
+        return [w for w in words if w[1] - w[0] >= 8]
+
+    def group_conference(self, main, x, y, width, height, running, room_server):
+        """From the chat page to the friends page by its "Friends", and there
+        "Start Group Conference..." of the Friends menu: the prompt takes a
+        name and a group, and its Return sends them to the room as the
+        add-friend request; the lobby page shows again."""
+        header = self.words_in(x, y + 20, width, 30)
+        if len(header) < 3:
+            raise Failure("the chat page's header shows %d words, not its menus" % len(header))
+        self.click(main, (header[2][0] + header[2][1]) // 2, 35)
+        body = (x + width // 4, y + int(height * 0.8))
+        wait_for("the friends page", running(lambda: self.pixel(*body) == FRIENDS_BODY), 60, interval=0.3)
+        bar = self.words_in(x, y + 15, width, 40)
+        if not bar:
+            raise Failure("the friends page shows no menu titles")
+        # The menu opens over the page's top left corner, 600 wide; its
+        # entries are text lines, its separators lines of a pixel or two
+        # that stop short of its edges, so its left edge is walked down,
+        # through its padding (a shade darker) to its frame.
+        self.click(main, (bar[0][0] + bar[0][1]) // 2, 37)
+        inside = MENU_BODY + ((0xF2, 0xF2, 0xF2),)
+        last = [None]
+
+        def menu_drawn():
+            column = self.grab(x + 4, y, 1, height)
+            k = 10
+            while k < height and column.at(0, k) in inside:
+                k += 1
+            bottom = k if 40 < k < height else None
+            stable = bottom is not None and bottom == last[0]
+            last[0] = bottom
+            return bottom if stable else None
+        bottom = y + wait_for("the friends page's Friends menu", running(menu_drawn), 30, interval=0.2)
+        shot = self.grab(x + 10, y, 400, bottom - y)
+        lines, start = [], None
+        for row in range(bottom - y):
+            ink = any(max(shot.at(col, row)) < 0xB0 for col in range(0, 400, 2))
+            if ink and start is None:
+                start = row
+            elif not ink and start is not None:
+                if row - start >= 6:
+                    lines.append((start, row - 1))
+                start = None
+        # Where is, the roster entry, Talk, Add a New Friend, then ours.
+        if len(lines) < 5:
+            raise Failure("the Friends menu shows %d entries" % len(lines))
+        self.settled_screenshot("friends-menu.png")
+        self.click(main, 60, (lines[4][0] + lines[4][1]) // 2)
+
+        # The prompt: its first field (grey) takes the name, Tab its second
+        # the group, and Return sends them.
+        def field():
+            line = self.grab(x + width // 2, y, 1, height)
+            rows = [r for r in range(height) if line.at(0, r) == PROMPT_NAME_FIELD]
+            return (rows[0] + rows[-1]) // 2 if len(rows) >= 12 else None
+        name_y = wait_for("the prompt's name field", running(field), 30, interval=0.3)
+        self.click(main, width // 2, name_y)
+        self.xdotool("type", "--delay", "20", "carol")
+        self.xdotool("key", "Tab")
+        self.xdotool("type", "--delay", "20", "Club")
+        self.settled_screenshot("conference-prompt.png")
+        self.xdotool("key", "Return")
+        wait_for("the add-friend request in the room", running(lambda: self.log.find(
+            kind="friend-request", server=room_server, nick=ACCOUNT[0], friend="carol", group="Club")), 30)
+        wait_for("the lobby page after the prompt",
+                 running(lambda: self.pixel(x + width - 6, y + int(height * 0.45)) == LILAC), 60, interval=0.3)
+        self.settled_screenshot("conference-sent.png")
+
     # -- tables -----------------------------------------------------------
 
     def click(self, main, wx, wy):
@@ -1096,8 +1185,10 @@ class Run:
         # running one: each opens the game page with the cribbage table.
         self.tables(main, x, y, width, height, running, room_server, running(lobby_drawn))
 
-        # 5. Private chat and a conference with the scripted members.
+        # 5. Private chat and a conference with the scripted members; then
+        # a group conference asked for on the friends page.
         self.chat(main, x, y, width, height, running)
+        self.group_conference(main, x, y, width, height, running, room_server)
 
         # 6. Closed as a window manager closes it: goodbye, exit 0.
         close_window(self.display, main)

@@ -548,6 +548,23 @@ class SiteTest(RunningSite, unittest.TestCase):
         self.assertEqual(came, [])
         self.assertEqual(len(self.log(kind="fault")), len(cases))
 
+    def test_a_friend_asked_for_in_the_room_is_added_on_the_rooms_connection(self):
+        alice = self.enter("alice", 4097, "a&b=c")
+        alice.pending = []
+        # As the lobby's add-friend request goes: to her friends lists.
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.AddFriend, "2S", "carol", "Club"), dest=0,
+                                addr_type=Address.FriendsLists))
+        _, added = alice.wait_for(ServerCmd.FriendAdded)
+        self.assertEqual(unpack_signature(added, "2S3L3W")[:4], ["carol", "Club", 4097, 4099])
+        self.wait_log(kind="friend-request", nick="alice", friend="carol", group="Club")
+        # A name nobody has is answered with the friends service's message.
+        alice.send(alice.packet(cmd_from_signature(ServerCmd.AddFriend, "2S", "nobody", ""), dest=0,
+                                addr_type=Address.FriendsLists))
+        _, message = alice.wait_for(ServerCmd.ServerMessage)
+        self.assertIn("nobody", unpack_signature(message, "2SL")[1])
+        self.assertEqual(self.log(kind="unhandled"), [])
+        self.assertEqual(self.log(kind="fault"), [])
+
     def test_table_requests_name_their_sender_and_a_game_message_to_one_member_comes_from_the_table(self):
         alice = self.enter("alice", 4097, "a&b=c")
         bob = self.enter("bob", 4098, "bob-pw")

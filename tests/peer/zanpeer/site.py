@@ -843,6 +843,20 @@ class FriendsServer(Service):
         session = self.session_of(user_id)
         return session.member.status if session else OFFLINE
 
+    def add_friend(self, session, nick, group):
+        """A friend asked for by name, on this service's connection or a
+        room's: the member is told on it of the friend added to the group
+        (to "Friends" when he named none), or that nobody has the name."""
+        me = session.member
+        friend = self.account_of(text_of(nick))
+        if friend is None:
+            session.send(cmd_from_signature(ServerCmd.ServerMessage, "2SL", "Friends",
+                                            "No member is called %s" % text_of(nick), 1))
+            return
+        session.send(cmd_from_signature(ServerCmd.FriendAdded, "2S3L3W", friend["nick"], text_of(group) or "Friends",
+                                        me.id, friend["id"], FRIENDS_GRANT, self.status_of(friend["id"]),
+                                        friend["sortOrder"], friend["icon"]))
+
     def on_login(self, session, account):
         me = session.member
         session.send(login_grant(me.nick, "Welcome to the local site", "Friends", me.id, 0, FRIENDS_GRANT,
@@ -973,15 +987,7 @@ class FriendsServer(Service):
             session.send(cmd_from_signature(ServerCmd.FriendStatus, "LW", user_id, self.status_of(user_id)))
             return
         if number == ServerCmd.AddFriend:
-            nick, group = items
-            friend = self.account_of(nick)
-            if friend is None:
-                session.send(cmd_from_signature(ServerCmd.ServerMessage, "2SL", "Friends",
-                                                "No member is called %s" % nick, 1))
-                return
-            session.send(cmd_from_signature(ServerCmd.FriendAdded, "2S3L3W", friend["nick"], group or "Friends", me.id,
-                                            friend["id"], FRIENDS_GRANT, self.status_of(friend["id"]),
-                                            friend["sortOrder"], friend["icon"]))
+            self.add_friend(session, *items)
             return
         if number in (ServerCmd.RemoveFriend, ServerCmd.RemoveFriendId):
             if number == ServerCmd.RemoveFriend:
@@ -1340,6 +1346,14 @@ class Room(Service):
                       ServerCmd.MatchRestore, ServerCmd.MatchQuery, ServerCmd.MatchComplete, ServerCmd.ReportResult,
                       ServerCmd.RequestResults):
             self.match_request(session, number, items)
+            return
+        if number == ServerCmd.AddFriend:
+            # Asked in the room for the member's friends lists (the friends
+            # page's group conference, a lobby's "Add Friend"): the friends
+            # service answers him on this connection.
+            self.site.log.write("friend-request", server=self.name, conn=session.conn.id, nick=me.nick,
+                                friend=text_of(items[0]), group=text_of(items[1]))
+            self.site.friends.add_friend(session, *items)
             return
         if number == ServerCmd.ChatOptions:
             own, font, options = items
