@@ -15,17 +15,7 @@
 
 QString chatTextEscaped(const QString& text)
 {
-    QString escaped;
-    escaped.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('<'))
-            escaped += QLatin1String("&lt;");
-        else if (c == QLatin1Char('>'))
-            escaped += QLatin1String("&gt;");
-        else
-            escaped += c;
-    }
-    return escaped;
+    return QString(text).replace(QLatin1Char('<'), QLatin1String("&lt;")).replace(QLatin1Char('>'), QLatin1String("&gt;"));
 }
 
 QString chatTextWithEmoticons(const QString& text, const EmoticonSearch& find)

@@ -707,11 +707,8 @@ class Run:
         """The words a line of the display's rectangle shows: (first, last)
         column of each run of dark columns, runs closer than `gap` joined;
         a run narrower than 8 (a frame's edge) is none."""
-        shot = self.grab(left, top, width, height)
         words = []
-        for col in range(width):
-            if not any(max(shot.at(col, row)) < 0x80 for row in range(height)):
-                continue
+        for col in self.text_columns(left, top, width, height):
             if words and col - words[-1][1] <= gap:
                 words[-1][1] = col
             else:
@@ -736,20 +733,10 @@ class Run:
         # entries are text lines, its separators lines of a pixel or two
         # that stop short of its edges, so its left edge is walked down,
         # through its padding (a shade darker) to its frame.
-        self.click(main, (bar[0][0] + bar[0][1]) // 2, 37)
         inside = MENU_BODY + ((0xF2, 0xF2, 0xF2),)
-        last = [None]
-
-        def menu_drawn():
-            column = self.grab(x + 4, y, 1, height)
-            k = 10
-            while k < height and column.at(0, k) in inside:
-                k += 1
-            bottom = k if 40 < k < height else None
-            stable = bottom is not None and bottom == last[0]
-            last[0] = bottom
-            return bottom if stable else None
-        bottom = y + wait_for("the friends page's Friends menu", running(menu_drawn), 30, interval=0.2)
+        _, bottom = self.open_menu(main, ((bar[0][0] + bar[0][1]) // 2, 37),
+                                   lambda: (x + 4, y + 10) if self.pixel(x + 4, y + 10) in inside else None,
+                                   running, "the friends page's Friends menu", inside)
         shot = self.grab(x + 10, y, 400, bottom - y)
         lines, start = [], None
         for row in range(bottom - y):
@@ -825,13 +812,14 @@ class Run:
                     break
         return end
 
-    def menu_bottom(self, column, inside):
+    def menu_bottom(self, column, inside, body=MENU_BODY):
         """The y (on screen) of an open menu's lower frame, walking down a
-        column from a point inside it; None while it is not drawn whole."""
+        column from a point inside it through the menu's colours (`body`);
+        None while it is not drawn whole."""
         height = SCREEN[1] - inside
         shot = self.grab(column, inside, 1, height)
         k = 0
-        while k < height and shot.at(0, k) in MENU_BODY:
+        while k < height and shot.at(0, k) in body:
             k += 1
         if k < 20 or k >= height:
             return None
@@ -840,7 +828,7 @@ class Run:
             return None
         return inside + k
 
-    def open_menu(self, main, at, where, running, what):
+    def open_menu(self, main, at, where, running, what, body=MENU_BODY):
         """Clicks at `at` (window pixels) and waits until the menu it opens
         is drawn: where() gives a point inside it (column and row on screen)
         once it shows; the y (on screen) of its lower frame, the same in two
@@ -850,7 +838,7 @@ class Run:
 
         def drawn():
             point = where()
-            bottom = self.menu_bottom(*point) if point else None
+            bottom = self.menu_bottom(*point, body) if point else None
             stable = bottom is not None and bottom == last[0]
             last[0] = bottom
             return (point[0], bottom) if stable else None

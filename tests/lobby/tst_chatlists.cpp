@@ -69,6 +69,17 @@ const QString kEnd = QStringLiteral("</span><br />\n");
 // The menu id of a rights row that asks a slash command.
 constexpr int kCommand = INT_MIN;
 
+// The lines a table chat keeps of one table, in order.
+QStringList linesOfTable(const tableChatList& chat, int table)
+{
+    QStringList kept;
+    for (int row = 0; row < chat.rowCount(); ++row) {
+        if (chat.data(chat.index(row), tableChatList::TableNumberRole).toInt() == table)
+            kept << chat.data(chat.index(row), tableChatList::TableChatLineRole).toString();
+    }
+    return kept;
+}
+
 } // namespace
 
 class TestChatLists : public QObject
@@ -428,12 +439,7 @@ void TestChatLists::tableChatKeepsFiveHundredLinesATable()
     // A hundred more: always the oldest of table 2, never a line of 7.
     for (int i = 502; i <= 600; ++i)
         chat.addtoTableChatList(2, 1, "n", QStringLiteral("two %1").arg(i), 0, 1, 0, false);
-    QStringList kept;
-    for (int row = 0; row < chat.rowCount(); ++row) {
-        if (chat.data(chat.index(row), tableChatList::TableNumberRole).toInt() == 7)
-            kept << lineOf(row);
-    }
-    QCOMPARE(kept, tableSeven);
+    QCOMPARE(linesOfTable(chat, 7), tableSeven);
     QCOMPARE(counted.value(2), 500);
     QCOMPARE(counted.value(7), 5);
     QCOMPARE(chat.getTableChatLineCount(), 505);
@@ -463,14 +469,7 @@ void TestChatLists::clearedTableChatKeepsFiveHundredAgain()
             added << chat.addtoTableChatList(table, 1, "n", QStringLiteral("%1 %2").arg(game).arg(i), 0, 1, 0, false);
         return added;
     };
-    const auto linesOf = [&chat](int table) {
-        QStringList kept;
-        for (int row = 0; row < chat.rowCount(); ++row) {
-            if (chat.data(chat.index(row), tableChatList::TableNumberRole).toInt() == table)
-                kept << chat.data(chat.index(row), tableChatList::TableChatLineRole).toString();
-        }
-        return kept;
-    };
+    const auto linesOf = [&chat](int table) { return linesOfTable(chat, table); };
     // Tables 2 and 7 at their bound, with lines past it.
     fill(2, QStringLiteral("first at two"), 520);
     const QStringList sevenBefore = fill(7, QStringLiteral("first at seven"), 510).mid(10);

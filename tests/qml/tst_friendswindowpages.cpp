@@ -345,10 +345,9 @@ private slots:
         QStringList wrong;
         int lines = 0;
         for (const TypedMarkup& row : typedMarkupRows()) {
-            const QString typed = QString(row.typed).replace(QLatin1String("%1"), trap.pictureAddress());
-            const QString wanted =
-                describeWords({QString(row.shown).replace(QLatin1String("%1"), trap.pictureAddress()), row.pictures,
-                               row.bold});
+            const TypedMarkup filled = row.at(trap.pictureAddress());
+            const QString typed = filled.typed;
+            const QString wanted = filled.wanted();
             // To the member; then to all Ann's friends.
             QVERIFY(injectAndSettle({said(typed, 0), said(typed, 5)}));
             ++lines;
@@ -465,8 +464,7 @@ private slots:
             QQuickItem* field = QmlShell::findItem(prompt, typed.first);
             QVERIFY(field);
             shell->click(field);
-            for (const QChar key : typed.second)
-                QTest::keyClick(shell->window, key.toLatin1());
+            shell->type(typed.second);
             QTRY_COMPARE(field->property("text").toString(), typed.second);
         }
         shell->click(QmlShell::findItem(prompt, QStringLiteral("submitButton")));

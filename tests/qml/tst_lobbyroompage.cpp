@@ -520,10 +520,9 @@ private slots:
         QStringList wrong;
         int tableLines = 0;
         for (const TypedMarkup& row : typedMarkupRows()) {
-            const QString typed = QString(row.typed).replace(QLatin1String("%1"), trap.pictureAddress());
-            const QString wanted =
-                describeWords({QString(row.shown).replace(QLatin1String("%1"), trap.pictureAddress()), row.pictures,
-                               row.bold});
+            const TypedMarkup filled = row.at(trap.pictureAddress());
+            const QString typed = filled.typed;
+            const QString wanted = filled.wanted();
             const QString said = QString::fromUtf8(QJsonDocument(QJsonArray{typed}).toJson(QJsonDocument::Compact));
             QVERIFY(injectAndSettle(
                 {{0x410, "2SX2LW", QStringLiteral(R"(["bob", %1, 1765000000, %2, 7, 3])").arg(said.mid(1, said.size() - 2)).arg(kBob)},

@@ -11,6 +11,21 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+// The words a shown chat holds after a place (see wordsShownAfter): a
+// picture as U+FFFC, how many pictures, whether any of it is bold.
+struct ShownWords
+{
+    QString text;
+    int pictures = 0;
+    bool bold = false;
+};
+
+// Shown words as a string, for comparing with what a row wants.
+inline QString describeWords(const ShownWords& words)
+{
+    return QStringLiteral("%1 | %2 pictures%3").arg(words.text).arg(words.pictures).arg(words.bold ? ", bold" : "");
+}
+
 // What the member typed (its "%1" the address of a picture that no page
 // may load) and the words a chat shows of it, with how many pictures stand
 // among them and whether any of them is bold.
@@ -21,6 +36,15 @@ struct TypedMarkup
     QString shown;
     int pictures;
     bool bold;
+
+    // The row with its "%1" filled with a picture's address.
+    TypedMarkup at(const QString& address) const
+    {
+        return {name, QString(typed).replace(QLatin1String("%1"), address),
+                QString(shown).replace(QLatin1String("%1"), address), pictures, bold};
+    }
+    // What a chat should show of it, as describeWords tells shown words.
+    QString wanted() const { return describeWords({shown, pictures, bold}); }
 };
 
 inline QList<TypedMarkup> typedMarkupRows()
@@ -55,21 +79,12 @@ inline void addTypedMarkupColumns()
 inline QTestData& addTypedMarkupRow(const TypedMarkup& row, const QString& address, const QString& tag = QString())
 {
     const QString name = tag.isEmpty() ? QString::fromLatin1(row.name) : tag + QLatin1String(": ") + row.name;
-    return QTest::newRow(qPrintable(name)) << QString(row.typed).replace(QLatin1String("%1"), address)
-                                           << QString(row.shown).replace(QLatin1String("%1"), address)
-                                           << row.pictures << row.bold;
+    const TypedMarkup filled = row.at(address);
+    return QTest::newRow(qPrintable(name)) << filled.typed << filled.shown << filled.pictures << filled.bold;
 }
 
 // The words a shown chat holds after the last place it shows `after` (from
-// its start when `after` is empty), up to the end of that line: a picture
-// as U+FFFC, how many pictures, whether any of it is bold.
-struct ShownWords
-{
-    QString text;
-    int pictures = 0;
-    bool bold = false;
-};
-
+// its start when `after` is empty), up to the end of that line.
 inline ShownWords wordsShownAfter(const QTextDocument& document, const QString& after)
 {
     // Every character of the document with its looks, in order; a line
@@ -115,8 +130,3 @@ inline ShownWords wordsShownAfter(const QString& markup, const QString& after)
     return wordsShownAfter(document, after);
 }
 
-// The row's words as a string, for comparing with what was shown.
-inline QString describeWords(const ShownWords& words)
-{
-    return QStringLiteral("%1 | %2 pictures%3").arg(words.text).arg(words.pictures).arg(words.bold ? ", bold" : "");
-}
