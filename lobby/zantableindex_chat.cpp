@@ -139,6 +139,14 @@ double ZANTableIndex::calcNumberOfLines(int pointSize, QString chatLine, int col
 
 // ---- requests by code
 
+// The friends page's own codes, and codes 0 to 6 from it, go over the
+// friends connection; every other request over the room's.
+bool ZANTableIndex::isRoomRequest(int requestType, int sourceType) const
+{
+    using namespace RequestCode;
+    return !((requestType <= WHEREIS && sourceType == 1) || requestType >= DELETE_GROUP);
+}
+
 void ZANTableIndex::requestFriendAction(QString name, QString group, int requestType, int sourceType)
 {
     using namespace RequestCode;
@@ -148,9 +156,7 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
     const QByteArray second = ZAN_Text::toUtf8(group);
     ZAN_FriendsComm* friends = m_friends ? m_friends->friendsComm() : nullptr;
 
-    // The friends page's own codes, and codes 0 to 6 from it, go over the
-    // friends connection.
-    if ((requestType <= WHEREIS && sourceType == 1) || requestType >= DELETE_GROUP) {
+    if (!isRoomRequest(requestType, sourceType)) {
         if (!friends)
             return;
         // A name the roster does not know has no id to send: the lookup's

@@ -55,9 +55,9 @@ Item {
 
     function close() {
         if (tableNum === -1)
-            appWindow.removeEntryObject(-1, appWindow.defaultSource)
+            appWindow.removeEntryObject(-1, appWindow.defaultSource, optionsPage)
         else
-            appWindow.removeEntryObject(tableNum)
+            appWindow.removeEntryObject(tableNum, undefined, optionsPage)
     }
 
     function submit() {

@@ -28,7 +28,7 @@ Rectangle {
         if (overlay)
             appWindow.removeAlertMessageBox(sheet)
         else
-            appWindow.removeEntryObject(tableNum)
+            appWindow.removeEntryObject(tableNum, undefined, sheet)
     }
 
     anchors.fill: overlay ? parent : undefined

@@ -40,7 +40,7 @@ FocusScope {
         storeBroadcast()
         tableModel.requestFriendAction(appWindow.actionPlayer, appWindow.actionGroup, appWindow.questionMode,
                                        appWindow.defaultSource)
-        appWindow.removeEntryObject(0)
+        appWindow.removeEntryObject(0, undefined, enterPage)
     }
 
     function submit() {
@@ -52,13 +52,13 @@ FocusScope {
         appWindow.actionPlayer = name
         appWindow.actionGroup = group
         storeBroadcast()
-        appWindow.removeEntryObject(0, source)
+        appWindow.removeEntryObject(0, source, enterPage)
         tableModel.requestFriendAction(name, group, mode, source)
     }
 
     function cancel() {
         Qt.inputMethod.hide()
-        appWindow.removeEntryObject(0, appWindow.defaultSource)
+        appWindow.removeEntryObject(0, appWindow.defaultSource, enterPage)
     }
 
     Component.onCompleted: Qt.inputMethod.hide()

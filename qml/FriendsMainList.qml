@@ -706,6 +706,7 @@ Item {
         }
         MenuSeparator {}
         MenuItem {
+            objectName: "helpAboutItem"
             text: "About Mobile"
             onTriggered: appWindow.moveToAboutMobile(-1)
         }

@@ -18,7 +18,8 @@ Item {
     property int gameSizeWidth: 0
     property int gameSizeHeight: 0
     property bool dragging: false
-    property bool iconListShows: false
+    // Whether the picker this page opened is open, read off the overlays.
+    readonly property bool iconListShows: appWindow.numAlertMessages > 0 && appWindow.isImageGridOpen(tableNum)
     // The chat entry's text: the emoticon picker adds its codes here.
     property alias entryText: chatField.text
     // The chat's text. Held as the script's string: a string property would
@@ -75,10 +76,13 @@ Item {
         chatView.grow(newText, function () { bodyTextText += newText })
     }
 
+    // Send and Return alike: this page's picker closes, a box the member
+    // has not read stays.
     function sendChat() {
         tableModel.sendTableChat(chatField.text, tableNum)
         chatField.text = ""
         Qt.inputMethod.hide()
+        appWindow.closeImageGrid(tableNum)
     }
 
     Rectangle {
@@ -239,26 +243,13 @@ Item {
                 id: iconsButton
                 objectName: "iconsButton"
                 text: "Icons"
-                onClicked: {
-                    if (!gamePage.iconListShows) {
-                        if (typeof appWindow.showImageGrid === "function")
-                            appWindow.showImageGrid(gamePage.tableNum)
-                        gamePage.iconListShows = true
-                    } else {
-                        Qt.inputMethod.hide()
-                        appWindow.removeAlertMessageObject()
-                        gamePage.iconListShows = false
-                    }
-                }
+                onClicked: appWindow.toggleImageGrid(gamePage.tableNum)
             }
             Button {
                 id: sendButton
                 objectName: "sendButton"
                 text: "Send"
-                onClicked: {
-                    gamePage.sendChat()
-                    appWindow.removeAlertMessageObject()
-                }
+                onClicked: gamePage.sendChat()
             }
         }
     }
@@ -320,9 +311,11 @@ Item {
         MenuItem {
             objectName: "leaveItem"
             text: "Leave Table"
+            // The table's own overlays close (its picker, options, game
+            // dialogs and results); no box of the room or of the friends
+            // service does.
             onTriggered: {
-                appWindow.removeAlertMessageObject()
-                appWindow.closeCanastaResults()
+                appWindow.closeTableOverlays(gamePage.tableNum)
                 appWindow.qmlSignal(gamePage.tableNum, 0, false)
             }
         }

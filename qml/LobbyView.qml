@@ -23,7 +23,8 @@ Item {
     property alias entryText: chatEntry.text
     property bool popViewInvisible: false
     property bool tablesInvisible: false
-    property bool iconListShows: false
+    // Whether the picker this page opened is open, read off the overlays.
+    readonly property bool iconListShows: appWindow.numAlertMessages > 0 && appWindow.isImageGridOpen(0)
     property int displayMode: 1
 
     // The seat menu of the table clicked last.
@@ -91,23 +92,17 @@ Item {
     }
 
     // Whatever the line holds: the table model sends nothing for an empty
-    // one, and the picker or box open over the page closes either way.
+    // one, and this page's picker closes either way. A box the member has
+    // not read stays.
     function sendChat() {
         tableModel.sendEnteredChat(chatEntry.text)
         chatEntry.text = ""
         Qt.inputMethod.hide()
-        appWindow.removeAlertMessageObject()
+        appWindow.closeImageGrid(0)
     }
 
     function toggleIcons() {
-        if (!iconListShows) {
-            appWindow.showImageGrid(0)
-            iconListShows = true
-        } else {
-            Qt.inputMethod.hide()
-            appWindow.removeAlertMessageObject()
-            iconListShows = false
-        }
+        appWindow.toggleImageGrid(0)
     }
 
     // A prompt for a request: the first field pre-filled with the member
@@ -698,6 +693,7 @@ Item {
             onTriggered: chatEntry.text = "/setmyicon "
         }
         MenuItem {
+            objectName: "flagWarningEntry"
             text: "Flag Warning"
             visible: lobbyPage.menuVisible(Globals.ID_MSG, appWindow.userPermits)
             height: visible ? implicitHeight : 0

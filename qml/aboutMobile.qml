@@ -93,9 +93,9 @@ Item {
         font.pointSize: appWindow.globalButtonPointSize
         onClicked: {
             if (aboutPage.tableNum === -1)
-                appWindow.removeEntryObject(aboutPage.tableNum, 1)
+                appWindow.removeEntryObject(aboutPage.tableNum, 1, aboutPage)
             else
-                appWindow.removeEntryObject(aboutPage.tableNum)
+                appWindow.removeEntryObject(aboutPage.tableNum, undefined, aboutPage)
         }
     }
 }

@@ -34,14 +34,14 @@ Rectangle {
 
     function submit() {
         tableModel.saveGameOptions(tableNum, pageType, answer())
-        appWindow.removeEntryObject(tableNum)
+        appWindow.removeEntryObject(tableNum, undefined, optionsPage)
     }
 
     function cancel() {
         // The game learns of a resign cancel as an all-zero answer.
         if (pageType === "Resign Options")
             tableModel.saveGameOptions(tableNum, pageType, [0, 0, 0, 0, 0, 0])
-        appWindow.removeEntryObject(tableNum)
+        appWindow.removeEntryObject(tableNum, undefined, optionsPage)
     }
 
     Rectangle {

@@ -18,7 +18,8 @@ Item {
     property int chatID1: -1
     property int chatID2: -1
     property string chatScreenID: chatID1 + "-" + chatID2
-    property bool iconListShows: false
+    // Whether the picker this page opened is open, read off the overlays.
+    readonly property bool iconListShows: appWindow.numAlertMessages > 0 && appWindow.isImageGridOpen(-1, chatID1, chatID2)
     // The chat entry's text: the emoticon picker adds its codes here.
     property alias entryText: input.text
     property int topMenuPointSize: 24
@@ -122,25 +123,17 @@ Item {
         return Pictures.keyed(icon + ".png")
     }
 
-    function send(fromButton) {
+    // Send and Return alike: this page's picker closes, a box the member
+    // has not read stays.
+    function send() {
         qmlFriends.sendChat(input.text, chatID1, chatID2)
         input.text = ""
         Qt.inputMethod.hide()
-        if (fromButton)
-            appWindow.removeAlertMessageObject()
+        appWindow.closeImageGrid(-1, chatID1, chatID2)
     }
 
     function toggleIcons() {
-        if (!iconListShows) {
-            // The emoticon picker comes with its own page.
-            if (typeof appWindow.showImageGrid === "function")
-                appWindow.showImageGrid(-1, chatID1, chatID2)
-            iconListShows = true
-        } else {
-            Qt.inputMethod.hide()
-            appWindow.removeAlertMessageObject()
-            iconListShows = false
-        }
+        appWindow.toggleImageGrid(-1, chatID1, chatID2)
     }
 
     // The chat options page, and back here through the table number -1.
@@ -241,15 +234,20 @@ Item {
         width: 600
         topMargin: 50
         leftMargin: 50
-        Repeater {
+        // Entries made by an instantiator and put into the menu: a
+        // repeater's would be stacked among the menu's own items.
+        Instantiator {
             model: appWindow.chatList
             delegate: PlainMenuItem {
+                objectName: "chatEntry_" + index
                 text: model.username
                 onTriggered: {
                     appWindow.moveToChat(model.chat1, model.chat2)
                     chatsMenu.close()
                 }
             }
+            onObjectAdded: chatsMenu.insertItem(index, object)
+            onObjectRemoved: chatsMenu.removeItem(object)
         }
     }
 
@@ -273,6 +271,7 @@ Item {
         }
         MenuSeparator {}
         MenuItem {
+            objectName: "menuHelpAbout"
             text: "About Mobile"
             onTriggered: appWindow.moveToAboutMobile(chatPage.tableNum)
         }
@@ -386,8 +385,8 @@ Item {
                 border.color: input.activeFocus ? "#00aa00" : "black"
                 color: input.activeFocus ? "white" : "#eeeeee"
             }
-            Keys.onReturnPressed: chatPage.send(false)
-            Keys.onEnterPressed: chatPage.send(false)
+            Keys.onReturnPressed: chatPage.send()
+            Keys.onEnterPressed: chatPage.send()
         }
         Button {
             id: iconsButton
@@ -401,7 +400,7 @@ Item {
             objectName: "sendButton"
             text: "Send"
             font.pointSize: chatPage.guiButtonPointSize
-            onClicked: chatPage.send(true)
+            onClicked: chatPage.send()
         }
     }
 }

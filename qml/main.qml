@@ -222,6 +222,12 @@ ApplicationWindow {
 
     // ---- Page stack helpers -------------------------------------------------
 
+    // Where each page after the two fixed ones came from: the page shown
+    // when it was added and that page's kind, and whether it goes with the
+    // room. A page that closes returns to its opener when the page its
+    // caller names is not there.
+    property var pageOrigins: new Map()
+
     function pageAt(index) {
         return stackView.itemAt(index)
     }
@@ -230,6 +236,16 @@ ApplicationWindow {
         for (var i = 0; i < stackView.count; ++i) {
             var page = stackView.itemAt(i)
             if (page && page.windowType === type)
+                return i
+        }
+        return -1
+    }
+
+    function indexOfPage(page) {
+        if (!page)
+            return -1
+        for (var i = 0; i < stackView.count; ++i) {
+            if (stackView.itemAt(i) === page)
                 return i
         }
         return -1
@@ -253,9 +269,35 @@ ApplicationWindow {
         return -1
     }
 
+    function originOf(page) {
+        var origin = pageOrigins.get(page)
+        return origin ? origin : { "opener": null, "openerType": "", "room": false }
+    }
+
+    // A dialog page of a table: its game dialogs and the pages its game page
+    // opened. A chat page hands the pages it opens table 1 too, but they
+    // are the chat's.
+    function belongsToTable(page, tblNumber) {
+        return page && page.windowType === "Dialog" && page.tableNum > 0
+                && (tblNumber === undefined || page.tableNum == tblNumber)
+                && originOf(page).openerType !== "Chat"
+    }
+
+    function belongsToRoom(page) {
+        return page && (page.windowType === "Lobby" || originOf(page).room)
+    }
+
+    // Shows a page of the stack. The page shown is always visible: a chat
+    // page added hidden is shown, and the other chats hidden.
     function showPage(index) {
-        if (index >= 0 && index < stackView.count)
-            stackView.currentIndex = index
+        if (index < 0 || index >= stackView.count)
+            return
+        var page = stackView.itemAt(index)
+        if (page && page.windowType === "Chat")
+            hideOtherChats(page)
+        if (page && !page.visible)
+            page.visible = true
+        stackView.currentIndex = index
     }
 
     // Creates a page (owned by the stack, which must outlive its pages) or an
@@ -273,30 +315,145 @@ ApplicationWindow {
         return object
     }
 
-    function appendPage(file, properties) {
+    // Pages join and leave the stack only through addPage and removePageAt,
+    // which read the counters, the chat list's entries and lobbyOpened off
+    // the stack after each change.
+    function addPage(page, roomPage) {
+        var opener = stackView.currentItem
+        pageOrigins.set(page, {
+            "opener": opener,
+            "openerType": opener ? opener.windowType : "",
+            "room": roomPage === true
+        })
+        stackView.addItem(page)
+        syncStackState()
+    }
+
+    function appendPage(file, properties, roomPage) {
         var page = createFromFile(file, properties, stackView)
         if (page === null)
             return null
-        stackView.addItem(page)
-        if (page.windowType === "Dialog")
-            numDialogs++
+        addPage(page, roomPage)
         return page
     }
 
-    // The two fixed pages (listings and friends) are never removed.
+    // The two fixed pages (listings and friends) are never removed. A chat
+    // page takes its entry of the chat list with it.
     function removePageAt(index) {
         if (index < 2 || index >= stackView.count)
             return
         var page = stackView.takeItem(index)
         if (!page)
             return
-        if (page.windowType === "Dialog")
-            numDialogs--
+        if (page.windowType === "Chat")
+            removeChatListEntry(page.chatID1, page.chatID2)
+        pageOrigins.delete(page)
         page.destroy()
+        syncStackState()
     }
 
-    function removeLastPage() {
-        removePageAt(stackView.count - 1)
+    function removePage(page) {
+        removePageAt(indexOfPage(page))
+    }
+
+    function syncStackState() {
+        var chats = 0, dialogs = 0, tables = 0, lobby = false
+        for (var i = 0; i < stackView.count; ++i) {
+            var page = stackView.itemAt(i)
+            if (!page)
+                continue
+            switch (page.windowType) {
+            case "Chat": ++chats; break
+            case "Dialog": ++dialogs; break
+            case "Table": ++tables; break
+            case "Lobby": lobby = true; break
+            }
+        }
+        numChats = chats
+        numDialogs = dialogs
+        numTables = tables
+        chatsAvailable = chats > 0
+        lobbyOpened = lobby
+    }
+
+    // Removes the pages that pass the test; a member on one of them is shown
+    // the page given (the friends page when it is not there), one elsewhere
+    // stays where he is.
+    function removePagesWhere(test, showInstead) {
+        var doomed = []
+        for (var i = stackView.count - 1; i >= 2; --i) {
+            var page = stackView.itemAt(i)
+            if (page && test(page))
+                doomed.push(page)
+        }
+        if (doomed.indexOf(stackView.currentItem) >= 0)
+            showOrFriends(showInstead)
+        for (var k = 0; k < doomed.length; ++k)
+            removePage(doomed[k])
+    }
+
+    function showOrFriends(index) {
+        if (index >= 0 && stackView.itemAt(index).windowType === "Friends")
+            moveToFriends(0)
+        else if (index >= 0)
+            showPage(index)
+        else
+            moveToFriends(0)
+    }
+
+    // The newest dialog page: what a caller that does not say which page
+    // closes means.
+    function newestDialogPage() {
+        for (var i = stackView.count - 1; i >= 2; --i) {
+            var page = stackView.itemAt(i)
+            if (page && page.windowType === "Dialog")
+                return page
+        }
+        return null
+    }
+
+    // The page a table's closing dialog hands the member to: the table's
+    // newest other dialog page, else its game page.
+    function tableTarget(tblNumber, closing) {
+        var tableIndex = findTablePage(tblNumber)
+        if (tableIndex < 0)
+            return -1
+        for (var i = stackView.count - 1; i > tableIndex; --i) {
+            var page = stackView.itemAt(i)
+            if (page !== closing && belongsToTable(page, tblNumber))
+                return i
+        }
+        return tableIndex
+    }
+
+    // Closes a dialog page by itself. When it is the page shown, the member
+    // goes to the page its caller names ("friends", "lobby", the table's
+    // newest page "table", its game page "tablePage", or none) when that is
+    // there; else to the page it was opened from (which a page opened from
+    // a chat always returns to); else to the friends page.
+    function closeDialogPage(page, named, tblNumber) {
+        var index = indexOfPage(page)
+        if (index < 2)
+            return
+        if (index === stackView.currentIndex) {
+            var origin = originOf(page)
+            var openerIndex = indexOfPage(origin.opener)
+            var target = -1
+            if (openerIndex >= 0 && origin.openerType === "Chat")
+                target = openerIndex
+            else if (named === "friends")
+                target = findPage("Friends")
+            else if (named === "lobby")
+                target = findPage("Lobby")
+            else if (named === "table")
+                target = tableTarget(tblNumber, page)
+            else if (named === "tablePage")
+                target = findTablePage(tblNumber)
+            if (target < 0)
+                target = openerIndex
+            showOrFriends(target === index ? -1 : target)
+        }
+        removePage(page)
     }
 
     // Calls a function of a page that a later page file provides; a page
@@ -358,17 +515,7 @@ ApplicationWindow {
             moveToLobby(0)
             return
         }
-        var dialogIndex = -1
-        for (var i = stackView.count - 1; i >= 3; --i) {
-            var page = stackView.itemAt(i)
-            if (page && page.windowType === "Dialog" && page.tableNum == tblNumber) {
-                dialogIndex = i
-                break
-            }
-        }
-        showPage(tableIndex)
-        if (dialogIndex >= 0)
-            showPage(dialogIndex)
+        showPage(tableTarget(tblNumber, null))
     }
 
     function loginToLobby(port, gameType, gameIP, roomParams) {
@@ -395,8 +542,7 @@ ApplicationWindow {
 
     function createTournamentPage(test) {
         lobbyModerated = test
-        if (appendPage("LobbyView.qml", {}) !== null)
-            lobbyOpened = true
+        appendPage("LobbyView.qml", {})
     }
 
     // The lobby's test call of the root (nothing in the program makes it):
@@ -405,14 +551,12 @@ ApplicationWindow {
         return value
     }
 
+    // The room's pages go with it: the lobby page with its picker, its flag
+    // pages and the prompts whose request goes over the room. A member on
+    // one of them is shown the room listings; one elsewhere stays.
     function removeTournamentPage() {
-        moveToListings(0)
-        for (var i = stackView.count - 1; i >= 2; --i) {
-            var page = stackView.itemAt(i)
-            if (page && page.windowType === "Lobby")
-                removePageAt(i)
-        }
-        lobbyOpened = false
+        closeImageGrid(0)
+        removePagesWhere(belongsToRoom, findPage("Listings"))
     }
 
     function addTextToLobby(newText) {
@@ -431,7 +575,6 @@ ApplicationWindow {
         })
         if (page === null)
             return 0
-        numTables++
         return stackView.count
     }
 
@@ -450,23 +593,23 @@ ApplicationWindow {
             callPage(stackView.itemAt(index), "addText", [newText])
     }
 
+    // A table's pages go with it: its game page, its dialog pages and its
+    // overlays (its picker, options and game dialogs). A member on one of
+    // its pages is shown the lobby; one elsewhere stays.
     function removeTableObject(tblNumber) {
-        moveToLobby(0)
-        var index = findTablePage(tblNumber)
-        if (index < 0)
+        if (findTablePage(tblNumber) < 0)
             return
-        removePageAt(index)
-        numTables--
+        closeOverlaysWhere(function (overlay) { return overlay.tableNum == tblNumber })
+        removePagesWhere(function (page) {
+            return (page.windowType === "Table" && page.tableNum == tblNumber) || belongsToTable(page, tblNumber)
+        }, findPage("Lobby"))
     }
 
     function removeAllTableObjects() {
-        moveToListings(0)
-        for (var i = stackView.count - 1; i >= 2; --i) {
-            var page = stackView.itemAt(i)
-            if (page && page.windowType === "Table")
-                removePageAt(i)
-        }
-        numTables = 0
+        closeOverlaysWhere(function (overlay) { return overlay.tableNum > 0 })
+        removePagesWhere(function (page) {
+            return page.windowType === "Table" || belongsToTable(page)
+        }, findPage("Listings"))
     }
 
     // ---- Private chats ------------------------------------------------------
@@ -490,6 +633,28 @@ ApplicationWindow {
         }
     }
 
+    // A new chat page joins the stack and the chat list. It is shown when
+    // nothing else wants the member first (no other chat, no dialog page:
+    // he finishes a prompt, a flag or an options page before a chat takes
+    // the window); otherwise it waits, hidden, under Chats.
+    function addChatPage(page, name, mayShow) {
+        page.visible = mayShow
+        chatList.append({ "chat1": page.chatID1, "chat2": page.chatID2, "username": name })
+        addPage(page)
+        if (mayShow)
+            showPage(stackView.count - 1)
+    }
+
+    function removeChatListEntry(chatID1, chatID2) {
+        for (var i = 0; i < chatList.count; ++i) {
+            var entry = chatList.get(i)
+            if (entry.chat1 == chatID1 && entry.chat2 == chatID2) {
+                chatList.remove(i)
+                return
+            }
+        }
+    }
+
     function createChatObject(playerName, chatID1, chatID2, cVals, cVals2) {
         // A chat already on a page (a second grant for the same member) is
         // shown there, not given a second page that its lines never reach.
@@ -501,17 +666,7 @@ ApplicationWindow {
         var page = newChatPage(playerName, chatID1, chatID2, cVals, cVals2, friendsUsername)
         if (page === null)
             return
-        chatList.append({ "chat1": chatID1, "chat2": chatID2, "username": playerName })
-        chatsAvailable = true
-        stackView.addItem(page)
-        if (numDialogs <= 0 && numChats <= 0) {
-            page.visible = true
-            hideOtherChats(page)
-            showPage(stackView.count - 1)
-        } else {
-            page.visible = false
-        }
-        numChats++
+        addChatPage(page, playerName, numDialogs <= 0 && numChats <= 0)
     }
 
     function addUserToChat(playerName, chatID1, chatID2, cVals) {
@@ -529,7 +684,6 @@ ApplicationWindow {
     }
 
     function addChat(playerName, chatID1, chatID2, cVals, cVals2, cChat) {
-        var mayShow = numAlertMessages <= 0 && numChats <= 0
         var index = findChatPage(chatID1, chatID2)
         if (index >= 0) {
             // A line joins its page; the page shown stays the one shown.
@@ -543,16 +697,7 @@ ApplicationWindow {
         if (page === null)
             return false
         callPage(page, "addChatLine", [cChat])
-        stackView.addItem(page)
-        if (mayShow) {
-            page.visible = true
-            showPage(stackView.count - 1)
-        } else {
-            page.visible = false
-        }
-        chatList.append({ "chat1": chatID1, "chat2": chatID2, "username": name })
-        chatsAvailable = true
-        numChats++
+        addChatPage(page, name, numAlertMessages <= 0 && numDialogs <= 0 && numChats <= 0)
         return true
     }
 
@@ -567,10 +712,16 @@ ApplicationWindow {
         callPage(page, "addChatLine", [cChat])
     }
 
+    // The page, its chat list entry and a picker it opened take the new key.
     function changeChatType(chatID1, chatID2, newChat1, newChat2, chat2Convo) {
         var index = findChatPage(chatID1, chatID2)
         if (index < 0)
             return true
+        var picker = imageGridIndex(-1, chatID1, chatID2)
+        if (picker >= 0) {
+            alertMessageObject[picker].chatID1 = newChat1
+            alertMessageObject[picker].chatID2 = newChat2
+        }
         var page = stackView.itemAt(index)
         page.chatID1 = newChat1
         page.chatID2 = newChat2
@@ -585,31 +736,22 @@ ApplicationWindow {
         return false
     }
 
+    // The chat's page goes with its picker; the member on it is shown the
+    // friends page.
     function closeChat(chatID1, chatID2) {
+        closeImageGrid(-1, chatID1, chatID2)
         var index = findChatPage(chatID1, chatID2)
-        if (index >= 0) {
-            removePageAt(index)
-            numChats--
+        if (index < 0) {
+            removeChatListEntry(chatID1, chatID2)
+            return
         }
-        for (var i = 0; i < chatList.count; ++i) {
-            var entry = chatList.get(i)
-            if (entry.chat1 == chatID1 && entry.chat2 == chatID2) {
-                chatList.remove(i)
-                break
-            }
-        }
-        chatsAvailable = findPage("Chat") >= 0
-        showPage(findPage("Friends"))
+        if (index === stackView.currentIndex)
+            moveToFriends(0)
+        removePageAt(index)
     }
 
     function moveToChat(chatID1, chatID2) {
-        var index = findChatPage(chatID1, chatID2)
-        if (index < 0)
-            return
-        var page = stackView.itemAt(index)
-        page.visible = true
-        hideOtherChats(page)
-        showPage(index)
+        showPage(findChatPage(chatID1, chatID2))
     }
 
     function findAndMoveToChat(playerName) {
@@ -682,6 +824,14 @@ ApplicationWindow {
             overlay.destroy()
     }
 
+    function closeOverlaysWhere(test) {
+        for (var i = numAlertMessages - 1; i >= 0; --i) {
+            var overlay = alertMessageObject[i]
+            if (overlay && test(overlay))
+                closeOverlayAt(i)
+        }
+    }
+
     function removeAlertMessageObject(loading) {
         if (numAlertMessages <= 0)
             return
@@ -721,6 +871,12 @@ ApplicationWindow {
         }
     }
 
+    // A table's own overlays (its picker, its options and game dialogs);
+    // the boxes of the room and of the friends service belong to no table.
+    function closeTableOverlays(tblNumber) {
+        closeOverlaysWhere(function (overlay) { return overlay.tableNum == tblNumber })
+    }
+
     function bootUser(title, message) {
         moveToListings(0)
         displayMode = 1
@@ -732,18 +888,19 @@ ApplicationWindow {
 
     // ---- Dialog pages -------------------------------------------------------
 
+    // A flag comes from the room and goes with it.
     function createFlagPage(flagtitle, flagmessage) {
-        if (appendPage("showFlagMessage.qml", { "flagMessageTitle": flagtitle, "flagMessageBody": flagmessage }) !== null)
+        if (appendPage("showFlagMessage.qml", { "flagMessageTitle": flagtitle, "flagMessageBody": flagmessage }, true) !== null)
             showPage(stackView.count - 1)
     }
 
+    // The flag page closes itself, named as a second argument (a caller
+    // that names none closes the newest dialog page), and returns to the
+    // table's page, or where it was opened from. The native side's call
+    // keeps its one argument.
     function removeFlagMessage(tableNumber) {
-        var tableIndex = tableNumber > 0 ? findTablePage(tableNumber) : -1
-        if (tableIndex >= 0)
-            showPage(tableIndex)
-        else
-            showPage(stackView.count - 2)
-        removeLastPage()
+        var page = arguments.length > 1 && arguments[1] ? arguments[1] : newestDialogPage()
+        closeDialogPage(page, tableNumber > 0 ? "tablePage" : "", tableNumber)
     }
 
     function moveToEnter(title, questionTextVal, questionModeVal, groupTextVisible, groupText, defVal, defSource, extraClose) {
@@ -761,29 +918,33 @@ ApplicationWindow {
             defaultValue = ""
         }
         defaultSource = defSource !== undefined ? defSource : 0
-        if (appendPage("EnterText.qml", {}) !== null)
+        // A prompt whose request goes over the room goes with the room.
+        var overRoom = tableModel.isRoomRequest(Number(questionMode), Number(defaultSource))
+        if (appendPage("EnterText.qml", {}, overRoom) !== null)
             showPage(stackView.count - 1)
     }
 
+    // A page closes itself, named as a third argument (a caller that names
+    // none closes the newest dialog page). With a source it returns to the
+    // friends page (1) or the lobby; without one to the table's page (a
+    // number above 0) or the lobby; where that page is not there, to the
+    // page it was opened from. The native side's call keeps its two
+    // arguments.
     function removeEntryObject(tableNumber, sourceType) {
-        if (sourceType !== undefined) {
-            if (sourceType == 1)
-                showPage(findPage("Friends"))
-            else
-                moveToLobby(0)
-        } else if (tableNumber > 0 && findTablePage(tableNumber) >= 0) {
-            showPage(findTablePage(tableNumber))
-        } else {
-            moveToLobby(0)
-        }
-        removeLastPage()
+        var page = arguments.length > 2 && arguments[2] ? arguments[2] : newestDialogPage()
+        var named
+        if (sourceType !== undefined && sourceType !== null)
+            named = sourceType == 1 ? "friends" : "lobby"
+        else
+            named = tableNumber > 0 ? "table" : "lobby"
+        closeDialogPage(page, named, tableNumber)
     }
 
     function removeDialogObject(tableNumber) {
-        for (var i = stackView.count - 1; i >= 1; --i) {
+        for (var i = stackView.count - 1; i >= 2; --i) {
             var page = stackView.itemAt(i)
             if (page && page.windowType === "Dialog" && page.tableNum == tableNumber) {
-                removePageAt(i)
+                closeDialogPage(page, "table", tableNumber)
                 return
             }
         }
@@ -804,6 +965,41 @@ ApplicationWindow {
         }, appWindow.contentItem)
         if (picker !== null)
             addOverlay(picker)
+    }
+
+    // The picker a page opened (the lobby with table 0, a chat with -1 and
+    // its two ids, a table with its number), found on the overlay list
+    // however it came to close: its "Close", a page's Send, the page's end.
+    function imageGridIndex(tableNum, chatID1, chatID2) {
+        for (var i = 0; i < numAlertMessages; ++i) {
+            var overlay = alertMessageObject[i]
+            if (overlay && overlay.pageType === "imageView" && overlay.tableNum == tableNum
+                    && (tableNum != -1 || (overlay.chatID1 == chatID1 && overlay.chatID2 == chatID2)))
+                return i
+        }
+        return -1
+    }
+
+    function isImageGridOpen(tableNum, chatID1, chatID2) {
+        return imageGridIndex(tableNum, chatID1, chatID2) >= 0
+    }
+
+    function closeImageGrid(tableNum, chatID1, chatID2) {
+        var index = imageGridIndex(tableNum, chatID1, chatID2)
+        if (index >= 0)
+            closeOverlayAt(index)
+    }
+
+    // A page's "Icons": closes the page's picker when it is open, wherever
+    // it stands among the overlays; opens one otherwise.
+    function toggleImageGrid(tableNum, chatID1, chatID2) {
+        var index = imageGridIndex(tableNum, chatID1, chatID2)
+        if (index < 0) {
+            showImageGrid(tableNum, chatID1, chatID2)
+            return
+        }
+        Qt.inputMethod.hide()
+        closeOverlayAt(index)
     }
 
     // The emoticon picker's code added to the end of the entry line of the
@@ -880,14 +1076,13 @@ ApplicationWindow {
         return overlay
     }
 
-    // Closes the last page of the stack when it is the dialog named; an
-    // overlay or another page is left alone.
+    // Closes the newest dialog page when it is the dialog named; an overlay
+    // or another dialog is left alone. A chat page added after it (hidden,
+    // while the dialog was shown) does not keep it from closing.
     function closeLastDialog(type, tblNumber) {
-        var page = stackView.count > 2 ? stackView.itemAt(stackView.count - 1) : null
-        if (!page || page.pageType !== type)
-            return
-        removeEntryObject(tblNumber)
-        moveToGame(tblNumber)
+        var page = newestDialogPage()
+        if (page && page.pageType === type)
+            closeDialogPage(page, "table", tblNumber)
     }
 
     function setGameOptions(labs) {

@@ -60,6 +60,6 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.margins: 10
         text: "Okay"
-        onClicked: appWindow.removeFlagMessage(0)
+        onClicked: appWindow.removeFlagMessage(0, flagPage)
     }
 }

@@ -35,13 +35,13 @@ Rectangle {
                 appWindow.m_GS_AllowCutthroat = cutthroatSwitch.checked
             mLobby.resolveSpadesDialog(tableNum, "Spades", 2)
         }
-        appWindow.removeEntryObject(tableNum)
+        appWindow.removeEntryObject(tableNum, undefined, spadesPage)
     }
 
     function deferToNext() {
         if (pageType === "Opening Spades Options")
             mLobby.resolveSpadesDialog(tableNum, "Spades", 1)
-        appWindow.removeEntryObject(tableNum)
+        appWindow.removeEntryObject(tableNum, undefined, spadesPage)
     }
 
     component OptionRow: Rectangle {

@@ -77,10 +77,29 @@ public:
     Q_INVOKABLE QString generateTableList(QString name) { return QStringLiteral("info of ") + name; }
     Q_INVOKABLE QString getNormalizedUsername(QString name) { return name.toUpper(); }
     Q_INVOKABLE void sendEnteredChat(QString text) { record(QStringLiteral("sendEnteredChat(%1)").arg(text)); }
+    Q_INVOKABLE bool sendTableChat(QString text, int table)
+    {
+        record(QStringLiteral("sendTableChat(%1,%2)").arg(text).arg(table));
+        return true;
+    }
+    Q_INVOKABLE QString getMobileVersion(int) { return QStringLiteral("05.04.004"); }
+    Q_INVOKABLE void saveGameOptions(int table, QString type, QVariantList values)
+    {
+        QStringList words;
+        for (const QVariant& v : values)
+            words << v.toString();
+        record(QStringLiteral("saveGameOptions(%1,%2,%3)").arg(table).arg(type, words.join(QLatin1Char(' '))));
+    }
     Q_INVOKABLE void stopZANCommunications() { record(QStringLiteral("stopZANCommunications")); }
     Q_INVOKABLE void requestFriendAction(QString name, QString group, int requestType, int sourceType = 0)
     {
         record(QStringLiteral("requestFriendAction(%1,%2,%3,%4)").arg(name, group).arg(requestType).arg(sourceType));
+    }
+    // The friends page's friend requests (0 to 6 with source 1) and the
+    // friends service's own (91 on) go over the friends connection.
+    Q_INVOKABLE bool isRoomRequest(int requestType, int sourceType)
+    {
+        return !((requestType <= 6 && sourceType == 1) || requestType >= 91);
     }
 
     // ---- menus

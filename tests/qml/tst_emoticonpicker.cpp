@@ -2,7 +2,7 @@
 // and private chat pages and the real catalogue model: opened by a page's
 // own "Icons" button, it adds a clicked emoticon's code to the end of that
 // page's entry field and of no other, for as many picks as the member
-// makes; a page gone while its picker stayed open is left alone; its tab
+// makes; a page that goes takes its picker with it; its tab
 // box switches the grid through every tab; every picture shown is there;
 // it closes with its button.
 
@@ -264,17 +264,18 @@ private slots:
         QCOMPARE(scriptWarnings, QStringList());
     }
 
-    void pageGoneWhilePickerOpen_data()
+    void pageGoesWithItsPicker_data()
     {
         QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("closing");
         QTest::newRow("its table left") << "table 12" << "removeTableObject(12)";
         QTest::newRow("its chat closed") << "chat 55" << "closeChat(55, 0)";
+        QTest::newRow("the room left") << "lobby" << "removeTournamentPage()";
     }
 
-    // The page that opened the picker goes while the picker stays open: a
-    // pick then changes no page and troubles no script.
-    void pageGoneWhilePickerOpen()
+    // The page that opened the picker goes: its picker goes with it, the
+    // other pages' fields are as they were, and no script complains.
+    void pageGoesWithItsPicker()
     {
         QFETCH(QString, place);
         QFETCH(QString, closing);
@@ -284,9 +285,7 @@ private slots:
         QVERIFY(picker);
         shell->js(closing);
         QTRY_VERIFY(!pageOf(place));
-        QTRY_COMPARE(part(picker, "iconGrid")->property("count").toInt(), kEmoticonTabs[1].count);
-        shell->click(cell(picker, kEmoticonTabs[1].icons[0]));
-        QTRY_COMPARE(part(picker, "iconGrid")->property("currentIndex").toInt(), 0);
+        QCOMPARE(shell->overlays().size(), 0);
         QStringList expected = fieldsWith({});
         expected.replaceInStrings(QRegularExpression(QStringLiteral("^(%1): .*").arg(place)), "\\1: (gone)");
         QCOMPARE(fields(), expected);

@@ -445,6 +445,13 @@ private slots:
         s.call("showPinochleBidOptions", {2, "Bid?", true, 10, 50, QVariantList{"10"}});
         s.call("closePinochleBiddingOptions", {2});
         QCOMPARE(s.overlays().size(), 1);
+        // A chat page that came while the dialog was shown (added hidden
+        // after it) keeps neither the dialog from closing nor goes with it.
+        s.call("showSpadesOptions", {2, false, false, false, false});
+        s.call("createChatObject", {"bob", 6, 0, QVariantList{6, 16, 0, 1}, QVariantList{1, 16, 0, 1, 0}});
+        QCOMPARE(s.pageAt(s.pageCount() - 1)->property("windowType").toString(), QStringLiteral("Chat"));
+        s.call("closeSpadesOptions", {2});
+        QCOMPARE(dialogTypes(), QStringList{"Chat Screen"});
     }
 
     void overlays()

@@ -242,18 +242,18 @@ private slots:
     {
         QVERIFY(open("LobbyView.qml"));
         // An empty line goes to the table model too (which sends nothing
-        // for it), and closes what is open over the page.
+        // for it), and closes the page's picker, nothing else.
         typeInto("chatEntry", QString());
         QTest::keyClick(window, Qt::Key_Return);
         QCOMPARE(tables.calls.filter("sendEnteredChat"), QStringList{"sendEnteredChat()"});
-        QCOMPARE(calls(), QStringList{"removeAlertMessageObject()"});
+        QCOMPARE(calls(), QStringList{"closeImageGrid(0)"});
         clearCalls();
 
         keyClicks("hello all");
         QTest::keyClick(window, Qt::Key_Return);
         QCOMPARE(tables.calls.filter("sendEnteredChat").last(), QStringLiteral("sendEnteredChat(hello all)"));
         QCOMPARE(item("chatEntry")->property("text").toString(), QString());
-        QCOMPARE(calls(), QStringList{"removeAlertMessageObject()"});
+        QCOMPARE(calls(), QStringList{"closeImageGrid(0)"});
 
         // The chat shows nothing until the room echoes the line.
         QCOMPARE(item("chatArea")->property("text").toString().contains("hello all"), false);
@@ -263,18 +263,17 @@ private slots:
         QCOMPARE(tables.calls.filter("sendEnteredChat").last(), QStringLiteral("sendEnteredChat(again)"));
         click(item("sendButton")); // empty now
         QCOMPARE(tables.calls.filter("sendEnteredChat").last(), QStringLiteral("sendEnteredChat()"));
-        QCOMPARE(calls().last(), QStringLiteral("removeAlertMessageObject()"));
+        QCOMPARE(calls().last(), QStringLiteral("closeImageGrid(0)"));
     }
 
     void iconsButtonOpensAndClosesThePicker()
     {
         QVERIFY(open("LobbyView.qml"));
+        // The window opens the page's picker or closes it, as it finds it
+        // (the window's own test holds that).
         click(item("iconsButton"));
-        QCOMPARE(calls(), QStringList{"showImageGrid(0)"});
-        QVERIFY(pageItem()->property("iconListShows").toBool());
         click(item("iconsButton"));
-        QCOMPARE(calls().last(), QStringLiteral("removeAlertMessageObject()"));
-        QVERIFY(!pageItem()->property("iconListShows").toBool());
+        QCOMPARE(calls(), QStringList({"toggleImageGrid(0)", "toggleImageGrid(0)"}));
         // The picker's codes reach the entry line.
         pageItem()->setProperty("entryText", "hi ");
         QCOMPARE(item("chatEntry")->property("text").toString(), QStringLiteral("hi "));
@@ -457,7 +456,7 @@ private slots:
         click(item("submitButton"));
         QCOMPARE(tables.calls.filter("setChatOptions"),
                  QStringList{"setChatOptions(4,3,2,#123456,2,0,1,1,0,0,1)"});
-        QCOMPARE(calls(), QStringList{"removeEntryObject(4)"});
+        QCOMPARE(calls(), QStringList{"removeEntryObject(4, undefined, page)"});
     }
 
     void chatOptionsCancel()
@@ -467,7 +466,7 @@ private slots:
         window->setProperty("defaultSource", 1);
         click(item("cancelButton"));
         QCOMPARE(tables.count("setChatOptions"), 0);
-        QCOMPARE(calls(), QStringList{"removeEntryObject(-1, 1)"});
+        QCOMPARE(calls(), QStringList{"removeEntryObject(-1, 1, page)"});
     }
 
     // ---- the request prompt
@@ -492,7 +491,7 @@ private slots:
         QCOMPARE(tables.calls.filter("requestFriendAction"), QStringList{"requestFriendAction(bob,spam,15,0)"});
         QCOMPARE(window->property("actionPlayer").toString(), QStringLiteral("bob"));
         QCOMPARE(window->property("actionGroup").toString(), QStringLiteral("spam"));
-        QCOMPARE(calls(), QStringList{"removeEntryObject(0)"});
+        QCOMPARE(calls(), QStringList{"removeEntryObject(0, undefined, page)"});
     }
 
     void promptSubmit_data()
@@ -520,7 +519,7 @@ private slots:
         click(item("submitButton"));
         QCOMPARE(tables.calls.filter("requestFriendAction"),
                  QStringList{QStringLiteral("requestFriendAction(%1,%2,%3,1)").arg(name, second).arg(code)});
-        QCOMPARE(calls(), QStringList{"removeEntryObject(0, 1)"});
+        QCOMPARE(calls(), QStringList{"removeEntryObject(0, 1, page)"});
         QCOMPARE(window->property("broadcastMessageToSend").toString(), broadcast);
     }
 
@@ -531,7 +530,7 @@ private slots:
         item("nameField")->setProperty("text", "bob");
         click(item("cancelButton"));
         QCOMPARE(tables.count("requestFriendAction"), 0);
-        QCOMPARE(calls(), QStringList{"removeEntryObject(0, 0)"});
+        QCOMPARE(calls(), QStringList{"removeEntryObject(0, 0, page)"});
     }
 
     void promptShowsItsDefault()
@@ -555,7 +554,7 @@ private slots:
         pageItem()->setProperty("flagMessageBody", "<b>Stop</b> that");
         QCOMPARE(item("flagTitle")->property("text").toString(), QStringLiteral("Warning from Sysop"));
         click(item("okayButton"));
-        QCOMPARE(calls(), QStringList{"removeFlagMessage(0)"});
+        QCOMPARE(calls(), QStringList{"removeFlagMessage(0, page)"});
     }
 
     // ---- the lobby page on screen

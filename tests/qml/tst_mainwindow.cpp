@@ -427,10 +427,11 @@ private slots:
         QCOMPARE(s.pageCount(), 5);
         QCOMPARE(s.currentPage()->property("pageType").toString(), QStringLiteral("Game Table"));
 
+        // Without a table, back to the page it was opened from.
         s.call("createFlagPage", {"Flagged", "why"});
         s.call("removeFlagMessage", {0});
         QCOMPARE(s.pageCount(), 5);
-        QCOMPARE(s.currentIndex(), 4);
+        QCOMPARE(s.currentIndex(), 2);
     }
 
     void moveToEnter_data()

@@ -67,8 +67,16 @@ Window {
     function moveToEnter(title, question, mode, groupVisible, groupText, defVal) {
         record("moveToEnter", [title, question, mode, groupVisible, groupText, defVal])
     }
-    function removeEntryObject() { record("removeEntryObject", Array.prototype.slice.call(arguments)) }
-    function removeFlagMessage(t) { record("removeFlagMessage", [t]) }
+    // A page that closes names itself: written down as "page".
+    function named(args) {
+        return Array.prototype.slice.call(args).map(function (a) { return a === page ? "page" : a })
+    }
+    function removeEntryObject() { record("removeEntryObject", named(arguments)) }
+    function removeFlagMessage() { record("removeFlagMessage", named(arguments)) }
+    property int numAlertMessages: 0
+    function toggleImageGrid() { record("toggleImageGrid", Array.prototype.slice.call(arguments)) }
+    function closeImageGrid() { record("closeImageGrid", Array.prototype.slice.call(arguments)) }
+    function isImageGridOpen() { return false }
 
     Loader {
         id: pageLoader

@@ -1,0 +1,803 @@
+// The page stack and the overlays over it stay true to what the member did,
+// on the real main window with the real lobby, game, chat, prompt, flag,
+// options and about pages, the real picker and message boxes:
+// - a page's "Icons" follows that page's picker, however the picker closed;
+//   Send and Return close only that picker, "Leave Table" only the table's
+//   own overlays;
+// - a page that closes removes itself, and the member lands on a page he
+//   can use: the one its caller names, else the one he opened it from;
+// - a chat that arrives over a prompt, flag, about or options page waits,
+//   listed, until he is done with it;
+// - a table's pages go with the table, the room's with the room, and
+//   neither moves a member who is elsewhere.
+// After every step the counters, the chat list and lobbyOpened read what
+// the stack holds, the page shown is visible, and nothing logged a warning.
+
+#include "emoticoncatalogue.h"
+#include "emoticonpicker.h"
+#include "lobbystandins.h"
+#include "qmlharness.h"
+
+#include <QQuickImageProvider>
+#include <QtTest>
+
+namespace {
+
+// Warnings the program logs while a test runs: the engine's script errors
+// and the toolkit's own (a menu entry it cannot stack, say).
+QStringList* g_warnings = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_warnings && (type == QtWarningMsg || type == QtCriticalMsg))
+        g_warnings->append(message);
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+class BlankCanvas : public QQuickImageProvider
+{
+public:
+    BlankCanvas()
+        : QQuickImageProvider(QQuickImageProvider::Pixmap)
+    {
+    }
+    QPixmap requestPixmap(const QString&, QSize* size, const QSize&) override
+    {
+        QPixmap blank(100, 100);
+        blank.fill(Qt::darkGreen);
+        if (size)
+            *size = blank.size();
+        return blank;
+    }
+};
+
+const QVariantList kMine{1, 16, 0, 3, 0};
+QVariantList member(int id) { return {id, 16, 0, 2}; }
+
+} // namespace
+
+// Checks the stack's account after a step; the step's name says where it
+// went wrong.
+#define STACK_HOLDS(step)                                                                                            \
+    do {                                                                                                             \
+        const QString problem = stackProblem();                                                                      \
+        if (!problem.isEmpty())                                                                                      \
+            QFAIL(qPrintable(QStringLiteral("after %1: %2").arg(QStringLiteral(step), problem)));                    \
+    } while (false)
+
+class TestPageStack : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QmlShell> shell;
+    std::unique_ptr<iconGrid> grid;
+    StandInLobbyTables tables;
+    StandInPopulation population;
+    StandInLinkMenu links;
+    QStringList warnings;
+
+    QmlShell& start()
+    {
+        grid = std::make_unique<iconGrid>();
+        shell = std::make_unique<QmlShell>();
+        shell->tables = &tables;
+        shell->moreContext.insert(QStringLiteral("iconGridModel"), grid.get());
+        shell->moreContext.insert(QStringLiteral("popModel"), &population);
+        shell->moreContext.insert(QStringLiteral("menu1"), &links);
+        shell->moreContext.insert(QStringLiteral("menu2"), &links);
+        shell->friends.username = QStringLiteral("alice");
+        tables.visibleMenus = {1};
+        if (!shell->load(true, laterPages()))
+            qFatal("the main window did not load");
+        shell->engine->addImageProvider(QStringLiteral("zanGameImage"), new BlankCanvas);
+        return *shell;
+    }
+
+    // ---- the stack's own account
+
+    QString stackProblem()
+    {
+        QStringList problems;
+        int chats = 0, dialogs = 0, tables = 0;
+        bool lobby = false;
+        QStringList chatKeys;
+        for (int i = 0; i < shell->pageCount(); ++i) {
+            QQuickItem* p = shell->pageAt(i);
+            const QString type = p->property("windowType").toString();
+            if (type == QLatin1String("Chat")) {
+                ++chats;
+                chatKeys << key(p->property("chatID1"), p->property("chatID2"));
+            } else if (type == QLatin1String("Dialog")) {
+                ++dialogs;
+            } else if (type == QLatin1String("Table")) {
+                ++tables;
+            } else if (type == QLatin1String("Lobby")) {
+                lobby = true;
+            }
+        }
+        auto expect = [&](const char* name, const QVariant& want) {
+            if (shell->prop(name) != want)
+                problems << QStringLiteral("%1 is %2, the stack says %3")
+                                .arg(QString::fromLatin1(name), shell->prop(name).toString(), want.toString());
+        };
+        expect("numChats", chats);
+        expect("numDialogs", dialogs);
+        expect("numTables", tables);
+        expect("chatsAvailable", chats > 0);
+        expect("lobbyOpened", lobby);
+        QStringList listed;
+        const int entries = shell->js(QStringLiteral("chatList.count")).toInt();
+        for (int i = 0; i < entries; ++i)
+            listed << key(shell->js(QStringLiteral("chatList.get(%1).chat1").arg(i)),
+                          shell->js(QStringLiteral("chatList.get(%1).chat2").arg(i)));
+        if (listed != chatKeys)
+            problems << QStringLiteral("the chat list holds [%1], the chat pages are [%2]")
+                            .arg(listed.join(QLatin1Char(' ')), chatKeys.join(QLatin1Char(' ')));
+        QQuickItem* current = shell->currentPage();
+        if (!current || !current->property("visible").toBool())
+            problems << QStringLiteral("the page shown (%1) is hidden")
+                            .arg(current ? current->property("pageType").toString() : QStringLiteral("none"));
+        if (!warnings.isEmpty())
+            problems << QStringLiteral("warnings: ") + warnings.join(QStringLiteral(" | "));
+        return problems.join(QStringLiteral("; "));
+    }
+
+    static QString key(const QVariant& a, const QVariant& b)
+    {
+        return QStringLiteral("%1/%2").arg(qint64(a.toDouble())).arg(qint64(b.toDouble()));
+    }
+
+    // ---- pages and overlays
+
+    QQuickItem* findPage(const std::function<bool(QQuickItem*)>& test) const
+    {
+        for (int i = 0; i < shell->pageCount(); ++i) {
+            QQuickItem* p = shell->pageAt(i);
+            if (p && test(p))
+                return p;
+        }
+        return nullptr;
+    }
+    QQuickItem* pageOfType(const QString& pageType) const
+    {
+        return findPage([&](QQuickItem* p) { return p->property("pageType").toString() == pageType; });
+    }
+    QQuickItem* lobbyPage() const { return pageOfType(QStringLiteral("Lobby View")); }
+    QQuickItem* friendsPage() const { return pageOfType(QStringLiteral("Friends List")); }
+    QQuickItem* tablePage(int table) const
+    {
+        return findPage([&](QQuickItem* p) {
+            return p->property("windowType").toString() == QLatin1String("Table") && p->property("tableNum").toInt() == table;
+        });
+    }
+    QQuickItem* chatPage(int id1, int id2 = 0) const
+    {
+        return findPage([&](QQuickItem* p) {
+            return p->property("windowType").toString() == QLatin1String("Chat") && p->property("chatID1").toInt() == id1
+                   && p->property("chatID2").toInt() == id2;
+        });
+    }
+    int chatPages() const
+    {
+        int n = 0;
+        for (int i = 0; i < shell->pageCount(); ++i)
+            n += shell->pageAt(i)->property("windowType").toString() == QLatin1String("Chat");
+        return n;
+    }
+
+    // What is over the pages, oldest first: a box by its title, a picker by
+    // "picker" and who opened it.
+    QStringList overlays() const
+    {
+        QStringList out;
+        for (QObject* o : shell->overlays()) {
+            if (o->property("pageType").toString() == QLatin1String("imageView"))
+                out << QStringLiteral("picker of ") + pickerOwner(o);
+            else
+                out << o->property("alertTitle").toString();
+        }
+        return out;
+    }
+    static QString pickerOwner(QObject* picker)
+    {
+        const int table = picker->property("tableNum").toInt();
+        if (table == 0)
+            return QStringLiteral("lobby");
+        if (table == -1)
+            return QStringLiteral("chat %1").arg(picker->property("chatID1").toInt());
+        return QStringLiteral("table %1").arg(table);
+    }
+
+    QObject* child(QQuickItem* page, const char* name) const
+    {
+        return page ? page->findChild<QObject*>(QString::fromLatin1(name)) : nullptr;
+    }
+    QQuickItem* control(QQuickItem* page, const char* name) const
+    {
+        return qobject_cast<QQuickItem*>(child(page, name));
+    }
+    // A menu entry's own action, as its click runs it.
+    void trigger(QQuickItem* page, const char* entry)
+    {
+        QObject* o = child(page, entry);
+        QVERIFY2(o, entry);
+        QVERIFY(QMetaObject::invokeMethod(o, "triggered"));
+    }
+    void press(QQuickItem* page, const char* button)
+    {
+        QQuickItem* b = control(page, button);
+        QVERIFY2(b, button);
+        // Laid out first: a page's length is known once it is polished.
+        QVERIFY(shell->nextFrame());
+        scrollTo(b);
+        shell->click(b);
+    }
+    // A page longer than the window is dragged until the control shows.
+    static void scrollTo(QQuickItem* item)
+    {
+        for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable") || p->inherits("QQuickListView"))
+                continue;
+            const qreal y = item->mapToItem(p->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y();
+            const qreal most = qMax<qreal>(0, p->property("contentHeight").toReal() - p->height());
+            p->setProperty("contentY", qBound<qreal>(0, y + item->height() - p->height(), most));
+            return;
+        }
+    }
+
+    // The lobby page, game page 12 and chat 55/0 by a name of the test's.
+    QQuickItem* place(const QString& name) const
+    {
+        if (name == QLatin1String("lobby"))
+            return lobbyPage();
+        if (name.startsWith(QLatin1String("table")))
+            return tablePage(name.section(QLatin1Char(' '), 1).toInt());
+        return chatPage(name.section(QLatin1Char(' '), 1).toInt());
+    }
+    static const char* fieldOf(const QString& name)
+    {
+        return name.startsWith(QLatin1String("table")) ? "chatField"
+               : name.startsWith(QLatin1String("chat")) ? "chatInput"
+                                                         : "chatEntry";
+    }
+    bool showPlace(const QString& name)
+    {
+        if (name.startsWith(QLatin1String("table")))
+            shell->call("moveToGame", {name.section(QLatin1Char(' '), 1).toInt()});
+        else if (name.startsWith(QLatin1String("chat")))
+            shell->call("moveToChat", {name.section(QLatin1Char(' '), 1).toInt(), 0});
+        else
+            shell->call("moveToLobby", {0});
+        QQuickItem* p = place(name);
+        return p && QTest::qWaitFor([&] { return shell->currentPage() == p; }, QmlShell::kSettleMs);
+    }
+    // The room with the lobby page, game page 12 and chat 55/0.
+    void openPlaces()
+    {
+        shell->call("createTournamentPage", {false});
+        shell->call("createTableObject", {100, 100, 12});
+        shell->call("createChatObject", {"pal", 55, 0, member(55), kMine});
+    }
+
+    // The page's "Icons", as the member clicks it.
+    void clickIcons(const QString& name) { press(place(name), "iconsButton"); }
+    // A line sent from the page: by its "Send" or by Return in its field.
+    void sendLine(const QString& name, const QString& how, const QString& text)
+    {
+        QQuickItem* field = control(place(name), fieldOf(name));
+        QVERIFY(field);
+        field->setProperty("text", text);
+        if (how == QLatin1String("Send")) {
+            press(place(name), "sendButton");
+        } else {
+            field->forceActiveFocus();
+            QTRY_VERIFY(field->hasActiveFocus());
+            QTest::keyClick(shell->window, Qt::Key_Return);
+        }
+        QTRY_COMPARE(field->property("text").toString(), QString());
+    }
+    QObject* pickerOf(const QString& name) const
+    {
+        for (QObject* o : shell->overlays())
+            if (o->property("pageType").toString() == QLatin1String("imageView") && QStringLiteral("picker of ") + pickerOwner(o)
+                                                                                    == QStringLiteral("picker of ") + name)
+                return o;
+        return nullptr;
+    }
+    bool iconListShows(const QString& name) const { return place(name)->property("iconListShows").toBool(); }
+
+    void box(const QString& title) { shell->call("showAlertWindow", {QStringLiteral("words of ") + title, title}); }
+
+private slots:
+    void initTestCase()
+    {
+        QmlShell::useSoftwareRendering();
+        g_previousHandler = qInstallMessageHandler(recordWarning);
+    }
+    void init()
+    {
+        warnings.clear();
+        g_warnings = &warnings;
+        tables.calls.clear();
+    }
+    void cleanup()
+    {
+        g_warnings = nullptr;
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        grid.reset();
+    }
+
+    // ---- the picker
+
+    void iconsOpensThePickerAfterItClosed_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("closedBy");
+        for (const char* where : {"lobby", "table 12", "chat 55"})
+            for (const char* closedBy : {"Send", "Return", "Close"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(where, closedBy))) << where << closedBy;
+    }
+    // However the picker closed, the page knows it, and one press of
+    // "Icons" opens it again.
+    void iconsOpensThePickerAfterItClosed()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, closedBy);
+        start();
+        openPlaces();
+        QVERIFY(showPlace(where));
+        clickIcons(where);
+        QTRY_COMPARE(overlays(), QStringList{"picker of " + where});
+        QVERIFY(iconListShows(where));
+        STACK_HOLDS("the picker opened");
+
+        if (closedBy == QLatin1String("Close"))
+            press(qobject_cast<QQuickItem*>(pickerOf(where)), "closeButton");
+        else
+            sendLine(where, closedBy, QStringLiteral("hi"));
+        QTRY_COMPARE(overlays(), QStringList());
+        QVERIFY(!iconListShows(where));
+        STACK_HOLDS("the picker closed");
+
+        clickIcons(where);
+        QTRY_COMPARE(overlays(), QStringList{"picker of " + where});
+        QVERIFY(iconListShows(where));
+        STACK_HOLDS("Icons pressed again");
+    }
+
+    void sendAndIconsTouchOnlyThePicker_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("how");
+        for (const char* where : {"lobby", "table 12", "chat 55"})
+            for (const char* how : {"Send", "Return"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(where, how))) << where << how;
+    }
+    // Boxes the member has not read stay through his Icons, Send and
+    // Return; only the page's own picker comes and goes.
+    void sendAndIconsTouchOnlyThePicker()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, how);
+        start();
+        openPlaces();
+        QVERIFY(showPlace(where));
+        box(QStringLiteral("Server"));
+        const QString picker = QStringLiteral("picker of ") + where;
+
+        clickIcons(where); // over a box: the picker opens, the box stays
+        QTRY_COMPARE(overlays(), QStringList({"Server", picker}));
+        box(QStringLiteral("Broadcast from bob"));
+        STACK_HOLDS("a box over the picker");
+
+        clickIcons(where); // the picker closes wherever it stands
+        QTRY_COMPARE(overlays(), QStringList({"Server", "Broadcast from bob"}));
+        QVERIFY(!iconListShows(where));
+
+        sendLine(where, how, QStringLiteral("one")); // no picker: both boxes stay
+        QCOMPARE(overlays(), QStringList({"Server", "Broadcast from bob"}));
+        STACK_HOLDS("a line sent with boxes and no picker");
+
+        clickIcons(where);
+        QTRY_COMPARE(overlays(), QStringList({"Server", "Broadcast from bob", picker}));
+        box(QStringLiteral("From Dovrane"));
+        sendLine(where, how, QStringLiteral("two")); // only the picker goes
+        QTRY_COMPARE(overlays(), QStringList({"Server", "Broadcast from bob", "From Dovrane"}));
+        QVERIFY(!iconListShows(where));
+        STACK_HOLDS("a line sent with the picker among boxes");
+    }
+
+    // Two chats' pickers: each page's Icons and Send know their own, and a
+    // code picked from the second chat's lands there only.
+    void twoChatsKeepTheirOwnPickers()
+    {
+        start();
+        openPlaces();
+        shell->call("createChatObject", {"bud", 66, 0, member(66), kMine});
+        for (const char* name : {"chat 55", "chat 66"})
+            control(place(name), "chatInput")->setProperty("text", "typed ");
+        QVERIFY(showPlace(QStringLiteral("chat 66")));
+        clickIcons(QStringLiteral("chat 66"));
+        QTRY_COMPARE(overlays(), QStringList{"picker of chat 66"});
+        QVERIFY(iconListShows(QStringLiteral("chat 66")));
+        QVERIFY(!iconListShows(QStringLiteral("chat 55")));
+        STACK_HOLDS("the second chat's picker opened");
+
+        auto* picker = qobject_cast<QQuickItem*>(pickerOf(QStringLiteral("chat 66")));
+        QQuickItem* cell = nullptr;
+        const int icon = kEmoticonTabs[1].icons[0];
+        QTRY_VERIFY((cell = QmlShell::findItem(picker, QStringLiteral("icon_%1").arg(icon))));
+        shell->click(cell);
+        const QString code = QString::fromLatin1(kEmoticonTabs[1].codes[0]);
+        QTRY_COMPARE(control(place(QStringLiteral("chat 66")), "chatInput")->property("text").toString(),
+                     QStringLiteral("typed ") + code);
+        QCOMPARE(control(place(QStringLiteral("chat 55")), "chatInput")->property("text").toString(),
+                 QStringLiteral("typed "));
+
+        // The first chat's Send leaves the second chat's picker open.
+        QVERIFY(showPlace(QStringLiteral("chat 55")));
+        sendLine(QStringLiteral("chat 55"), QStringLiteral("Send"), QStringLiteral("hi"));
+        QCOMPARE(overlays(), QStringList{"picker of chat 66"});
+        STACK_HOLDS("the other chat's line sent");
+    }
+
+    // "Leave Table" takes the table's own overlays (its picker, its options
+    // box, its game dialogs) and nothing of the room, the friends service
+    // or another table.
+    void leaveTableClosesOnlyTheTablesOwn()
+    {
+        start();
+        openPlaces();
+        shell->call("createTableObject", {100, 100, 7});
+        QVERIFY(showPlace(QStringLiteral("table 7")));
+        clickIcons(QStringLiteral("table 7"));
+        QVERIFY(showPlace(QStringLiteral("table 12")));
+        box(QStringLiteral("Server"));
+        clickIcons(QStringLiteral("table 12"));
+        shell->call("showTableOptions", {"Table 12", 12, "alice", QVariantList{"alice", "bob", "", ""},
+                                         QVariantList{0, 0, 0, 0}});
+        shell->call("showTruthOrDare", {12});
+        box(QStringLiteral("Broadcast from bob"));
+        QTRY_COMPARE(overlays().size(), 6);
+        QSignalSpy leaves(shell->root(), SIGNAL(qmlSignal(int, int, bool)));
+
+        trigger(place(QStringLiteral("table 12")), "leaveItem");
+        QCOMPARE(overlays(), QStringList({"picker of table 7", "Server", "Broadcast from bob"}));
+        QCOMPARE(leaves.size(), 1);
+        QCOMPARE(leaves.first(), QVariantList({12, 0, false}));
+        STACK_HOLDS("Leave Table");
+    }
+
+    // ---- a page closes itself
+
+    void chatArrivingOverAClosingPageKeepsItsPage_data()
+    {
+        QTest::addColumn<QString>("pageType");
+        QTest::addColumn<QString>("closedBy");
+        QTest::newRow("a flag's Okay") << "Flag" << "okayButton";
+        QTest::newRow("a prompt's Cancel") << "Enter Text" << "cancelButton";
+        QTest::newRow("a prompt's Submit") << "Enter Text" << "submitButton";
+        QTest::newRow("a prompt's Return") << "Enter Text" << "Return";
+        QTest::newRow("the about page's Okay") << "About Mobile" << "okayButton";
+    }
+    // Ann's chat is open and a page is shown when bob's first line comes:
+    // his page waits, hidden and listed; the page that closes is the one
+    // the member closed, and bob's later lines find his one page.
+    void chatArrivingOverAClosingPageKeepsItsPage()
+    {
+        QFETCH(QString, pageType);
+        QFETCH(QString, closedBy);
+        start();
+        shell->call("createTournamentPage", {false});
+        shell->call("createChatObject", {"ann", 5, 0, member(5), kMine});
+        shell->call("moveToLobby", {0});
+        if (pageType == QLatin1String("Flag"))
+            shell->call("createFlagPage", {"Warning", "Mind your words"});
+        else if (pageType == QLatin1String("About Mobile"))
+            trigger(friendsPage(), "helpAboutItem");
+        else
+            shell->js(QStringLiteral("moveToEnter(\"Get IP\", \"Username\", 41, false, \"\", \"carol\")"));
+        QQuickItem* closing = shell->currentPage();
+        QCOMPARE(closing->property("pageType").toString(), pageType);
+        STACK_HOLDS("the page opened");
+
+        QVERIFY(shell->call("addChat", {"<b>bob</b>", 6, 0, member(6), kMine, "hello"}).toBool());
+        QCOMPARE(shell->currentPage(), closing);
+        QVERIFY(chatPage(6));
+        QVERIFY(!chatPage(6)->property("visible").toBool());
+        STACK_HOLDS("bob's first line");
+
+        if (closedBy == QLatin1String("Return")) {
+            QQuickItem* name = control(closing, "nameField");
+            name->forceActiveFocus();
+            QTRY_VERIFY(name->hasActiveFocus());
+            QTest::keyClick(shell->window, Qt::Key_Return);
+        } else {
+            press(closing, qPrintable(closedBy));
+        }
+        QTRY_VERIFY(shell->currentPage() != closing);
+        QTRY_COMPARE(pageOfType(pageType), nullptr);
+        STACK_HOLDS("the page closed");
+
+        QVERIFY(chatPage(6));
+        QVERIFY(chatPage(6)->property("bodyTextText").toString().contains(QStringLiteral("hello")));
+        QVERIFY(!shell->call("addChat", {"<b>bob</b>", 6, 0, member(6), kMine, "again"}).toBool());
+        QCOMPARE(chatPages(), 2);
+        QCOMPARE(shell->js(QStringLiteral("chatList.count")).toInt(), 2);
+        QCOMPARE(shell->js(QStringLiteral("chatList.get(1).username")).toString(), QStringLiteral("bob"));
+        STACK_HOLDS("bob's second line");
+    }
+
+    void promptWithoutALobbyReturnsToFriends_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("closedBy");
+        QTest::addColumn<int>("chats");
+        for (const char* entry : {"addFriendText", "startGroupText"})
+            for (const char* closedBy : {"Return", "submitButton"})
+                for (int chats : {0, 1, 2})
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3 chats").arg(entry, closedBy).arg(chats)))
+                        << entry << closedBy << chats;
+    }
+    // No room: a prompt of the friends page hands the member back to the
+    // friends page, shown, whatever chats wait hidden after it.
+    void promptWithoutALobbyReturnsToFriends()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, closedBy);
+        QFETCH(int, chats);
+        start();
+        for (int i = 0; i < chats; ++i)
+            shell->call("createChatObject", {QStringLiteral("pal%1").arg(i), 20 + i, 0, member(20 + i), kMine});
+        shell->call("moveToFriends", {0});
+        QTRY_COMPARE(shell->currentPage(), friendsPage());
+        trigger(friendsPage(), qPrintable(entry));
+        QQuickItem* prompt = shell->currentPage();
+        QCOMPARE(prompt->property("pageType").toString(), QStringLiteral("Enter Text"));
+        STACK_HOLDS("the prompt opened");
+
+        QQuickItem* name = control(prompt, "nameField");
+        name->setProperty("text", "carol");
+        if (closedBy == QLatin1String("Return")) {
+            name->forceActiveFocus();
+            QTRY_VERIFY(name->hasActiveFocus());
+            QTest::keyClick(shell->window, Qt::Key_Return);
+        } else {
+            press(prompt, "submitButton");
+        }
+        QTRY_COMPARE(shell->currentPage(), friendsPage());
+        QVERIFY(friendsPage()->property("visible").toBool());
+        QCOMPARE(shell->pageCount(), 2 + chats);
+        QCOMPARE(tables.calls.filter("requestFriendAction").size(), 1);
+        STACK_HOLDS("the prompt closed");
+    }
+
+    // A flag over the chat shown, with another chat waiting hidden: its
+    // Okay shows the chat it came over.
+    void flagOverChatsReturnsToTheChatShown()
+    {
+        start();
+        shell->call("createChatObject", {"ann", 5, 0, member(5), kMine});
+        shell->call("createChatObject", {"bob", 6, 0, member(6), kMine});
+        QCOMPARE(shell->currentPage(), chatPage(5));
+        shell->call("createFlagPage", {"Warning", "Mind your words"});
+        QQuickItem* flag = shell->currentPage();
+        STACK_HOLDS("the flag shown");
+        press(flag, "okayButton");
+        QTRY_COMPARE(shell->currentPage(), chatPage(5));
+        QVERIFY(chatPage(5)->property("visible").toBool());
+        QVERIFY(!chatPage(6)->property("visible").toBool());
+        STACK_HOLDS("the flag's Okay");
+    }
+
+    void pagesOpenedFromAChatReturnToIt_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("closedBy");
+        QTest::addColumn<bool>("atTableOne");
+        for (bool atTable : {false, true}) {
+            const QString where = atTable ? QStringLiteral("at table 1") : QStringLiteral("in the lobby");
+            QTest::newRow(qPrintable("about, " + where)) << "menuHelpAbout" << "okayButton" << atTable;
+            QTest::newRow(qPrintable("chat options' Cancel, " + where)) << "menuChatOptions" << "cancelButton" << atTable;
+            QTest::newRow(qPrintable("chat options' Submit, " + where)) << "menuChatOptions" << "submitButton" << atTable;
+        }
+    }
+    // A chat page hands its pages table number 1; closing, they come back
+    // to the chat, not to the lobby or table 1's game.
+    void pagesOpenedFromAChatReturnToIt()
+    {
+        QFETCH(QString, opened);
+        QFETCH(QString, closedBy);
+        QFETCH(bool, atTableOne);
+        start();
+        shell->call("createTournamentPage", {false});
+        if (atTableOne)
+            shell->call("createTableObject", {100, 100, 1});
+        shell->call("createChatObject", {"pal", 55, 0, member(55), kMine});
+        QVERIFY(showPlace(QStringLiteral("chat 55")));
+        trigger(chatPage(55), qPrintable(opened));
+        QQuickItem* page = shell->currentPage();
+        QCOMPARE(page->property("windowType").toString(), QStringLiteral("Dialog"));
+        QCOMPARE(page->property("tableNum").toInt(), 1);
+        STACK_HOLDS("the page opened");
+        press(page, qPrintable(closedBy));
+        QTRY_COMPARE(shell->currentPage(), chatPage(55));
+        STACK_HOLDS("the page closed");
+        // Table 1's game page takes no page of the chat's with it.
+        if (atTableOne) {
+            trigger(chatPage(55), qPrintable(opened));
+            shell->call("removeTableObject", {1});
+            QCOMPARE(shell->currentPage()->property("windowType").toString(), QStringLiteral("Dialog"));
+            STACK_HOLDS("table 1 closed under the chat's page");
+        }
+    }
+
+    // ---- no page out of reach
+
+    void chatOverADialogWaits_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("firstLine");
+        for (const char* dialog : {"prompt", "flag"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, a first line").arg(dialog))) << dialog << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, a talk granted").arg(dialog))) << dialog << false;
+        }
+    }
+    // With no other chat open, a chat that comes while a prompt or a flag
+    // is shown waits for it, listed; the member finishes first.
+    void chatOverADialogWaits()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(bool, firstLine);
+        start();
+        shell->call("createTournamentPage", {false});
+        shell->call("moveToLobby", {0});
+        if (dialog == QLatin1String("flag"))
+            shell->call("createFlagPage", {"Warning", "Mind your words"});
+        else
+            trigger(lobbyPage(), "flagWarningEntry");
+        QQuickItem* shown = shell->currentPage();
+        QCOMPARE(shown->property("windowType").toString(), QStringLiteral("Dialog"));
+        if (firstLine)
+            shell->call("addChat", {"<b>bob</b>", 6, 0, member(6), kMine, "hello"});
+        else
+            shell->call("createChatObject", {"bob", 6, 0, member(6), kMine});
+        QCOMPARE(shell->currentPage(), shown);
+        QVERIFY(chatPage(6));
+        STACK_HOLDS("the chat came");
+        // Listed: the lobby's Chats menu takes the member to it.
+        shell->call("moveToLobby", {0});
+        auto* entry = qobject_cast<QObject*>(lobbyPage()->findChild<QObject*>(QStringLiteral("chatsMenu")));
+        QVERIFY(entry);
+        QCOMPARE(shell->js(QStringLiteral("chatList.get(0).username")).toString(), QStringLiteral("bob"));
+        shell->call("moveToChat", {6, 0});
+        QTRY_COMPARE(shell->currentPage(), chatPage(6));
+        STACK_HOLDS("the chat shown");
+    }
+
+    void tablesPagesGoWithIt_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("its chat options") << "chatOptionsItem";
+        QTest::newRow("its about page") << "aboutItem";
+        QTest::newRow("a game dialog") << "game dialog";
+    }
+    // A table's pages go with it; the next table of that number shows its
+    // own game page, and closing nothing of the old one.
+    void tablesPagesGoWithIt()
+    {
+        QFETCH(QString, opened);
+        start();
+        shell->call("createTournamentPage", {false});
+        shell->call("createTableObject", {100, 100, 3});
+        QVERIFY(showPlace(QStringLiteral("table 3")));
+        if (opened == QLatin1String("game dialog"))
+            shell->call("moveToGameOptions", {"Resign Options", 3, QVariantList{0, 0, 0, 0, 0, 0, 0}});
+        else
+            trigger(tablePage(3), qPrintable(opened));
+        QCOMPARE(shell->currentPage()->property("tableNum").toInt(), 3);
+        QCOMPARE(shell->currentPage()->property("windowType").toString(), QStringLiteral("Dialog"));
+        STACK_HOLDS("the table's page opened");
+
+        shell->call("removeTableObject", {3});
+        QTRY_COMPARE(shell->currentPage(), lobbyPage());
+        QCOMPARE(shell->pageCount(), 3);
+        STACK_HOLDS("the table closed");
+
+        shell->call("createTableObject", {100, 100, 3});
+        shell->call("moveToGame", {3});
+        QTRY_COMPARE(shell->currentPage(), tablePage(3));
+        STACK_HOLDS("a new table 3");
+    }
+
+    void tableClosingLeavesAFriendsSidePage_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("the friends page") << "friends";
+        QTest::newRow("its about page") << "about";
+        QTest::newRow("its prompt") << "prompt";
+        QTest::newRow("a chat") << "chat";
+    }
+    // A table that closes while the member is on the friends side leaves
+    // him there.
+    void tableClosingLeavesAFriendsSidePage()
+    {
+        QFETCH(QString, where);
+        start();
+        shell->call("createTournamentPage", {false});
+        shell->call("createTableObject", {100, 100, 3});
+        shell->call("createChatObject", {"pal", 55, 0, member(55), kMine});
+        shell->call("moveToFriends", {0});
+        if (where == QLatin1String("about"))
+            trigger(friendsPage(), "helpAboutItem");
+        else if (where == QLatin1String("prompt"))
+            trigger(friendsPage(), "addFriendText");
+        else if (where == QLatin1String("chat"))
+            shell->call("moveToChat", {55, 0});
+        QQuickItem* shown = shell->currentPage();
+        shell->call("removeTableObject", {3});
+        QCOMPARE(shell->currentPage(), shown);
+        QVERIFY(!tablePage(3));
+        STACK_HOLDS("the table closed");
+    }
+
+    void roomsPagesGoWithIt_data()
+    {
+        QTest::addColumn<QString>("shownWhenLeft");
+        QTest::newRow("on a flag over the lobby's prompt") << "flag";
+        QTest::newRow("on the lobby's prompt") << "prompt";
+        QTest::newRow("on the friends page's prompt") << "friends prompt";
+    }
+    // Leaving the room takes its flags and the prompts whose request goes
+    // over it, and nothing of the friends page's; a chat asked for after
+    // that shows.
+    void roomsPagesGoWithIt()
+    {
+        QFETCH(QString, shownWhenLeft);
+        start();
+        shell->call("createTournamentPage", {false});
+        shell->call("moveToLobby", {0});
+        QQuickItem* friendsPrompt = nullptr;
+        if (shownWhenLeft == QLatin1String("friends prompt")) {
+            shell->call("moveToFriends", {0});
+            trigger(friendsPage(), "addFriendText");
+            friendsPrompt = shell->currentPage();
+        } else {
+            trigger(lobbyPage(), "flagWarningEntry");
+            if (shownWhenLeft == QLatin1String("flag"))
+                shell->call("createFlagPage", {"Warning", "Mind your words"});
+        }
+        QCOMPARE(shell->currentPage()->property("windowType").toString(), QStringLiteral("Dialog"));
+        STACK_HOLDS("the pages opened");
+
+        // The room's end, as the lobby window stops its connection.
+        shell->call("removeAllTableObjects");
+        shell->call("removeTournamentPage");
+        QCOMPARE(pageOfType(QStringLiteral("Flag")), nullptr);
+        QCOMPARE(lobbyPage(), nullptr);
+        if (friendsPrompt) {
+            QCOMPARE(shell->currentPage(), friendsPrompt);
+            QCOMPARE(shell->pageCount(), 3);
+        } else {
+            QCOMPARE(shell->pageCount(), 2);
+            QCOMPARE(shell->currentIndex(), 0);
+        }
+        STACK_HOLDS("the room left");
+
+        if (friendsPrompt) {
+            press(friendsPrompt, "cancelButton");
+            QTRY_COMPARE(shell->currentPage(), friendsPage());
+        }
+        QCOMPARE(shell->pageCount(), 2);
+        shell->call("createChatObject", {"bob", 6, 0, member(6), kMine});
+        QTRY_COMPARE(shell->currentPage(), chatPage(6));
+        STACK_HOLDS("a chat asked for");
+    }
+};
+
+QTEST_MAIN(TestPageStack)
+#include "tst_pagestack.moc"
