@@ -510,6 +510,12 @@ ApplicationWindow {
     }
 
     function moveToGame(tblNumber) {
+        // A member on a prompt, a flag or an options page finishes it first:
+        // a game that starts meanwhile waits in the lobby's list, where his
+        // click brings it, and the page he is on is not left out of reach.
+        var current = stackView.currentItem
+        if (current && current.windowType === "Dialog" && !belongsToTable(current, tblNumber))
+            return
         var tableIndex = findTablePage(tblNumber)
         if (tableIndex < 0) {
             moveToLobby(0)

@@ -714,6 +714,52 @@ private slots:
         STACK_HOLDS("a new table 3");
     }
 
+    void gameStartingUnderADialogWaits_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("the friends page's prompt") << "friends prompt";
+        QTest::newRow("the lobby's prompt") << "lobby prompt";
+        QTest::newRow("a flag") << "flag";
+        QTest::newRow("the friends page's about page") << "about";
+    }
+    // The member's own game starts while he is on a prompt, a flag or an
+    // about page: he finishes it, then finds the game under its row; the
+    // page is never left behind the game's.
+    void gameStartingUnderADialogWaits()
+    {
+        QFETCH(QString, dialog);
+        start();
+        shell->call("createTournamentPage", {false});
+        shell->call("moveToLobby", {0});
+        if (dialog == QLatin1String("friends prompt")) {
+            shell->call("moveToFriends", {0});
+            trigger(friendsPage(), "addFriendText");
+        } else if (dialog == QLatin1String("lobby prompt")) {
+            trigger(lobbyPage(), "flagWarningEntry");
+        } else if (dialog == QLatin1String("flag")) {
+            shell->call("createFlagPage", {"Warning", "Mind your words"});
+        } else {
+            shell->call("moveToFriends", {0});
+            trigger(friendsPage(), "helpAboutItem");
+        }
+        QQuickItem* shown = shell->currentPage();
+        QCOMPARE(shown->property("windowType").toString(), QStringLiteral("Dialog"));
+
+        // The lobby window's start: the page made, then moved to.
+        QVERIFY(shell->call("createTableObject", {100, 100, 5}).toInt() > 0);
+        shell->call("moveToGame", {5});
+        QCOMPARE(shell->currentPage(), shown);
+        STACK_HOLDS("the game started");
+
+        press(shown, dialog.endsWith(QLatin1String("prompt")) ? "cancelButton" : "okayButton");
+        QTRY_VERIFY(shell->currentPage() != shown);
+        STACK_HOLDS("the page closed");
+        QCOMPARE(shell->prop("numDialogs").toInt(), 0);
+        shell->call("moveToGame", {5}); // the table's row clicked
+        QTRY_COMPARE(shell->currentPage(), tablePage(5));
+        STACK_HOLDS("the game shown");
+    }
+
     void tableClosingLeavesAFriendsSidePage_data()
     {
         QTest::addColumn<QString>("where");
