@@ -443,8 +443,8 @@ bool ZANTableIndex::loginToLobby(QString)
     // answers is given up after a bound. Every end but the first answers
     // false. Each pass sleeps in the event loop until something happens (the
     // connection's 200 ms poll, the member's input): a pass that returned
-    // at once would keep a processor busy for the whole wait. Nothing but
-    // the bound's own timer needs to wake it for the bound.
+    // at once would keep a processor busy for the whole wait. The bound has
+    // a timer of its own, so the wait ends on time when nothing else comes.
     ZAN_LobbyComm* const started = m_lobby->lobbyComm();
     QElapsedTimer waited;
     waited.start();

@@ -256,6 +256,9 @@ private:
             seen.pegScores.insert(g.getrealscore(slot));
     }
 
+    // Alice in chair 1, whose table the page shows, and Bob in chair 2 at
+    // the relay's table, their cards drawn from sources of the seed.
+    void seat(Relay& relay, const QByteArray& own, const QByteArray& other, quint32 seed);
     void playMatch(const QByteArray& own, const QByteArray& other, quint32 seed, bool longNames);
 };
 
@@ -287,11 +290,8 @@ void tst_MatchScreens::cleanupTestCase()
     painter.reset();
 }
 
-// One match, Alice (chair 1, watched) against Bob, on 121 points of one game;
-// shots of every state not seen yet.
-void tst_MatchScreens::playMatch(const QByteArray& own, const QByteArray& other, quint32 seed, bool longNames)
+void tst_MatchScreens::seat(Relay& relay, const QByteArray& own, const QByteArray& other, quint32 seed)
 {
-    Relay relay(kTable);
     relay.prepareHost = [this, seed](TestHost& host) {
         if (host.userId == kAlice)
             host.painter = painter.get();
@@ -304,6 +304,14 @@ void tst_MatchScreens::playMatch(const QByteArray& own, const QByteArray& other,
     relay.join(kAlice, own, 1);
     relay.join(kBob, other, 2);
     relay.settle();
+}
+
+// One match, Alice (chair 1, watched) against Bob, on 121 points of one game;
+// shots of every state not seen yet.
+void tst_MatchScreens::playMatch(const QByteArray& own, const QByteArray& other, quint32 seed, bool longNames)
+{
+    Relay relay(kTable);
+    seat(relay, own, other, seed);
     ZANGame& alice = relay.game(kAlice);
     ZANGame& bob = relay.game(kBob);
     alice.showPlayPoints = true;
@@ -511,18 +519,7 @@ void tst_MatchScreens::timeoutQuestion()
 {
     QFETCH(QString, repaint);
     Relay relay(kTable);
-    relay.prepareHost = [this](TestHost& host) {
-        if (host.userId == kAlice)
-            host.painter = painter.get();
-        quint32 state = 131u * quint32(host.userId) + 5;
-        host.random = [state]() mutable {
-            state = state * 1664525u + 1013904223u;
-            return state ^ (state >> 16);
-        };
-    };
-    relay.join(kAlice, "Alice", 1);
-    relay.join(kBob, "Bob", 2);
-    relay.settle();
+    seat(relay, "Alice", "Bob", 5);
     ZANGame& alice = relay.game(kAlice);
     ZANGame& bob = relay.game(kBob);
     // A move timer of two minutes; then the match runs until Bob is on move.
