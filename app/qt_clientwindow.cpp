@@ -102,6 +102,10 @@ void QT_ClientWindow::StopZANCommunications()
         killTimer(pollTimerId);
         pollTimerId = 0;
     }
+    // The box says a connection is being made: it goes with the connection,
+    // however the connection ends (given up, refused, dropped or replaced).
+    if (connectingDialog)
+        RemoveConnectingDialog();
     if (!m_comm)
         return;
     if (m_comm.get() == pollingComm) {

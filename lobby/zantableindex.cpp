@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QFontMetrics>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 
 #include <utility>
@@ -440,10 +441,16 @@ bool ZANTableIndex::loginToLobby(QString)
     // or drops us, and a window that closes, stop the connection, which ends
     // the wait too, as does a new connection in its place; a room that never
     // answers is given up after a bound. Every end but the first answers
-    // false. The connection's own 200 ms poll timer wakes every pass.
+    // false. Each pass sleeps in the event loop until something happens (the
+    // connection's 200 ms poll, the member's input): a pass that returned
+    // at once would keep a processor busy for the whole wait. The bound has
+    // a timer of its own, so the wait ends on time when nothing else comes.
     ZAN_LobbyComm* const started = m_lobby->lobbyComm();
     QElapsedTimer waited;
     waited.start();
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.setTimerType(Qt::PreciseTimer);
     int questions = m_lobby->entryQuestionsAnswered();
     while (!m_lobby->loggedIn && m_lobby->lobbyComm() == started) {
         // The room is given its whole time after the member has answered.
@@ -451,13 +458,15 @@ bool ZANTableIndex::loginToLobby(QString)
             questions = m_lobby->entryQuestionsAnswered();
             waited.restart();
         }
-        if (waited.elapsed() >= m_roomEntryWaitMs) {
+        const qint64 left = m_roomEntryWaitMs - waited.elapsed();
+        if (left <= 0) {
             m_lobby->StopZANCommunications();
             showAlertMessage(QStringLiteral("Server timeout"),
                              QStringLiteral("The room did not answer. Please try back later"));
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 200);
+        bound.start(int(left));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return m_lobby->loggedIn && m_lobby->lobbyComm() == started;
 }

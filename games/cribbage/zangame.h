@@ -331,10 +331,15 @@ public:
     void startMoveTimerIfOnMove();
 
     // --- Notices painted over the table (the table drawing paints them;
-    // noticeLines says what is up until the next full redraw). ---
+    // noticeLines says what is up until the next full redraw, which paints
+    // again only the question that still waits for its answer). ---
     void CenterBox(const char* text);
     void CenterBox2(const char* line1, const char* line2);
     void PromptUser(const char* line1, const char* line2);
+    // The prompt box without the screen's update.
+    void paintPrompt(const char* line1, const char* line2);
+    // The opponent's time-out question with its two answers, over the table.
+    void paintTimeoutQuestion();
 
     // --- Matches on the server. ---
     void Do_MatchSave();

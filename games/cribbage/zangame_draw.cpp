@@ -132,6 +132,10 @@ void ZANGame::MainDraw2()
     }
     if (playOptionsShown)
         DrawPlayOptions();
+    // The opponent's time-out waits for the member's answer, whose buttons
+    // answer clicks for as long: every repaint shows them again, over all.
+    if (ownSeat > 0 && phase == PHS_TIMEOUTOFFER)
+        paintTimeoutQuestion();
     UpdateScreen();
 }
 
@@ -517,6 +521,18 @@ void ZANGame::CenterBox2(const char* line1, const char* line2)
 
 void ZANGame::PromptUser(const char* line1, const char* line2)
 {
+    paintPrompt(line1, line2);
+    UpdateScreen();
+}
+
+void ZANGame::paintTimeoutQuestion()
+{
+    paintPrompt("Your opponent has timed out", "Take Win?");
+    DrawPic(pic(PIC_TIMEOUT_ANSWERS), 324, 333);
+}
+
+void ZANGame::paintPrompt(const char* line1, const char* line2)
+{
     SetForegroundColor(kBlack);
     FillRectangle(290, 280, 200, 90);
     SetForegroundColor(0x4E4E4E);
@@ -533,7 +549,6 @@ void ZANGame::PromptUser(const char* line1, const char* line2)
         DrawStringCentered(second, 290, 322, 200);
         noticeLines.append(second);
     }
-    UpdateScreen();
 }
 
 void ZANGame::Do_TimeOutWin()

@@ -844,8 +844,7 @@ void ZANGame::receiveOfferTimeout(int value)
     // kept on the stack is the one to return to.
     if (record.myPhase == PHS_TIMEOUTOFFER || record.matchOver || phaseDepth >= kPhaseStackDepth)
         return;
-    PromptUser("Your opponent has timed out", "Take Win?");
-    DrawPic(pic(PIC_TIMEOUT_ANSWERS), 324, 333);
+    paintTimeoutQuestion();
     UpdateScreen();
     record.timeoutOfferValue = value;
     pushGamePhase(GmPhs(record.myPhase));

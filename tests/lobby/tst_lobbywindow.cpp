@@ -2,12 +2,15 @@
 // (visibly, invisibly after the member's answer, the room's kibitzing rule),
 // a question left open for many heartbeats, game traffic reaching only its
 // table's game in arrival order, timers that tick only into their own game,
-// and the close-down with games at two tables. Every modal question is
-// answered by the test through the one modal service.
+// the close-down with games at two tables, and an entry given up without the
+// room, which takes its "Connecting---" box with it and sleeps while it
+// waits. Every modal question is answered by the test through the one modal
+// service.
 
 #include "peerprocess.h"
 #include "recordinggame.h"
 #include "recordingroot.h"
+#include "unusedport.h"
 
 #include "lobbylinks.h"
 #include "boxanswers.h"
@@ -19,10 +22,15 @@
 #include "zanmobilelobby.h"
 #include "zantableindex.h"
 
+#include <QApplication>
 #include <QJsonArray>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QtTest>
+
+#include <ctime>
 
 namespace {
 
@@ -38,6 +46,27 @@ bool waitFor(const std::function<bool()>& done, int ms = 30000)
     while (!done() && clock.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+// The "Connecting---" boxes on the screen.
+QList<QTMessageDialog*> connectingBoxesShown()
+{
+    QList<QTMessageDialog*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        // The dialog has no meta-object of its own.
+        auto* box = dynamic_cast<QTMessageDialog*>(w);
+        if (box && box->isVisible() && box->textBox()->toPlainText() == QLatin1String("Connecting---"))
+            out << box;
+    }
+    return out;
+}
+
+// The processor time the whole process has used, in milliseconds.
+double processorMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 } // namespace
@@ -123,6 +152,8 @@ private slots:
     void serverMessageIsAPlainModalBox();
     void failedStartLeavesNothingToPoll();
     void loginEndsWhenCommunicationsStop();
+    void roomEntryGivenUp_data();
+    void roomEntryGivenUp();
 
 private:
     // Starts the scripted server and logs the lobby in; false on failure.
@@ -443,6 +474,124 @@ void tst_LobbyWindow::loginEndsWhenCommunicationsStop()
     QVERIFY2(server.passed(), server.errors().constData());
     QCOMPARE(server.notes("entered").size(), 1);
     QCOMPARE(server.notes("goodbye").size(), 1);
+}
+
+void tst_LobbyWindow::roomEntryGivenUp_data()
+{
+    QTest::addColumn<QString>("room");  // the room the member clicked
+    QTest::addColumn<QString>("alert"); // "title|message" of the alert that tells him, if any
+    QTest::addColumn<bool>("measured"); // the wait's processor time is measured
+
+    const QString timeout = QStringLiteral("Server timeout|The room did not answer. Please try back later");
+    QTest::newRow("nothing answers on the room's port") << "silent" << timeout << true;
+    QTest::newRow("nothing listens on the room's port") << "closed" << timeout << true;
+    QTest::newRow("the room refuses the login") << "refuse" << "Logging Out|Bad password" << false;
+    QTest::newRow("the room drops the connection and goes") << "drop" << timeout << false;
+    QTest::newRow("a new connection takes its place") << "replaced" << QString() << false;
+}
+
+// A room entry that ends without the room, in each of its ways: the
+// "Connecting---" box goes with it (gone when the alert tells the member).
+// A wait for a port that never answers lasts its whole bound and sleeps:
+// the process's processor time is a small share of the wait.
+void tst_LobbyWindow::roomEntryGivenUp()
+{
+    QFETCH(QString, room);
+    QFETCH(QString, alert);
+    QFETCH(bool, measured);
+
+    // Long enough for the room's whole part on a loaded machine, short
+    // enough for a test.
+    constexpr int kBoundMs = 4000;
+    model->setRoomEntryWait(kBoundMs);
+    settings.setUsername(QStringLiteral("tester"));
+    settings.setPassword(QStringLiteral("secret"));
+
+    // A port that takes connections into its queue and never answers.
+    QTcpServer silent;
+    PeerProcess server;
+    PeerProcess next;
+    if (room == QLatin1String("silent") || room == QLatin1String("replaced")) {
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        silent.pauseAccepting();
+        settings.setPortToInit(silent.serverPort());
+    } else if (room == QLatin1String("closed")) {
+        const quint16 port = unusedLocalPort();
+        QVERIFY(port);
+        settings.setPortToInit(port);
+    } else {
+        const quint16 port = server.start(QFINDTESTDATA("scripts/lobby_room.py"), {"scenario=" + room}, 60);
+        QVERIFY2(port, server.errors().constData());
+        settings.setPortToInit(port);
+    }
+
+    // The boxes the entry shows once its wait has begun, and how many
+    // showed when the alert came.
+    QList<QPointer<QTMessageDialog>> boxes;
+    quint16 nextPort = 0;
+    if (room == QLatin1String("replaced")) {
+        nextPort = next.start(QFINDTESTDATA("scripts/lobby_room.py"), {"scenario=hold"}, 60);
+        QVERIFY2(nextPort, next.errors().constData());
+    }
+    // The wait's processor time and length, from its first pass.
+    QElapsedTimer wall;
+    double cpuBefore = 0;
+    QMetaObject::invokeMethod(
+        lobby,
+        [&] {
+            wall.start();
+            cpuBefore = processorMs();
+            for (QTMessageDialog* box : connectingBoxesShown())
+                boxes << box;
+            // Another room is entered while this one has not answered.
+            if (nextPort)
+                lobby->InitializeZANCommunications("tester", "secret", 2, "127.0.0.1", nextPort);
+        },
+        Qt::QueuedConnection);
+    int boxesAtAlert = -1;
+    root->onAlert = [&] { boxesAtAlert = connectingBoxesShown().size(); };
+
+    QVERIFY(!model->loginToLobby(QString()));
+    const double cpu = processorMs() - cpuBefore;
+    const qint64 waited = wall.elapsed();
+
+    QVERIFY2(!boxes.isEmpty(), "the entry showed its box");
+    QCOMPARE(root->alerts, alert.isEmpty() ? QStringList() : QStringList{alert});
+    if (!alert.isEmpty())
+        QCOMPARE(boxesAtAlert, 0);
+    // What the queue still holds for the window (the refusal's disconnect)
+    // is handled; then no box of the given-up entry is on the screen.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    for (const QPointer<QTMessageDialog>& box : boxes)
+        QVERIFY2(!box || !box->isVisible(), "the given-up entry's box is still on the screen");
+    if (room == QLatin1String("replaced")) {
+        // The new connection shows a box of its own until its room answers.
+        QVERIFY(lobby->lobbyComm());
+        const QList<QTMessageDialog*> shown = connectingBoxesShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(!boxes.contains(shown.first()));
+        QVERIFY(waitFor([&] { return next.told("held") && connectingBoxesShown().isEmpty(); }));
+        lobby->StopZANCommunications();
+        QVERIFY(next.finished(20000));
+        QVERIFY2(next.passed(), next.errors().constData());
+    } else {
+        QVERIFY(connectingBoxesShown().isEmpty());
+        QVERIFY(!lobby->lobbyComm());
+    }
+    if (measured) {
+        QVERIFY2(waited >= kBoundMs / 2, qPrintable(QString::number(waited)));
+        // A wait that sleeps between events uses a few per cent of a
+        // processor (the poll every 200 ms, under the sanitizers); one that
+        // spins uses one whole processor, or all a busy machine gives it.
+        const double share = cpu / double(waited);
+        qInfo("processor time %.0f ms in a wait of %lld ms: %.1f%%", cpu, waited, 100 * share);
+        QVERIFY2(share < 0.25, qPrintable(QStringLiteral("%1 ms of processor time in %2 ms").arg(cpu).arg(waited)));
+    }
+    if (room == QLatin1String("refuse") || room == QLatin1String("drop")) {
+        QVERIFY(server.finished(20000));
+        QVERIFY2(server.passed(), server.errors().constData());
+    }
 }
 
 QTEST_MAIN(tst_LobbyWindow)

@@ -11,13 +11,16 @@
 // raised card and the overlay on cards that would pass 31, the pegs over a
 // table of scores through both bends, the crib box by either dealer, the
 // show, the match-over box with a score past 121, and the lines naming
-// players of forty characters cut to their slot.
+// players of forty characters cut to their slot. And the opponent's time-out
+// question with its answers, when it is asked and after every kind of repaint
+// while it waits for the answer.
 
 #include "qmlharness.h"
 
 #include "relay.h"
 #include "robot.h"
 #include "tableprobes.h"
+#include "tableredraws.h"
 #include "zangame.h"
 #include "zangamehost.h"
 #include "zanimageprovider.h"
@@ -150,6 +153,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void matches();
+    void timeoutQuestion_data();
+    void timeoutQuestion();
 
 private:
     std::unique_ptr<QmlShell> shell;
@@ -251,6 +256,9 @@ private:
             seen.pegScores.insert(g.getrealscore(slot));
     }
 
+    // Alice in chair 1, whose table the page shows, and Bob in chair 2 at
+    // the relay's table, their cards drawn from sources of the seed.
+    void seat(Relay& relay, const QByteArray& own, const QByteArray& other, quint32 seed);
     void playMatch(const QByteArray& own, const QByteArray& other, quint32 seed, bool longNames);
 };
 
@@ -282,11 +290,8 @@ void tst_MatchScreens::cleanupTestCase()
     painter.reset();
 }
 
-// One match, Alice (chair 1, watched) against Bob, on 121 points of one game;
-// shots of every state not seen yet.
-void tst_MatchScreens::playMatch(const QByteArray& own, const QByteArray& other, quint32 seed, bool longNames)
+void tst_MatchScreens::seat(Relay& relay, const QByteArray& own, const QByteArray& other, quint32 seed)
 {
-    Relay relay(kTable);
     relay.prepareHost = [this, seed](TestHost& host) {
         if (host.userId == kAlice)
             host.painter = painter.get();
@@ -299,6 +304,14 @@ void tst_MatchScreens::playMatch(const QByteArray& own, const QByteArray& other,
     relay.join(kAlice, own, 1);
     relay.join(kBob, other, 2);
     relay.settle();
+}
+
+// One match, Alice (chair 1, watched) against Bob, on 121 points of one game;
+// shots of every state not seen yet.
+void tst_MatchScreens::playMatch(const QByteArray& own, const QByteArray& other, quint32 seed, bool longNames)
+{
+    Relay relay(kTable);
+    seat(relay, own, other, seed);
     ZANGame& alice = relay.game(kAlice);
     ZANGame& bob = relay.game(kBob);
     alice.showPlayPoints = true;
@@ -490,6 +503,50 @@ void tst_MatchScreens::matches()
         return;
     QVERIFY2(seen.shortNamesDone() && seen.playNamesCut && seen.showNamesCut,
              qPrintable(QStringLiteral("not shown: ") + seen.missing()));
+}
+
+void tst_MatchScreens::timeoutQuestion_data()
+{
+    QTest::addColumn<QString>("repaint");
+    for (const QString& kind : redraws::kinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// Bob's move timer runs out and Alice, whose table the page shows, is asked
+// whether to take the win: the question and its answers show, and show
+// again after the repaint of the row.
+void tst_MatchScreens::timeoutQuestion()
+{
+    QFETCH(QString, repaint);
+    Relay relay(kTable);
+    seat(relay, "Alice", "Bob", 5);
+    ZANGame& alice = relay.game(kAlice);
+    ZANGame& bob = relay.game(kBob);
+    // A move timer of two minutes; then the match runs until Bob is on move.
+    alice.MouseDown(372, 305, 1);
+    alice.MouseDown(robot::kOk.x, robot::kOk.y, 1);
+    relay.settle();
+    std::mt19937 rng(17);
+    TestHost& bobsHost = relay.host(kBob);
+    for (int i = 0; i < 5000 && !bobsHost.runningTimers.contains(TIMER_MOVE) && !alice.record.matchOver; ++i) {
+        ZANGame& g = (rng() & 1) ? alice : bob;
+        if (!robot::clickMove(g, rng))
+            robot::clickMove(&g == &alice ? bob : alice, rng);
+        relay.settle();
+    }
+    QVERIFY2(bobsHost.runningTimers.contains(TIMER_MOVE), "Bob's move timer never ran");
+    bob.OnTimerFired(TIMER_MOVE);
+    relay.settle();
+    QCOMPARE(int(alice.record.myPhase), int(PHS_TIMEOUTOFFER));
+
+    QString name = QStringLiteral("timeout-%1").arg(QString::fromLatin1(QTest::currentDataTag()));
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    QVERIFY(shot(name + QStringLiteral("-asked")));
+    PROBE_BOTH(probes::timeoutQuestion(view, alice));
+    QVERIFY(redraws::cause(repaint, relay, alice, bob));
+    QCOMPARE(int(alice.record.myPhase), int(PHS_TIMEOUTOFFER));
+    QVERIFY(shot(name + QStringLiteral("-repainted")));
+    PROBE_BOTH(probes::timeoutQuestion(view, alice));
 }
 
 QTEST_MAIN(tst_MatchScreens)

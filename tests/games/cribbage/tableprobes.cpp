@@ -687,4 +687,23 @@ QString namesCut(const TableView& view, const ZANGame& game, int* lines)
     return QString();
 }
 
+QString timeoutQuestion(const TableView& view, const ZANGame& game)
+{
+    Expected e(view.canvasSize(), QStringLiteral("the time-out question with its answers"));
+    // The grey box inside its white outline (a pen of 3 over the box's edges).
+    e.fill(QRect(296, 285, 192, 82), QColor(0x4E, 0x4E, 0x4E));
+    for (const TextSpec& line : {TextSpec{QStringLiteral("Your opponent has timed out"), 290, 302, 200, true, 11,
+                                          true, false, QStringLiteral("Verdana")},
+                                 TextSpec{QStringLiteral("Take Win?"), 290, 322, 200, true, 11, true, false,
+                                          QStringLiteral("Verdana")}}) {
+        const QImage coverage = textCoverage(line, view.canvasSize());
+        e.forgetAround(coverage, 1);
+        e.ink(coverage, Qt::white);
+    }
+    const QImage answers = game.pic(517).toImage();
+    e.forget(QRect(QPoint(324, 333), answers.size()));
+    e.picture(answers, QPoint(324, 333));
+    return shown(view, e, 200);
+}
+
 } // namespace probes

@@ -178,4 +178,8 @@ QString scoresPast121(const TableView& view, const ZANGame& game);
 // lines were probed.
 QString namesCut(const TableView& view, const ZANGame& game, int* lines);
 
+// The opponent's time-out question over the table: the prompt's grey box
+// with its two lines in white, and the Accept and Reject buttons under them.
+QString timeoutQuestion(const TableView& view, const ZANGame& game);
+
 } // namespace probes

@@ -1,12 +1,17 @@
 // The move timer and the time-out interlude across two games joined by the
 // relay: the timer runs only while its side is on move in the play; a timer
-// that runs out offers the opponent the win, which it takes or declines;
+// that runs out offers the opponent the win, which it takes or declines,
+// and the question stays on its table through every repaint until then;
 // offers and answers out of turn change no phase.
 
 #include "matchview.h"
 #include "relay.h"
 #include "robot.h"
+#include "tableprobes.h"
+#include "tableredraws.h"
 #include "zangame.h"
+#include "zangamehost.h"
+#include "zanimageprovider.h"
 
 #include <QGuiApplication>
 #include <QtTest>
@@ -22,6 +27,8 @@ private slots:
     void timerRunsOnlyOnMove();
     void interlude_data();
     void interlude();
+    void questionStaysThroughRepaints_data();
+    void questionStaysThroughRepaints();
     void takingTheWinEndsTheMatch_data();
     void takingTheWinEndsTheMatch();
     void restoreOnTheOwnMoveIsTimed_data();
@@ -263,6 +270,65 @@ void tst_Timeouts::interlude()
     QCOMPARE(b.getrealscore(SCORE_OWN), bScore);
     for (int i = 0; i < 200 && !a.record.matchOver; ++i)
         QVERIFY(t.step());
+}
+
+void tst_Timeouts::questionStaysThroughRepaints_data()
+{
+    QTest::addColumn<QString>("repaint");
+    for (const QString& kind : redraws::kinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// While the member is asked whether to take the win, every repaint of his
+// table shows the question and its two answers again, read off the canvas
+// the game page gets; and the answers still answer.
+void tst_Timeouts::questionStaysThroughRepaints()
+{
+    QFETCH(QString, repaint);
+    Table t(3);
+    t.open(2);
+    ZANGame* late = t.untilTimerRuns();
+    QVERIFY(late);
+    ZANGame& a = *late;
+    ZANGame& b = &a == &t.one() ? t.two() : t.one();
+    TestHost& hb = t.hostOf(b);
+    // B's table, painted by the program's own host as the page gets it.
+    ZANImageProvider provider;
+    ZANGameHost painter(&provider, nullptr, ZANGameHost::LobbyLinks{});
+    hb.painter = &painter;
+    painter.setGameSize(b, 733, 472);
+    b.MainDraw2();
+    auto canvas = [&] { return probes::TableView::canvas(provider.canvases.value(b.tableNumber).toImage()); };
+
+    a.OnTimerFired(TIMER_MOVE);
+    t.relay.settle();
+    QCOMPARE(int(b.record.myPhase), int(PHS_TIMEOUTOFFER));
+    QString failed = probes::timeoutQuestion(canvas(), b);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+
+    const int updates = hb.updates;
+    QVERIFY(redraws::cause(repaint, t.relay, b, a));
+    QVERIFY2(hb.updates > updates, "the table was repainted");
+    QCOMPARE(int(b.record.myPhase), int(PHS_TIMEOUTOFFER));
+    failed = probes::timeoutQuestion(canvas(), b);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QCOMPARE(b.noticeLines, (QStringList{QStringLiteral("Your opponent has timed out"), QStringLiteral("Take Win?")}));
+    // A watcher holds B's record, in its phase, but the question is not his.
+    if (Relay::Member* watcher = t.relay.member(redraws::kWatcher)) {
+        QCOMPARE(int(watcher->game->record.myPhase), int(PHS_TIMEOUTOFFER));
+        QVERIFY(watcher->game->noticeLines.isEmpty());
+    }
+
+    // Reject: the play goes on, and the next repaint asks no more.
+    hb.messages.clear();
+    b.MouseDown(420, 340, 1);
+    QCOMPARE(hb.messagesWithId(MSG_REJECT_TIMEOUT_RESIGN).size(), 1);
+    QCOMPARE(int(b.record.myPhase), int(PHS_PLAYWAIT));
+    b.MainDraw2();
+    QVERIFY(b.noticeLines.isEmpty());
+    QVERIFY(!probes::timeoutQuestion(canvas(), b).isEmpty());
+    t.relay.settle();
+    hb.painter = nullptr;
 }
 
 void tst_Timeouts::takingTheWinEndsTheMatch_data()

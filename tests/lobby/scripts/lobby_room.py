@@ -9,7 +9,10 @@ enter     grants the login, initialises a room of 12 tables of type
 refuse    answers the login with a disconnect: the client gives up.
 hold      grants the login and initialises the room, but never takes the
           member in; notes and tells "held", then waits for the client to close the
-          connection and notes "closed"."""
+          connection and notes "closed".
+drop      grants the login, initialises the room and takes the room entry,
+          then drops the connection and goes: nothing listens on the port
+          any more; notes "dropped"."""
 
 from zanpeer import server
 from zanpeer.clientevents import server_message
@@ -28,8 +31,14 @@ def run(peer):
         conn.send(conn.packet(commands=[cmd_from_signature(EngineCmd.Disconnect, "2S", "Bad password", "Logging Out")]))
         conn.expect_closed(timeout=30)
         return
-    if scenario not in ("enter", "hold"):
+    if scenario not in ("enter", "hold", "drop"):
         peer.fail("unknown scenario %r" % scenario)
+    if scenario == "drop":
+        open_room(conn, ME, login["nick"], flags=MEMBER_GRANT, lobby_type=int(peer.args.get("type", "0")),
+                  answer=False, timeout=10)
+        conn.close()
+        peer.note("dropped")
+        return
     if scenario == "hold":
         grant_lobby_login(conn, ME, nick=login["nick"], flags=MEMBER_GRANT, lobby_type=int(peer.args.get("type", "0")))
         initialise_room(conn, 12, game_parm="-fast -nokibitzing")
