@@ -59,6 +59,7 @@ private slots:
     void roomEntry();
     void events_data();
     void events();
+    void thumbsUpReadByItsFiveBits();
     void requests_data();
     void requests();
     void bootVoteBoxes_data();
@@ -220,6 +221,13 @@ void tst_LobbyWindowRows::events_data()
         "table",
         {"seat 1: 99 state 0x40 options 0 watchers [101]", "seat 2: 100 state 0x41 options 0 watchers []",
          "active 1"});
+    // The room may write a watch's seat in the field's low byte alone.
+    row("a member watches a running game, the seat in the low byte", kMemberPerms,
+        {bobEnters, annEnters, cidEnters, "425 L2W [99, 3, 1]", "425 L2W [100, 3, 2]", "427 L2W [99, 3, 1]",
+         "427 L2W [100, 3, 2]", "428 L2W [100, 3, 2]", "425 L2W [101, 3, 254]"},
+        "table",
+        {"seat 1: 99 state 0x40 options 0 watchers []", "seat 2: 100 state 0x41 options 0 watchers [101]",
+         "active 1"});
     // The table left empty is cleared whole.
     row("a member stands up", kMemberPerms, {bobEnters, "425 L2W [99, 3, 1]", "426 LW [99, 3]"}, "table",
         {"seat 1: 0 state 0x0 options 0 watchers []", "seat 2: 0 state 0x0 options 0 watchers []", "active 0"});
@@ -257,6 +265,21 @@ void tst_LobbyWindowRows::events()
     } else {
         QCOMPARE(seen, expected);
     }
+}
+
+// A thumbs-up's seat is the low five bits of its field: 0x0023 is seat 3
+// of a table of four, whose chair is then ready.
+void tst_LobbyWindowRows::thumbsUpReadByItsFiveBits()
+{
+    tearDown();
+    setUp(4);
+    QVERIFY(enter(kMemberPerms));
+    QVERIFY(injectAndSettle(parseEvents({R"(403 BS3L4W [{"b": ""}, "bob", 99, 2147483647, 0, 3, 3, 16, 0])",
+                                         "425 L2W [99, 3, 3]", "427 L2W [99, 3, 35]"})));
+    QCOMPARE(observe("table"), (QStringList{"seat 1: 0 state 0x0 options 0 watchers []",
+                                            "seat 2: 0 state 0x1 options 0 watchers []",
+                                            "seat 3: 99 state 0x42 options 0 watchers []",
+                                            "seat 4: 0 state 0x3 options 0 watchers []", "active 0"}));
 }
 
 // ---- the window acts: expect these requests
