@@ -426,7 +426,11 @@ QString ZANMobileFriends::getUsername()
 void ZANMobileFriends::showMessageToUser(QTMessageType type, QString title, QString text)
 {
     if (type == QTMessageNormal) {
-        callRoot("showAlertWindow", {text, title});
+        // Words, every one of them: the server's messages and IP-address
+        // boxes (a moderator's or a member's words, a member's name) and our
+        // own notices, which name files. The page's box reads its message
+        // as markup, so they go escaped: shown as written, nothing fetched.
+        callRoot("showAlertWindow", {text.toHtmlEscaped(), title});
         return;
     }
     QT_ClientWindow::showMessageToUser(type, title, text);

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -44,6 +45,29 @@ protected:
     }
 };
 
+// Runs each box as the program's service does, the event loop going on
+// while it is open (`whileOpen`), and notes each box's words and how many
+// boxes stood open at once.
+class NestingBoxes : public MessageBoxAnswers
+{
+public:
+    std::function<void()> whileOpen;
+    QStringList shown;
+    int open = 0;
+    int deepest = 0;
+
+protected:
+    int answerBox(QMessageBox& box) override
+    {
+        deepest = std::max(deepest, ++open);
+        shown << box.text();
+        if (whileOpen)
+            whileOpen();
+        --open;
+        return QMessageBox::Ok;
+    }
+};
+
 } // namespace
 
 class tst_LobbyWindowRows : public QObject, private RoomRows
@@ -64,6 +88,7 @@ private slots:
     void requests();
     void bootVoteBoxes_data();
     void bootVoteBoxes();
+    void serverMessagesOneBoxAtATime();
 
 private:
     // What a row probes, as text.
@@ -390,6 +415,43 @@ void tst_LobbyWindowRows::bootVoteBoxes()
     QVERIFY(settled);
     // The answer goes once given.
     QCOMPARE(requestsSoFar(), expected);
+}
+
+// ---- the server's messages: one box at a time
+
+// A burst of the server's messages, and a second burst while the first box
+// stands open: each message in a box of its own, after the one before it
+// has closed, every one of them once and in the order sent.
+void tst_LobbyWindowRows::serverMessagesOneBoxAtATime()
+{
+    QVERIFY(enter(kMemberPerms));
+    const auto burst = [](int from, int count) {
+        QList<ServerEvent> messages;
+        for (int i = from; i < from + count; ++i)
+            messages << ServerEvent{0x102, "2SL", QStringLiteral(R"(["Mod", "message %1", 1])").arg(i)};
+        return messages;
+    };
+    QStringList sent;
+    for (int i = 1; i <= 24; ++i)
+        sent << QStringLiteral("message %1").arg(i);
+
+    NestingBoxes nesting;
+    bool secondBurst = false;
+    nesting.whileOpen = [&] {
+        if (!secondBurst) {
+            secondBurst = true;
+            // The rest of the first burst is waiting; the second comes in
+            // while the box is open, the room heard all along.
+            QVERIFY(injectAndSettle(burst(13, 12)));
+        }
+        QCoreApplication::sendPostedEvents(lobby);
+    };
+    setModalDialogs(&nesting);
+    const bool settled = injectAndSettle(burst(1, 12), true);
+    setModalDialogs(boxes);
+    QVERIFY(settled);
+    QCOMPARE(nesting.shown, sent);
+    QCOMPARE(nesting.deepest, 1);
 }
 
 QTEST_MAIN(tst_LobbyWindowRows)

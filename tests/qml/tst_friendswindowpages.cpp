@@ -9,7 +9,8 @@
 // count lines after a change the list does not show; a member who is no
 // friend leaving a conference and joining it again; a friend's words that
 // look like markup on the chat page and in a broadcast's box; a group
-// conference asked for with no room entered.
+// conference asked for with no room entered; the server's messages and
+// the IP-address box in their words.
 
 #include "chattext.h"
 #include "memorytransport.h"
@@ -371,6 +372,34 @@ private slots:
             if (inBox != wanted)
                 wrong << QStringLiteral("%1, in the broadcast's box: \"%2\", not \"%3\"").arg(row.name, inBox, wanted);
         }
+        const QString fetched =
+            trap.reachedWhenControlAsked(*shell->engine, shell->window->contentItem(), kWaitMs);
+        if (!fetched.isEmpty())
+            wrong << fetched;
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+
+    // ---- the server's own words
+
+    void serverWordsAsWritten_data() { addNameRows(); }
+
+    // A message from the server, and the IP-address box of a member, in
+    // the page's boxes: the words as the server wrote them, the member's
+    // name too, nothing read as markup and nothing fetched.
+    void serverWordsAsWritten()
+    {
+        QFETCH(QString, name);
+        PictureTrap trap;
+        QVERIFY(trap.listen());
+        name = trap.name(name);
+        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16)}));
+        QVERIFY(injectAndSettle({{0x102, "2SL", json({"Mod", "Quiet please, " + name, 1})},
+                                 {0x107, "2SL", json({name, "10.1.2.3", 1})}}));
+        QTRY_COMPARE(shell->overlays().size(), 2);
+        QStringList wrong = placesShownOtherwise(
+            {{QStringLiteral("Message From: Mod"), "Quiet please, " + name},
+             {QStringLiteral("IP Address for: "), name + " : 10.1.2.3"}},
+            messagesShown(shell->overlays(), {QStringLiteral("Message From: Mod"), QStringLiteral("IP Address for: ")}));
         const QString fetched =
             trap.reachedWhenControlAsked(*shell->engine, shell->window->contentItem(), kWaitMs);
         if (!fetched.isEmpty())
