@@ -166,8 +166,6 @@ private:
     // Event checks: a number the window would use as an index.
     bool tableInRange(uint32_t table, ZAN_Cmd* command, uint32_t sender) const;
     bool seatInRange(int seat, ZAN_Cmd* command, uint32_t sender) const;
-    // A 16-bit seat field: a signed byte, sign-extended, naming a chair.
-    bool seatFieldInRange(uint16_t field, ZAN_Cmd* command, uint32_t sender) const;
     bool countInRange(uint32_t count, ZAN_Cmd* command, uint32_t sender) const;
     // The file offers (0x117, 0x118): reported and taken out of the packet.
     void handleFileOffer(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection);

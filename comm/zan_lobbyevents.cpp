@@ -32,10 +32,17 @@ char* copyText(const char* text)
     return copy;
 }
 
-// The seat of a 16-bit wire field: its low byte, signed.
+// The seat of a 16-bit wire field: its low byte, signed (the sit, start and
+// boot events; a watch below zero).
 int seatOf(uint16_t field)
 {
     return static_cast<signed char>(field & 0xFF);
+}
+
+// The seat of a thumbs-up's field: its low five bits.
+int thumbsUpSeatOf(uint16_t field)
+{
+    return field & 31;
 }
 
 } // namespace
@@ -61,18 +68,9 @@ bool ZAN_LobbyComm::seatInRange(int seat, ZAN_Cmd* command, uint32_t sender) con
     return false;
 }
 
-bool ZAN_LobbyComm::seatFieldInRange(uint16_t field, ZAN_Cmd* command, uint32_t sender) const
-{
-    if (int16_t(field) == seatOf(field))
-        return seatInRange(seatOf(field), command, sender);
-    ZAN_Comm_Errorf(0, "*** Error: Lobby command 0x%X from 0x%x names seat field 0x%X; dropped\n",
-                    unsigned(command->m_nCommand), sender, unsigned(field));
-    return false;
-}
-
 bool ZAN_LobbyComm::countInRange(uint32_t count, ZAN_Cmd* command, uint32_t sender) const
 {
-    // The players of a match are the players of one table.
+    // The players of a saved match are the players of one table.
     if (count <= uint32_t(m_nSeatsPerTable))
         return true;
     ZAN_Comm_Errorf(0, "*** Error: Lobby command 0x%X from 0x%x lists %u players for %d seats; dropped\n",
@@ -235,16 +233,17 @@ void ZAN_LobbyComm::handleLobbyEvent(ZAN_Packet* packet, ZAN_Cmd* command)
             cb->Rcv_PlayerMovedAtTable(uint16_t(l[0]), l[1], int(l[2]), l[3], int(l[4]));
         break;
     case Server::Sit:
-    case Server::ThumbsUp:
-        // The window may read the seat as the whole field or as its low
-        // byte: both readings must agree and name a chair of the table.
+        // Checked by the seat the window reads, the field handed on as it
+        // came: whatever the high byte holds, 0x00FE watches seat 2.
         if (command->GetCommand_L2W(number, &l[0], &w[0], &w[1]) && tableInRange(w[0], command, sender)
-            && seatFieldInRange(w[1], command, sender)) {
-            if (number == Server::Sit)
-                cb->Rcv_SitAtTable(l[0], w[0], w[1]);
-            else
-                cb->Rcv_ThumbsUpAtTable(l[0], w[0], w[1]);
-        }
+            && seatInRange(seatOf(w[1]), command, sender))
+            cb->Rcv_SitAtTable(l[0], w[0], w[1]);
+        break;
+    case Server::ThumbsUp:
+        // Likewise: 0x0023 is seat 3.
+        if (command->GetCommand_L2W(number, &l[0], &w[0], &w[1]) && tableInRange(w[0], command, sender)
+            && seatInRange(thumbsUpSeatOf(w[1]), command, sender))
+            cb->Rcv_ThumbsUpAtTable(l[0], w[0], w[1]);
         break;
     case Server::StartGame:
         if (command->GetCommand_L2W(number, &l[0], &w[0], &w[1]) && tableInRange(w[0], command, sender)
@@ -269,8 +268,9 @@ void ZAN_LobbyComm::handleLobbyEvent(ZAN_Packet* packet, ZAN_Cmd* command)
             cb->Rcv_GameMsg(w[0], int(sender), int(l[0]), int(l[1]), data, int(size));
         break;
     case Server::MatchQueryAnswer:
-        if (command->GetCommand_LALW(number, &l[0], &n, &ids, &w[0]) && tableInRange(w[0], command, sender)
-            && countInRange(n, command, sender))
+        // Every match kept for the asker, one list after the other: any
+        // number of ids, which the game reads up to its buffer.
+        if (command->GetCommand_LALW(number, &l[0], &n, &ids, &w[0]) && tableInRange(w[0], command, sender))
             cb->Rcv_MatchQuery(w[0], l[0], n, ids);
         break;
     case Server::SavedMatch:

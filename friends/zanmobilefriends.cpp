@@ -426,7 +426,11 @@ QString ZANMobileFriends::getUsername()
 void ZANMobileFriends::showMessageToUser(QTMessageType type, QString title, QString text)
 {
     if (type == QTMessageNormal) {
-        callRoot("showAlertWindow", {text, title});
+        // Words, every one of them: the server's messages and IP-address
+        // boxes (a moderator's or a member's words, a member's name) and our
+        // own notices, which name files. The page's box reads its message
+        // as markup, so they go escaped: shown as written, nothing fetched.
+        callRoot("showAlertWindow", {text.toHtmlEscaped(), title});
         return;
     }
     QT_ClientWindow::showMessageToUser(type, title, text);
@@ -468,7 +472,7 @@ void ZANMobileFriends::endChat(ChatIndexType key)
     chatTracker.endChat(key);
 }
 
-void ZANMobileFriends::endChat(int chatID1, int chatID2)
+void ZANMobileFriends::endChat(uint chatID1, int chatID2)
 {
     endChat(ChatIndexType(uint32_t(chatID1), char(chatID2)));
 }
@@ -486,7 +490,7 @@ void ZANMobileFriends::Send_Convo2Chat(int conversationId, int userId)
 
 // ---------------------------------------------------------------- sending chat
 
-void ZANMobileFriends::sendChat(QString chat, int chatID1, int chatID2)
+void ZANMobileFriends::sendChat(QString chat, uint chatID1, int chatID2)
 {
     ZAN_FriendsComm* fc = friendsComm();
     if (!fc)
@@ -500,7 +504,7 @@ void ZANMobileFriends::sendEnteredChat()
     const QString text = chatInputLine.text();
     chatInputLine.clear();
     const ChatIndexType key = chatTracker.getCurrentChatWindowIndex();
-    sendChat(text, int(key.id), int(uchar(key.kind)));
+    sendChat(text, uint(key.id), int(uchar(key.kind)));
 }
 
 void ZANMobileFriends::addPlayerToChat()
@@ -596,7 +600,7 @@ void ZANMobileFriends::Rcv_Friend_Chat(uint32_t chatId, char kind, uint32_t send
     // The display text: escaped, with the emoticon pictures.
     const QString display = chatDisplayText(received);
     if (kind == kChatOne || kind == kChatConference)
-        addNewChat(int(chatId), int(uchar(kind)), senderId, sender, 0, sortOrder, short(int16_t(icon)), fontKey,
+        addNewChat(chatId, int(uchar(kind)), senderId, sender, 0, sortOrder, short(int16_t(icon)), fontKey,
                    qlonglong(date), display, false);
     else
         callRoot("showAlertWindow", {display, QStringLiteral("Broadcast from %1").arg(sender)});
@@ -651,7 +655,7 @@ QString ZANMobileFriends::renderChatLine(QString player, short icon, uint32_t fo
            + QStringLiteral("</span><br />\n");
 }
 
-bool ZANMobileFriends::addNewChat(int chatIndex1, int chatIndex2, ulong playerID, QString Player, int playerStatus,
+bool ZANMobileFriends::addNewChat(uint chatIndex1, int chatIndex2, ulong playerID, QString Player, int playerStatus,
                                   int playerSortOrder, short Icon, uint FontKey, qlonglong Stamp, QString Chat,
                                   bool enterExit)
 {
@@ -670,7 +674,7 @@ bool ZANMobileFriends::addNewChat(int chatIndex1, int chatIndex2, ulong playerID
 
 // ---------------------------------------------------------------- chat pages and conferences
 
-void ZANMobileFriends::addNewChatWindow(int chatIndex1, int chatIndex2, ulong playerID, QString playerName,
+void ZANMobileFriends::addNewChatWindow(uint chatIndex1, int chatIndex2, ulong playerID, QString playerName,
                                         int playerStatus, int playerSortOrder, int playerIcon)
 {
     const QVariantList memberValues{uint(playerID), playerStatus, playerSortOrder, playerIcon};
@@ -680,7 +684,7 @@ void ZANMobileFriends::addNewChatWindow(int chatIndex1, int chatIndex2, ulong pl
         fc->Snd_RequestStatus(uint32_t(playerID));
 }
 
-void ZANMobileFriends::addUserToChat(int chatIndex1, int chatIndex2, ulong playerID, QString playerName,
+void ZANMobileFriends::addUserToChat(uint chatIndex1, int chatIndex2, ulong playerID, QString playerName,
                                      int playerStatus, int playerSortOrder, int playerIcon, qlonglong)
 {
     const QVariantList memberValues{uint(playerID), playerStatus, playerSortOrder, playerIcon};
@@ -696,7 +700,7 @@ void ZANMobileFriends::noteChatMember(ulong userId, const QString& name, int ico
 void ZANMobileFriends::Rcv_FriendGrantTalk2(uint32_t userId, char* nick, uint16_t status, uint16_t sortOrder,
                                             uint16_t icon)
 {
-    addNewChatWindow(int(userId), kChatOne, userId, zanLatin1(nick), status, sortOrder, icon);
+    addNewChatWindow(userId, kChatOne, userId, zanLatin1(nick), status, sortOrder, icon);
 }
 
 void ZANMobileFriends::Rcv_Chat2Convo(uint32_t oldChatId, uint32_t conversationId, char* nick, uint32_t,
@@ -718,10 +722,10 @@ void ZANMobileFriends::Rcv_Add2Convo(uint32_t conversationId, uint16_t kind, uin
                                      uint16_t sortOrder, uint16_t icon, long date)
 {
     const QString name = zanLatin1(nick);
-    addUserToChat(int(conversationId), int(kind), userId, name, 0, sortOrder, int(icon), qlonglong(date));
+    addUserToChat(conversationId, int(kind), userId, name, 0, sortOrder, int(icon), qlonglong(date));
     if (ZAN_FriendsComm* fc = friendsComm())
         fc->Snd_RequestStatus(userId);
-    addNewChat(int(conversationId), int(kind), userId, name, 0, sortOrder, short(int16_t(icon)), chatTextColor,
+    addNewChat(conversationId, int(kind), userId, name, 0, sortOrder, short(int16_t(icon)), chatTextColor,
                qlonglong(date), QStringLiteral("has joined the conversation"), true);
 }
 

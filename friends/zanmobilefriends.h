@@ -244,19 +244,21 @@ public slots:
     void handleSlotStatus();
 
     // ---- private chat
-    void sendChat(QString chat, int chatID1, int chatID2);
+    // A chat or conference id is the wire's 32 bits, unsigned, everywhere:
+    // as a signed number an id of 2^31 or more names another chat.
+    void sendChat(QString chat, uint chatID1, int chatID2);
     void sendEnteredChat();
     // The chat page names its chat by its two key numbers.
-    void endChat(int chatID1, int chatID2);
+    void endChat(uint chatID1, int chatID2);
     void addPlayerToChat();
     void requestBroadcastToAllFriends();
     void requestBroadcastToAGroup(QString gName);
     void requestBroadcastToEveryone();
-    bool addNewChat(int chatIndex1, int chatIndex2, ulong playerID, QString Player, int playerStatus,
+    bool addNewChat(uint chatIndex1, int chatIndex2, ulong playerID, QString Player, int playerStatus,
                     int playerSortOrder, short Icon, uint FontKey, qlonglong Stamp, QString Chat, bool enterExit);
-    void addNewChatWindow(int chatIndex1, int chatIndex2, ulong playerID, QString playerName, int playerStatus,
+    void addNewChatWindow(uint chatIndex1, int chatIndex2, ulong playerID, QString playerName, int playerStatus,
                           int playerSortOrder, int playerIcon);
-    void addUserToChat(int chatIndex1, int chatIndex2, ulong playerID, QString playerName, int playerStatus,
+    void addUserToChat(uint chatIndex1, int chatIndex2, ulong playerID, QString playerName, int playerStatus,
                        int playerSortOrder, int playerIcon, qlonglong tStamp);
 
 

@@ -436,6 +436,13 @@ bool ZANMobileLobby::event(QEvent* event)
     case ZANEvent_ShowMessageBox:
         showServerMessage(static_cast<ZANShowMessageBoxEvent*>(event)->text);
         return true;
+    case ZANEvent_ShowWhiteMessage: {
+        // The IP-address box names a member: his name as written, though
+        // the page's box reads its message as markup.
+        const auto* box = static_cast<ZANShowWhiteMessageEvent*>(event);
+        showMessageToUser(QTMessageNormal, box->title, box->text.toHtmlEscaped());
+        return true;
+    }
     case BootVoteEvent: {
         const auto* vote = static_cast<BootVoteBoxesEvent*>(event);
         askBootVote(vote->connectionSerial, vote->table, vote->seat, vote->notice, vote->question);
@@ -459,10 +466,25 @@ void ZANMobileLobby::showServerMessage(const QString& text)
     // markup, never loading a picture. "Message" is the informative text;
     // the title is not shown. The box opens from a posted event, after the
     // poll that brought the message has returned.
-    QMessageBox box;
-    configureMessageBox(box, QStringLiteral("Message"), text, 0);
-    box.setTextFormat(Qt::PlainText);
-    runModal(box);
+    //
+    // One box at a time: the open box's event loop polls the room and
+    // hands on the queued events, so a message that comes meanwhile waits
+    // here, in order, and shows once the box before it has closed, rather
+    // than opening a box over it, and another over that.
+    m_serverMessages.append(text);
+    if (m_showingServerMessage)
+        return;
+    m_showingServerMessage = true;
+    const QPointer<ZANMobileLobby> self(this);
+    while (!m_serverMessages.isEmpty()) {
+        QMessageBox box;
+        configureMessageBox(box, QStringLiteral("Message"), m_serverMessages.takeFirst(), 0);
+        box.setTextFormat(Qt::PlainText);
+        runModal(box);
+        if (!self)
+            return;
+    }
+    m_showingServerMessage = false;
 }
 
 void ZANMobileLobby::showBootVote(int table, int seat, const QString& notice, const QString& question)

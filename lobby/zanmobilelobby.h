@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -174,7 +175,7 @@ public:
     void showFlagMessage(QString title, QString text) override;
     // A message from the server (a ping answer, a gag, a refused line, a
     // moderator's words): a modal box of one OK button with the text as
-    // plain text.
+    // plain text, once the boxes of the messages before it have closed.
     void showServerMessage(const QString& text);
     // A boot vote at a table, shown after the poll that brought it, as the
     // server's messages are: the notice of another member's vote (none when
@@ -516,6 +517,10 @@ private:
     // Counts connections made, so a queued room entry knows its own.
     quint64 m_connectionSerial = 0;
     int m_entryQuestionsAnswered = 0;
+    // The server's messages waiting for their box, oldest first, and
+    // whether one stands open.
+    QStringList m_serverMessages;
+    bool m_showingServerMessage = false;
     ZANMobileFriends* mobileFriends = nullptr;
     int minPlayersToStart = 2;
     int minPlayersToContinue = 1;

@@ -15,7 +15,10 @@ Item {
     property string pageType: "Chat Screen"
     property string windowType: "Chat"
     property int tableNum: 1
-    property int chatID1: -1
+    // The chat key: the id is the wire's 32 bits, unsigned (an int would
+    // make an id from 2^31 on negative, and no look-up would find the page
+    // by it again), and the kind.
+    property double chatID1: -1
     property int chatID2: -1
     property string chatScreenID: chatID1 + "-" + chatID2
     // Whether the picker this page opened is open, read off the overlays.

@@ -70,8 +70,20 @@ inline void addLobbyEventRows()
         {"Rcv_PlayerMovedAtTable(12, 2, 3, 4, 5)"});
     row("0x425 sit", 0x425, "L2W", "[99, 12, 2]", kServer, {"Rcv_SitAtTable(99, 12, 2)"});
     row("0x425 sit to watch", 0x425, "L2W", "[99, 12, 65535]", kServer, {"Rcv_SitAtTable(99, 12, 65535)"});
+    // The seat is the field's low byte, signed: the field goes on as it
+    // came, whatever its high byte holds.
+    row("0x425 watch in the low byte", 0x425, "L2W", "[99, 12, 254]", kServer, {"Rcv_SitAtTable(99, 12, 254)"});
+    row("0x425 own watch in the low byte", 0x425, "L2W", "[4660, 12, 254]", kServer,
+        {"Rcv_SitAtTable(4660, 12, 254)"});
+    row("0x425 sit, a high byte beside the seat", 0x425, "L2W", "[99, 12, 258]", kServer,
+        {"Rcv_SitAtTable(99, 12, 258)"});
     row("0x426 unsit", 0x426, "LW", "[99, 12]", kServer, {"Rcv_UnsitAtTable(99, 12)"});
     row("0x427 thumbs-up", 0x427, "L2W", "[99, 12, 1]", kServer, {"Rcv_ThumbsUpAtTable(99, 12, 1)"});
+    // The seat is the field's low five bits: the field goes on as it came.
+    row("0x427 thumbs-up, bits above the seat", 0x427, "L2W", "[99, 12, 34]", kServer,
+        {"Rcv_ThumbsUpAtTable(99, 12, 34)"});
+    row("0x427 thumbs-up, every bit above the seat", 0x427, "L2W", "[99, 12, 65505]", kServer,
+        {"Rcv_ThumbsUpAtTable(99, 12, 65505)"});
     row("0x428 start game", 0x428, "L2W", "[99, 12, 510]", kServer, {"Rcv_StartGameAtTable(99, 12, -2)"});
     row("0x42B rating", 0x42B, "8L", "[99, 1, 2, 3, 4, 5, 6, 7]", kServer,
         {"Rcv_SetPlayerRating(99, 1, 2, 3, 4, 5, 6, 7)"});
@@ -80,6 +92,22 @@ inline void addLobbyEventRows()
         {"Rcv_GameMsg(12, 777, 5, 6, b'616200', 3)"});
     row("0x446 match query answer", 0x446, "LALW", "[9, [99, 100], 12]", kServer,
         {"Rcv_MatchQuery(12, 9, 2, [99, 100])"});
+    // Every match kept for the asker, one list after the other: as many
+    // ids as he has matches, more than the game reads among them.
+    const auto keptAnswer = [&row](const char* tag, int matches, int perMatch) {
+        QStringList ids;
+        for (int m = 0; m < matches; ++m) {
+            ids << QStringLiteral("4660") << QString::number(5000 + m);
+            if (perMatch == 3)
+                ids << QString::number(65536 - 1 - m % 20);
+        }
+        const QString list = '[' + ids.join(", ") + ']';
+        row(tag, 0x446, "LALW", qPrintable(QStringLiteral("[4660, %1, 12]").arg(list)), kServer,
+            {QStringLiteral("Rcv_MatchQuery(12, 4660, %1, %2)").arg(ids.size()).arg(list)});
+    };
+    keptAnswer("0x446 three matches kept", 3, 2);
+    keptAnswer("0x446 two matches of several tables kept", 2, 3);
+    keptAnswer("0x446 more kept than the game reads", 120, 2);
     row("0x447 saved match", 0x447, "BAL3W", R"([{"b": "0a0b"}, [99, 100], 12, 5, 6])", kServer,
         {"Rcv_RestoreMatch(12, 2, [99, 100], 5, 2, b'0a0b', 6)"});
     row("0x467 options", 0x467, "L3W", "[9, 12, 3, 4]", kServer, {"Rcv_OptionsChanged(9, 12, 3, 4)"});

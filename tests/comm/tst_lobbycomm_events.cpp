@@ -1,8 +1,9 @@
 // The lobby role's handling of the lobby server's events: every event row
-// reaches its callback operation with its fields; events naming a table,
-// seat or player count the window cannot hold are logged and dropped; the
-// file offers are taken out of the packet before anything below the role
-// sees them; the role's own state follows the events that change it.
+// reaches its callback operation with its fields; events naming a table or
+// seat the window cannot hold, or a saved match of more players than a
+// table seats, are logged and dropped; the file offers are taken out of the
+// packet before anything below the role sees them; the role's own state
+// follows the events that change it.
 //
 // Each event is given as the server's command (number, signature letters,
 // items in letter order), built here with the command layer's typed setter
@@ -135,13 +136,16 @@ private slots:
         row("0x425 table past the room", 0x425, "L2W", "[99, 65535, 1]", "table 65535 of 20");
         row("0x425 seat past the table", 0x425, "L2W", "[99, 12, 3]", "seat 3 of 2");
         row("0x425 watching past the table", 0x425, "L2W", "[99, 12, 65533]", "seat -3 of 2");
-        row("0x425 seat field beyond a byte", 0x425, "L2W", "[99, 12, 257]", "seat field 0x101");
+        // The seat is the low byte, signed, whatever the high byte holds.
+        row("0x425 low byte past the table", 0x425, "L2W", "[99, 12, 259]", "seat 3 of 2");
+        row("0x425 low byte watching past the table", 0x425, "L2W", "[99, 12, 253]", "seat -3 of 2");
         row("0x426 table 0", 0x426, "LW", "[99, 0]", "table 0 of 20");
-        row("0x427 seat past the table", 0x427, "L2W", "[99, 12, 127]", "seat 127 of 2");
+        // The seat is the low five bits.
+        row("0x427 seat past the table", 0x427, "L2W", "[99, 12, 127]", "seat 31 of 2");
+        row("0x427 five bits past the table", 0x427, "L2W", "[99, 12, 35]", "seat 3 of 2");
         row("0x428 seat past the table", 0x428, "L2W", "[99, 12, 128]", "seat -128 of 2");
         row("0x430 table past the room", 0x430, "B2LW", R"([{"b": "00"}, 5, 6, 21])", "table 21 of 20");
         row("0x446 table past the room", 0x446, "LALW", "[9, [99], 21]", "table 21 of 20");
-        row("0x446 more players than seats", 0x446, "LALW", "[9, [1, 2, 3], 12]", "lists 3 players for 2 seats");
         row("0x447 table 0", 0x447, "BAL3W", R"([{"b": "00"}, [99], 0, 5, 6])", "table 0 of 20");
         row("0x447 more players than seats", 0x447, "BAL3W", R"([{"b": "00"}, [1, 2, 3, 4, 5], 12, 5, 6])",
             "lists 5 players for 2 seats");

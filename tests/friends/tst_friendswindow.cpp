@@ -708,7 +708,8 @@ private slots:
         // Nothing acts inside the report: all of it waits for the event loop.
         QCOMPARE(root.calls, QStringList());
         QCoreApplication::processEvents();
-        QCOMPARE(root.calls, (QStringList{"showAlertWindow(<b>Server</b> says hi|Notice)",
+        // The server's words go escaped: the page's box shows them as written.
+        QCOMPARE(root.calls, (QStringList{"showAlertWindow(&lt;b&gt;Server&lt;/b&gt; says hi|Notice)",
                                           "showAlertWindow(white text|White)",
                                           "showAlertWindow(Error with file: deck.dat|Error at Table 3)",
                                           "showAlertWindow(File transfer complete for : rules.dat|File "

@@ -171,6 +171,15 @@ void tst_GameHostRows::opening_data()
     QTest::newRow("watching a running game opens it")
         << kRunning << 65535 << Clicks{"watch"} << QStringList{} << (opened + watching)
         << QStringList{"425 W:3,65535 L:0x1234", "428 W:3,65535 L:0x1234"} << true;
+    // The room writes the watch's seat in the echo's low byte alone
+    // (0x00FE): the member watches seat 2, and his game starts as its
+    // watcher.
+    const QStringList watchingSeatTwo{"addTextToTable(3) me has started kibbitzing",
+                                      "g1 InitializeGame(4660,me,-2,2,3)", "g1 UserEnter(99,bob,1)",
+                                      "g1 UserEnter(100,ann,2)", "g1 UserEnter(4660,me,-2)"};
+    QTest::newRow("a watch echoed in the low byte opens the game watching seat 2")
+        << kRunning << 0x00FE << Clicks{"watch"} << QStringList{} << (opened + watchingSeatTwo)
+        << QStringList{"425 W:3,65535 L:0x1234", "428 W:3,65534 L:0x1234"} << true;
     const QStringList bobWaits{"425 L2W [99, 3, 2] from 99", "427 L2W [99, 3, 2] from 99"};
     const QStringList startedWithBob =
         opened + QStringList{"addTextToTable(3) me has joined the game", "addTextToTable(3) bob has joined the game",

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -44,6 +45,29 @@ protected:
     }
 };
 
+// Runs each box as the program's service does, the event loop going on
+// while it is open (`whileOpen`), and notes each box's words and how many
+// boxes stood open at once.
+class NestingBoxes : public MessageBoxAnswers
+{
+public:
+    std::function<void()> whileOpen;
+    QStringList shown;
+    int open = 0;
+    int deepest = 0;
+
+protected:
+    int answerBox(QMessageBox& box) override
+    {
+        deepest = std::max(deepest, ++open);
+        shown << box.text();
+        if (whileOpen)
+            whileOpen();
+        --open;
+        return QMessageBox::Ok;
+    }
+};
+
 } // namespace
 
 class tst_LobbyWindowRows : public QObject, private RoomRows
@@ -59,10 +83,12 @@ private slots:
     void roomEntry();
     void events_data();
     void events();
+    void thumbsUpReadByItsFiveBits();
     void requests_data();
     void requests();
     void bootVoteBoxes_data();
     void bootVoteBoxes();
+    void serverMessagesOneBoxAtATime();
 
 private:
     // What a row probes, as text.
@@ -220,6 +246,13 @@ void tst_LobbyWindowRows::events_data()
         "table",
         {"seat 1: 99 state 0x40 options 0 watchers [101]", "seat 2: 100 state 0x41 options 0 watchers []",
          "active 1"});
+    // The room may write a watch's seat in the field's low byte alone.
+    row("a member watches a running game, the seat in the low byte", kMemberPerms,
+        {bobEnters, annEnters, cidEnters, "425 L2W [99, 3, 1]", "425 L2W [100, 3, 2]", "427 L2W [99, 3, 1]",
+         "427 L2W [100, 3, 2]", "428 L2W [100, 3, 2]", "425 L2W [101, 3, 254]"},
+        "table",
+        {"seat 1: 99 state 0x40 options 0 watchers []", "seat 2: 100 state 0x41 options 0 watchers [101]",
+         "active 1"});
     // The table left empty is cleared whole.
     row("a member stands up", kMemberPerms, {bobEnters, "425 L2W [99, 3, 1]", "426 LW [99, 3]"}, "table",
         {"seat 1: 0 state 0x0 options 0 watchers []", "seat 2: 0 state 0x0 options 0 watchers []", "active 0"});
@@ -257,6 +290,21 @@ void tst_LobbyWindowRows::events()
     } else {
         QCOMPARE(seen, expected);
     }
+}
+
+// A thumbs-up's seat is the low five bits of its field: 0x0023 is seat 3
+// of a table of four, whose chair is then ready.
+void tst_LobbyWindowRows::thumbsUpReadByItsFiveBits()
+{
+    tearDown();
+    setUp(4);
+    QVERIFY(enter(kMemberPerms));
+    QVERIFY(injectAndSettle(parseEvents({R"(403 BS3L4W [{"b": ""}, "bob", 99, 2147483647, 0, 3, 3, 16, 0])",
+                                         "425 L2W [99, 3, 3]", "427 L2W [99, 3, 35]"})));
+    QCOMPARE(observe("table"), (QStringList{"seat 1: 0 state 0x0 options 0 watchers []",
+                                            "seat 2: 0 state 0x1 options 0 watchers []",
+                                            "seat 3: 99 state 0x42 options 0 watchers []",
+                                            "seat 4: 0 state 0x3 options 0 watchers []", "active 0"}));
 }
 
 // ---- the window acts: expect these requests
@@ -367,6 +415,43 @@ void tst_LobbyWindowRows::bootVoteBoxes()
     QVERIFY(settled);
     // The answer goes once given.
     QCOMPARE(requestsSoFar(), expected);
+}
+
+// ---- the server's messages: one box at a time
+
+// A burst of the server's messages, and a second burst while the first box
+// stands open: each message in a box of its own, after the one before it
+// has closed, every one of them once and in the order sent.
+void tst_LobbyWindowRows::serverMessagesOneBoxAtATime()
+{
+    QVERIFY(enter(kMemberPerms));
+    const auto burst = [](int from, int count) {
+        QList<ServerEvent> messages;
+        for (int i = from; i < from + count; ++i)
+            messages << ServerEvent{0x102, "2SL", QStringLiteral(R"(["Mod", "message %1", 1])").arg(i)};
+        return messages;
+    };
+    QStringList sent;
+    for (int i = 1; i <= 24; ++i)
+        sent << QStringLiteral("message %1").arg(i);
+
+    NestingBoxes nesting;
+    bool secondBurst = false;
+    nesting.whileOpen = [&] {
+        if (!secondBurst) {
+            secondBurst = true;
+            // The rest of the first burst is waiting; the second comes in
+            // while the box is open, the room heard all along.
+            QVERIFY(injectAndSettle(burst(13, 12)));
+        }
+        QCoreApplication::sendPostedEvents(lobby);
+    };
+    setModalDialogs(&nesting);
+    const bool settled = injectAndSettle(burst(1, 12), true);
+    setModalDialogs(boxes);
+    QVERIFY(settled);
+    QCOMPARE(nesting.shown, sent);
+    QCOMPARE(nesting.deepest, 1);
 }
 
 QTEST_MAIN(tst_LobbyWindowRows)

@@ -202,11 +202,11 @@ public:
         return loginStatus;
     }
     Q_INVOKABLE QString macID() { return QString(); }
-    Q_INVOKABLE void sendChat(QString chat, int chatID1, int chatID2)
+    Q_INVOKABLE void sendChat(QString chat, uint chatID1, int chatID2)
     {
         record(QStringLiteral("sendChat(%1|%2|%3)").arg(chat).arg(chatID1).arg(chatID2));
     }
-    Q_INVOKABLE void endChat(int chatID1, int chatID2)
+    Q_INVOKABLE void endChat(uint chatID1, int chatID2)
     {
         record(QStringLiteral("endChat(%1|%2)").arg(chatID1).arg(chatID2));
     }

@@ -9,7 +9,9 @@
 // count lines after a change the list does not show; a member who is no
 // friend leaving a conference and joining it again; a friend's words that
 // look like markup on the chat page and in a broadcast's box; a group
-// conference asked for with no room entered.
+// conference asked for with no room entered; the server's messages and
+// the IP-address box in their words; a conference of a 32-bit id on one
+// page.
 
 #include "chattext.h"
 #include "memorytransport.h"
@@ -54,7 +56,7 @@ QString json(const QJsonArray& items)
 // A friend in a group, as the server reports him (0x842).
 ServerEvent friendAdded(const QString& name, const QString& group, uint32_t id, int status)
 {
-    return {0x842, "2S3L3W", json({name, group, int(kMe), int(id), 1, status, 0, 7})};
+    return {0x842, "2S3L3W", json({name, group, int(kMe), qint64(id), 1, status, 0, 7})};
 }
 
 } // namespace
@@ -378,6 +380,34 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
+    // ---- the server's own words
+
+    void serverWordsAsWritten_data() { addNameRows(); }
+
+    // A message from the server, and the IP-address box of a member, in
+    // the page's boxes: the words as the server wrote them, the member's
+    // name too, nothing read as markup and nothing fetched.
+    void serverWordsAsWritten()
+    {
+        QFETCH(QString, name);
+        PictureTrap trap;
+        QVERIFY(trap.listen());
+        name = trap.name(name);
+        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16)}));
+        QVERIFY(injectAndSettle({{0x102, "2SL", json({"Mod", "Quiet please, " + name, 1})},
+                                 {0x107, "2SL", json({name, "10.1.2.3", 1})}}));
+        QTRY_COMPARE(shell->overlays().size(), 2);
+        QStringList wrong = placesShownOtherwise(
+            {{QStringLiteral("Message From: Mod"), "Quiet please, " + name},
+             {QStringLiteral("IP Address for: "), name + " : 10.1.2.3"}},
+            messagesShown(shell->overlays(), {QStringLiteral("Message From: Mod"), QStringLiteral("IP Address for: ")}));
+        const QString fetched =
+            trap.reachedWhenControlAsked(*shell->engine, shell->window->contentItem(), kWaitMs);
+        if (!fetched.isEmpty())
+            wrong << fetched;
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+
     // ---- the online-only filter in group requests
 
     void groupRequestsTakeHiddenMembers_data()
@@ -545,6 +575,58 @@ private slots:
         QVERIFY(injectAndSettle({joins}));
         QTRY_COMPARE(participants(page), (QStringList{ann, me, zed}));
         QCOMPARE(page->property("bodyTextText").toString().count("has joined the conversation"), 2);
+    }
+
+    void conferenceOfAHighId_data()
+    {
+        QTest::addColumn<uint>("partner");
+        QTest::addColumn<uint>("conference");
+        QTest::newRow("conference 0x80000010") << uint(kAnn) << 0x80000010u;
+        QTest::newRow("conference 0xFFFFFFF0") << uint(kAnn) << 0xFFFFFFF0u;
+        QTest::newRow("a partner of 0x80000020 and conference 0xFFFFFFF0") << 0x80000020u << 0xFFFFFFF0u;
+    }
+
+    // Ids are 32 bits unsigned: a chat with Ann that becomes a conference
+    // of an id with its top bit set keeps one page for every report of it
+    // (her line, the conference report, a conference line, Zed's join and
+    // leave), and the Chats menu shows that page.
+    void conferenceOfAHighId()
+    {
+        QFETCH(uint, partner);
+        QFETCH(uint, conference);
+        QVERIFY(start({friendAdded("Ann", "Pals", partner, 16)}));
+        ServerEvent toAll{0x811, "2SX3L2W", json({"Ann", "to all", 1700000001, qint64(conference), qint64(partner), 0, 0, 7})};
+        toAll.addressType = 4;
+        QVERIFY(injectAndSettle(
+            {{0x811, "2SX3L2W", json({"Ann", "hi", 1700000000, qint64(partner), qint64(partner), 0, 0, 7})},
+             {0x815, "S3L2W", json({"Ann", qint64(partner), qint64(conference), 0, 0, 7})},
+             toAll,
+             {0x814, "S3L3W", json({"Zed", int(kZed), qint64(conference), 0, 4, 0, 9})},
+             {0x812, "2LW", json({int(kZed), qint64(conference), 4})}}));
+        QQuickItem* page = chatPage(conference, 4);
+        QVERIFY(page);
+        int chatPages = 0;
+        for (int i = 0; i < shell->pageCount(); ++i)
+            chatPages += shell->pageAt(i)->property("windowType").toString() == QLatin1String("Chat");
+        QCOMPARE(chatPages, 1);
+        const QString body = page->property("bodyTextText").toString();
+        for (const char* line : {"hi", "to all", "<b>Zed</b> has joined the conversation",
+                                 "<b>Zed</b> has left the conversation"})
+            QVERIFY2(body.contains(QLatin1String(line)), line);
+        QCOMPARE(participants(page),
+                 (QStringList{"Ann:" + QString::number(partner), "Tester:" + QString::number(kMe)}));
+        QObject* chatList = shell->root()->property("chatList").value<QObject*>();
+        QCOMPARE(chatList->property("count").toInt(), 1);
+
+        // From the friends page, the Chats menu's one entry shows the page.
+        shell->click(QmlShell::findItem(page, QStringLiteral("header_friends")));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Friends List"));
+        shell->click(QmlShell::findItem(friendsPage(), QStringLiteral("title_chats")));
+        QObject* menu = friendsPage()->findChild<QObject*>(QStringLiteral("chatsMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        clickEntry(QStringLiteral("chatEntry_0"));
+        QTRY_COMPARE(currentPage(), page);
     }
 };
 

@@ -6,7 +6,8 @@
 // the table options page finds the member's own seat by a nick with a
 // letter outside ASCII, names from the room and the member's own show as
 // written wherever the page shows them, fetching nothing, Send on an empty
-// chat line closes the emoticon picker and sends nothing, the friends
+// chat line closes the emoticon picker and sends nothing, the server's
+// message and a member's IP-address box show their words, the friends
 // page's group conference goes to the room as its add-friend request, and
 // words that look like markup show in the room's and a table's chat as
 // the rich text reads them.
@@ -368,6 +369,35 @@ private slots:
                          shownText(QmlShell::findItem(box, "messageText")).section(QLatin1Char('\n'), 0, 0));
         }
         QStringList wrong = placesShownOtherwise(places, shown);
+        const QString fetched =
+            trap.reachedWhenControlAsked(*shell->engine, shell->window->contentItem(), QmlShell::kSettleMs);
+        if (!fetched.isEmpty())
+            wrong << fetched;
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+
+    // ---- the room's own words
+
+    void serverWordsAsWritten_data() { addNameRows(); }
+
+    // A message from the room's server in its modal box, and the
+    // IP-address box of a member on the page: the words as the server
+    // wrote them, the member's name too, nothing read as markup and
+    // nothing fetched.
+    void serverWordsAsWritten()
+    {
+        QFETCH(QString, name);
+        PictureTrap trap;
+        QVERIFY(trap.listen());
+        name = trap.name(name);
+        QVERIFY(enterRoom(0x3FFFFFFFu));
+        const auto items = [](const QJsonArray& a) { return QString::fromUtf8(QJsonDocument(a).toJson()); };
+        QVERIFY(injectAndSettle({{0x102, "2SL", items({"Mod", "Quiet please, " + name, 1})},
+                                 {0x107, "2SL", items({name, "10.1.2.3", 1})}}));
+        QCOMPARE(boxes->shown, QStringList{"Quiet please, " + name + "|Message"});
+        QTRY_COMPARE(shell->overlays().size(), 1);
+        QStringList wrong = placesShownOtherwise({{QStringLiteral("IP Address for: "), name + " : 10.1.2.3"}},
+                                                 messagesShown(shell->overlays(), {QStringLiteral("IP Address for: ")}));
         const QString fetched =
             trap.reachedWhenControlAsked(*shell->engine, shell->window->contentItem(), QmlShell::kSettleMs);
         if (!fetched.isEmpty())

@@ -4,6 +4,7 @@
 // shows, and a web server that no page may reach, for names that are
 // picture tags.
 
+#include "quickitems.h"
 #include "shownwords.h"
 
 #include <QByteArray>
@@ -74,6 +75,28 @@ inline QStringList placesShownOtherwise(const QList<QPair<QString, QString>>& wa
             wrong << QStringLiteral("%1 shows \"%2\"").arg(place.first, text.replace('\n', QLatin1String("\\n")));
     }
     return wrong;
+}
+
+// What the window's message boxes show, each message by its box's title; a
+// title that begins with one of `titles` (a sender cuts a long one) counts
+// as that beginning.
+inline QHash<QString, QString> messagesShown(const QList<QObject*>& boxes, const QStringList& titles)
+{
+    QHash<QString, QString> shown;
+    for (QObject* overlay : boxes) {
+        auto* box = qobject_cast<QQuickItem*>(overlay);
+        if (!box)
+            continue;
+        QString title = box->property("alertTitle").toString();
+        for (const QString& beginning : titles) {
+            if (title.startsWith(beginning)) {
+                title = beginning;
+                break;
+            }
+        }
+        shown.insert(title, shownText(findQuickItem(box, QStringLiteral("messageText"))));
+    }
+    return shown;
 }
 
 // Two web servers on 127.0.0.1. Nothing may reach the trap: a page that read

@@ -8,7 +8,9 @@
 // from a save made with a card the other side had not yet answered, that
 // side answers with its go and the deal is played out. A No drops
 // the match from the store; a finished match is never offered or taken up
-// again. The site must log no fault of either client.
+// again; matches kept with other members, listed in the same answer, leave
+// the question to the one with the opponent. The site must log no fault of
+// either client.
 //
 // The store keeps matches by one of the site's two rules, named by
 // ZAN_STORE_RULE (CTest runs this test once under each): a save that follows
@@ -39,6 +41,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -480,6 +483,8 @@ private slots:
     void declinedRestoreDropsTheMatch();
     void finishedMatchIsNotOfferedAgain();
     void decidedMatchInTheStoreIsNotTakenUp();
+    void keptMatchesWithOthers_data();
+    void keptMatchesWithOthers();
     void debugDumpThroughTheSite();
 
 private:
@@ -818,6 +823,56 @@ void tst_SiteMatches::decidedMatchInTheStoreIsNotTakenUp()
         return !m.isEmpty() && m.last().value("kind").toString() == QLatin1String("cancelled")
                && m.last().value("by").toInt() == kAlice.id;
     }));
+    QCOMPARE(site.faults(), QStringList());
+}
+
+void tst_SiteMatches::keptMatchesWithOthers_data()
+{
+    QTest::addColumn<QList<int>>("opponents");
+    QTest::addColumn<bool>("asked");
+    // Alice's matches kept with members other than bob, and with bob among
+    // them: the store's answer lists every one, pair after pair.
+    QTest::newRow("three with others") << QList<int>{5001, 5002, 5003} << false;
+    QTest::newRow("one with bob among three with others") << QList<int>{5001, kBob.id, 5002, 5003} << true;
+}
+
+// Alice sits down with bob while the store keeps matches of hers with other
+// members: the answer to her query lists them all. Without one with bob a
+// fresh match opens at once; with one, she is asked whether to take it up,
+// and once she says No a fresh match opens.
+void tst_SiteMatches::keptMatchesWithOthers()
+{
+    QFETCH(QList<int>, opponents);
+    QFETCH(bool, asked);
+    QList<QJsonObject> kept;
+    for (int opponent : qAsConst(opponents)) {
+        GameStateRecord saved = {};
+        saved.myPhase = PHS_DISCARD;
+        saved.restorable = 1;
+        saved.pointsToWin = 121;
+        qstrncpy(saved.saverNick, kAlice.nick, sizeof saved.saverNick);
+        kept << QJsonObject{{"room", kRoom},
+                            {"kind", "saved"},
+                            {"table", kTable},
+                            {"players", QJsonArray{std::min(kAlice.id, opponent), std::max(kAlice.id, opponent)}},
+                            {"value1", 1},
+                            {"value2", 0},
+                            {"data", QString::fromLatin1(bytes(&saved, kRecordSize).toHex())},
+                            {"by", kAlice.id}};
+    }
+    Site site;
+    QVERIFY(site.start(kept));
+
+    Member one(kAlice), two(kBob);
+    const QList<Member*> both{&one, &two};
+    one.answers << false;
+    QVERIFY(seatBoth(site, one, two));
+    QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
+    QCOMPARE(one.queries, 1);
+    QCOMPARE(one.boxes, asked ? QStringList{QStringLiteral("Previous Game Found with bob | Do you want to restore it?")}
+                              : QStringList());
+    QCOMPARE(one.restores + two.restores, 0);
+    QCOMPARE(int(one.game->record.matchSaveStarted), 0);
     QCOMPARE(site.faults(), QStringList());
 }
 
