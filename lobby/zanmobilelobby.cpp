@@ -404,7 +404,9 @@ void ZANMobileLobby::showMessageToUser(QTMessageType type, QString title, QStrin
 void ZANMobileLobby::Msg_Disconnect(const char* text, const char* title)
 {
     QT_ClientWindow::Msg_Disconnect(text, title);
-    callRoot("showAlertWindow", {zanLatin1(text), zanLatin1(title)});
+    // The server's reason (a moderator's words among them) goes into the
+    // page's box, which reads markup: escaped, shown as written.
+    callRoot("showAlertWindow", {zanLatin1(text).toHtmlEscaped(), zanLatin1(title)});
 }
 
 void ZANMobileLobby::Msg_StartLobby()

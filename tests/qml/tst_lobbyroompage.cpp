@@ -405,6 +405,30 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
+    void disconnectReasonAsWritten_data() { addNameRows(); }
+
+    // The room puts the member out with its reason (a moderator's words
+    // that may name anyone): the alert that stays after the room shows the
+    // reason as the server wrote it and fetches nothing.
+    void disconnectReasonAsWritten()
+    {
+        QFETCH(QString, name);
+        PictureTrap trap;
+        QVERIFY(trap.listen());
+        name = trap.name(name);
+        QVERIFY(enterRoom(0x3FFFFFFFu));
+        const QString reason = QStringLiteral("Put out for a while, ") + name;
+        QVERIFY(server->inject({16, "2S", QString::fromUtf8(QJsonDocument(QJsonArray{reason, "Logging Out"}).toJson())}));
+        QTRY_COMPARE(overlayTitles(), QStringList{"Logging Out"});
+        QStringList wrong = placesShownOtherwise({{QStringLiteral("Logging Out"), reason}},
+                                                 messagesShown(shell->overlays(), {QStringLiteral("Logging Out")}));
+        const QString fetched =
+            trap.reachedWhenControlAsked(*shell->engine, shell->window->contentItem(), QmlShell::kSettleMs);
+        if (!fetched.isEmpty())
+            wrong << fetched;
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+
     // ---- the room's chat
 
     // The room may say lines while the member comes in, before the window
