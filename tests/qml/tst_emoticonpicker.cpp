@@ -6,35 +6,16 @@
 // box switches the grid through every tab; every picture shown is there;
 // it closes with its button.
 
+#include "blankcanvas.h"
 #include "emoticoncatalogue.h"
 #include "emoticonpicker.h"
 #include "lobbystandins.h"
 #include "qmlharness.h"
 
 #include <QAbstractItemModelTester>
-#include <QQuickImageProvider>
 #include <QtTest>
 
 namespace {
-
-// The game pages' canvas: a blank picture, as a table shows before its game
-// draws.
-class BlankCanvas : public QQuickImageProvider
-{
-public:
-    BlankCanvas()
-        : QQuickImageProvider(QQuickImageProvider::Pixmap)
-    {
-    }
-    QPixmap requestPixmap(const QString&, QSize* size, const QSize&) override
-    {
-        QPixmap blank(100, 100);
-        blank.fill(Qt::darkGreen);
-        if (size)
-            *size = blank.size();
-        return blank;
-    }
-};
 
 // What each page's entry field starts with, so that "at the end" shows.
 const char* const kTyped = "typed ";

@@ -13,12 +13,12 @@
 // After every step the counters, the chat list and lobbyOpened read what
 // the stack holds, the page shown is visible, and nothing logged a warning.
 
+#include "blankcanvas.h"
 #include "emoticoncatalogue.h"
 #include "emoticonpicker.h"
 #include "lobbystandins.h"
 #include "qmlharness.h"
 
-#include <QQuickImageProvider>
 #include <QtTest>
 
 namespace {
@@ -35,23 +35,6 @@ void recordWarning(QtMsgType type, const QMessageLogContext& context, const QStr
     if (g_previousHandler)
         g_previousHandler(type, context, message);
 }
-
-class BlankCanvas : public QQuickImageProvider
-{
-public:
-    BlankCanvas()
-        : QQuickImageProvider(QQuickImageProvider::Pixmap)
-    {
-    }
-    QPixmap requestPixmap(const QString&, QSize* size, const QSize&) override
-    {
-        QPixmap blank(100, 100);
-        blank.fill(Qt::darkGreen);
-        if (size)
-            *size = blank.size();
-        return blank;
-    }
-};
 
 const QVariantList kMine{1, 16, 0, 3, 0};
 QVariantList member(int id) { return {id, 16, 0, 2}; }
@@ -302,8 +285,7 @@ private:
     QObject* pickerOf(const QString& name) const
     {
         for (QObject* o : shell->overlays())
-            if (o->property("pageType").toString() == QLatin1String("imageView") && QStringLiteral("picker of ") + pickerOwner(o)
-                                                                                    == QStringLiteral("picker of ") + name)
+            if (o->property("pageType").toString() == QLatin1String("imageView") && pickerOwner(o) == name)
                 return o;
         return nullptr;
     }
@@ -669,12 +651,14 @@ private slots:
         QCOMPARE(shell->currentPage(), shown);
         QVERIFY(chatPage(6));
         STACK_HOLDS("the chat came");
-        // Listed: the lobby's Chats menu takes the member to it.
-        shell->call("moveToLobby", {0});
-        auto* entry = qobject_cast<QObject*>(lobbyPage()->findChild<QObject*>(QStringLiteral("chatsMenu")));
+        // Listed: once the member is done, the Chats menu takes him to it.
+        press(shown, dialog == QLatin1String("flag") ? "okayButton" : "cancelButton");
+        QTRY_VERIFY(shell->currentPage() != shown);
+        shell->call("moveToFriends", {0});
+        QObject* entry = friendsPage()->findChild<QObject*>(QStringLiteral("chatEntry_0"));
         QVERIFY(entry);
-        QCOMPARE(shell->js(QStringLiteral("chatList.get(0).username")).toString(), QStringLiteral("bob"));
-        shell->call("moveToChat", {6, 0});
+        QCOMPARE(entry->property("text").toString(), QStringLiteral("bob"));
+        QVERIFY(QMetaObject::invokeMethod(entry, "triggered"));
         QTRY_COMPARE(shell->currentPage(), chatPage(6));
         STACK_HOLDS("the chat shown");
     }
