@@ -60,6 +60,9 @@ public:
     // How many invisible-entry questions the member has answered: the time
     // a question stood open is the member's, not the room's.
     int entryQuestionsAnswered() const { return m_entryQuestionsAnswered; }
+    // Which connection this is: a new one counts up, though its object may
+    // take the address of the one it replaced.
+    quint64 connectionSerial() const { return m_connectionSerial; }
 
     // ---- games of the tables
     // The owner of the tables' games: everybody asks it for a table's game,

@@ -445,14 +445,17 @@ bool ZANTableIndex::loginToLobby(QString)
     // connection's 200 ms poll, the member's input): a pass that returned
     // at once would keep a processor busy for the whole wait. The bound has
     // a timer of its own, so the wait ends on time when nothing else comes.
-    ZAN_LobbyComm* const started = m_lobby->lobbyComm();
+    // The connection is known by its serial: a new one may be made at the
+    // address of the one it replaced.
+    const quint64 started = m_lobby->connectionSerial();
+    const auto ours = [&] { return m_lobby->lobbyComm() && m_lobby->connectionSerial() == started; };
     QElapsedTimer waited;
     waited.start();
     QTimer bound;
     bound.setSingleShot(true);
     bound.setTimerType(Qt::PreciseTimer);
     int questions = m_lobby->entryQuestionsAnswered();
-    while (!m_lobby->loggedIn && m_lobby->lobbyComm() == started) {
+    while (!m_lobby->loggedIn && ours()) {
         // The room is given its whole time after the member has answered.
         if (m_lobby->entryQuestionsAnswered() != questions) {
             questions = m_lobby->entryQuestionsAnswered();
@@ -468,7 +471,7 @@ bool ZANTableIndex::loginToLobby(QString)
         bound.start(int(left));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    return m_lobby->loggedIn && m_lobby->lobbyComm() == started;
+    return m_lobby->loggedIn && ours();
 }
 
 void ZANTableIndex::stopZANCommunications()
