@@ -705,16 +705,26 @@ class Run:
         """Waits until the input line (left, top, width, height on the
         display) shows at least as much as the typed text (in pixels darker
         than `ink`) and its end stays where it is over three looks, 0.2 s
-        apart: the program has drawn the keys typed and takes no more. (A
-        blinking cursor moves the end by its own width.)"""
-        ends = []
+        apart: the program has drawn the keys typed and takes no more. A
+        blinking cursor moves the end by its own width, and by the gap
+        after the last letter: on a slow machine the looks may see it on
+        and off in turn for ever, so an end back where it was two looks
+        before stays too (as a settled screenshot repeats one of the two
+        before it); the end of text still being drawn only grows."""
+        ends, looks = [], []
 
         def shown():
             columns = self.text_columns(*line, ink=ink)
+            looks.append("%d columns to %s" % (len(columns), columns[-1] if columns else "none"))
+            del looks[:-6]
             ends.append(columns[-1] if len(columns) >= self.typed_columns(text) else None)
             del ends[:-3]
-            return len(ends) == 3 and None not in ends and max(ends) - min(ends) <= 3
-        wait_for("the input line to show %r" % text, running(shown), 60, interval=0.2)
+            return len(ends) == 3 and None not in ends and (max(ends) - min(ends) <= 3 or ends[2] == ends[0])
+        try:
+            wait_for("the input line to show %r" % text, running(shown), 60, interval=0.2)
+        except Failure as failure:
+            raise Failure("%s (at least %d dark columns wanted; the last looks: %s)"
+                          % (failure, self.typed_columns(text), ", ".join(looks)))
 
     def pick_emoticon(self, main, x, y, width, height, row_y, running, shot, face=BUTTON_FACE):
         """Opens the emoticon picker by the "Icons" button right of a page's
