@@ -67,7 +67,7 @@ import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "peer"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources"))
-from zanpeer.names import ServerCmd  # noqa: E402
+from zanpeer.names import EngineCmd, ServerCmd  # noqa: E402
 import emoticon_catalogue  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -91,8 +91,19 @@ PICKER_BORDER = (0x33, 0x33, 0x33)
 PICKER_BODY = (0xEE, 0xEE, 0xEE)
 BUTTON_FACE = (0xCC, 0xCC, 0xCC)
 GAME_BUTTON_FACE = (0x16, 0x3E, 0x22)
-# The request prompt's first field.
+# The request prompt's fields: the name's grey and the group's light lilac,
+# across the white page but for its margins of 10 pixels.
 PROMPT_NAME_FIELD = (0xEE, 0xEE, 0xEE)
+PROMPT_GROUP_FIELD = (0xEE, 0xEE, 0xFF)
+PROMPT_MARGIN = 10
+# What a field shows: typed text in black, darker than TYPED_INK; its hint
+# in grey, lighter while the field has the focus (above 0x80; without the
+# focus it reaches 0x5F).
+TYPED_INK = 0x40
+FOCUSED_HINT = "its hint, with the focus"
+WHITE = (0xFF, 0xFF, 0xFF)
+# A message box over the pages: its red frame.
+BOX_FRAME = (0xFF, 0x00, 0x00)
 PICKED_CODE = emoticon_catalogue.codes()[emoticon_catalogue.tabs()[1][1][0]]
 # Members of the world file the site plays itself, and their ids.
 SCRIPTED = ("bob", "carol")
@@ -250,6 +261,25 @@ def population_box(shot, width, height):
     return left, top, bottom
 
 
+def inked_columns(shot, width, height, ink):
+    """The columns of a picture that hold a pixel darker than `ink` in
+    every channel."""
+    return [col for col in range(width) if any(max(shot.at(col, row)) < ink for row in range(height))]
+
+
+def title_page(title):
+    """The page a main window's title names: the title follows the page
+    shown, "Orvane Games" and the game with the room, table or chat, or
+    the page's own type."""
+    if title.startswith("Orvane Games"):
+        for part, page in ((" - Table ", "a game page"), (" - Chat ", "a chat page"), (" - ", "the lobby page")):
+            if part in title:
+                return page
+        return "the rooms page"
+    return {"Enter Text": "the request prompt", "Friends List": "the friends page"}.get(
+        title, "no page named yet" if " - " in title else "the page of that type")
+
+
 class Run:
     # What the site is started with: this test's fault plan and the members
     # the site plays itself. Its deadline outlasts the run (see site_deadline).
@@ -265,6 +295,10 @@ class Run:
         self.env = {}
         self.procs = []
         self.display = None
+        # The main window and its place on the display ((x, y, width,
+        # height)), once found.
+        self.main = None
+        self.frame = None
 
     def path(self, *names):
         return os.path.join(self.art, *names)
@@ -357,9 +391,13 @@ class Run:
         if self.display:
             try:
                 self.screenshot("failure.png")
-            except (OSError, subprocess.SubprocessError):
+                sys.stderr.write("--- the window ---\n%s\n" % self.window_report(lines=0))
+            except (OSError, subprocess.SubprocessError, Failure):
                 pass
         sys.stderr.write("--- program output (end) ---\n%s\n" % self.read("program.out"))
+
+    def last_lines(self, count):
+        return self.read("program.out").splitlines()[-count:]
 
     # -- the display ------------------------------------------------------
 
@@ -539,6 +577,99 @@ class Run:
                 count += int(pixels)
         return count
 
+    # -- what the window shows -------------------------------------------
+
+    def rooms_shown(self, x, y, width, height):
+        """Whether the rooms page shows its list: the grey header of the
+        first group over the first room's light row."""
+        row_height = self.args.row_height
+        header = self.pixel(x + width // 3, y + self.args.list_top + row_height // 2)
+        room = self.pixel(x + width // 3, y + self.args.list_top + row_height + row_height // 2)
+        return max(header) < 0xA0 and max(header) - min(header) < 0x10 and min(room) >= 0xE0
+
+    def lobby_shown(self, x, y, width, height):
+        """Whether the lobby page shows: its population's lilac at the
+        right, between the menu bar and the chat (the lower third)."""
+        return self.pixel(x + width - 6, y + int(height * 0.45)) == LILAC
+
+    def wait_for_lobby(self, what, running, timeout):
+        """Waits for the lobby page; when it does not show, the failure says
+        what the window shows instead."""
+        try:
+            wait_for(what, running(lambda: self.lobby_shown(*self.frame)), timeout, interval=0.3)
+        except Failure as failure:
+            raise Failure("%s; the window shows instead: %s" % (failure, self.window_report()))
+
+    def pages_drawn(self, x, y, width, height):
+        """The pages whose colours stand at their places in the window."""
+        drawn = []
+        if self.rooms_shown(x, y, width, height):
+            drawn.append("the rooms page")
+        if self.prompt_fields(x, y, width, height):
+            drawn.append("the request prompt")
+        side = self.pixel(x + width - 6, y + int(height * 0.45))
+        if side == LILAC:
+            drawn.append("the lobby page")
+        if side == CHAT_PEOPLE:
+            drawn.append("a chat page")
+        if self.pixel(x + width // 4, y + int(height * 0.8)) == FRIENDS_BODY:
+            drawn.append("the friends page")
+        if self.pixel(x + width - 8, y + 8) == GAME_PAGE:
+            drawn.append("a game page")
+        return drawn
+
+    def boxes_over(self, x, y, width, height):
+        """The boxes over the pages: a message box (its red frame, two
+        thirds of the window wide, or nearly all of it for a member's
+        status), the emoticon picker (its grey frame)."""
+        boxes = []
+        middle = self.grab(x, y + height // 2, width, 1)
+        for left in (width // 6, int(width * 0.025)):
+            if any(middle.at(col, 0) == BOX_FRAME for col in range(max(0, left - 2), left + 3)):
+                boxes.append("a message box")
+                break
+        if any(middle.at(col, 0) == PICKER_BORDER
+               for col in range(max(0, int(width * 0.05) - 4), int(width * 0.05) + 8)):
+            boxes.append("the emoticon picker")
+        return boxes
+
+    def window_report(self, lines=12):
+        """What the program's window shows, read from the screen: the page
+        its title names (the title follows the page shown), the pages whose
+        colours stand at their places, the boxes over them and the program's
+        other windows; and the program's last lines."""
+        parts = []
+        if getattr(self, "program", None) is None:
+            return "the program has not started"
+        if self.main is None:
+            parts.append("no main window yet; the program's windows: %s" % (self.named_windows(None) or "none"))
+        else:
+            _, title = self.xdotool("getwindowname", str(self.main))
+            parts.append("the title %r (%s)" % (title, title_page(title)))
+            drawn = self.pages_drawn(*self.frame)
+            parts.append("drawn: %s" % (", ".join(drawn) or "no page the test knows"))
+            parts.append("over it: %s" % (", ".join(self.boxes_over(*self.frame)) or "no box"))
+            parts.append("the program's other windows: %s" % (self.named_windows(self.main) or "none"))
+        if lines:
+            parts.append("the program's last lines:\n%s" % "\n".join(self.last_lines(lines)))
+        return "; ".join(parts)
+
+    def named_windows(self, main):
+        """The program's visible windows but the main one, with their names
+        and places."""
+        code, out = self.xdotool("search", "--onlyvisible", "--pid", str(self.program.pid))
+        named = []
+        for line in out.split() if code == 0 else []:
+            if not line.isdigit() or int(line) == main:
+                continue
+            _, name = self.xdotool("getwindowname", line)
+            try:
+                place = "%d,%d %dx%d" % self.geometry(int(line))
+            except (KeyError, ValueError):
+                place = "?"
+            named.append("%r at %s" % (name, place))
+        return ", ".join(named)
+
     # -- private chat -----------------------------------------------------
 
     def cue(self, step):
@@ -558,11 +689,11 @@ class Run:
 
     # -- typing -----------------------------------------------------------
 
-    def text_columns(self, left, top, width, height):
-        """The columns of the display's rectangle that hold a dark pixel:
-        the text (and the cursor) of a light input line."""
-        shot = self.grab(left, top, width, height)
-        return [col for col in range(width) if any(max(shot.at(col, row)) < 0x80 for row in range(height))]
+    def text_columns(self, left, top, width, height, ink=0x80):
+        """The columns of the display's rectangle that hold a dark pixel
+        (every channel under `ink`): the text (and the cursor) of a light
+        input line."""
+        return inked_columns(self.grab(left, top, width, height), width, height, ink)
 
     @staticmethod
     def typed_columns(text):
@@ -570,20 +701,30 @@ class Run:
         pages use: two for each character that is not a space."""
         return 2 * len(text.replace(" ", ""))
 
-    def wait_for_typed(self, line, text, running):
+    def wait_for_typed(self, line, text, running, ink=0x80):
         """Waits until the input line (left, top, width, height on the
-        display) shows at least as much as the typed text and its end
-        stays where it is over three looks, 0.2 s apart: the program has
-        drawn the keys typed and takes no more. (A blinking cursor moves the
-        end by its own width.)"""
-        ends = []
+        display) shows at least as much as the typed text (in pixels darker
+        than `ink`) and its end stays where it is over three looks, 0.2 s
+        apart: the program has drawn the keys typed and takes no more. A
+        blinking cursor moves the end by its own width, and by the gap
+        after the last letter: on a slow machine the looks may see it on
+        and off in turn for ever, so an end back where it was two looks
+        before stays too (as a settled screenshot repeats one of the two
+        before it); the end of text still being drawn only grows."""
+        ends, looks = [], []
 
         def shown():
-            columns = self.text_columns(*line)
+            columns = self.text_columns(*line, ink=ink)
+            looks.append("%d columns to %s" % (len(columns), columns[-1] if columns else "none"))
+            del looks[:-6]
             ends.append(columns[-1] if len(columns) >= self.typed_columns(text) else None)
             del ends[:-3]
-            return len(ends) == 3 and None not in ends and max(ends) - min(ends) <= 3
-        wait_for("the input line to show %r" % text, running(shown), 60, interval=0.2)
+            return len(ends) == 3 and None not in ends and (max(ends) - min(ends) <= 3 or ends[2] == ends[0])
+        try:
+            wait_for("the input line to show %r" % text, running(shown), 60, interval=0.2)
+        except Failure as failure:
+            raise Failure("%s (at least %d dark columns wanted; the last looks: %s)"
+                          % (failure, self.typed_columns(text), ", ".join(looks)))
 
     def pick_emoticon(self, main, x, y, width, height, row_y, running, shot, face=BUTTON_FACE):
         """Opens the emoticon picker by the "Icons" button right of a page's
@@ -751,26 +892,132 @@ class Run:
         if len(lines) < 5:
             raise Failure("the Friends menu shows %d entries" % len(lines))
         self.settled_screenshot("friends-menu.png")
+        since = len(self.log.lines())
         self.click(main, 60, (lines[4][0] + lines[4][1]) // 2)
 
-        # The prompt: its first field (grey) takes the name, Tab its second
-        # the group, and Return sends them.
-        def field():
-            line = self.grab(x + width // 2, y, 1, height)
-            rows = [r for r in range(height) if line.at(0, r) == PROMPT_NAME_FIELD]
-            return (rows[0] + rows[-1]) // 2 if len(rows) >= 12 else None
-        name_y = wait_for("the prompt's name field", running(field), 30, interval=0.3)
-        self.click(main, width // 2, name_y)
-        self.xdotool("type", "--delay", "20", "carol")
-        self.xdotool("key", "Tab")
-        self.xdotool("type", "--delay", "20", "Club")
-        self.settled_screenshot("conference-prompt.png")
-        self.xdotool("key", "Return")
-        wait_for("the add-friend request in the room", running(lambda: self.log.find(
-            kind="friend-request", server=room_server, nick=ACCOUNT[0], friend="carol", group="Club")), 30)
-        wait_for("the lobby page after the prompt",
-                 running(lambda: self.pixel(x + width - 6, y + int(height * 0.45)) == LILAC), 60, interval=0.3)
+        # The prompt slides in over the pages between (the lobby page's grey
+        # menu bar and a chat page's grey entry line pass by on the way); it
+        # has arrived once its fields stand at their place, the same in two
+        # looks in a row. Its name field takes the first key only once it
+        # shows the focus (the click gives it, if the page has not).
+        fields = self.wait_for_prompt(running)
+        name, group = (self.prompt_line(f) for f in fields)
+        self.click(main, width // 2, (fields[0][0] + fields[0][1]) // 2)
+
+        def focused():
+            shown = self.prompt_fields(x, y, width, height)
+            return shown == fields and self.field_state(name) == FOCUSED_HINT
+        try:
+            wait_for("the focus in the prompt's name field", running(focused), 30, interval=0.2)
+        except Failure as failure:
+            raise Failure("%s; %s" % (failure, self.prompt_report(since, room_server)))
+        try:
+            self.xdotool("type", "--delay", "20", "carol")
+            self.wait_for_typed(name, "carol", running, ink=TYPED_INK)
+            self.xdotool("key", "Tab")
+            self.xdotool("type", "--delay", "20", "Club")
+            self.wait_for_typed(group, "Club", running, ink=TYPED_INK)
+            # Both fields show what was typed before the Return goes.
+            if len(self.text_columns(*name, ink=TYPED_INK)) < self.typed_columns("carol"):
+                raise Failure("the name field no longer shows 'carol' once 'Club' was typed")
+            self.settled_screenshot("conference-prompt.png")
+            self.xdotool("key", "Return")
+            wait_for("the add-friend request in the room", running(lambda: self.log.find(
+                kind="friend-request", server=room_server, nick=ACCOUNT[0], friend="carol", group="Club")), 30)
+        except Failure as failure:
+            raise Failure("%s; %s" % (failure, self.prompt_report(since, room_server)))
+        self.wait_for_lobby("the lobby page after the prompt", running, 60)
         self.settled_screenshot("conference-sent.png")
+
+    # -- the request prompt ----------------------------------------------
+
+    def prompt_fields(self, x, y, width, height):
+        """The request prompt's name and group fields as (top, bottom) rows
+        of the window while the prompt stands at its place: each field
+        across the white page but for its margins, the group's right under
+        the name's; None otherwise (a page sliding by, or none)."""
+        column = self.grab(x + width // 2, y, 1, height)
+        runs, start = [], None
+        for row in range(height + 1):
+            colour = column.at(0, row) if row < height else None
+            if start is not None and colour != column.at(0, start):
+                if row - start >= 12 and column.at(0, start) in (PROMPT_NAME_FIELD, PROMPT_GROUP_FIELD):
+                    runs.append((start, row - 1, column.at(0, start)))
+                start = None
+            if start is None and row < height:
+                start = row
+        for first, second in zip(runs, runs[1:]):
+            if first[2] != PROMPT_NAME_FIELD or second[2] != PROMPT_GROUP_FIELD or second[0] - first[1] > 20:
+                continue
+            placed = True
+            for top, bottom, colour in (first, second):
+                line = self.grab(x, y + (top + bottom) // 2, width, 1)
+                edges = (line.at(PROMPT_MARGIN - 1, 0), line.at(PROMPT_MARGIN, 0),
+                         line.at(width - PROMPT_MARGIN - 1, 0), line.at(width - PROMPT_MARGIN, 0))
+                placed = placed and edges == (WHITE, colour, colour, WHITE)
+            if placed:
+                return first[:2], second[:2]
+        return None
+
+    def wait_for_prompt(self, running):
+        """Waits until the prompt has arrived: its fields at their place,
+        the same in two looks in a row. The fields' rows."""
+        last = [None]
+
+        def arrived():
+            fields = self.prompt_fields(*self.frame)
+            stable = fields is not None and fields == last[0]
+            last[0] = fields
+            return fields if stable else None
+        try:
+            return wait_for("the request prompt", running(arrived), 30, interval=0.2)
+        except Failure as failure:
+            self.screenshot("prompt-failed.png")
+            raise Failure("%s; the window shows instead: %s" % (failure, self.window_report()))
+
+    def prompt_line(self, field):
+        """A field's inside on the display (left, top, width, height), as
+        wait_for_typed takes it: its text, between its borders."""
+        x, y, width, _ = self.frame
+        top, bottom = field
+        return x + PROMPT_MARGIN + 4, y + top + 3, width - 2 * PROMPT_MARGIN - 8, bottom - top - 5
+
+    def field_state(self, line):
+        """What a prompt's field shows: typed text (dark), its hint (light
+        grey; darker while the field has no focus), or nothing; a field with
+        the focus shows a cursor too, dark, two columns at most, blinking."""
+        shot = self.grab(*line)
+        typed = inked_columns(shot, line[2], line[3], TYPED_INK)
+        if len(typed) > 3:
+            return "typed text %d pixels wide" % (typed[-1] - typed[0] + 1)
+        if len(inked_columns(shot, line[2], line[3], 0xD0)) <= 20:
+            return "nothing"
+        if len(inked_columns(shot, line[2], line[3], 0x80)) <= 3:
+            return FOCUSED_HINT
+        return "its hint, without the focus"
+
+    def prompt_report(self, since, room_server):
+        """Why the prompt's request did not come: what the room got instead
+        (and what went to the friends server meanwhile), whether the prompt
+        is still shown and what its fields hold, and what the window
+        shows."""
+        self.screenshot("conference-failed.png")
+        got = []
+        keep_alive = (EngineCmd.Heartbeat, EngineCmd.Ack)
+        for e in self.log.lines()[since:]:
+            if e.get("kind") == "friend-request" or (
+                    e.get("kind") == "packet" and e.get("dir") == "in" and e.get("server") in (room_server, "friends")
+                    and [n for n in e.get("numbers") or [] if n not in keep_alive]):
+                got.append({k: e.get(k) for k in ("server", "kind", "numbers", "strings", "friend", "group")
+                            if e.get(k) is not None})
+        fields = self.prompt_fields(*self.frame)
+        if fields:
+            prompt = "the prompt is still shown: its name field shows %s, its group field %s" % tuple(
+                self.field_state(self.prompt_line(f)) for f in fields)
+        else:
+            prompt = "the prompt is not shown"
+        return "the room got instead: %s; %s; the window: %s (conference-failed.png)" % (
+            json.dumps(got[-8:]) if got else "nothing", prompt, self.window_report())
 
     # -- tables -----------------------------------------------------------
 
@@ -936,7 +1183,7 @@ class Run:
         self.settled_screenshot(shot)
         self.click(main, column - x + 60, bottom - y - 14)
 
-    def tables(self, main, x, y, width, height, running, room_server, lobby_drawn):
+    def tables(self, main, x, y, width, height, running, room_server):
         """Sits at the waiting table and starts, plays nothing and leaves;
         then watches the running table and leaves: each through the menus a
         member uses, each request as the site logs it, each game page with
@@ -1008,7 +1255,7 @@ class Run:
         # again and the row no longer names the member.
         self.leave_game(main, x, y, width, canvas, running, "table-menu.png")
         wait_for("the leave request", running(lambda: requests(LEAVE, WAITING_TABLE)), 30)
-        wait_for("the lobby page after leaving the table", running(lobby_drawn), 60, interval=0.3)
+        self.wait_for_lobby("the lobby page after leaving the table", running, 60)
         wait_for("the member gone from the waiting table's row",
                  running(lambda: not self.row_text_end(x, y, waiting, *band)), 30, interval=0.3)
         self.settled_screenshot("left-table.png")
@@ -1028,7 +1275,7 @@ class Run:
         no_fault("while watching")
         self.leave_game(main, x, y, width, canvas, running, "watch-menu.png")
         wait_for("the watcher's leave request", running(lambda: requests(LEAVE, RUNNING_TABLE)), 30)
-        wait_for("the lobby page after watching", running(lobby_drawn), 60, interval=0.3)
+        self.wait_for_lobby("the lobby page after watching", running, 60)
         no_fault("after leaving the tables")
 
     # -- the test ---------------------------------------------------------
@@ -1075,16 +1322,11 @@ class Run:
         # heading and the grey header of its group. The list is drawn when
         # the header's grey lies above the room row's light background.
         x, y, width, height = self.geometry(main)
+        self.main, self.frame = main, (x, y, width, height)
         row_height = self.args.row_height
         column = width // 3
-        header_y = self.args.list_top + row_height // 2
         room_y = self.args.list_top + row_height + row_height // 2
-
-        def rooms_drawn():
-            header = self.pixel(x + column, y + header_y)
-            room = self.pixel(x + column, y + room_y)
-            return max(header) < 0xA0 and max(header) - min(header) < 0x10 and min(room) >= 0xE0
-        wait_for("the rooms to be drawn", running(rooms_drawn), 90, interval=0.3)
+        wait_for("the rooms to be drawn", running(lambda: self.rooms_shown(x, y, width, height)), 90, interval=0.3)
         self.settled_screenshot("rooms.png")
         self.xdotool("mousemove", "--window", str(main), str(column), str(room_y))
         self.xdotool("click", "1")
@@ -1100,9 +1342,7 @@ class Run:
 
         # 4. The lobby page: the population's lilac at the right, between
         # the menu bar and the chat (the lower third).
-        def lobby_drawn():
-            return self.pixel(x + width - 6, y + int(height * 0.45)) == (0xCC, 0xCC, 0xFF)
-        wait_for("the lobby page", running(lobby_drawn), 90, interval=0.3)
+        self.wait_for_lobby("the lobby page", running, 90)
         # Its layout.
         last = [[]]
 
@@ -1121,7 +1361,7 @@ class Run:
             wait_for("the %s connection to be cut and taken over again" % server,
                      running(lambda: self.log.find(kind="event", server=server, event="reconnected",
                                                    nick=ACCOUNT[0])), 90)
-        wait_for("the lobby page after the reconnections", running(lobby_drawn), 30, interval=0.3)
+        self.wait_for_lobby("the lobby page after the reconnections", running, 30)
         wait_for("no connecting box", running(lambda: not self.other_windows(main)), 30, interval=0.3)
         self.settled_screenshot("lobby.png")
 
@@ -1171,7 +1411,7 @@ class Run:
 
         # 4c. Sitting at the waiting table and starting, and watching the
         # running one: each opens the game page with the cribbage table.
-        self.tables(main, x, y, width, height, running, room_server, running(lobby_drawn))
+        self.tables(main, x, y, width, height, running, room_server)
 
         # 5. Private chat and a conference with the scripted members; then
         # a group conference asked for on the friends page.
@@ -1227,10 +1467,29 @@ def arguments(description):
     return ap
 
 
+def keep_failed(artefacts):
+    """Copies a failed run's artefacts (its screenshots, logs and settings)
+    into a folder of their own beside the artefacts folder, named by the
+    run's start, which no later run empties; the folder's path."""
+    kept = os.path.join(os.path.dirname(os.path.abspath(artefacts)), "failed-runs",
+                        time.strftime("%Y%m%d-%H%M%S", time.localtime(run_started)) + "-%d" % os.getpid())
+
+    def sockets_and_pipes(folder, names):
+        return [n for n in names if not os.path.isdir(os.path.join(folder, n))
+                and not os.path.isfile(os.path.join(folder, n))]
+    shutil.copytree(artefacts, kept, ignore=sockets_and_pipes, symlinks=True)
+    return kept
+
+
+run_started = time.time()
+
+
 def run_test(run_class, args, name):
     """Runs one check in a fresh artefacts folder, reports it as CTest
-    reads it, and stops everything it started, whatever happened."""
-    global run_end
+    reads it, and stops everything it started, whatever happened. A failed
+    run's artefacts are also kept where the next run leaves them alone."""
+    global run_end, run_started
+    run_started = time.time()
     run_end = time.monotonic() + args.timeout - STOP_MARGIN
     if os.path.isdir(args.artefacts):
         shutil.rmtree(args.artefacts)
@@ -1241,6 +1500,11 @@ def run_test(run_class, args, name):
     except (Failure, OSError, subprocess.SubprocessError) as problem:
         sys.stderr.write("%s: FAILED: %s\n" % (name, problem))
         run.failure_report()
+        run.stop_all()
+        try:
+            sys.stderr.write("%s: this run's artefacts are kept in %s\n" % (name, keep_failed(args.artefacts)))
+        except OSError as problem:
+            sys.stderr.write("%s: this run's artefacts could not be kept: %s\n" % (name, problem))
         print("0 passed, 1 failed")
         return 1
     finally:
