@@ -61,7 +61,20 @@ FocusScope {
         appWindow.removeEntryObject(0, appWindow.defaultSource, enterPage)
     }
 
-    Component.onCompleted: Qt.inputMethod.hide()
+    // The name field takes the keys as soon as the prompt is the page shown:
+    // the page stack gives no page the focus, and keys typed before a click
+    // went nowhere.
+    function takeKeys() {
+        if (SwipeView.isCurrentItem)
+            nameField.forceActiveFocus()
+    }
+
+    SwipeView.onIsCurrentItemChanged: takeKeys()
+
+    Component.onCompleted: {
+        Qt.inputMethod.hide()
+        takeKeys()
+    }
 
     Rectangle {
         anchors.fill: parent

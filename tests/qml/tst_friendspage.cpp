@@ -309,8 +309,9 @@ private slots:
     }
 
     // The entry of a group conference asks for a name and a group, with
-    // neither filled in, and hands both on as an add-friend request with no
-    // source (the table model sends that over the lobby's connection).
+    // neither filled in, takes the name's keys as it opens, and hands both on
+    // as an add-friend request with no source (the table model sends that
+    // over the lobby's connection).
     void conferenceEntryAsksForNameAndGroup()
     {
         QmlShell& s = start(true, true);
@@ -331,7 +332,8 @@ private slots:
         QVERIFY(name && group);
         QCOMPARE(name->property("text").toString(), QString());
         QVERIFY(group->isVisible());
-        s.click(name);
+        // The name field has the keys as the prompt opens: no click first.
+        QTRY_VERIFY(name->hasActiveFocus());
         s.type(QStringLiteral("Zed"));
         s.click(group);
         s.type(QStringLiteral("Work"));
