@@ -899,10 +899,10 @@ class Run:
         # menu bar and a chat page's grey entry line pass by on the way); it
         # has arrived once its fields stand at their place, the same in two
         # looks in a row. Its name field takes the first key only once it
-        # shows the focus (the click gives it, if the page has not).
+        # shows the focus, which the prompt gives it as it opens: a member
+        # types the name without a click.
         fields = self.wait_for_prompt(running)
         name, group = (self.prompt_line(f) for f in fields)
-        self.click(main, width // 2, (fields[0][0] + fields[0][1]) // 2)
 
         def focused():
             shown = self.prompt_fields(x, y, width, height)

@@ -289,7 +289,7 @@ private slots:
     // box as the table model wrote it.
     void statusOfAMemberShowsAsWritten()
     {
-        QmlShell& s = start();
+        start();
         ZANTableIndex tables(2);
         tables.population().addtoLobbyList(PlayerItem(501, "a&b<i>", "", 16, 0, 3, 3, 0));
         tables.population().addUserToTable(501, 3, -1);
