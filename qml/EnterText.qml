@@ -106,6 +106,11 @@ FocusScope {
             placeholderText: appWindow.questionHint
             font.family: "Helvetica [Cronyx]"
             font.pixelSize: enterPage.fontPixels
+            // The row is a third of an inch for a quarter-inch font: the
+            // style's padding above and below would cut the letters' tops.
+            topPadding: 0
+            bottomPadding: 0
+            verticalAlignment: TextInput.AlignVCenter
             background: Rectangle { color: "#eeeeee" }
             focus: true
             KeyNavigation.tab: groupField.visible ? groupField : nameField
@@ -122,6 +127,11 @@ FocusScope {
             placeholderText: appWindow.groupHint
             font.family: "Helvetica [Cronyx]"
             font.pixelSize: enterPage.fontPixels
+            // The row is a third of an inch for a quarter-inch font: the
+            // style's padding above and below would cut the letters' tops.
+            topPadding: 0
+            bottomPadding: 0
+            verticalAlignment: TextInput.AlignVCenter
             background: Rectangle { color: "#eeeeff" }
             KeyNavigation.tab: nameField
             Keys.onReturnPressed: enterPage.complete()

@@ -47,7 +47,8 @@ public:
     }
     Q_INVOKABLE bool isMenuEnabled(int) { return true; }
     // The prompt page's sizes.
-    Q_INVOKABLE int pixelsYToInch() { return 96; }
+    int dpi = 96;
+    Q_INVOKABLE int pixelsYToInch() { return dpi; }
 };
 
 class RecordingFriends : public StandInFriends
@@ -341,6 +342,37 @@ private slots:
         QCOMPARE(group->property("text").toString(), QStringLiteral("Work"));
         s.click(QmlShell::findItem(prompt, "submitButton"));
         QTRY_COMPARE(tables->calls, QStringList{"requestFriendAction(Zed,Work,3,0)"});
+    }
+
+    void promptShowsItsTextWhole_data()
+    {
+        QTest::addColumn<int>("dpi");
+        for (const int dpi : {72, 96, 144, 200})
+            QTest::addRow("%d pixels an inch", dpi) << dpi;
+    }
+
+    // Both of the prompt's fields show a typed line whole, its tops and
+    // tails inside the field's padding, whatever the screen's pixels an
+    // inch.
+    void promptShowsItsTextWhole()
+    {
+        QFETCH(int, dpi);
+        QmlShell& s = start(true, true);
+        tables->dpi = dpi;
+        clickRow(3);
+        QVERIFY(openMenu("friends", "friendsMenu"));
+        clickEntry("startGroupText");
+        QTRY_COMPARE(s.currentPage()->property("pageType").toString(), QStringLiteral("Enter Text"));
+        for (const char* name : {"nameField", "groupField"}) {
+            QQuickItem* field = QmlShell::findItem(s.currentPage(), name);
+            QVERIFY(field && field->isVisible());
+            field->setProperty("text", QStringLiteral("Ågjpq|Club"));
+            const qreal room =
+                field->height() - field->property("topPadding").toReal() - field->property("bottomPadding").toReal();
+            const qreal line = field->property("contentHeight").toReal();
+            QVERIFY2(line > 0 && line <= room,
+                     qPrintable(QStringLiteral("%1: a line %2 high in %3").arg(name).arg(line).arg(room)));
+        }
     }
 
     // What a second click does, by what was clicked twice.
