@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "Markup.js" as Markup
 
 // The main window: one page stack (room listings, friends, lobby, a page per
 // game table and per private chat, full-page dialogs) and a list of overlays
@@ -883,13 +884,15 @@ ApplicationWindow {
         closeOverlaysWhere(function (overlay) { return overlay.tableNum == tblNumber })
     }
 
+    // The friends server's words go into the banner and the box's message,
+    // which read markup: escaped, they show as written.
     function bootUser(title, message) {
         moveToListings(0)
         displayMode = 1
         bannerVisible = true
-        loginMessageText = title + "\n\n" + message
+        loginMessageText = Markup.escaped(title) + "\n\n" + Markup.escaped(message)
         listingsPage.refreshLoginPage()
-        showAlertWindow(message, title)
+        showAlertWindow(Markup.escaped(message), title)
     }
 
     // ---- Dialog pages -------------------------------------------------------

@@ -551,6 +551,22 @@ private slots:
         QCOMPARE(s.overlays().first()->property("alertMessage").toString(), QStringLiteral("By a moderator"));
     }
 
+    // A boot's words from the friends server show as written in the banner
+    // and the box: nothing in them read as markup.
+    void bootUserWordsAsWritten()
+    {
+        QmlShell& s = start(false);
+        const QString title = QStringLiteral("Booting <i>now</i>");
+        const QString message = QStringLiteral("This Nick has logged in elsewhere: <b>a&b</b>");
+        s.call("bootUser", {title, message});
+        QCOMPARE(s.prop("loginMessageText").toString(),
+                 QStringLiteral("Booting &lt;i&gt;now&lt;/i&gt;\n\n"
+                                "This Nick has logged in elsewhere: &lt;b&gt;a&amp;b&lt;/b&gt;"));
+        QCOMPARE(overlayTitles(), QStringList({title}));
+        QCOMPARE(s.overlays().first()->property("alertMessage").toString(),
+                 QStringLiteral("This Nick has logged in elsewhere: &lt;b&gt;a&amp;b&lt;/b&gt;"));
+    }
+
     void closingLogsOutInOrder()
     {
         QmlShell& s = start(false);
