@@ -136,6 +136,12 @@ double threadSeconds()
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
+// A size's estimate: its fastest round.
+double fastestOf(const std::vector<double>& rounds)
+{
+    return *std::min_element(rounds.begin(), rounds.end());
+}
+
 struct Size
 {
     int members = 0;
@@ -144,7 +150,7 @@ struct Size
     // The seconds each round took to bring its members.
     std::vector<double> rounds;
 
-    double fastest() const { return *std::min_element(rounds.begin(), rounds.end()); }
+    double fastest() const { return fastestOf(rounds); }
 };
 
 // The ratio of the largest roster's fastest round against the smallest's.
@@ -272,8 +278,7 @@ public:
             auto perMember = [](double seconds) { return 1e6 * seconds / kMembersPerSize; };
             const std::vector<double>& small = rounds.begin()->second;
             const std::vector<double>& large = rounds.rbegin()->second;
-            const double ratio = *std::min_element(large.begin(), large.end())
-                                 / *std::min_element(small.begin(), small.end());
+            const double ratio = fastestOf(large) / fastestOf(small);
             double lowest = large[0] / small[0];
             double highest = lowest;
             for (size_t i = 1; i < small.size(); ++i) {
@@ -283,7 +288,7 @@ public:
             std::printf("  %-30s fastest", name);
             for (const int members : kSizes) {
                 const std::vector<double>& r = rounds.at(members);
-                std::printf(" %8.3f", perMember(*std::min_element(r.begin(), r.end())));
+                std::printf(" %8.3f", perMember(fastestOf(r)));
             }
             std::printf("    %.2f\n", ratio);
             std::printf("  %-30s slowest", "");

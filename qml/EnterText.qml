@@ -76,6 +76,21 @@ FocusScope {
         takeKeys()
     }
 
+    // A field of the prompt: a row across the page, Return or Enter completes.
+    component PromptField: TextField {
+        width: parent.width
+        height: enterPage.rowHeight
+        font.family: "Helvetica [Cronyx]"
+        font.pixelSize: enterPage.fontPixels
+        // The row is a third of an inch for a quarter-inch font: the style's
+        // padding above and below would cut the letters' tops.
+        topPadding: 0
+        bottomPadding: 0
+        verticalAlignment: TextInput.AlignVCenter
+        Keys.onReturnPressed: enterPage.complete()
+        Keys.onEnterPressed: enterPage.complete()
+    }
+
     Rectangle {
         anchors.fill: parent
         color: "white"
@@ -97,45 +112,23 @@ FocusScope {
             horizontalAlignment: Text.AlignHCenter
         }
 
-        TextField {
+        PromptField {
             id: nameField
             objectName: "nameField"
-            width: parent.width
-            height: enterPage.rowHeight
             text: appWindow.defaultValue
             placeholderText: appWindow.questionHint
-            font.family: "Helvetica [Cronyx]"
-            font.pixelSize: enterPage.fontPixels
-            // The row is a third of an inch for a quarter-inch font: the
-            // style's padding above and below would cut the letters' tops.
-            topPadding: 0
-            bottomPadding: 0
-            verticalAlignment: TextInput.AlignVCenter
             background: Rectangle { color: "#eeeeee" }
             focus: true
             KeyNavigation.tab: groupField.visible ? groupField : nameField
-            Keys.onReturnPressed: enterPage.complete()
-            Keys.onEnterPressed: enterPage.complete()
         }
 
-        TextField {
+        PromptField {
             id: groupField
             objectName: "groupField"
-            width: parent.width
-            height: enterPage.rowHeight
             visible: appWindow.groupQuestionVisible
             placeholderText: appWindow.groupHint
-            font.family: "Helvetica [Cronyx]"
-            font.pixelSize: enterPage.fontPixels
-            // The row is a third of an inch for a quarter-inch font: the
-            // style's padding above and below would cut the letters' tops.
-            topPadding: 0
-            bottomPadding: 0
-            verticalAlignment: TextInput.AlignVCenter
             background: Rectangle { color: "#eeeeff" }
             KeyNavigation.tab: nameField
-            Keys.onReturnPressed: enterPage.complete()
-            Keys.onEnterPressed: enterPage.complete()
         }
 
         Row {
