@@ -591,7 +591,9 @@ void ZANMobileFriends::Rcv_Friend_Chat(uint32_t chatId, char kind, uint32_t send
     const QString sender = zanLatin1(nick);
     const QString received = text ? ZAN_Text::fromLocal8Bit(text) : QString();
     if (sender.compare(QLatin1String(kServerVoice), Qt::CaseInsensitive) == 0) {
-        callRoot("showAlertWindow", {received, QStringLiteral("From Dovrane")});
+        // The box reads markup: the server's words show as written and
+        // fetch nothing; its line feeds still break the lines.
+        callRoot("showAlertWindow", {received.toHtmlEscaped(), QStringLiteral("From Dovrane")});
         return;
     }
     if (received.trimmed().isEmpty())

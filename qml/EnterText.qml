@@ -29,18 +29,15 @@ FocusScope {
             appWindow.broadcastMessageToSend = groupField.visible ? groupField.text : nameField.text
     }
 
-    // Return or Enter in either field: nothing without a name.
+    // Return or Enter in either field: nothing without a name; with one,
+    // what "Submit" does, so the member lands where Submit takes him
+    // whichever key he used.
     function complete() {
         if (nameField.text === "") {
             nameField.forceActiveFocus()
             return
         }
-        appWindow.actionPlayer = nameField.text
-        appWindow.actionGroup = groupField.text
-        storeBroadcast()
-        tableModel.requestFriendAction(appWindow.actionPlayer, appWindow.actionGroup, appWindow.questionMode,
-                                       appWindow.defaultSource)
-        appWindow.removeEntryObject(0, undefined, enterPage)
+        submit()
     }
 
     function submit() {

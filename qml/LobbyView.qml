@@ -154,6 +154,25 @@ Item {
         return tableModel.hasValidRights(id)
     }
 
+    function menuWordText(name) {
+        switch (name) {
+        case "lobbyMenuWord": return "Lobby"
+        case "chatsMenuWord": return "Chats(" + appWindow.numChats + ")"
+        case "toolsMenuWord": return "Tools"
+        case "menu1Word": return appWindow.menu1Name
+        case "menu2Word": return appWindow.menu2Name
+        default: return "Help"
+        }
+    }
+    function menuWordShown(name) {
+        switch (name) {
+        case "chatsMenuWord": return appWindow.chatsAvailable
+        case "menu1Word": return appWindow.menu1Name !== ""
+        case "menu2Word": return appWindow.menu2Name !== ""
+        default: return true
+        }
+    }
+
     Component.onCompleted: refreshPopulation()
 
     Rectangle {
@@ -195,19 +214,15 @@ Item {
             anchors.fill: parent
             anchors.leftMargin: 8
             spacing: 20
+            // The words stay while their texts change (the chats' count,
+            // the room's link menus): an open menu hangs on its word, and a
+            // word made anew would close it under the member.
             Repeater {
-                model: [
-                    { "name": "lobbyMenuWord", "label": "Lobby", "shown": true },
-                    { "name": "chatsMenuWord", "label": "Chats(" + appWindow.numChats + ")", "shown": appWindow.chatsAvailable },
-                    { "name": "toolsMenuWord", "label": "Tools", "shown": true },
-                    { "name": "menu1Word", "label": appWindow.menu1Name, "shown": appWindow.menu1Name !== "" },
-                    { "name": "menu2Word", "label": appWindow.menu2Name, "shown": appWindow.menu2Name !== "" },
-                    { "name": "helpMenuWord", "label": "Help", "shown": true }
-                ]
+                model: ["lobbyMenuWord", "chatsMenuWord", "toolsMenuWord", "menu1Word", "menu2Word", "helpMenuWord"]
                 delegate: Text {
-                    objectName: modelData.name
-                    visible: modelData.shown
-                    text: modelData.label
+                    objectName: modelData
+                    visible: lobbyPage.menuWordShown(modelData)
+                    text: lobbyPage.menuWordText(modelData)
                     textFormat: Text.PlainText
                     font.pointSize: lobbyPage.guiPointSize
                     anchors.verticalCenter: parent.verticalCenter

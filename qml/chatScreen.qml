@@ -170,17 +170,19 @@ Item {
 
         Row {
             id: headerRow
+            // The words stay while the chats' count changes: a word made
+            // anew under the pointer would lose the member's click.
             Repeater {
                 model: [
                     { "key": "options", "text": "Options" },
-                    { "key": "chats", "text": "Chats(" + appWindow.numChats + ")" },
+                    { "key": "chats", "text": "Chats" },
                     { "key": "friends", "text": "Friends" },
                     { "key": "lobby", "text": "Lobby" },
                     { "key": "help", "text": "Help" }
                 ]
                 delegate: Text {
                     objectName: "header_" + modelData.key
-                    text: modelData.text
+                    text: modelData.key === "chats" ? "Chats(" + appWindow.numChats + ")" : modelData.text
                     visible: modelData.key !== "chats" || appWindow.chatsAvailable
                     font.family: chatPage.fontFamily
                     font.pointSize: chatPage.topMenuPointSize

@@ -224,9 +224,8 @@ ApplicationWindow {
     // ---- Page stack helpers -------------------------------------------------
 
     // Where each page after the two fixed ones came from: the page shown
-    // when it was added and that page's kind, and whether it goes with the
-    // room. A page that closes returns to its opener when the page its
-    // caller names is not there.
+    // when it was added (its opener) and that page's kind, and whether it
+    // goes with the room.
     property var pageOrigins: new Map()
 
     function pageAt(index) {
@@ -316,9 +315,9 @@ ApplicationWindow {
         return object
     }
 
-    // Pages join and leave the stack only through addPage and removePageAt,
-    // which read the counters, the chat list's entries and lobbyOpened off
-    // the stack after each change.
+    // Pages join the stack only through addPage and leave it only through
+    // removePages, which read the counters, the chat list's entries and
+    // lobbyOpened off the stack after each change.
     function addPage(page, roomPage) {
         var opener = stackView.currentItem
         pageOrigins.set(page, {
@@ -338,24 +337,14 @@ ApplicationWindow {
         return page
     }
 
-    // The two fixed pages (listings and friends) are never removed. A chat
-    // page takes its entry of the chat list with it.
-    function removePageAt(index) {
-        if (index < 2 || index >= stackView.count)
-            return
-        var page = stackView.takeItem(index)
-        if (!page)
-            return
-        if (page.windowType === "Chat")
-            removeChatListEntry(page.chatID1, page.chatID2)
-        pageOrigins.delete(page)
-        page.destroy()
-        syncStackState()
+    // Adds a page and shows it.
+    function openDialogPage(file, properties, roomPage) {
+        var page = appendPage(file, properties, roomPage)
+        if (page !== null)
+            showPage(stackView.count - 1)
+        return page
     }
 
-    function removePage(page) {
-        removePageAt(indexOfPage(page))
-    }
 
     function syncStackState() {
         var chats = 0, dialogs = 0, tables = 0, lobby = false
@@ -377,29 +366,96 @@ ApplicationWindow {
         lobbyOpened = lobby
     }
 
-    // Removes the pages that pass the test; a member on one of them is shown
-    // the page given (the friends page when it is not there), one elsewhere
-    // stays where he is.
-    function removePagesWhere(test, showInstead) {
+    // ---- The page shown ----------------------------------------------------
+    //
+    // What the member does on the page shown (a menu entry, a button, a chat
+    // chosen under Chats) shows the page he asked for. What arrives (a room
+    // that takes him in, a game that starts, a chat granted or begun, a
+    // boot) takes the window only while he is not on a dialog page (a
+    // prompt, a flag, an about or options page): he finishes that first,
+    // and what arrived waits, listed where he finds it (the Chats menu, the
+    // table's row, the lobby's button). A flag and a game's dialog page are
+    // shown over anything: they are opened over the page shown and return
+    // to it. So every dialog page on the stack is the page shown or one the
+    // page shown returns to.
+
+    function isDialog(page) {
+        return page !== null && page !== undefined && page.windowType === "Dialog"
+    }
+
+    function mayTakeWindow() {
+        return !isDialog(stackView.currentItem)
+    }
+
+    function showArrived(index) {
+        if (index >= 0 && mayTakeWindow())
+            showPage(index)
+    }
+
+    // The first page on the chain of openers from this page that stays.
+    function survivingOpener(page, doomed) {
+        var opener = originOf(page).opener
+        for (var steps = 0; opener && steps <= stackView.count; ++steps) {
+            if (doomed.indexOf(opener) < 0 && indexOfPage(opener) >= 0)
+                return opener
+            opener = originOf(opener).opener
+        }
+        return null
+    }
+
+    // The one place pages leave the stack; the two fixed pages never do. A
+    // member on a page that goes goes back along the chain of pages he came
+    // from, skipping those that go with it: to a dialog page found there,
+    // which he has yet to finish; otherwise to the page the caller names
+    // when it stays, else the page found, else the friends page. A page
+    // opened from one that goes is from then on opened from its opener.
+    function removePages(pages, named) {
         var doomed = []
+        for (var i = 0; i < pages.length; ++i) {
+            if (indexOfPage(pages[i]) >= 2 && doomed.indexOf(pages[i]) < 0)
+                doomed.push(pages[i])
+        }
+        if (doomed.length === 0)
+            return
+        if (doomed.indexOf(stackView.currentItem) >= 0) {
+            var back = survivingOpener(stackView.currentItem, doomed)
+            var namedStays = named && doomed.indexOf(named) < 0 && indexOfPage(named) >= 0
+            showOrFriends(isDialog(back) || !namedStays ? back : named)
+        }
+        for (var j = 0; j < stackView.count; ++j) {
+            var page = stackView.itemAt(j)
+            var origin = pageOrigins.get(page)
+            if (origin && doomed.indexOf(page) < 0 && doomed.indexOf(origin.opener) >= 0)
+                origin.opener = survivingOpener(page, doomed)
+        }
+        for (var k = 0; k < doomed.length; ++k) {
+            var gone = stackView.takeItem(indexOfPage(doomed[k]))
+            if (!gone)
+                continue
+            if (gone.windowType === "Chat")
+                removeChatListEntry(gone.chatID1, gone.chatID2)
+            pageOrigins.delete(gone)
+            gone.destroy()
+        }
+        syncStackState()
+    }
+
+    // The pages after the two fixed ones that pass the test.
+    function pagesWhere(test) {
+        var found = []
         for (var i = stackView.count - 1; i >= 2; --i) {
             var page = stackView.itemAt(i)
             if (page && test(page))
-                doomed.push(page)
+                found.push(page)
         }
-        if (doomed.indexOf(stackView.currentItem) >= 0)
-            showOrFriends(showInstead)
-        for (var k = 0; k < doomed.length; ++k)
-            removePage(doomed[k])
+        return found
     }
 
-    function showOrFriends(index) {
-        if (index >= 0 && stackView.itemAt(index).windowType === "Friends")
+    function showOrFriends(page) {
+        if (!page || page.windowType === "Friends")
             moveToFriends(0)
-        else if (index >= 0)
-            showPage(index)
         else
-            moveToFriends(0)
+            showPage(indexOfPage(page))
     }
 
     // The newest dialog page: what a caller that does not say which page
@@ -427,22 +483,20 @@ ApplicationWindow {
         return tableIndex
     }
 
-    // Closes a dialog page by itself. When it is the page shown, the member
-    // goes to the page its caller names ("friends", "lobby", the table's
-    // newest page "table", its game page "tablePage", or none) when that is
-    // there; else to the page it was opened from (which a page opened from
-    // a chat always returns to); else to the friends page.
+    // Closes a dialog page by itself. One opened on the friends page or on
+    // a chat returns there, whatever closed it (the friends page's prompts
+    // name the lobby for some keys or requests, a chat's pages table 1).
+    // Any other goes to the page its caller names ("friends", "lobby", the
+    // table's newest page "table", its game page "tablePage", or none) when
+    // that is there, unless it was shown over a dialog page the member has
+    // yet to finish; else to the page it was opened from.
     function closeDialogPage(page, named, tblNumber) {
-        var index = indexOfPage(page)
-        if (index < 2)
+        if (indexOfPage(page) < 2)
             return
-        if (index === stackView.currentIndex) {
-            var origin = originOf(page)
-            var openerIndex = indexOfPage(origin.opener)
-            var target = -1
-            if (openerIndex >= 0 && origin.openerType === "Chat")
-                target = openerIndex
-            else if (named === "friends")
+        var opener = survivingOpener(page, [page])
+        var target = -1
+        if (!opener || (opener.windowType !== "Friends" && opener.windowType !== "Chat")) {
+            if (named === "friends")
                 target = findPage("Friends")
             else if (named === "lobby")
                 target = findPage("Lobby")
@@ -450,11 +504,8 @@ ApplicationWindow {
                 target = tableTarget(tblNumber, page)
             else if (named === "tablePage")
                 target = findTablePage(tblNumber)
-            if (target < 0)
-                target = openerIndex
-            showOrFriends(target === index ? -1 : target)
         }
-        removePage(page)
+        removePages([page], target >= 0 ? stackView.itemAt(target) : null)
     }
 
     // Calls a function of a page that a later page file provides; a page
@@ -515,7 +566,7 @@ ApplicationWindow {
         // a game that starts meanwhile waits in the lobby's list, where his
         // click brings it, and the page he is on is not left out of reach.
         var current = stackView.currentItem
-        if (current && current.windowType === "Dialog" && !belongsToTable(current, tblNumber))
+        if (isDialog(current) && !belongsToTable(current, tblNumber))
             return
         var tableIndex = findTablePage(tblNumber)
         if (tableIndex < 0) {
@@ -534,7 +585,10 @@ ApplicationWindow {
             if (!tableModel.loginToLobby(roomParams))
                 return
             createTournamentPage(mLobby.isLobbyModerated())
-            moveToLobby(0)
+            // The member may have gone on while the room answered: a dialog
+            // page he opened meanwhile is his to finish, and the lobby then
+            // waits under the lobby's button.
+            showArrived(findPage("Lobby"))
             return
         }
         // The room list tells a refusal from a check that timed out or failed.
@@ -563,7 +617,7 @@ ApplicationWindow {
     // one of them is shown the room listings; one elsewhere stays.
     function removeTournamentPage() {
         closeImageGrid(0)
-        removePagesWhere(belongsToRoom, findPage("Listings"))
+        removePages(pagesWhere(belongsToRoom), listingsPage)
     }
 
     function addTextToLobby(newText) {
@@ -607,16 +661,16 @@ ApplicationWindow {
         if (findTablePage(tblNumber) < 0)
             return
         closeOverlaysWhere(function (overlay) { return overlay.tableNum == tblNumber })
-        removePagesWhere(function (page) {
+        removePages(pagesWhere(function (page) {
             return (page.windowType === "Table" && page.tableNum == tblNumber) || belongsToTable(page, tblNumber)
-        }, findPage("Lobby"))
+        }), pageAt(findPage("Lobby")))
     }
 
     function removeAllTableObjects() {
         closeOverlaysWhere(function (overlay) { return overlay.tableNum > 0 })
-        removePagesWhere(function (page) {
+        removePages(pagesWhere(function (page) {
             return page.windowType === "Table" || belongsToTable(page)
-        }, findPage("Listings"))
+        }), listingsPage)
     }
 
     // ---- Private chats ------------------------------------------------------
@@ -662,18 +716,25 @@ ApplicationWindow {
         }
     }
 
+    // A chat with one member gets its page this way only when the member's
+    // own request to talk to him is granted (a conference's page comes with
+    // the server's report): he asked for it, so it shows, unless he is on a
+    // dialog page, which he finishes first. A chat already on a page (a
+    // second grant) is shown there, not given a second page that its lines
+    // never reach.
     function createChatObject(playerName, chatID1, chatID2, cVals, cVals2) {
-        // A chat already on a page (a second grant for the same member) is
-        // shown there, not given a second page that its lines never reach.
-        if (findChatPage(chatID1, chatID2) >= 0) {
-            moveToChat(chatID1, chatID2)
+        var asked = Number(chatID2) === 0
+        var index = findChatPage(chatID1, chatID2)
+        if (index >= 0) {
+            if (asked)
+                showArrived(index)
             return
         }
         friendsUsername = qmlFriends.getUsername()
         var page = newChatPage(playerName, chatID1, chatID2, cVals, cVals2, friendsUsername)
         if (page === null)
             return
-        addChatPage(page, playerName, numDialogs <= 0 && numChats <= 0)
+        addChatPage(page, playerName, asked ? mayTakeWindow() : numDialogs <= 0 && numChats <= 0)
     }
 
     function addUserToChat(playerName, chatID1, chatID2, cVals) {
@@ -752,9 +813,7 @@ ApplicationWindow {
             removeChatListEntry(chatID1, chatID2)
             return
         }
-        if (index === stackView.currentIndex)
-            moveToFriends(0)
-        removePageAt(index)
+        removePages([stackView.itemAt(index)], friendsPage)
     }
 
     function moveToChat(chatID1, chatID2) {
@@ -887,7 +946,7 @@ ApplicationWindow {
     // The friends server's words go into the banner and the box's message,
     // which read markup: escaped, they show as written.
     function bootUser(title, message) {
-        moveToListings(0)
+        showArrived(findPage("Listings"))
         displayMode = 1
         bannerVisible = true
         loginMessageText = Markup.escaped(title) + "\n\n" + Markup.escaped(message)
@@ -899,8 +958,7 @@ ApplicationWindow {
 
     // A flag comes from the room and goes with it.
     function createFlagPage(flagtitle, flagmessage) {
-        if (appendPage("showFlagMessage.qml", { "flagMessageTitle": flagtitle, "flagMessageBody": flagmessage }, true) !== null)
-            showPage(stackView.count - 1)
+        openDialogPage("showFlagMessage.qml", { "flagMessageTitle": flagtitle, "flagMessageBody": flagmessage }, true)
     }
 
     // The flag page closes itself, named as a second argument (a caller
@@ -929,8 +987,7 @@ ApplicationWindow {
         defaultSource = defSource !== undefined ? defSource : 0
         // A prompt whose request goes over the room goes with the room.
         var overRoom = tableModel.isRoomRequest(Number(questionMode), Number(defaultSource))
-        if (appendPage("EnterText.qml", {}, overRoom) !== null)
-            showPage(stackView.count - 1)
+        openDialogPage("EnterText.qml", {}, overRoom)
     }
 
     // A page closes itself, named as a third argument (a caller that names
@@ -1032,18 +1089,15 @@ ApplicationWindow {
     }
 
     function moveToChatOptions(tableNumber) {
-        if (appendPage("ChatOptions.qml", { "tableNum": tableNumber }) !== null)
-            showPage(stackView.count - 1)
+        openDialogPage("ChatOptions.qml", { "tableNum": tableNumber })
     }
 
     function moveToAboutMobile(tableNumber) {
         aboutMobileTitle = "About Mobile " + mobileGame + "<br /> Version " + qmlGameVersion
-        var page = appendPage("aboutMobile.qml", {
+        openDialogPage("aboutMobile.qml", {
             "tableNum": tableNumber,
             "mobileVersion": tableModel.getMobileVersion(tableNumber)
         })
-        if (page !== null)
-            showPage(stackView.count - 1)
     }
 
     // ---- Game dialogs -------------------------------------------------------
@@ -1069,13 +1123,6 @@ ApplicationWindow {
                 return i
         }
         return -1
-    }
-
-    function openDialogPage(file, properties) {
-        var page = appendPage(file, properties)
-        if (page !== null)
-            showPage(stackView.count - 1)
-        return page
     }
 
     function openDialogOverlay(file, properties) {

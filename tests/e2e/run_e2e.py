@@ -860,7 +860,7 @@ class Run:
         """From the chat page to the friends page by its "Friends", and there
         "Start Group Conference..." of the Friends menu: the prompt takes a
         name and a group, and its Return sends them to the room as the
-        add-friend request; the lobby page shows again."""
+        add-friend request; the friends page it was opened on shows again."""
         header = self.words_in(x, y + 20, width, 30)
         if len(header) < 3:
             raise Failure("the chat page's header shows %d words, not its menus" % len(header))
@@ -926,7 +926,8 @@ class Run:
                 kind="friend-request", server=room_server, nick=ACCOUNT[0], friend="carol", group="Club")), 30)
         except Failure as failure:
             raise Failure("%s; %s" % (failure, self.prompt_report(since, room_server)))
-        self.wait_for_lobby("the lobby page after the prompt", running, 60)
+        wait_for("the friends page after the prompt", running(lambda: self.pixel(*body) == FRIENDS_BODY), 60,
+                 interval=0.3)
         self.settled_screenshot("conference-sent.png")
 
     # -- the request prompt ----------------------------------------------

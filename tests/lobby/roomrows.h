@@ -134,26 +134,37 @@ public:
         server.reset();
     }
 
-    // The window logs in to the scripted room and enters it; with the
-    // invisible-entry right it asks the member first (answered from `answers`).
-    bool enter(uint32_t perms, const QList<int>& answers = {}, const QString& parm = QStringLiteral("-fast"))
+    // The room answers the entry, visible or not: the lobby started, the
+    // member himself entering (under the nick his login was granted with),
+    // the room all there.
+    QList<ServerEvent> entryAnswer() const
+    {
+        return {{15, "LW", QStringLiteral("[%1, 16]").arg(kMe)},
+                memberEntryOf(server->account.nickItem(), kMe),
+                {0x109, QString(), QString()}};
+    }
+
+    // The room set up as enter() has it answer, the member's login stored;
+    // nothing connected yet.
+    void prepareEntry(uint32_t perms, const QList<int>& answers = {}, const QString& parm = QStringLiteral("-fast"))
     {
         boxes->answers = answers;
         server->account.permits = perms;
         // The room's information after the grant: no game files, 12 tables.
         server->afterLogin = {
             {0x101, "3SAS2AL5W", QStringLiteral(R"(["KEY", "%1", "127.0.0.1", [], [], [], 12, 1, 1999, 0, 1])").arg(parm)}};
-        // The room answers the entry, visible or not: the lobby started, the
-        // member himself entering (under the nick his login was granted
-        // with), the room all there.
-        const QList<ServerEvent> entered{{15, "LW", QStringLiteral("[%1, 16]").arg(kMe)},
-                                         memberEntryOf(server->account.nickItem(), kMe),
-                                         {0x109, QString(), QString()}};
-        server->answers[0x00B] = entered;
-        server->answers[0x00C] = entered;
+        server->answers[0x00B] = entryAnswer();
+        server->answers[0x00C] = entryAnswer();
         settings.setUsername(QStringLiteral("tester"));
         settings.setPassword(QStringLiteral("secret"));
         settings.setPortToInit(2001);
+    }
+
+    // The window logs in to the scripted room and enters it; with the
+    // invisible-entry right it asks the member first (answered from `answers`).
+    bool enter(uint32_t perms, const QList<int>& answers = {}, const QString& parm = QStringLiteral("-fast"))
+    {
+        prepareEntry(perms, answers, parm);
         if (!model->loginToLobby(QString()))
             return false;
         if (!QTest::qWaitFor([this] { return lobby->lobbyInitialized; }, kWaitMs))

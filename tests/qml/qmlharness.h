@@ -203,6 +203,18 @@ public:
         }
         return false;
     }
+    // A page longer than the window is dragged until the item shows.
+    static void scrollIntoView(QQuickItem* item)
+    {
+        for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable") || p->inherits("QQuickListView"))
+                continue;
+            const qreal y = item->mapToItem(p->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y();
+            const qreal most = qMax<qreal>(0, p->property("contentHeight").toReal() - p->height());
+            p->setProperty("contentY", qBound<qreal>(0, y + item->height() - p->height(), most));
+            return;
+        }
+    }
     // Waits until the item has come into the window (the stack slides to a
     // newly shown page), then clicks its centre.
     void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton) { clickAt(item, -1, button); }

@@ -227,6 +227,7 @@ private slots:
         s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
         s.call("createChatObject", {"bob", 12, 0, annVals, myVals});
         QQuickItem* page = s.currentPage();
+        QCOMPARE(page->property("chatID1").toInt(), 12);
         trigger(page, "menuExit");
         QCOMPARE(s.pageCount(), 3);
         QCOMPARE(s.currentIndex(), 1);
@@ -234,7 +235,7 @@ private slots:
         QCOMPARE(s.friends.count("endChat"), 0);
         QCOMPARE(s.friends.count("sendChat"), 0);
         // The other chat's page is still there.
-        QCOMPARE(s.pageAt(2)->property("chatID1").toInt(), 12);
+        QCOMPARE(s.pageAt(2)->property("chatID1").toInt(), 11);
     }
 
     // "Chat Options" opens the options page and leaves the chat running.
@@ -290,15 +291,17 @@ private slots:
         QCOMPARE(s.currentPage()->property("windowType").toString(), QStringLiteral("Lobby"));
     }
 
-    // A grant for a chat that has a page shows that page; lines for other
-    // pages leave the page shown alone.
+    // A grant shows the chat the member asked for; a grant for a chat that
+    // has a page shows that page; lines for other pages leave the page
+    // shown alone.
     void oneChatOnePage()
     {
         QmlShell& s = start();
         s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
         s.call("createChatObject", {"bob", 12, 0, annVals, myVals});
         QQuickItem* annPage = s.pageAt(2);
-        QCOMPARE(s.currentPage(), annPage);
+        QCOMPARE(s.currentPage(), s.pageAt(3));
+        QVERIFY(!annPage->isVisible());
         s.call("moveToFriends", {0});
         s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
         QCOMPARE(s.pageCount(), 4);

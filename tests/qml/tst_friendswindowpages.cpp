@@ -11,7 +11,8 @@
 // look like markup on the chat page and in a broadcast's box; a group
 // conference asked for with no room entered; the server's messages and
 // the IP-address box in their words; a conference of a 32-bit id on one
-// page.
+// page; a chat the member asked for shows when granted, unless he is on a
+// prompt, flag or about page, which no grant takes him from.
 
 #include "chattext.h"
 #include "memorytransport.h"
@@ -384,9 +385,10 @@ private slots:
 
     void serverWordsAsWritten_data() { addNameRows(); }
 
-    // A message from the server, and the IP-address box of a member, in
-    // the page's boxes: the words as the server wrote them, the member's
-    // name too, nothing read as markup and nothing fetched.
+    // A message from the server, the IP-address box of a member and a line
+    // in the server's own voice, in the page's boxes: the words as the
+    // server wrote them, the member's name too, nothing read as markup and
+    // nothing fetched.
     void serverWordsAsWritten()
     {
         QFETCH(QString, name);
@@ -395,17 +397,142 @@ private slots:
         name = trap.name(name);
         QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16)}));
         QVERIFY(injectAndSettle({{0x102, "2SL", json({"Mod", "Quiet please, " + name, 1})},
-                                 {0x107, "2SL", json({name, "10.1.2.3", 1})}}));
-        QTRY_COMPARE(shell->overlays().size(), 2);
+                                 {0x107, "2SL", json({name, "10.1.2.3", 1})},
+                                 {0x811, "2SX3L2W", json({"Dovrane", "Hear this, " + name, 1700000000, int(kMe), 1, 0, 0, 7})}}));
+        QTRY_COMPARE(shell->overlays().size(), 3);
         QStringList wrong = placesShownOtherwise(
             {{QStringLiteral("Message From: Mod"), "Quiet please, " + name},
-             {QStringLiteral("IP Address for: "), name + " : 10.1.2.3"}},
-            messagesShown(shell->overlays(), {QStringLiteral("Message From: Mod"), QStringLiteral("IP Address for: ")}));
+             {QStringLiteral("IP Address for: "), name + " : 10.1.2.3"},
+             {QStringLiteral("From Dovrane"), "Hear this, " + name}},
+            messagesShown(shell->overlays(), {QStringLiteral("Message From: Mod"), QStringLiteral("IP Address for: "),
+                                              QStringLiteral("From Dovrane")}));
         const QString fetched =
             trap.reachedWhenControlAsked(*shell->engine, shell->window->contentItem(), kWaitMs);
         if (!fetched.isEmpty())
             wrong << fetched;
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+
+    // ---- a chat the member asked for
+
+    // The member's request to talk to this member, asked on the friends
+    // page's "Talk to a Friend" prompt; back on the friends page.
+    void askToTalkTo(const QString& name)
+    {
+        QVERIFY(openFriendsMenu());
+        clickEntry(QStringLiteral("talkText"));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Enter Text"));
+        QQuickItem* prompt = currentPage();
+        QmlShell::findItem(prompt, QStringLiteral("nameField"))->setProperty("text", name);
+        shell->click(QmlShell::findItem(prompt, QStringLiteral("submitButton")));
+        QTRY_COMPARE(currentPage(), friendsPage());
+        QCOMPARE(requestsSoFar().filter(QStringLiteral("874 ")).size(), 1);
+    }
+
+    // The server's grant of a request to talk (0x871).
+    static ServerEvent talkGranted(const QString& name, uint32_t id)
+    {
+        return {0x871, "SL3W", json({name, qint64(id), 16, 0, 7})};
+    }
+
+    // Opens a page over the friends page, as the member (the about page,
+    // a prompt) or a moderator (a flag) does.
+    void openOverFriends(const QString& what)
+    {
+        if (what == QLatin1String("flag")) {
+            shell->redirect.standIns.remove(QStringLiteral("showFlagMessage.qml"));
+            shell->call("createFlagPage", {"Warning", "Mind your words"});
+        } else if (what == QLatin1String("prompt")) {
+            QVERIFY(openFriendsMenu());
+            clickEntry(QStringLiteral("addFriendText"));
+        } else {
+            shell->click(QmlShell::findItem(friendsPage(), QStringLiteral("title_help")));
+            clickEntry(QStringLiteral("helpAboutItem"));
+        }
+        QTRY_COMPARE(currentPage()->property("windowType").toString(), QStringLiteral("Dialog"));
+    }
+
+    void grantOverADialogWaits_data()
+    {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<bool>("secondGrant");
+        for (const char* over : {"about", "prompt", "flag"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, after her first line").arg(QLatin1String(over)))) << over << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, a second grant").arg(QLatin1String(over)))) << over << true;
+        }
+    }
+    // The member asks to talk to Ann and opens a page before the grant
+    // comes (or after the first grant): her chat's page, begun by her first
+    // line or by that grant, waits; the grant takes him from no page. Once
+    // he is done with it he is back on the friends page, her chat listed.
+    void grantOverADialogWaits()
+    {
+        QFETCH(QString, over);
+        QFETCH(bool, secondGrant);
+        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16)}));
+        askToTalkTo(QStringLiteral("Ann"));
+        if (secondGrant) {
+            QVERIFY(injectAndSettle({talkGranted(QStringLiteral("Ann"), kAnn)}));
+            QTRY_COMPARE(currentPage(), chatPage(kAnn, 0));
+            shell->click(QmlShell::findItem(currentPage(), QStringLiteral("header_friends")));
+            QTRY_COMPARE(currentPage(), friendsPage());
+            QTRY_COMPARE(rect(friendsPage()).left(), 0.0);
+        }
+        openOverFriends(over);
+        QQuickItem* dialog = currentPage();
+        if (!secondGrant) {
+            QVERIFY(injectAndSettle({{0x811, "2SX3L2W", json({"Ann", "hi", 1700000000, int(kAnn), int(kAnn), 0, 0, 7})}}));
+            QVERIFY(chatPage(kAnn, 0));
+            QCOMPARE(currentPage(), dialog);
+        }
+        QVERIFY(injectAndSettle({talkGranted(QStringLiteral("Ann"), kAnn)}));
+        QCOMPARE(currentPage(), dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(shell->prop("numChats").toInt(), 1);
+
+        QQuickItem* closer = QmlShell::findItem(dialog, over == QLatin1String("prompt") ? QStringLiteral("cancelButton")
+                                                                                      : QStringLiteral("okayButton"));
+        QVERIFY(closer);
+        shell->click(closer);
+        QTRY_COMPARE(currentPage(), friendsPage());
+        QCOMPARE(shell->prop("numDialogs").toInt(), 0);
+        QCOMPARE(shell->root()->property("chatList").value<QObject*>()->property("count").toInt(), 1);
+    }
+
+    void askedChatShows_data()
+    {
+        QTest::addColumn<bool>("fromStatusBox");
+        QTest::newRow("Talk to a Friend") << false;
+        QTest::newRow("Start Chat in the status box") << true;
+    }
+    // A chat with Ann is open; the member asks to talk to Bob, and Bob's
+    // page shows when the grant comes.
+    void askedChatShows()
+    {
+        QFETCH(bool, fromStatusBox);
+        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16), friendAdded("Bob", "Pals", kBob, 16)}));
+        QVERIFY(injectAndSettle({{0x811, "2SX3L2W", json({"Ann", "hi", 1700000000, int(kAnn), int(kAnn), 0, 0, 7})}}));
+        QTRY_COMPARE(currentPage(), chatPage(kAnn, 0));
+        shell->click(QmlShell::findItem(currentPage(), QStringLiteral("header_friends")));
+        QTRY_COMPARE(currentPage(), friendsPage());
+        QTRY_COMPARE(rect(friendsPage()).left(), 0.0);
+        if (fromStatusBox) {
+            // The lobby's box of a member's status.
+            shell->call("showAlertWindow", {"Bob is online", "Status for Bob"});
+            QTRY_COMPARE(shell->overlays().size(), 1);
+            shell->click(QmlShell::findItem(qobject_cast<QQuickItem*>(shell->overlays().first()), QStringLiteral("chatButton")));
+            QTRY_COMPARE(shell->overlays().size(), 0);
+            QCOMPARE(requestsSoFar().filter(QStringLiteral("874 ")).size(), 1);
+        } else {
+            askToTalkTo(QStringLiteral("Bob"));
+        }
+        QVERIFY(injectAndSettle({talkGranted(QStringLiteral("Bob"), kBob)}));
+        QQuickItem* bobs = chatPage(kBob, 0);
+        QVERIFY(bobs);
+        QTRY_COMPARE(currentPage(), bobs);
+        QVERIFY(bobs->isVisible());
+        QVERIFY(!chatPage(kAnn, 0)->isVisible());
+        QTRY_COMPARE(rect(bobs).left(), 0.0);
     }
 
     // ---- the online-only filter in group requests

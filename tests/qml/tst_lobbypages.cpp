@@ -491,7 +491,9 @@ private slots:
         QCOMPARE(tables.calls.filter("requestFriendAction"), QStringList{"requestFriendAction(bob,spam,15,0)"});
         QCOMPARE(window->property("actionPlayer").toString(), QStringLiteral("bob"));
         QCOMPARE(window->property("actionGroup").toString(), QStringLiteral("spam"));
-        QCOMPARE(calls(), QStringList{"removeEntryObject(0, undefined, page)"});
+        // Return does what Submit does: the page closes with its source, so
+        // the member lands where Submit would take him.
+        QCOMPARE(calls(), QStringList{"removeEntryObject(0, 0, page)"});
     }
 
     void promptSubmit_data()

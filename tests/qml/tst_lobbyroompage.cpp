@@ -10,9 +10,13 @@
 // message and a member's IP-address box show their words, the friends
 // page's group conference goes to the room as its add-friend request, and
 // words that look like markup show in the room's and a table's chat as
-// the rich text reads them.
+// the rich text reads them; a room that answers while the member is on a
+// prompt, an about or options page leaves him there, a flag shown over a
+// friends-side page gives it back when the room ends, and the lobby's menus
+// stay open while chats come.
 
 #include "chattext.h"
+#include "memorytransport.h"
 #include "menuids.h"
 #include "qmlharness.h"
 #include "roomrows.h"
@@ -25,6 +29,7 @@
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QQuickTextDocument>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -140,6 +145,56 @@ private:
         for (QObject* overlay : shell->overlays())
             titles << overlay->property("alertTitle").toString();
         return titles;
+    }
+
+    QQuickItem* pageOfType(const QString& pageType) const
+    {
+        for (int i = 0; i < shell->pageCount(); ++i) {
+            if (shell->pageAt(i)->property("pageType").toString() == pageType)
+                return shell->pageAt(i);
+        }
+        return nullptr;
+    }
+    QString currentPageType() const
+    {
+        return shell->currentPage() ? shell->currentPage()->property("pageType").toString() : QString();
+    }
+    // Whether the page shown is the one wanted, come to rest in the window.
+    bool showsAtRest(QQuickItem* wanted) const
+    {
+        return wanted && shell->currentPage() == wanted && wanted->isVisible()
+               && qFuzzyIsNull(shell->sceneRect(wanted).left());
+    }
+
+    // Opens a page of the friends page by its menu, as the member clicks:
+    // the menu's title, then the entry. Empty when it opened, else why not.
+    QString openFromFriendsPage(const QString& title, const QString& entry, const QString& pageType)
+    {
+        QQuickItem* friends = shell->pageAt(1);
+        if (!QTest::qWaitFor([&] { return showsAtRest(friends); }, QmlShell::kSettleMs))
+            return QStringLiteral("the friends page does not show");
+        shell->click(QmlShell::findItem(friends, QStringLiteral("title_") + title));
+        auto* item = qobject_cast<QQuickItem*>(friends->findChild<QObject*>(entry));
+        if (!item || !QTest::qWaitFor([&] { return item->isVisible() && item->height() > 0; }, QmlShell::kSettleMs))
+            return entry + QStringLiteral(" does not show");
+        shell->click(item);
+        if (!QTest::qWaitFor([&] { return currentPageType() == pageType && showsAtRest(shell->currentPage()); },
+                             QmlShell::kSettleMs))
+            return QStringLiteral("%1 opened %2, not %3").arg(entry, currentPageType(), pageType);
+        return QString();
+    }
+
+    // Closes a dialog page by its button that sends nothing, as the
+    // member clicks it (a long page dragged until the button shows).
+    void closeDialog(QQuickItem* dialog)
+    {
+        const QString type = dialog->property("pageType").toString();
+        const bool okay = type == QLatin1String("About Mobile") || type == QLatin1String("Flag");
+        QQuickItem* button = QmlShell::findItem(dialog, okay ? QStringLiteral("okayButton") : QStringLiteral("cancelButton"));
+        QVERIFY(button);
+        QVERIFY(shell->nextFrame());
+        QmlShell::scrollIntoView(button);
+        shell->click(button);
     }
 
 private slots:
@@ -503,7 +558,7 @@ private slots:
 
     // "Start Group Conference..." on the friends page: the name and the
     // group typed on the prompt go to the room as its add-friend request,
-    // and the lobby page shows again.
+    // and the member is back on the friends page he opened it from.
     void groupConferenceGoesOverTheRoom()
     {
         QVERIFY(enterRoom(0x3FFFFFFFu));
@@ -527,7 +582,7 @@ private slots:
             QTRY_COMPARE(field->property("text").toString(), typed.second);
         }
         shell->click(QmlShell::findItem(prompt, QStringLiteral("submitButton")));
-        QTRY_COMPARE(shell->currentPage(), page());
+        QTRY_COMPARE(shell->currentPage(), friendsPage);
         QCOMPARE(requestsSoFar(), QStringList{"841 S:zed,work"});
     }
 
@@ -605,6 +660,199 @@ private slots:
     // The server writes member names in Latin-1, the member's own nick in
     // his login grant as well as everyone's in the room: his own row is the
     // one the page lets him change, and Submit sends his options.
+    // ---- the page the member is on while the room answers
+
+    void roomAnswersWhileOnADialog_data()
+    {
+        QTest::addColumn<bool>("duringSiteCheck");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("pageType");
+        const struct
+        {
+            const char* name;
+            const char* title;
+            const char* entry;
+            const char* pageType;
+        } opened[] = {{"Talk to a Friend", "friends", "talkText", "Enter Text"},
+                      {"Add a New Friend", "friends", "addFriendText", "Enter Text"},
+                      {"About", "help", "helpAboutItem", "About Mobile"},
+                      {"Chat Options", "options", "menuChatOptions", "Chat Options"}};
+        for (bool siteCheck : {true, false}) {
+            for (const auto& page : opened)
+                QTest::newRow(qPrintable(QStringLiteral("%1, during the %2")
+                                             .arg(QLatin1String(page.name),
+                                                  siteCheck ? QStringLiteral("site's room check")
+                                                            : QStringLiteral("room's entry"))))
+                    << siteCheck << page.title << page.entry << page.pageType;
+        }
+    }
+    // The window stays live while the site checks the room and while the
+    // room takes its time: the member goes to the friends page and opens a
+    // prompt, the about page or the chat options. The room takes him in
+    // meanwhile: he stays on the page he opened, and once he is done with
+    // it the friends page's lobby button leads to the lobby.
+    void roomAnswersWhileOnADialog()
+    {
+        QFETCH(bool, duringSiteCheck);
+        QFETCH(QString, title);
+        QFETCH(QString, entry);
+        QFETCH(QString, pageType);
+        shell->redirect.standIns.remove(QStringLiteral("EnterText.qml"));
+        shell->redirect.standIns.remove(QStringLiteral("ChatOptions.qml"));
+        prepareEntry(0x3FFFFFFFu);
+        // Logged in to the site: the listings show without their banner.
+        shell->root()->setProperty("bannerVisible", false);
+        QTRY_VERIFY(showsAtRest(shell->pageAt(0)));
+
+        QString meanwhile = QStringLiteral("the member's steps did not run");
+        const auto memberSteps = [&] {
+            shell->click(shell->item(QStringLiteral("friendsButton")));
+            meanwhile = openFromFriendsPage(title, entry, pageType);
+        };
+        if (duringSiteCheck) {
+            shell->siteModel.whileWaiting = memberSteps;
+        } else {
+            // The room says nothing until the member has moved on; then it
+            // takes him in.
+            server->answers[0x00B] = {};
+            server->answers[0x00C] = {};
+            QTimer::singleShot(0, [&] {
+                memberSteps();
+                for (const ServerEvent& event : entryAnswer())
+                    server->inject(event);
+            });
+        }
+        shell->call("loginToLobby", {"Room", "Vodizezo2", "127.0.0.1", "-fast"});
+        shell->siteModel.whileWaiting = nullptr;
+        QVERIFY2(meanwhile.isEmpty(), qPrintable(meanwhile));
+        QVERIFY(lobby->loggedIn);
+        QVERIFY(shell->prop("lobbyOpened").toBool());
+
+        QQuickItem* opened = pageOfType(pageType);
+        QVERIFY(opened);
+        QTRY_VERIFY2(showsAtRest(opened), qPrintable(QStringLiteral("the page shown is %1").arg(currentPageType())));
+        QCOMPARE(shell->prop("numDialogs").toInt(), 1);
+
+        closeDialog(opened);
+        QTRY_VERIFY2(showsAtRest(shell->pageAt(1)), qPrintable(QStringLiteral("the page shown is %1").arg(currentPageType())));
+        QCOMPARE(shell->prop("numDialogs").toInt(), 0);
+        shell->click(QmlShell::findItem(shell->pageAt(1), QStringLiteral("listingsButtonRect")));
+        QTRY_VERIFY(showsAtRest(page()));
+    }
+
+    void flagOverAFriendsSidePageThenTheRoomEnds_data()
+    {
+        QTest::addColumn<QString>("under");
+        QTest::addColumn<bool>("dropped");
+        for (const char* under : {"friends prompt", "friends about", "friends chat options", "chat about",
+                                  "chat chat options"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, put out").arg(QLatin1String(under)))) << under << false;
+        // The room gives up a broken connection only after its tries to
+        // take the member back: two of the pages are enough for that road.
+        for (const char* under : {"friends prompt", "chat about"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, dropped").arg(QLatin1String(under)))) << under << true;
+    }
+    // The member is on a page of the friends side (a prompt, the about page
+    // or the chat options, of the friends page or of a chat) when a
+    // moderator's flag comes over it. The room then ends: the flag goes
+    // with it, and the member is back on the page under it; that page
+    // returns to where he opened it.
+    void flagOverAFriendsSidePageThenTheRoomEnds()
+    {
+        QFETCH(QString, under);
+        QFETCH(bool, dropped);
+        shell->redirect.standIns.remove(QStringLiteral("EnterText.qml"));
+        shell->redirect.standIns.remove(QStringLiteral("ChatOptions.qml"));
+        shell->redirect.standIns.remove(QStringLiteral("chatScreen.qml"));
+        shell->redirect.standIns.remove(QStringLiteral("showFlagMessage.qml"));
+        QVERIFY(enterRoom(0x3FFFFFFFu));
+
+        QQuickItem* openedFrom = nullptr;
+        const char* entry = under.endsWith(QLatin1String("prompt"))     ? "addFriendText"
+                            : under.endsWith(QLatin1String("about"))    ? (under.startsWith(QLatin1String("chat")) ? "menuHelpAbout" : "helpAboutItem")
+                                                                         : "menuChatOptions";
+        if (under.startsWith(QLatin1String("chat"))) {
+            // The friends window's grant of a chat the member asked for.
+            shell->call("createChatObject", {"ann", 5, 0, QVariantList{5, 16, 0, 2}, QVariantList{int(kMe), 16, 0, 3, 0}});
+            shell->call("moveToChat", {5, 0});
+            openedFrom = shell->currentPage();
+            QCOMPARE(openedFrom->property("windowType").toString(), QStringLiteral("Chat"));
+        } else {
+            shell->call("moveToFriends", {0});
+            openedFrom = shell->pageAt(1);
+        }
+        QTRY_VERIFY(showsAtRest(openedFrom));
+        QVERIFY(QMetaObject::invokeMethod(openedFrom->findChild<QObject*>(QString::fromLatin1(entry)), "triggered"));
+        QQuickItem* page = shell->currentPage();
+        QCOMPARE(page->property("windowType").toString(), QStringLiteral("Dialog"));
+        QTRY_VERIFY(showsAtRest(page));
+
+        QVERIFY(server->inject(0x10A, "2SL", QStringLiteral(R"(["mod", "Mind your words", 77])")));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Flag"));
+
+        if (dropped) {
+            // The connection breaks, and the room does not take the
+            // member back.
+            server->refuseWith = 0x8;
+            server->line()->wire->hardError = QAbstractSocket::RemoteHostClosedError;
+        } else {
+            QVERIFY(server->inject({16, "2S", QStringLiteral(R"(["Put out for a while", "Logging Out"])")}));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->prop("lobbyOpened").toBool(), kWaitMs);
+        QCOMPARE(pageOfType(QStringLiteral("Flag")), nullptr);
+        QTRY_VERIFY2(showsAtRest(page), qPrintable(QStringLiteral("the page shown is %1").arg(currentPageType())));
+        QCOMPARE(shell->prop("numDialogs").toInt(), 1);
+
+        // The member reads the room's alert, then is done with his page.
+        QTRY_COMPARE(overlayTitles(), QStringList{"Logging Out"});
+        shell->click(QmlShell::findItem(qobject_cast<QQuickItem*>(shell->overlays().first()), QStringLiteral("okayButton")));
+        QTRY_COMPARE(overlayTitles(), QStringList());
+        closeDialog(page);
+        QTRY_VERIFY2(showsAtRest(openedFrom), qPrintable(QStringLiteral("the page shown is %1").arg(currentPageType())));
+        QCOMPARE(shell->prop("numDialogs").toInt(), 0);
+    }
+
+    void lobbyMenusStayOpenWhileChatsCome_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("Lobby") << "lobbyMenuWord" << "lobbyMenu";
+        QTest::newRow("Tools") << "toolsMenuWord" << "toolsMenu";
+        QTest::newRow("Help") << "helpMenuWord" << "helpMenu";
+    }
+    // A menu of the lobby page stays open while a friend's chat begins
+    // behind it, and the Chats word then counts it.
+    void lobbyMenusStayOpenWhileChatsCome()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, menu);
+        QVERIFY(enterRoom(0x3FFFFFFFu));
+        // Ann's chat, open behind the lobby.
+        shell->call("createChatObject", {"ann", 5, 0, QVariantList{5, 16, 0, 2}, QVariantList{int(kMe), 16, 0, 3, 0}});
+        shell->call("moveToLobby", {0});
+        QTRY_VERIFY(showsAtRest(page()));
+        QCOMPARE(shell->item(QStringLiteral("chatsMenuWord"))->property("text").toString(), QStringLiteral("Chats(1)"));
+
+        shell->click(shell->item(word));
+        QObject* opened = object(menu);
+        QVERIFY(opened);
+        QTRY_VERIFY(opened->property("opened").toBool());
+        // Bob's first line, as the friends window hands it on.
+        QVERIFY(shell->call("addChat", {"<b>bob</b>", 6, 0, QVariantList{6, 16, 0, 2}, QVariantList{int(kMe), 16, 0, 3, 0},
+                                        "hello"})
+                    .toBool());
+        QCOMPARE(shell->prop("numChats").toInt(), 2);
+        QVERIFY(shell->nextFrame());
+        QVERIFY(opened->property("opened").toBool());
+        QVERIFY(opened->property("visible").toBool());
+        QCOMPARE(shell->currentPage(), page());
+
+        QMetaObject::invokeMethod(opened, "close");
+        QTRY_VERIFY(!opened->property("visible").toBool());
+        QCOMPARE(shell->item(QStringLiteral("chatsMenuWord"))->property("text").toString(), QStringLiteral("Chats(2)"));
+    }
+
     void ownSeatFoundByANickOutsideAscii()
     {
         server->account.nickBytes = QByteArray("Jos\xE9");

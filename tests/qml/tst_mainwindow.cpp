@@ -409,6 +409,7 @@ private slots:
     {
         QmlShell& s = start(true);
         s.call("createTableObject", {1, 1, 3});
+        s.call("moveToGame", {3});
         s.call("moveToChatOptions", {3});
         s.call("moveToChatOptions", {4});
         s.call("moveToChatOptions", {3});
@@ -420,17 +421,30 @@ private slots:
         QCOMPARE(s.pageAt(4)->property("tableNum").toInt(), 4);
         QCOMPARE(s.prop("numDialogs").toInt(), 2);
 
+        // A flag over a dialog page gives that page back: the member has
+        // yet to finish it.
         s.call("createFlagPage", {"Flagged", "why"});
         QCOMPARE(s.currentPage()->property("flagMessageTitle").toString(), QStringLiteral("Flagged"));
         QCOMPARE(s.currentPage()->property("flagMessageBody").toString(), QStringLiteral("why"));
         s.call("removeFlagMessage", {3});
         QCOMPARE(s.pageCount(), 5);
+        QCOMPARE(s.currentPage(), s.pageAt(4));
+
+        // The dialogs done, a table's flag goes to the table's page.
+        s.call("removeDialogObject", {4});
+        s.call("removeDialogObject", {3});
+        QCOMPARE(s.pageCount(), 3);
+        QCOMPARE(s.currentPage()->property("pageType").toString(), QStringLiteral("Game Table"));
+        s.call("moveToListings", {0});
+        s.call("createFlagPage", {"Flagged", "why"});
+        s.call("removeFlagMessage", {3});
+        QCOMPARE(s.pageCount(), 3);
         QCOMPARE(s.currentPage()->property("pageType").toString(), QStringLiteral("Game Table"));
 
         // Without a table, back to the page it was opened from.
         s.call("createFlagPage", {"Flagged", "why"});
         s.call("removeFlagMessage", {0});
-        QCOMPARE(s.pageCount(), 5);
+        QCOMPARE(s.pageCount(), 3);
         QCOMPARE(s.currentIndex(), 2);
     }
 
@@ -492,12 +506,26 @@ private slots:
         QCOMPARE(s.prop("friendsUsername").toString(), QStringLiteral("me"));
         QCOMPARE(s.prop("chatsAvailable").toBool(), true);
 
-        // With a chat page open, a new chat page is made hidden and not current.
+        // A chat the member asked for shows when it is granted, the chat
+        // page shown before it hidden.
         s.call("createChatObject", {"bob", 6, 0, annVals, myVals});
-        QCOMPARE(s.currentPage(), first);
         QQuickItem* second = s.pageAt(3);
-        QVERIFY(!second->property("visible").toBool());
+        QCOMPARE(s.currentPage(), second);
+        QVERIFY(second->isVisible());
+        QVERIFY(!first->isVisible());
         QCOMPARE(s.prop("numChats").toInt(), 2);
+        // With a chat page open, a conference's new page is made hidden and
+        // not current.
+        s.call("createChatObject", {"eve", 9, 4, annVals, myVals});
+        QCOMPARE(s.currentPage(), second);
+        QVERIFY(!s.pageAt(4)->property("visible").toBool());
+        QCOMPARE(s.prop("numChats").toInt(), 3);
+        s.call("closeChat", {9, 4});
+        QCOMPARE(s.currentPage(), second);
+        QCOMPARE(s.prop("numChats").toInt(), 2);
+        s.call("moveToChat", {5, 0});
+        QCOMPARE(s.currentPage(), first);
+        QVERIFY(!second->isVisible());
 
         // A line for an open chat goes to it; one for a new chat makes a page.
         QCOMPARE(s.call("addChat", {"bob", 6, 0, annVals, myVals, "hello"}).toBool(), false);

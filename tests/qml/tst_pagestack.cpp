@@ -7,11 +7,12 @@
 // - a page that closes removes itself, and the member lands on a page he
 //   can use: the one its caller names, else the one he opened it from;
 // - a chat that arrives over a prompt, flag, about or options page waits,
-//   listed, until he is done with it;
+//   listed, until he is done with it, and a chat he asked for shows;
 // - a table's pages go with the table, the room's with the room, and
 //   neither moves a member who is elsewhere.
 // After every step the counters, the chat list and lobbyOpened read what
-// the stack holds, the page shown is visible, and nothing logged a warning.
+// the stack holds, the page shown is visible, no dialog page waits behind
+// another page, and nothing logged a warning.
 
 #include "blankcanvas.h"
 #include "emoticoncatalogue.h"
@@ -123,6 +124,12 @@ private:
         if (!current || !current->property("visible").toBool())
             problems << QStringLiteral("the page shown (%1) is hidden")
                             .arg(current ? current->property("pageType").toString() : QStringLiteral("none"));
+        // Nothing takes the window from a dialog page: one on the stack is
+        // the page shown, or one it returns to, itself a dialog.
+        if (dialogs > 0 && current && current->property("windowType").toString() != QLatin1String("Dialog"))
+            problems << QStringLiteral("%1 dialog page(s) wait behind the page shown (%2)")
+                            .arg(dialogs)
+                            .arg(current->property("pageType").toString());
         if (!warnings.isEmpty())
             problems << QStringLiteral("warnings: ") + warnings.join(QStringLiteral(" | "));
         return problems.join(QStringLiteral("; "));
@@ -215,20 +222,8 @@ private:
         QVERIFY2(b, button);
         // Laid out first: a page's length is known once it is polished.
         QVERIFY(shell->nextFrame());
-        scrollTo(b);
+        QmlShell::scrollIntoView(b);
         shell->click(b);
-    }
-    // A page longer than the window is dragged until the control shows.
-    static void scrollTo(QQuickItem* item)
-    {
-        for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
-            if (!p->inherits("QQuickFlickable") || p->inherits("QQuickListView"))
-                continue;
-            const qreal y = item->mapToItem(p->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y();
-            const qreal most = qMax<qreal>(0, p->property("contentHeight").toReal() - p->height());
-            p->setProperty("contentY", qBound<qreal>(0, y + item->height() - p->height(), most));
-            return;
-        }
     }
 
     // The lobby page, game page 12 and chat 55/0 by a name of the test's.
@@ -514,25 +509,34 @@ private slots:
         STACK_HOLDS("bob's second line");
     }
 
-    void promptWithoutALobbyReturnsToFriends_data()
+    void promptReturnsToFriends_data()
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("closedBy");
         QTest::addColumn<int>("chats");
+        QTest::addColumn<bool>("room");
         for (const char* entry : {"addFriendText", "startGroupText"})
             for (const char* closedBy : {"Return", "submitButton"})
                 for (int chats : {0, 1, 2})
                     QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3 chats").arg(entry, closedBy).arg(chats)))
-                        << entry << closedBy << chats;
+                        << entry << closedBy << chats << false;
+        for (const char* entry : {"whereIsText", "multiPick", "talkText", "addFriendText", "startGroupText"})
+            for (const char* closedBy : {"Return", "submitButton", "cancelButton"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2, a room open").arg(entry, closedBy)))
+                    << entry << closedBy << 1 << true;
     }
-    // No room: a prompt of the friends page hands the member back to the
-    // friends page, shown, whatever chats wait hidden after it.
-    void promptWithoutALobbyReturnsToFriends()
+    // A prompt of the friends page hands the member back to the friends
+    // page, shown, whichever key closed it, with a room open or not, and
+    // whatever chats wait hidden after it.
+    void promptReturnsToFriends()
     {
         QFETCH(QString, entry);
         QFETCH(QString, closedBy);
         QFETCH(int, chats);
+        QFETCH(bool, room);
         start();
+        if (room)
+            shell->call("createTournamentPage", {false});
         for (int i = 0; i < chats; ++i)
             shell->call("createChatObject", {QStringLiteral("pal%1").arg(i), 20 + i, 0, member(20 + i), kMine});
         shell->call("moveToFriends", {0});
@@ -549,12 +553,12 @@ private slots:
             QTRY_VERIFY(name->hasActiveFocus());
             QTest::keyClick(shell->window, Qt::Key_Return);
         } else {
-            press(prompt, "submitButton");
+            press(prompt, qPrintable(closedBy));
         }
         QTRY_COMPARE(shell->currentPage(), friendsPage());
         QVERIFY(friendsPage()->property("visible").toBool());
-        QCOMPARE(shell->pageCount(), 2 + chats);
-        QCOMPARE(tables.calls.filter("requestFriendAction").size(), 1);
+        QCOMPARE(shell->pageCount(), 2 + chats + (room ? 1 : 0));
+        QCOMPARE(tables.calls.filter("requestFriendAction").size(), closedBy == QLatin1String("cancelButton") ? 0 : 1);
         STACK_HOLDS("the prompt closed");
     }
 
@@ -564,7 +568,7 @@ private slots:
     {
         start();
         shell->call("createChatObject", {"ann", 5, 0, member(5), kMine});
-        shell->call("createChatObject", {"bob", 6, 0, member(6), kMine});
+        shell->call("addChat", {"<b>bob</b>", 6, 0, member(6), kMine, "hello"});
         QCOMPARE(shell->currentPage(), chatPage(5));
         shell->call("createFlagPage", {"Warning", "Mind your words"});
         QQuickItem* flag = shell->currentPage();
