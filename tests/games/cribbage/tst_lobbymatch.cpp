@@ -74,7 +74,7 @@ private:
     bool openShortMatch();
     QString playToTheEnd(std::mt19937& rng);
 
-    TestHost annHost;
+    std::unique_ptr<TestHost> annHost;
     std::unique_ptr<ZANGame> ann;
     int annSent = 0;
     int memberChair = 0;
@@ -94,15 +94,12 @@ void tst_LobbyMatch::init()
     pollAtOnce = true;
     QVERIFY(enter(kMemberPerms));
     QVERIFY(injectAndSettle({memberEntry(QStringLiteral("ann"), kAnn)}));
-    annHost.userId = int(kAnn);
-    annHost.messages.clear();
-    annSent = 0;
 }
 
 void tst_LobbyMatch::cleanup()
 {
     ann.reset();
-    annHost.game = nullptr;
+    annHost.reset();
     tearDown();
 }
 
@@ -130,8 +127,11 @@ bool tst_LobbyMatch::sitDown(int chair, bool annStarts)
 
 void tst_LobbyMatch::annGame(int chair)
 {
-    ann = std::make_unique<ZANGame>(nullptr, &annHost);
-    annHost.game = ann.get();
+    annHost = std::make_unique<TestHost>();
+    annHost->userId = int(kAnn);
+    annSent = 0;
+    ann = std::make_unique<ZANGame>(nullptr, annHost.get());
+    annHost->game = ann.get();
     ann->tableNumber = kTable;
     QByteArray nick = "ann", me = "me";
     ann->InitializeGame(int(kAnn), nick.data(), chair, 2, kTable);
@@ -148,8 +148,8 @@ bool tst_LobbyMatch::exchange()
                                          QRegularExpression::DotMatchesEverythingOption);
     for (int round = 0; round < 200; ++round) {
         QList<ServerEvent> events;
-        for (; annSent < annHost.messages.size(); ++annSent) {
-            const SentMessage& m = annHost.messages.at(annSent);
+        for (; annHost && annSent < annHost->messages.size(); ++annSent) {
+            const SentMessage& m = annHost->messages.at(annSent);
             events += parseEvents({gameMessage(m.msgId, m.value, m.data, kAnn, kTable)});
         }
         if (!injectAndSettle(events))
