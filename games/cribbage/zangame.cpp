@@ -316,7 +316,12 @@ void ZANGame::Do_UserEnter(int userId, const char* nick, int seat)
             return;
         }
         if (ownSeat == 2 && seat == 1) {
-            record.myPhase = PHS_OPTIONSWAIT;
+            // Only the first arrival waits for the opponent's options: the
+            // room tells an arrival again (the opponent's visibility
+            // toggled, his Start announced again), and a match under way
+            // goes on, as it does at chair 1.
+            if (record.myPhase == PHS_NONE)
+                record.myPhase = PHS_OPTIONSWAIT;
             Do_SendGameMsg(MSG_UPDATEVIEWCARDS, viewCardsValue(), nullptr, 0);
             return;
         }

@@ -530,6 +530,8 @@ private:
     void playClick(int x, int y);
     void showClick(int x, int y);
     void timeoutAnswerClick(int x, int y);
+    // Whether a match is there to resign: opened, and not yet decided.
+    bool matchUnderWay() const;
     void resignClick();
     // The resignation of the match, once it is decided to resign: the match
     // to the opponent, the message to the table, the result and the decided

@@ -161,9 +161,17 @@ bool ZANGame::panelOptionClick(int x, int y)
     return true;
 }
 
+bool ZANGame::matchUnderWay() const
+{
+    // Nothing is resigned before a match is opened: the opponent's game may
+    // not know of this side yet and would never hear it, and a saved match
+    // asked for would come back over the resigned one. Nor once decided.
+    return !record.matchOver && record.myPhase != PHS_NONE && record.myPhase != PHS_MATCHSTART;
+}
+
 void ZANGame::resignClick()
 {
-    if (record.matchOver) {
+    if (!matchUnderWay()) {
         MainDraw2();
         return;
     }
@@ -172,7 +180,7 @@ void ZANGame::resignClick()
     const bool yes = MsgBox3(QStringLiteral("Are you sure you want to resign?"), QStringLiteral("Alert"));
     if (!self)
         return;
-    if (yes && !record.matchOver && ownSeat > 0)
+    if (yes && matchUnderWay() && ownSeat > 0)
         resignMatch();
     MainDraw2();
 }

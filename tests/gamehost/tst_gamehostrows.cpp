@@ -27,27 +27,6 @@ const QStringList kRunning{"425 L2W [99, 3, 1] from 99",  "425 L2W [100, 3, 2] f
                            "427 L2W [99, 3, 1] from 99",  "427 L2W [100, 3, 2] from 100",
                            "428 L2W [99, 3, 1] from 99",  "428 L2W [100, 3, 2] from 100"};
 
-// The room echoes a seat request to everybody, the member included.
-QString echo(int number, const QString& items)
-{
-    return QStringLiteral("%1 %2 %3 from %4")
-        .arg(number, 0, 16)
-        .arg(number == 0x426 ? "LW" : "L2W")
-        .arg(items)
-        .arg(RoomRows::kMe);
-}
-
-// A game message as the room relays it.
-QString gameMessage(int msgId, int value, const QByteArray& data, uint32_t from, int table = kTable)
-{
-    return QStringLiteral(R"(430 B2LW [{"b": "%1"}, %2, %3, %4] from %5)")
-        .arg(QString::fromLatin1(data.toHex()))
-        .arg(msgId)
-        .arg(value)
-        .arg(table)
-        .arg(from);
-}
-
 } // namespace
 
 // What the member does at the table, one step a word: "sit N", "start N",
@@ -74,8 +53,6 @@ private slots:
     void entryWatcherLeavesRunningGame();
 
 private:
-    // The room's echoes of the member's seat requests at the table.
-    void echoSeat(int seat);
     // Clicks and waits until the room's answers, and the window's answers
     // to those, have all been handled.
     bool click(const QString& step);
@@ -99,15 +76,6 @@ void tst_GameHostRows::init()
 void tst_GameHostRows::cleanup()
 {
     tearDown();
-}
-
-void tst_GameHostRows::echoSeat(int seat)
-{
-    const QString at = QStringLiteral("[%1, %2, %3]").arg(kMe).arg(kTable).arg(seat);
-    server->answers[0x425] = parseEvents({echo(0x425, at)});
-    server->answers[0x427] = parseEvents({echo(0x427, at)});
-    server->answers[0x428] = parseEvents({echo(0x428, at)});
-    server->answers[0x426] = parseEvents({echo(0x426, QStringLiteral("[%1, %2]").arg(kMe).arg(kTable))});
 }
 
 bool tst_GameHostRows::settleRequests()
@@ -144,7 +112,7 @@ bool tst_GameHostRows::click(const QString& step)
 
 bool tst_GameHostRows::watchRunningGame()
 {
-    echoSeat(65535);
+    echoSeat(kTable, 65535);
     return injectAndSettle(parseEvents(kRunning)) && click(QStringLiteral("watch"))
            && lobby->tableGames().game(kTable);
 }
@@ -241,7 +209,7 @@ void tst_GameHostRows::opening()
     QFETCH(QStringList, requests);
     QFETCH(bool, open);
 
-    echoSeat(seat);
+    echoSeat(kTable, seat);
     // What the others announce comes right behind the member's own.
     server->answers[0x428] += parseEvents(echoedByOthers);
     QVERIFY(injectAndSettle(parseEvents(setup)));
@@ -261,7 +229,7 @@ void tst_GameHostRows::opening()
         QVERIFY(!lobby->LookupTableIndex.contains(kTable));
         // Nothing reaches a game the table no longer has.
         log.clear();
-        QVERIFY(injectAndSettle(parseEvents({gameMessage(8, 1, "late", 99)})));
+        QVERIFY(injectAndSettle(parseEvents({gameMessage(8, 1, "late", 99, kTable)})));
         QCOMPARE(log, QStringList());
     }
 }
@@ -278,28 +246,32 @@ void tst_GameHostRows::delivery_data()
         QTest::newRow(tag) << events << together << expected;
     };
     row("game messages in arrival order",
-        {gameMessage(7, 1, "hi", 99), gameMessage(8, 2, "yo", 100), gameMessage(9, 3, "", 99)}, false,
+        {gameMessage(7, 1, "hi", 99, kTable), gameMessage(8, 2, "yo", 100, kTable),
+         gameMessage(9, 3, "", 99, kTable)},
+        false,
         {"g1 GetGameMsg(99,7,1,hi)", "g1 GetGameMsg(100,8,2,yo)", "g1 GetGameMsg(99,9,3,)"});
     // A packet has one sender: the one of its first command.
     row("game messages in one poll keep their order",
-        {gameMessage(7, 1, "hi", 99), gameMessage(8, 2, "yo", 99), gameMessage(9, 3, "ok", 99)}, true,
+        {gameMessage(7, 1, "hi", 99, kTable), gameMessage(8, 2, "yo", 99, kTable),
+         gameMessage(9, 3, "ok", 99, kTable)},
+        true,
         {"g1 GetGameMsg(99,7,1,hi)", "g1 GetGameMsg(99,8,2,yo)", "g1 GetGameMsg(99,9,3,ok)"});
     row("a message for a table without a game reaches no game", {gameMessage(7, 1, "hi", 99, 5)}, false, {});
     // The game cannot go on with one player: the page closes at once, and
     // the game still hears the last move first, then the leave.
     row("a move and its player's leave in one poll",
-        {gameMessage(41, 0, "res", 99), "426 LW [99, 3] from 99"}, true,
+        {gameMessage(41, 0, "res", 99, kTable), "426 LW [99, 3] from 99"}, true,
         {"removeTableObject(3)", "g1 GetGameMsg(99,41,0,res)", "g1 UserExit(99,bob,1)"});
     row("a watcher arrives", {"425 L2W [101, 3, 65534] from 101"}, false,
         {"addTextToTable(3) cid has started kibbitzing", "g1 UserEnter(101,cid,-2)"});
     // The line shows at once; the game hears the message first.
     row("a game message and a seat event in one poll",
-        {gameMessage(7, 1, "hi", 99), "425 L2W [101, 3, 65534] from 99"}, true,
+        {gameMessage(7, 1, "hi", 99, kTable), "425 L2W [101, 3, 65534] from 99"}, true,
         {"addTextToTable(3) cid has started kibbitzing", "g1 GetGameMsg(99,7,1,hi)", "g1 UserEnter(101,cid,-2)"});
     // The game sees the line as it came, in turn with the game traffic.
     row("table chat reaches the game and the page",
-        {gameMessage(7, 1, "hi", 99), R"(411 2SX2L2W ["bob", "good luck", 1765000000, 99, 7, 3, 3] from 99)",
-         gameMessage(8, 1, "yo", 99)},
+        {gameMessage(7, 1, "hi", 99, kTable), R"(411 2SX2L2W ["bob", "good luck", 1765000000, 99, 7, 3, 3] from 99)",
+         gameMessage(8, 1, "yo", 99, kTable)},
         true,
         {"addTextToTable(3) bob> good luck", "g1 GetGameMsg(99,7,1,hi)", "g1 NewChat(good luck)",
          "g1 GetGameMsg(99,8,1,yo)"});
@@ -311,7 +283,7 @@ void tst_GameHostRows::delivery_data()
     // The member's leave and his new watch right behind a message: the
     // message reaches the game it was meant for, the new game none.
     row("a message for the game being replaced",
-        {gameMessage(7, 1, "hi", 99), "426 LW [4660, 3] from 4660", "425 L2W [4660, 3, 65535] from 4660"}, true,
+        {gameMessage(7, 1, "hi", 99, kTable), "426 LW [4660, 3] from 4660", "425 L2W [4660, 3, 65535] from 4660"}, true,
         {"removeTableObject(3)", "create(-fast)", "createTableObject(0,0,3)", "moveToGame(3)",
          "addTextToTable(3) me has started kibbitzing", "g1 GetGameMsg(99,7,1,hi)",
          "g2 InitializeGame(4660,me,-1,2,3)", "g2 UserEnter(99,bob,1)", "g2 UserEnter(100,ann,2)",
@@ -409,7 +381,7 @@ void tst_GameHostRows::gameRequests()
 // him again, and the game, whose table goes on, stays the member's.
 void tst_GameHostRows::entryWatcherLeavesRunningGame()
 {
-    echoSeat(1);
+    echoSeat(kTable, 1);
     server->answers[0x428] += parseEvents({"428 L2W [99, 3, 2] from 99"});
     QVERIFY(injectAndSettle(parseEvents({"425 L2W [99, 3, 2] from 99", "427 L2W [99, 3, 2] from 99"})));
     QVERIFY(click(QStringLiteral("sit 1")));
@@ -429,7 +401,7 @@ void tst_GameHostRows::entryWatcherLeavesRunningGame()
                                  QStringLiteral("425 L2W [101, 3, 65535] from 101"),
                                  QStringLiteral("428 L2W [101, 3, 65535] from 101")})
         QVERIFY2(injectAndSettle(parseEvents({event})), qPrintable(event));
-    QVERIFY(injectAndSettle(parseEvents({gameMessage(7, 1, "hi", 99)})));
+    QVERIFY(injectAndSettle(parseEvents({gameMessage(7, 1, "hi", 99, kTable)})));
     QCOMPARE(log, (QStringList{"addTextToTable(3) dan has stopped kibbitzing", "g1 UserExit(102,dan,-2)",
                                "addTextToTable(3) cid has started kibbitzing", "g1 UserEnter(101,cid,-1)",
                                "addTextToTable(3) cid has started kibbitzing", "g1 UserEnter(101,cid,-1)",

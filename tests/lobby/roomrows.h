@@ -66,6 +66,27 @@ public:
                 QStringLiteral(R"([{"b": ""}, %1, %2, 2147483647, 0, 3, 3, %3, 0])").arg(nickItem).arg(id).arg(status)};
     }
 
+    // The room's echo of a seat request of the member (sit, leave,
+    // thumbs-up, Start), as it goes to everybody, the member included.
+    static QString seatEcho(int number, const QString& items)
+    {
+        return QStringLiteral("%1 %2 %3 from %4")
+            .arg(number, 0, 16)
+            .arg(number == 0x426 ? "LW" : "L2W")
+            .arg(items)
+            .arg(kMe);
+    }
+    // A game message as the room relays it.
+    static QString gameMessage(int msgId, int value, const QByteArray& data, uint32_t from, int table)
+    {
+        return QStringLiteral(R"(430 B2LW [{"b": "%1"}, %2, %3, %4] from %5)")
+            .arg(QString::fromLatin1(data.toHex()))
+            .arg(msgId)
+            .arg(value)
+            .arg(table)
+            .arg(from);
+    }
+
     std::unique_ptr<ScriptedServer> server;
     // The QML window as the lobby sees it: room lines and alerts kept apart,
     // the table pages' calls noted in the shared log.
@@ -77,6 +98,10 @@ public:
     ZANGameHost* host = nullptr;
     QStringList log;
     int games = 0;
+    // Set, a settle polls the room's connection itself at every turn rather
+    // than waiting for the window's next tick: for rows that settle after
+    // every move of a whole match.
+    bool pollAtOnce = false;
 
     // The window, its model (tables of `seats` chairs) and the host, as
     // start-up makes them; nothing connected yet.
@@ -132,6 +157,7 @@ public:
         delete root;
         root = nullptr;
         server.reset();
+        pollAtOnce = false;
     }
 
     // The room answers the entry, visible or not: the lobby started, the
@@ -193,13 +219,29 @@ public:
         }
         const uint32_t marker = kMarker + ++m_marks;
         server->inject(memberEntry(QStringLiteral("marker%1").arg(m_marks), marker));
-        if (!QTest::qWaitFor([&] { return model->inLobby(marker); }, kWaitMs))
+        const auto taken = [&] {
+            if (ZAN_LobbyComm* comm = pollAtOnce ? lobby->lobbyComm() : nullptr)
+                comm->PollComm();
+            return model->inLobby(marker);
+        };
+        if (!QTest::qWaitFor(taken, kWaitMs))
             return false;
         // Reports move out of the poll through queued events: to the window,
         // and from the table games' queue to the games.
         QCoreApplication::sendPostedEvents(lobby);
         QCoreApplication::sendPostedEvents(&lobby->tableGames());
         return true;
+    }
+
+    // The room echoes the member's seat requests at the table: his sit (or
+    // watch) at `seat`, his thumbs-up, his Start and his leave.
+    void echoSeat(int table, int seat)
+    {
+        const QString at = QStringLiteral("[%1, %2, %3]").arg(kMe).arg(table).arg(seat);
+        server->answers[0x425] = parseEvents({seatEcho(0x425, at)});
+        server->answers[0x427] = parseEvents({seatEcho(0x427, at)});
+        server->answers[0x428] = parseEvents({seatEcho(0x428, at)});
+        server->answers[0x426] = parseEvents({seatEcho(0x426, QStringLiteral("[%1, %2]").arg(kMe).arg(table))});
     }
 
     // The requests the room read since the last call, up to a mark the

@@ -110,6 +110,16 @@ inline QStringList lineList(const char (*lines)[kLineSize], int count)
     return list;
 }
 
+// The phase words of the two seated games, for a failure's message.
+inline QString phasesOf(const ZANGame& one, const ZANGame& two)
+{
+    return QStringLiteral("phases %1/%2 and %3/%4")
+        .arg(one.record.myPhase)
+        .arg(one.record.opponentPhase)
+        .arg(two.record.myPhase)
+        .arg(two.record.opponentPhase);
+}
+
 // What both sides must agree on once every message has arrived; empty when
 // they do.
 inline QString disagreement(const ZANGame& a, const ZANGame& b)

@@ -79,6 +79,24 @@ void Relay::leave(int userId)
     }
 }
 
+void Relay::announceAgain(int userId)
+{
+    const Member* announced = member(userId);
+    if (!announced)
+        return;
+    const QByteArray nick = announced->nick;
+    const int seat = announced->seat;
+    for (const auto& m : m_members) {
+        std::weak_ptr<Member> to = m;
+        m_queue.enqueue([to, userId, nick, seat]() {
+            if (auto t = to.lock()) {
+                QByteArray n = nick;
+                t->game->UserEnter(userId, n.data(), seat);
+            }
+        });
+    }
+}
+
 void Relay::post(int fromUser, int toUser, int msgId, int value, const QByteArray& data)
 {
     for (const auto& m : m_members) {

@@ -38,6 +38,10 @@ public:
     Member& join(int userId, const QByteArray& nick, int seat);
     // The member leaves: the others learn of it through the table (queued).
     void leave(int userId);
+    // The room announces the member's seat again (his Start sent again, his
+    // visibility toggled): every game at the table, his own too, is told of
+    // him once more (queued).
+    void announceAgain(int userId);
 
     // Called by the hosts.
     void post(int fromUser, int toUser, int msgId, int value, const QByteArray& data);

@@ -1,5 +1,6 @@
 #include "robot.h"
 
+#include "matchview.h"
 #include "zangame.h"
 
 namespace robot {
@@ -139,6 +140,33 @@ bool clickMove(ZANGame& game, std::mt19937& rng)
     default:
         return false;
     }
+}
+
+bool clickEither(ZANGame& a, ZANGame& b, std::mt19937& rng)
+{
+    ZANGame& first = (rng() & 1) ? a : b;
+    ZANGame& second = &first == &a ? b : a;
+    return clickMove(first, rng) || clickMove(second, rng);
+}
+
+QString playToTheEnd(ZANGame& one, ZANGame& two, std::mt19937& rng, const std::function<QString()>& settle)
+{
+    // Far more moves than the longest match the robots play.
+    for (int step = 0; step < 30000; ++step) {
+        if (one.record.matchOver && two.record.matchOver)
+            return QString();
+        if (!clickEither(one, two, rng))
+            return QStringLiteral("neither side can move: ") + phasesOf(one, two);
+        QString fault = settle();
+        // While one side sets a match's options, the other keeps the last
+        // match's points until they are sent.
+        const bool optionsOpen = one.record.myPhase == PHS_OPTIONS || two.record.myPhase == PHS_OPTIONS;
+        if (fault.isEmpty() && !optionsOpen)
+            fault = disagreement(one, two);
+        if (!fault.isEmpty())
+            return QStringLiteral("step %1: %2").arg(step).arg(fault);
+    }
+    return QStringLiteral("no end within the bound: ") + phasesOf(one, two);
 }
 
 } // namespace robot

@@ -32,6 +32,16 @@ QList<SentMessage> TestHost::messagesWithId(int msgId) const
     return list;
 }
 
+QStringList TestHost::commandsWith(const QString& prefix) const
+{
+    QStringList list;
+    for (const QString& c : serverCommands) {
+        if (c.startsWith(prefix))
+            list.append(c);
+    }
+    return list;
+}
+
 void TestHost::setGameSize(TarrowGame& g, int width, int height)
 {
     if (painter)

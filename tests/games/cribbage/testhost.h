@@ -98,6 +98,8 @@ public:
 
     // Messages with a given id, in order.
     QList<SentMessage> messagesWithId(int msgId) const;
+    // The server commands that start with `prefix`, in order.
+    QStringList commandsWith(const QString& prefix) const;
 
     // GameHost
     void setGameSize(TarrowGame& game, int width, int height) override;

@@ -570,23 +570,33 @@ void tst_Clicks::selectThenLay()
 void tst_Clicks::resign_data()
 {
     QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("phase");
     QTest::addColumn<bool>("overBefore");
     QTest::addColumn<bool>("overDuringBox");
     QTest::addColumn<int>("opponentMatchPoints");
+    QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("resigned");
-    QTest::newRow("yes") << true << false << false << 0 << true;
-    QTest::newRow("no") << false << false << false << 0 << false;
-    QTest::newRow("match already over: no question") << true << true << false << 0 << false;
-    QTest::newRow("match ends while the box is up") << true << false << true << 0 << false;
-    QTest::newRow("opponent already at the target") << true << false << false << 3 << true;
+    const int play = PHS_PLAY;
+    QTest::newRow("yes") << true << play << false << false << 0 << true << true;
+    QTest::newRow("no") << false << play << false << false << 0 << true << false;
+    QTest::newRow("match already over: no question") << true << play << true << false << 0 << false << false;
+    QTest::newRow("match ends while the box is up") << true << play << false << true << 0 << true << false;
+    QTest::newRow("opponent already at the target") << true << play << false << false << 3 << true << true;
+    QTest::newRow("no match opened yet: no question") << true << int(PHS_NONE) << false << false << 0 << false << false;
+    QTest::newRow("a saved match asked for: no question")
+        << true << int(PHS_MATCHSTART) << false << false << 0 << false << false;
+    QTest::newRow("the options being set: the match is there")
+        << true << int(PHS_OPTIONS) << false << false << 0 << true << true;
 }
 
 void tst_Clicks::resign()
 {
     QFETCH(bool, answer);
+    QFETCH(int, phase);
     QFETCH(bool, overBefore);
     QFETCH(bool, overDuringBox);
     QFETCH(int, opponentMatchPoints);
+    QFETCH(bool, asked);
     QFETCH(bool, resigned);
     auto boxHost = std::make_unique<BoxHost>();
     BoxHost* bh = boxHost.get();
@@ -595,7 +605,7 @@ void tst_Clicks::resign()
     g.setrealscore(SCORE_OWN_MATCH, 1);
     g.setrealscore(SCORE_OPPONENT_MATCH, opponentMatchPoints);
     g.record.pointsToWin = 61;
-    g.record.myPhase = PHS_PLAY;
+    g.record.myPhase = GmPhs(phase);
     g.record.opponentPhase = PHS_PLAYWAIT;
     g.record.turnPending = 1;
     g.record.optionFlags |= OPT_MOVETIMER;
@@ -607,12 +617,14 @@ void tst_Clicks::resign()
         bh->duringBox = [&g]() { g.GetGameMsg(22, MSG_RESIGNMATCH, 0, nullptr, 0); };
     }
     const int drawsBefore = g.drawCount;
+    const QStringList commandsBefore = host->serverCommands;
 
     g.MouseDown(100, 10, 1);
 
     QVERIFY(g.drawCount > drawsBefore);
-    if (overBefore) {
+    if (!asked) {
         QVERIFY(host->boxes.isEmpty());
+        QCOMPARE(host->serverCommands, commandsBefore);
     } else {
         QVERIFY(!host->boxes.isEmpty());
         QCOMPARE(host->boxes.first().informative, QStringLiteral("Are you sure you want to resign?"));
@@ -628,7 +640,7 @@ void tst_Clicks::resign()
         return;
     }
     if (!resigned) {
-        QCOMPARE(int(g.record.myPhase), int(PHS_PLAY));
+        QCOMPARE(int(g.record.myPhase), phase);
         QCOMPARE(int(g.record.matchOver), overBefore ? 1 : 0);
         return;
     }

@@ -92,16 +92,6 @@ void openFreshMatch(Relay& relay)
     relay.game(kOne).OnMatchQuery(0, 0, nullptr);
 }
 
-QStringList commandsOf(const TestHost& host, const QString& prefix)
-{
-    QStringList list;
-    for (const QString& c : host.serverCommands) {
-        if (c.startsWith(prefix))
-            list.append(c);
-    }
-    return list;
-}
-
 } // namespace
 
 // ----------------------------------------------------------------- query
@@ -146,7 +136,7 @@ void tst_MatchStore::query()
     seat(relay);
     ZANGame& one = relay.game(kOne);
     TestHost& host = relay.host(kOne);
-    QCOMPARE(commandsOf(host, QStringLiteral("MatchQuery")), QStringList{QStringLiteral("MatchQuery 11")});
+    QCOMPARE(host.commandsWith(QStringLiteral("MatchQuery")), QStringList{QStringLiteral("MatchQuery 11")});
     QCOMPARE(int(one.record.myPhase), int(PHS_NONE));
     host.boxAnswers.enqueue(answer);
 
@@ -159,8 +149,8 @@ void tst_MatchStore::query()
         QVERIFY(host.boxes.isEmpty());
         QCOMPARE(int(one.record.myPhase), int(PHS_OPTIONS));
         QCOMPARE(int(one.record.matchSaveStarted), 0);
-        QVERIFY(commandsOf(host, QStringLiteral("MatchRestore")).isEmpty());
-        QVERIFY(commandsOf(host, QStringLiteral("MatchCancel")).isEmpty());
+        QVERIFY(host.commandsWith(QStringLiteral("MatchRestore")).isEmpty());
+        QVERIFY(host.commandsWith(QStringLiteral("MatchCancel")).isEmpty());
         return;
     }
     QCOMPARE(host.boxes.size(), 1);
@@ -168,14 +158,14 @@ void tst_MatchStore::query()
     QCOMPARE(host.boxes.at(0).informative, QStringLiteral("Do you want to restore it?"));
     QCOMPARE(host.boxes.at(0).kind, 3);
     if (answer) {
-        QCOMPARE(commandsOf(host, QStringLiteral("MatchRestore")), QStringList{QStringLiteral("MatchRestore ") + participants});
+        QCOMPARE(host.commandsWith(QStringLiteral("MatchRestore")), QStringList{QStringLiteral("MatchRestore ") + participants});
         QCOMPARE(int(one.record.myPhase), int(PHS_MATCHSTART));
         QCOMPARE(int(one.record.matchSaveStarted), 1);
         QVERIFY(host.messagesWithId(MSG_MATCHCANCEL).isEmpty());
         return;
     }
     QCOMPARE(host.messagesWithId(MSG_MATCHCANCEL).size(), 1);
-    QCOMPARE(commandsOf(host, QStringLiteral("MatchCancel")), QStringList{QStringLiteral("MatchCancel ") + participants});
+    QCOMPARE(host.commandsWith(QStringLiteral("MatchCancel")), QStringList{QStringLiteral("MatchCancel ") + participants});
     QCOMPARE(int(one.record.myPhase), int(PHS_OPTIONS));
     QCOMPARE(int(one.record.matchSaveStarted), 0);
     // The other side is told.
@@ -198,11 +188,11 @@ void tst_MatchStore::savesFromBothChairs()
         relay.settle();
     }
     // Chair 1 alone announces the match, once; both save their own view.
-    QCOMPARE(commandsOf(relay.host(kOne), QStringLiteral("MatchStart")), QStringList{QStringLiteral("MatchStart 11,22 1")});
-    QVERIFY(commandsOf(relay.host(kTwo), QStringLiteral("MatchStart")).isEmpty());
+    QCOMPARE(relay.host(kOne).commandsWith(QStringLiteral("MatchStart")), QStringList{QStringLiteral("MatchStart 11,22 1")});
+    QVERIFY(relay.host(kTwo).commandsWith(QStringLiteral("MatchStart")).isEmpty());
     for (int id : {kOne, kTwo}) {
         relay.game(id).Do_MatchSave();
-        const QStringList saves = commandsOf(relay.host(id), QStringLiteral("MatchSave"));
+        const QStringList saves = relay.host(id).commandsWith(QStringLiteral("MatchSave"));
         QVERIFY(!saves.isEmpty());
         for (const QString& s : saves)
             QCOMPARE(s, QStringLiteral("MatchSave 11,22 1 2524"));
@@ -302,7 +292,7 @@ void tst_MatchStore::roundTrip()
     relay.host(kOne).boxAnswers.enqueue(true);
     int ids[2] = {kOne, kTwo};
     one.OnMatchQuery(0, 2, ids);
-    QCOMPARE(commandsOf(relay.host(kOne), QStringLiteral("MatchRestore")).size(), 1);
+    QCOMPARE(relay.host(kOne).commandsWith(QStringLiteral("MatchRestore")).size(), 1);
     // The server hands the block to both.
     for (ZANGame* g : {&one, &two}) {
         QByteArray copy = block;
@@ -500,8 +490,8 @@ void tst_MatchStore::malformedBlocks()
         QCOMPARE(int(g->record.matchSaveStarted), 0);
     }
     // The server keeps its save: nobody cancels it; chair 1 opens fresh.
-    QVERIFY(commandsOf(relay.host(kOne), QStringLiteral("MatchCancel")).isEmpty());
-    QVERIFY(commandsOf(relay.host(kTwo), QStringLiteral("MatchCancel")).isEmpty());
+    QVERIFY(relay.host(kOne).commandsWith(QStringLiteral("MatchCancel")).isEmpty());
+    QVERIFY(relay.host(kTwo).commandsWith(QStringLiteral("MatchCancel")).isEmpty());
     QCOMPARE(int(one.record.myPhase), int(PHS_OPTIONS));
     QCOMPARE(int(two.record.myPhase), int(PHS_OPTIONSWAIT));
 }
@@ -521,9 +511,9 @@ void tst_MatchStore::emptyBlock()
     ZANGame& one = relay.game(kOne);
     ZANGame& two = relay.game(kTwo);
     two.OnMatchRestore(0, nullptr, 0, 0, 0, nullptr);
-    QVERIFY(commandsOf(relay.host(kTwo), QStringLiteral("MatchCancel")).isEmpty());
+    QVERIFY(relay.host(kTwo).commandsWith(QStringLiteral("MatchCancel")).isEmpty());
     one.OnMatchRestore(0, nullptr, 0, 0, 0, nullptr);
-    QCOMPARE(commandsOf(relay.host(kOne), QStringLiteral("MatchCancel")),
+    QCOMPARE(relay.host(kOne).commandsWith(QStringLiteral("MatchCancel")),
              QStringList{multiTable ? QStringLiteral("MatchCancel 11,22,-7") : QStringLiteral("MatchCancel 11,22")});
     QCOMPARE(int(one.record.myPhase), int(PHS_OPTIONS));
     QCOMPARE(int(one.record.matchSaveStarted), 0);

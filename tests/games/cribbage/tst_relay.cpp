@@ -1,8 +1,13 @@
 // Several game objects at one table, joined by the relay as the network
 // would join them: chair 1, chair 2 and a watcher arrive in every order; the
-// first deal and the start card reach every client.
+// first deal and the start card reach every client; an arrival told again
+// in any phase of a match moves neither side, and a resignation before
+// there is a match does nothing; either way the match plays to its end.
 
+#include "matchview.h"
 #include "relay.h"
+#include "restorepoints.h"
+#include "robot.h"
 #include "zan_settings.h"
 #include "zangame.h"
 
@@ -10,6 +15,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <memory>
+#include <random>
 
 class tst_Relay : public QObject
 {
@@ -22,6 +29,10 @@ private slots:
     void deliveryWaitsForTheSendersHandler();
     void firstDealReachesEveryClient();
     void watcherCannotMoveForAPlayer();
+    void arrivalToldAgain_data();
+    void arrivalToldAgain();
+    void resignBeforeAMatch_data();
+    void resignBeforeAMatch();
 };
 
 namespace {
@@ -57,6 +68,87 @@ void seatAll(Relay& relay, const QList<Arrival>& order)
         relay.join(a.userId, a.nick, a.seat);
         QVERIFY(relay.settle() < 100000);
     }
+}
+
+// A table whose members draw their cards from a source of the seed's own.
+std::unique_ptr<Relay> seededTable(quint32 seed, const char* parameters = nullptr)
+{
+    auto relay = std::make_unique<Relay>(7, parameters);
+    relay->prepareHost = [seed](TestHost& host) {
+        quint32 state = seed * 2654435761u + quint32(host.userId);
+        host.random = [state]() mutable {
+            state = state * 1664525u + 1013904223u;
+            return state ^ (state >> 16);
+        };
+    };
+    return relay;
+}
+
+bool undecided(const ZANGame& one, const ZANGame& two)
+{
+    return !one.record.matchOver && !two.record.matchOver;
+}
+
+// Robots play both chairs, each move settled, until the match under way is
+// decided on both sides, neither side dropping the match from the store
+// while its own record has it undecided; empty when it is, else what went
+// wrong.
+QString playToTheEnd(Relay& relay, std::mt19937& rng)
+{
+    ZANGame& one = relay.game(kChair1.userId);
+    ZANGame& two = relay.game(kChair2.userId);
+    const auto cancels = [&](const ZANGame& g) {
+        return relay.host(g.ownUserId).commandsWith(QStringLiteral("MatchCancel")).size();
+    };
+    int cancelled[2] = {cancels(one), cancels(two)};
+    return robot::playToTheEnd(one, two, rng, [&]() {
+        relay.settle();
+        const bool dropped = (cancels(one) > cancelled[0] && !one.record.matchOver)
+                             || (cancels(two) > cancelled[1] && !two.record.matchOver);
+        cancelled[0] = cancels(one);
+        cancelled[1] = cancels(two);
+        return dropped ? QStringLiteral("a match under way dropped from the store") : QString();
+    });
+}
+
+// Time-out phases come from a move timer let run out; the other phases are
+// met on the way through a match.
+bool isTimeOutPhase(int phase)
+{
+    return phase == PHS_STOPPED || phase == PHS_TIMEOUTOFFER;
+}
+
+// Robots play until the game of `told` stands in `phase` in a match not
+// yet decided. For a time-out phase the match has a move timer, and the
+// side whose timer is to run out (`told` when it is to stand stopped, its
+// opponent when it is to be offered the win) has it run out while on move.
+// False when that never comes within the bound.
+bool reach(Relay& relay, ZANGame& told, int phase, std::mt19937& rng)
+{
+    ZANGame& one = relay.game(kChair1.userId);
+    ZANGame& two = relay.game(kChair2.userId);
+    ZANGame& other = &told == &one ? two : one;
+    if (isTimeOutPhase(phase)) {
+        // Chair 1 picks a timer of two minutes and opens the match.
+        one.MouseDown(372, 305, 1);
+        one.MouseDown(robot::kOk.x, robot::kOk.y, 1);
+        relay.settle();
+    }
+    ZANGame& late = phase == PHS_STOPPED ? told : other;
+    for (int step = 0; step < 20000; ++step) {
+        if (told.record.myPhase == phase && undecided(one, two))
+            return true;
+        if (isTimeOutPhase(phase) && late.record.myPhase == PHS_PLAY && late.record.turnPending
+            && relay.host(late.ownUserId).runningTimers.contains(TIMER_MOVE)) {
+            late.OnTimerFired(TIMER_MOVE);
+            relay.settle();
+            continue;
+        }
+        if (!robot::clickEither(one, two, rng))
+            return false;
+        relay.settle();
+    }
+    return false;
 }
 
 } // namespace
@@ -210,6 +302,188 @@ void tst_Relay::watcherCannotMoveForAPlayer()
     QCOMPARE(int(relay.game(11).record.deckCount), 52);
     QCOMPARE(int(relay.game(22).record.deckCount), 52);
     QCOMPARE(int(relay.game(22).record.myPhase), int(PHS_OPTIONSWAIT));
+}
+
+// The room tells a client again that the opponent is at the table: the
+// opponent's Start announced again, or his seat announced again after he
+// went invisible and visible (a moderator's /enter twice). Whatever the
+// phase, neither side's phase moves, and the match plays on to its end.
+void tst_Relay::arrivalToldAgain_data()
+{
+    QTest::addColumn<int>("chair"); // whose game is told again of its opponent
+    QTest::addColumn<int>("phase"); // where that game stands then
+    const QList<QPair<int, const char*>> phases{
+        {PHS_OPTIONS, "setting the options"},
+        {PHS_OPTIONSWAIT, "waiting for the options"},
+        {PHS_CUT, "to cut"},
+        {PHS_CUTSHOWN, "cut card shown"},
+        {PHS_CUTDONE, "cut continued"},
+        {PHS_DISCARD, "to discard"},
+        {PHS_DISCARDED, "discarded"},
+        {PHS_PLAY, "on move in the play"},
+        {PHS_PLAYWAIT, "waiting in the play"},
+        {PHS_SHOW, "at the show"},
+        {PHS_SHOWDONE, "next deal asked"},
+        {PHS_STOPPED, "timed out"},
+        {PHS_TIMEOUTOFFER, "offered the opponent's time-out"},
+    };
+    for (int chair : {1, 2}) {
+        for (const auto& phase : phases)
+            QTest::addRow("chair %d, %s", chair, phase.second) << chair << phase.first;
+    }
+}
+
+void tst_Relay::arrivalToldAgain()
+{
+    QFETCH(int, chair);
+    QFETCH(int, phase);
+    const Arrival& toldArrival = chair == 1 ? kChair1 : kChair2;
+    const Arrival& opponent = chair == 1 ? kChair2 : kChair1;
+
+    // The robots' matches of some seed bring the told side to the phase.
+    std::unique_ptr<Relay> relay;
+    std::mt19937 rng;
+    bool reached = false;
+    for (quint32 seed = 1; seed <= 20 && !reached; ++seed) {
+        relay = seededTable(seed);
+        seatAll(*relay, {kChair1, kChair2});
+        rng.seed(seed);
+        reached = reach(*relay, relay->game(toldArrival.userId), phase, rng);
+    }
+    QVERIFY2(reached, "no match came to the phase");
+    ZANGame& one = relay->game(kChair1.userId);
+    ZANGame& two = relay->game(kChair2.userId);
+    const QString before = phasesOf(one, two);
+
+    relay->announceAgain(opponent.userId);
+    relay->settle();
+    QCOMPARE(phasesOf(one, two), before);
+
+    // An offered time-out is waited out, and play goes on where it stopped.
+    for (ZANGame* g : {&one, &two}) {
+        if (g->record.myPhase == PHS_TIMEOUTOFFER)
+            g->MouseDown(420, 340, 1);
+    }
+    relay->settle();
+    const QString end = playToTheEnd(*relay, rng);
+    QVERIFY2(end.isEmpty(), qPrintable(end));
+}
+
+namespace {
+
+enum class ResignStage {
+    Alone,          // the resigner sits alone: the other's game knows nothing of him
+    QueryOut,       // both sit; chair 1's query for a saved match is unanswered
+    RestoreComing,  // both sit; chair 1 took up a saved match, still on its way
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ResignStage)
+
+// A member presses Resign and answers Yes before there is a match: alone at
+// the table, before the other's game is told of him, or while chair 1 still
+// waits to learn whether a saved match is kept or for the saved match
+// itself. Nothing happens and nothing is sent; then the match opens (or the
+// saved one comes back), plays to its end, and its result is the only one
+// the server gets.
+void tst_Relay::resignBeforeAMatch_data()
+{
+    QTest::addColumn<int>("resigner");
+    QTest::addColumn<bool>("keepsMatches");
+    QTest::addColumn<ResignStage>("stage");
+    QTest::newRow("chair 1 alone") << 1 << false << ResignStage::Alone;
+    QTest::newRow("chair 2 alone") << 2 << false << ResignStage::Alone;
+    QTest::newRow("chair 1 alone, a table that keeps matches") << 1 << true << ResignStage::Alone;
+    QTest::newRow("chair 2 alone, a table that keeps matches") << 2 << true << ResignStage::Alone;
+    QTest::newRow("chair 1, its query for a saved match unanswered") << 1 << true << ResignStage::QueryOut;
+    QTest::newRow("chair 1, the saved match on its way") << 1 << true << ResignStage::RestoreComing;
+}
+
+void tst_Relay::resignBeforeAMatch()
+{
+    QFETCH(int, resigner);
+    QFETCH(bool, keepsMatches);
+    QFETCH(ResignStage, stage);
+    const Arrival& first = resigner == 1 ? kChair1 : kChair2;
+    const Arrival& second = resigner == 1 ? kChair2 : kChair1;
+    QByteArray saved;
+    if (stage == ResignStage::RestoreComing) {
+        saved = restorepoints::saveAfterCard(restorepoints::NoneFitsOtherPlaysOn, 1);
+        QVERIFY2(saved.size() == kRecordSize, "the robots' matches made no such save");
+    }
+
+    std::unique_ptr<Relay> relay = seededTable(5, keepsMatches ? "rst" : nullptr);
+    seatAll(*relay, stage == ResignStage::Alone ? QList<Arrival>{first} : QList<Arrival>{first, second});
+    int ids[2] = {kChair1.userId, kChair2.userId};
+    if (stage == ResignStage::RestoreComing) {
+        relay->host(kChair1.userId).boxAnswers.enqueue(true);
+        relay->game(kChair1.userId).OnMatchQuery(0, 2, ids);
+        QCOMPARE(relay->host(kChair1.userId).commandsWith(QStringLiteral("MatchRestore")).size(), 1);
+    }
+
+    ZANGame& resigning = relay->game(first.userId);
+    TestHost& host = relay->host(first.userId);
+    const int phase = resigning.record.myPhase;
+    const QStringList commands = host.serverCommands;
+    const int boxes = host.boxes.size();
+    host.messages.clear();
+    host.boxAnswers.enqueue(true);
+    resigning.MouseDown(100, 10, 1);
+    // No question, no message, nothing for the server.
+    QCOMPARE(host.boxes.size(), boxes);
+    QCOMPARE(host.messages.size(), 0);
+    QCOMPARE(host.serverCommands, commands);
+    QCOMPARE(int(resigning.record.myPhase), phase);
+    QCOMPARE(int(resigning.record.matchOver), 0);
+    host.boxAnswers.clear();
+
+    if (stage == ResignStage::Alone)
+        seatAll(*relay, {second});
+    ZANGame& one = relay->game(kChair1.userId);
+    ZANGame& two = relay->game(kChair2.userId);
+    if (stage == ResignStage::RestoreComing) {
+        // The server hands the saved match to both.
+        for (ZANGame* g : {&one, &two}) {
+            QByteArray copy = saved;
+            g->OnMatchRestore(2, ids, 0, 0, copy.size(), copy.data());
+        }
+        relay->settle();
+    } else {
+        // The server keeps no match of theirs: the option board opens.
+        if (keepsMatches)
+            one.OnMatchQuery(0, 0, nullptr);
+        relay->settle();
+        QCOMPARE(int(one.record.myPhase), int(PHS_OPTIONS));
+        QCOMPARE(int(two.record.myPhase), int(PHS_OPTIONSWAIT));
+    }
+    std::mt19937 rng(9);
+    const QString end = playToTheEnd(*relay, rng);
+    QVERIFY2(end.isEmpty(), qPrintable(end));
+
+    // The match's own result is the only one: chair 1 reports it, the
+    // winner's side alone tells the store the match is decided, and the
+    // match in the store is never dropped before it is decided.
+    const bool oneWon = one.getrealscore(SCORE_OWN_MATCH) > one.getrealscore(SCORE_OPPONENT_MATCH);
+    const QString winner = oneWon ? QStringLiteral("Alice") : QStringLiteral("Bob");
+    const QString loser = oneWon ? QStringLiteral("Bob") : QStringLiteral("Alice");
+    const int high = std::max(one.getrealscore(SCORE_OWN_MATCH), one.getrealscore(SCORE_OPPONENT_MATCH));
+    const int low = std::min(one.getrealscore(SCORE_OWN_MATCH), one.getrealscore(SCORE_OPPONENT_MATCH));
+    QVERIFY(high >= one.getrealscore(SCORE_MATCH_TARGET));
+    QCOMPARE(relay->host(kChair1.userId).commandsWith(QStringLiteral("ReportResult")),
+             QStringList{QStringLiteral("ReportResult Game Finished: %1 {%2} over %3 {%4}")
+                             .arg(winner)
+                             .arg(high)
+                             .arg(loser)
+                             .arg(low)});
+    QCOMPARE(relay->host(kChair2.userId).commandsWith(QStringLiteral("ReportResult")), QStringList());
+    TestHost& winnerHost = relay->host(oneWon ? kChair1.userId : kChair2.userId);
+    TestHost& loserHost = relay->host(oneWon ? kChair2.userId : kChair1.userId);
+    const int decided = keepsMatches ? 1 : 0;
+    QCOMPARE(winnerHost.commandsWith(QStringLiteral("MatchComplete")).size(), decided);
+    QCOMPARE(winnerHost.commandsWith(QStringLiteral("MatchFinished")).size(), decided);
+    QCOMPARE(loserHost.commandsWith(QStringLiteral("MatchComplete")).size(), 0);
+    QCOMPARE(loserHost.commandsWith(QStringLiteral("MatchFinished")).size(), 0);
 }
 
 int main(int argc, char** argv)
