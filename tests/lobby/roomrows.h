@@ -134,11 +134,12 @@ public:
         server.reset();
     }
 
-    // The window logs in to the scripted room and enters it; with the
-    // invisible-entry right it asks the member first (answered from `answers`).
-    bool enter(uint32_t perms, const QList<int>& answers = {}, const QString& parm = QStringLiteral("-fast"))
+    // What the scripted room answers a login and an entry with: the grant of
+    // these rights, the room's information, and the member taken in. The
+    // member's name and password are in the store, where the window reads
+    // them.
+    void scriptRoom(uint32_t perms, const QString& parm = QStringLiteral("-fast"))
     {
-        boxes->answers = answers;
         server->account.permits = perms;
         // The room's information after the grant: no game files, 12 tables.
         server->afterLogin = {
@@ -153,6 +154,14 @@ public:
         server->answers[0x00C] = entered;
         settings.setUsername(QStringLiteral("tester"));
         settings.setPassword(QStringLiteral("secret"));
+    }
+
+    // The window logs in to the scripted room and enters it; with the
+    // invisible-entry right it asks the member first (answered from `answers`).
+    bool enter(uint32_t perms, const QList<int>& answers = {}, const QString& parm = QStringLiteral("-fast"))
+    {
+        boxes->answers = answers;
+        scriptRoom(perms, parm);
         settings.setPortToInit(2001);
         if (!model->loginToLobby(QString()))
             return false;
