@@ -217,6 +217,11 @@ private:
     bool roomMarkerIn = false;
     bool friendsBooted = false;
     int stepCount = 0;
+    // A menu of the lobby page the member opened and looks at: it stays
+    // open until he closes it or leaves the page.
+    QPointer<QObject> heldMenu;
+    QPointer<QQuickItem> heldMenuPage;
+    QString heldMenuName;
 
     // The room entry under way, from the click to its end.
     struct EntryUnderWay
@@ -587,17 +592,35 @@ private:
     // Any popup menu left open, closed: a step never leaves one open.
     bool menusClosed()
     {
-        for (QObject* popup : shell->window->contentItem()->findChildren<QObject*>()) {
-            if (popup->inherits("QQuickMenu") && popup->property("opened").toBool())
+        QList<QObject*> popups = shell->window->contentItem()->findChildren<QObject*>();
+        for (int i = 0; i < shell->pageCount(); ++i)
+            popups << shell->pageAt(i)->findChildren<QObject*>();
+        for (QObject* popup : qAsConst(popups)) {
+            if (popup != heldMenu && popup->inherits("QQuickMenu") && popup->property("opened").toBool())
                 return fail(QStringLiteral("a menu (%1) was left open").arg(popup->objectName()));
         }
-        for (int i = 0; i < shell->pageCount(); ++i) {
-            for (QObject* popup : shell->pageAt(i)->findChildren<QObject*>()) {
-                if (popup->inherits("QQuickMenu") && popup->property("opened").toBool())
-                    return fail(QStringLiteral("a menu (%1) was left open").arg(popup->objectName()));
-            }
-        }
         return true;
+    }
+
+    // The menu the member looks at stays open while he is on its page. One
+    // whose page was taken from under it may close or stay; he closes it
+    // himself then.
+    bool heldMenuStays()
+    {
+        if (!heldMenu)
+            return true;
+        const bool open = heldMenu->property("opened").toBool();
+        if (!heldMenuPage || current() != heldMenuPage) {
+            heldMenuPage = nullptr;
+            if (!open)
+                heldMenu = nullptr;
+            return true;
+        }
+        if (open)
+            return true;
+        const QString name = heldMenuName;
+        heldMenu = nullptr;
+        return fail(QStringLiteral("the %1 menu he opened on the lobby page closed by itself").arg(name));
     }
 
     // ---- the log
@@ -686,8 +709,7 @@ private:
     }
 
     // Everything the step set going has happened: the events it posted are
-    // handled, the window has drawn, the page shown has come to rest, and
-    // both servers have read what the window sent.
+    // handled, the window has drawn and the page shown has come to rest.
     bool settle()
     {
         for (int i = 0; i < 3; ++i) {
@@ -705,7 +727,7 @@ private:
                             .arg(page ? shell->sceneRect(page).left() : -1)
                             .arg(page ? shell->sceneRect(page).top() : -1));
         }
-        return friendsRead() && roomRead();
+        return true;
     }
 
     // The room's events have all reached the window: a marker member comes
@@ -863,15 +885,17 @@ private:
             .arg(lost.join(QStringLiteral(", ")), nameOf(current()));
     }
 
-    // Everything that must hold after a step.
-    bool holds()
+    // Everything that must hold after a step. After the member's, both
+    // servers have read what the window sent (what the window sends on a
+    // server's event is read with his next step).
+    bool holds(bool memberStep)
     {
         if (!failure.isEmpty())
             return false;
-        if (!settle())
+        if (!settle() || (memberStep && !(friendsRead() && roomRead())))
             return false;
         updateAccount();
-        if (!menusClosed())
+        if (!heldMenuStays() || !menusClosed())
             return false;
         // The offscreen platform's word about the widget windows is not
         // the program's.
@@ -895,7 +919,7 @@ private:
                           choice.what);
         if (!choice.run())
             return false;
-        return holds();
+        return holds(choice.who == QLatin1String("member"));
     }
 
     bool takeOne()
@@ -948,6 +972,16 @@ private:
     void memberChoices(QList<Choice>& out)
     {
         const QString me = QStringLiteral("member");
+        if (heldMenu) {
+            add(out, me, QStringLiteral("closes the %1 menu (Escape)").arg(heldMenuName), 3, [this] {
+                QPointer<QObject> menu(heldMenu);
+                heldMenu = nullptr;
+                QTest::keyClick(shell->window, Qt::Key_Escape);
+                return QTest::qWaitFor([&] { return !menu || !menu->property("opened").toBool(); }, kWaitMs)
+                       || fail(QStringLiteral("Escape leaves the menu open"));
+            });
+            return;
+        }
         const QList<QObject*> overlays = shell->overlays();
         if (!overlays.isEmpty()) {
             overlayChoices(out, overlays.last());
@@ -994,28 +1028,18 @@ private:
                 [this, top] { return click(pageItem(top, "chatButton"), QStringLiteral("Start Chat")); });
     }
 
+    // One of the first icons the picker shows, as the member picks it.
     bool pickIcon(QQuickItem* picker)
     {
         QPointer<QQuickItem> grid(pageItem(picker, "iconGrid"));
         if (!grid)
             return fail(QStringLiteral("the picker has no icons"));
-        QQuickItem* cell = nullptr;
-        if (!QTest::qWaitFor(
-                [&] {
-                    if (!grid)
-                        return true;
-                    for (QQuickItem* item : grid->findChildren<QQuickItem*>()) {
-                        if (item->objectName().startsWith(QLatin1String("icon_")) && item->isVisible()
-                            && inWindow(item)) {
-                            cell = item;
-                            return true;
-                        }
-                    }
-                    return false;
-                },
-                kWaitMs)
-            || !cell)
+        if (!QTest::qWaitFor([&] { return !grid || grid->property("count").toInt() > 0; }, kWaitMs) || !grid)
             return fail(QStringLiteral("the picker shows no icon"));
+        const int index = draws->below(qMin(8, grid->property("count").toInt()));
+        QQuickItem* cell = nullptr;
+        if (!QTest::qWaitFor([&] { return !grid || (cell = listRowAt(grid, index)) != nullptr; }, kWaitMs) || !cell)
+            return fail(QStringLiteral("the picker lays out no icon %1").arg(index));
         detail(QStringLiteral(" (") + cell->objectName() + QLatin1Char(')'));
         return click(cell, QStringLiteral("an icon"));
     }
@@ -1119,6 +1143,21 @@ private:
             const QString name = QString::fromLatin1(m.name);
             add(out, me, QStringLiteral("lobby > members > ") + name, 1, [this, name] { return clickMemberRow(name); });
         }
+        add(out, me, QStringLiteral("lobby > opens a menu and reads it"), 1, [this, page] {
+            static const char* const kMenus[][3] = {{"lobbyMenuWord", "lobbyMenu", "Lobby"},
+                                                    {"toolsMenuWord", "toolsMenu", "Tools"},
+                                                    {"helpMenuWord", "helpMenu", "Help"}};
+            const auto& chosen = kMenus[draws->below(3)];
+            const QString name = QString::fromLatin1(chosen[2]);
+            detail(QStringLiteral(": ") + name);
+            QObject* menu = pageChild(page, chosen[1]);
+            if (!openMenu(pageItem(page, chosen[0]), menu, name))
+                return false;
+            heldMenu = menu;
+            heldMenuPage = page;
+            heldMenuName = name;
+            return true;
+        });
         lineChoices(out, page, QStringLiteral("lobby"), "chatEntry");
     }
 
@@ -1483,44 +1522,47 @@ private:
         if (!friends->isLoggedIn() || !friends->friendsComm() || friendsBooted)
             return;
         const QString server = QStringLiteral("friends server");
-        for (const Member& m : kMembers) {
-            const QString name = QString::fromLatin1(m.name);
-            const uint32_t id = m.id;
-            const bool open = chatPage(id, 0) != nullptr;
-            add(out, server, QStringLiteral("%1 says a line to him%2").arg(name, open ? QString() : QStringLiteral(" (first)")),
-                open ? 1 : 2, [this, name, id] {
-                    return friendsSend({{ZAN_ServerCmd::FriendsChat, "2SX3L2W", json({name, "hello there", 1700000000, int(id), int(id), 0, 0, 7})}});
-                });
-        }
+        add(out, server, QStringLiteral("a line from a friend"), 3, [this] {
+            const Member& m = kMembers[draws->below(4)];
+            const bool first = !chatPage(m.id, 0);
+            detail(QStringLiteral(": %1%2").arg(QLatin1String(m.name), first ? QStringLiteral(" (first)") : QString()));
+            return friendsSend({{ZAN_ServerCmd::FriendsChat, "2SX3L2W",
+                                 json({m.name, "hello there", 1700000000, int(m.id), int(m.id), 0, 0, 7})}});
+        });
         QSet<QString> granting;
         for (const QString& name : qAsConst(pendingGrants)) {
             if (granting.contains(name))
                 continue;
             granting.insert(name);
-            add(out, server, QStringLiteral("grants his talk with ") + name, 4, [this, name] { return grant(name); });
+            add(out, server, QStringLiteral("grants his talk with ") + name, 3, [this, name] { return grant(name); });
         }
+        QList<uint32_t> chats, conferences;
         for (QQuickItem* page : pagesOfType(QStringLiteral("Chat"))) {
             const uint32_t id1 = uint32_t(qint64(page->property("chatID1").toDouble()));
-            const int id2 = page->property("chatID2").toInt();
-            if (id2 == 0) {
-                const Member* who = memberWithId(id1);
-                if (!who)
-                    continue;
-                const QString name = QString::fromLatin1(who->name);
-                add(out, server, QStringLiteral("%1's chat becomes a conference").arg(name), 1, [this, name, id1] {
-                    const uint32_t conference = nextConference++;
-                    return friendsSend({{ZAN_ServerCmd::ChatBecameConvo, "S3L2W", json({name, int(id1), int(conference), 0, 0, 7})}});
-                });
-            } else {
-                const QString key = QStringLiteral("0x%1").arg(id1, 0, 16);
-                add(out, server, QStringLiteral("zed joins the conference ") + key, 1, [this, id1] {
-                    return friendsSend({{ZAN_ServerCmd::AddedToConvo, "S3L3W", json({"zed", int(kZed), int(id1), 0, 4, 0, 7})}});
-                });
-                add(out, server, QStringLiteral("zed leaves the conference ") + key, 1, [this, id1] {
-                    return friendsSend({{ZAN_ServerCmd::LeaveChat, "2LW", json({int(kZed), int(id1), 4})}});
-                });
-            }
+            if (page->property("chatID2").toInt() != 0)
+                conferences << id1;
+            else if (memberWithId(id1))
+                chats << id1;
         }
+        if (!chats.isEmpty())
+            add(out, server, QStringLiteral("a chat becomes a conference"), 1, [this, chats] {
+                const Member* who = memberWithId(chats.at(draws->below(chats.size())));
+                const uint32_t conference = nextConference++;
+                detail(QStringLiteral(": %1's, 0x%2").arg(QLatin1String(who->name)).arg(conference, 0, 16));
+                return friendsSend({{ZAN_ServerCmd::ChatBecameConvo, "S3L2W",
+                                     json({who->name, int(who->id), int(conference), 0, 0, 7})}});
+            });
+        if (!conferences.isEmpty())
+            add(out, server, QStringLiteral("zed joins or leaves a conference"), 1, [this, conferences] {
+                const uint32_t conference = conferences.at(draws->below(conferences.size()));
+                const bool joins = draws->below(2) == 0;
+                detail(QStringLiteral(": %1 0x%2").arg(joins ? QStringLiteral("joins") : QStringLiteral("leaves"))
+                           .arg(conference, 0, 16));
+                if (joins)
+                    return friendsSend({{ZAN_ServerCmd::AddedToConvo, "S3L3W",
+                                         json({"zed", int(kZed), int(conference), 0, 4, 0, 7})}});
+                return friendsSend({{ZAN_ServerCmd::LeaveChat, "2LW", json({int(kZed), int(conference), 4})}});
+            });
         add(out, server, QStringLiteral("a message from Mod"), 1,
             [this] { return friendsSend({{ZAN_ServerCmd::ServerMessage, "2SL", json({"Mod", "Mind the rules", 1})}}); });
         add(out, server, QStringLiteral("ann broadcasts to her friends"), 1, [this] {
@@ -1691,11 +1733,12 @@ private slots:
         nextConference = kFirstConference;
         roomMarkerIn = false;
         friendsBooted = false;
+        heldMenu = nullptr;
         warnings.clear();
         QVERIFY2(startWorld(), "the window and its servers did not start");
         collectWarningsInto(&warnings);
         updateAccount();
-        const bool started = holds();
+        const bool started = holds(true);
         while (started && failure.isEmpty() && !ended && steps.size() < stepCount)
             takeOne();
         const QString text = failure.isEmpty() ? QString() : report();

@@ -132,6 +132,7 @@ inline bool buildCommand(ZAN_Cmd* c, uint16_t n, const QString& sig, const QStri
     if (sig == "S2L") return c->SetCommand_S2L(n, S(0), it.u(1), it.u(2));
     if (sig == "S2LW") return c->SetCommand_S2LW(n, S(0), it.u(1), it.u(2), it.w(3));
     if (sig == "SLW") return c->SetCommand_SLW(n, S(0), it.u(1), it.w(2));
+    if (sig == "SL3W") return c->SetCommand_SL3W(n, S(0), it.u(1), it.w(2), it.w(3), it.w(4));
     if (sig == "3SAS2AL5W") {
         QList<QByteArray> texts;
         QVector<const char*> rows;
