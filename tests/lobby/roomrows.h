@@ -79,10 +79,11 @@ public:
     int games = 0;
 
     // The window, its model (tables of `seats` chairs) and the host, as
-    // start-up makes them; nothing connected yet.
-    void setUp(int seats = 2)
+    // start-up makes them; nothing connected yet. The room serves the
+    // connections to `port` (0: every connection no other server takes).
+    void setUp(int seats = 2, uint16_t port = 0)
     {
-        server = std::make_unique<ScriptedServer>();
+        server = std::make_unique<ScriptedServer>(port);
         log.clear();
         games = 0;
         m_marks = 0;

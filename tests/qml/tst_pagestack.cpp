@@ -73,15 +73,7 @@ private:
 
     // ---- pages and overlays
 
-    QQuickItem* findPage(const std::function<bool(QQuickItem*)>& test) const
-    {
-        for (int i = 0; i < shell->pageCount(); ++i) {
-            QQuickItem* p = shell->pageAt(i);
-            if (p && test(p))
-                return p;
-        }
-        return nullptr;
-    }
+    QQuickItem* findPage(const std::function<bool(QQuickItem*)>& test) const { return shell->findPage(test); }
     QQuickItem* pageOfType(const QString& pageType) const
     {
         return findPage([&](QQuickItem* p) { return p->property("pageType").toString() == pageType; });

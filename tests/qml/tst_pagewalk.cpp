@@ -31,6 +31,7 @@
 
 #include "blankcanvas.h"
 #include "memorytransport.h"
+#include "modelrows.h"
 #include "qmlharness.h"
 #include "roomrows.h"
 #include "scriptedserver.h"
@@ -170,6 +171,9 @@ struct Seen
     QString windowType;
     QString name;
     int opener = 0;
+    // Whether the opener is still the page it was opened from (not one it
+    // returns to in that page's place).
+    bool openerItself = true;
 };
 
 } // namespace
@@ -240,7 +244,7 @@ private:
     bool startWorld()
     {
         friendsServer = std::make_unique<ScriptedServer>(kFriendsPort);
-        room.setUp();
+        room.setUp(2, kRoomPort);
         room.model->menu1().setUrlOpener([](const QUrl&) { return true; });
         room.model->menu2().setUrlOpener([](const QUrl&) { return true; });
         friends = std::make_unique<ZANMobileFriends>();
@@ -363,7 +367,7 @@ private:
     {
         QString text = QStringLiteral("seed %1 (replay: ZAN_WALK_SEEDS=%1 ZAN_WALK_STEPS=%2), %3\nsteps taken:\n")
                            .arg(seed)
-                           .arg(steps.size())
+                           .arg(stepCount)
                            .arg(failure);
         for (const QString& step : steps)
             text += QStringLiteral("  ") + step + QLatin1Char('\n');
@@ -374,15 +378,7 @@ private:
 
     QQuickItem* current() const { return shell->currentPage(); }
     QString typeOf(QQuickItem* page) const { return page ? page->property("windowType").toString() : QString(); }
-    QQuickItem* pageWhere(const std::function<bool(QQuickItem*)>& test) const
-    {
-        for (int i = 0; i < shell->pageCount(); ++i) {
-            QQuickItem* p = shell->pageAt(i);
-            if (p && test(p))
-                return p;
-        }
-        return nullptr;
-    }
+    QQuickItem* pageWhere(const std::function<bool(QQuickItem*)>& test) const { return shell->findPage(test); }
     QQuickItem* pageOfType(const QString& windowType) const
     {
         return pageWhere([&](QQuickItem* p) { return typeOf(p) == windowType; });
@@ -488,11 +484,25 @@ private:
     // The member types into a field: what he types replaces what it held.
     static void type(QQuickItem* field, const QString& text) { field->setProperty("text", text); }
 
+    // The window takes the keys: a widget window of the program (a box of
+    // the lobby's, say) may have taken them, and the member clicks back
+    // into the main window first.
+    bool activeWindow()
+    {
+        if (shell->window->isActive())
+            return true;
+        shell->window->requestActivate();
+        return QTest::qWaitForWindowActive(shell->window, kWaitMs)
+               || fail(QStringLiteral("the main window never took the keys back"));
+    }
+
     bool pressReturnIn(QQuickItem* field, const QString& what)
     {
         QPointer<QQuickItem> target(field);
         if (!target)
             return fail(what + QStringLiteral(" is not there"));
+        if (!activeWindow())
+            return false;
         target->forceActiveFocus();
         if (!QTest::qWaitFor([&] { return !target || target->hasActiveFocus(); }, kWaitMs) || !target)
             return fail(what + QStringLiteral(" never took the keys"));
@@ -533,11 +543,7 @@ private:
     {
         if (!menu)
             return fail(QStringLiteral("no menu ") + what);
-        if (!click(word, what))
-            return false;
-        if (!QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, kWaitMs))
-            return fail(QStringLiteral("the menu %1 does not open").arg(what));
-        return nextFrame();
+        return click(word, what) && menuOpened(menu, what);
     }
 
     bool closeMenu(QObject* menu)
@@ -552,8 +558,14 @@ private:
     bool chooseIn(QQuickItem* word, QObject* menu, const QString& what,
                   const std::function<bool(QQuickItem*)>& wanted)
     {
-        if (!openMenu(word, menu, what))
-            return false;
+        return openMenu(word, menu, what) && chooseInOpen(menu, what, wanted);
+    }
+
+    // In a menu that has opened and is laid out: one of the choosable
+    // entries that pass the test, drawn and clicked; with none, the menu
+    // closed again.
+    bool chooseInOpen(QObject* menu, const QString& what, const std::function<bool(QQuickItem*)>& wanted)
+    {
         QList<QQuickItem*> options;
         for (QQuickItem* entry : choosable(menu)) {
             if (wanted(entry))
@@ -573,6 +585,15 @@ private:
         // leaves that one open).
         return QTest::qWaitFor([&] { return !open || !open->property("opened").toBool(); }, kWaitMs)
                || fail(QStringLiteral("the menu %1 stays open after %2").arg(what, text));
+    }
+
+    // A menu another click opened (a table's seat menu, a menu's submenu),
+    // once it is open and laid out.
+    bool menuOpened(QObject* menu, const QString& what)
+    {
+        if (!QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, kWaitMs))
+            return fail(QStringLiteral("the menu %1 does not open").arg(what));
+        return nextFrame();
     }
 
     static bool named(QQuickItem* entry, const QStringList& names)
@@ -627,8 +648,10 @@ private:
 
     void detail(const QString& more)
     {
-        if (!steps.isEmpty())
-            steps.last() += more;
+        if (steps.isEmpty())
+            return;
+        steps.last() += more;
+        qInfo("walk of seed %u:   %s", seed, qPrintable(more));
     }
 
     // ---- settling after a step
@@ -849,8 +872,10 @@ private:
                 continue;
             const int openerOfGone = seen.value(serial).opener;
             for (auto it = seen.begin(); it != seen.end(); ++it) {
-                if (it->opener == serial)
+                if (it->opener == serial) {
                     it->opener = openerOfGone;
+                    it->openerItself = false;
+                }
             }
             seen.remove(serial);
         }
@@ -911,12 +936,19 @@ private:
 
     // ---- taking steps
 
+    // A step in the log, and on the test's output as it begins: a walk
+    // that crashes still says where it was.
+    void logStep(const QString& line)
+    {
+        steps << QStringLiteral("%1 ").arg(steps.size() + 1) + line;
+        qInfo("walk of seed %u: %s", seed, qPrintable(steps.last()));
+    }
+
     bool take(const Choice& choice)
     {
-        steps << QStringLiteral("%1 %2%3: %4")
-                     .arg(steps.size() + 1)
-                     .arg(choice.who, inside ? QStringLiteral(" (") + insideContext + QLatin1Char(')') : QString(),
-                          choice.what);
+        logStep(QStringLiteral("%1%2: %3")
+                    .arg(choice.who, inside ? QStringLiteral(" (") + insideContext + QLatin1Char(')') : QString(),
+                         choice.what));
         if (!choice.run())
             return false;
         return holds(choice.who == QLatin1String("member"));
@@ -973,12 +1005,22 @@ private:
     {
         const QString me = QStringLiteral("member");
         if (heldMenu) {
-            add(out, me, QStringLiteral("closes the %1 menu (Escape)").arg(heldMenuName), 3, [this] {
+            add(out, me, QStringLiteral("closes the %1 menu").arg(heldMenuName), 3, [this] {
                 QPointer<QObject> menu(heldMenu);
                 heldMenu = nullptr;
-                QTest::keyClick(shell->window, Qt::Key_Escape);
+                if (!activeWindow())
+                    return false;
+                // By Escape while the menu has the keys; a page that came
+                // since may have taken them: a click beside the menu then.
+                if (menu->property("activeFocus").toBool()) {
+                    detail(QStringLiteral(" by Escape"));
+                    QTest::keyClick(shell->window, Qt::Key_Escape);
+                } else {
+                    detail(QStringLiteral(" by a click beside it"));
+                    QMetaObject::invokeMethod(menu, "close");
+                }
                 return QTest::qWaitFor([&] { return !menu || !menu->property("opened").toBool(); }, kWaitMs)
-                       || fail(QStringLiteral("Escape leaves the menu open"));
+                       || fail(QStringLiteral("the menu stays open"));
             });
             return;
         }
@@ -1080,19 +1122,9 @@ private:
             3, [this, page] { return click(pageItem(page, "listingsButtonRect"), QStringLiteral("the lobby button")); });
     }
 
-    int rosterRow(const QString& name) const
-    {
-        const friendsList& model = friends->friendsModel;
-        for (int r = 0; r < model.rowCount(); ++r) {
-            if (model.data(model.index(r, 0), friendsList::UserNameRole).toString() == name)
-                return r;
-        }
-        return -1;
-    }
-
     bool clickRoster(const QString& name)
     {
-        const int row = rosterRow(name);
+        const int row = modelRowOf(friends->friendsModel, friendsList::UserNameRole, name);
         if (row < 0) {
             detail(QStringLiteral(" (not in the roster)"));
             return true;
@@ -1186,27 +1218,9 @@ private:
             return closeMenu(tools);
         }
         QObject* actions = pageChild(page, "friendsActions");
-        if (!click(opener, QStringLiteral("Friends Menu...")))
-            return false;
-        if (!QTest::qWaitFor([actions] { return actions->property("opened").toBool(); }, kWaitMs))
-            return fail(QStringLiteral("the friends actions do not open"));
-        if (!nextFrame())
-            return false;
-        QList<QQuickItem*> options;
-        for (QQuickItem* e : choosable(actions)) {
-            if (named(e, {"Add Friend", "Remove Friend", "Whereis"}))
-                options << e;
-        }
-        if (options.isEmpty()) {
-            detail(QStringLiteral(" (nothing to choose)"));
-            return closeMenu(actions);
-        }
-        QQuickItem* chosen = options.at(draws->below(options.size()));
-        detail(QStringLiteral(" > ") + chosen->property("text").toString());
-        if (!click(chosen, chosen->property("text").toString()))
-            return false;
-        return QTest::qWaitFor([actions] { return !actions->property("opened").toBool(); }, kWaitMs)
-               || fail(QStringLiteral("the friends actions stay open"));
+        return click(opener, QStringLiteral("Friends Menu...")) && menuOpened(actions, QStringLiteral("Friends Menu"))
+               && chooseInOpen(actions, QStringLiteral("Friends Menu"),
+                               [](QQuickItem* e) { return named(e, {"Add Friend", "Remove Friend", "Whereis"}); });
     }
 
     bool clickTableRow(QQuickItem* page, int table)
@@ -1219,41 +1233,24 @@ private:
             detail(QStringLiteral(" (his game)"));
             return click(row, QStringLiteral("table %1's row").arg(table));
         }
-        if (!click(row, QStringLiteral("table %1's row").arg(table)))
-            return false;
-        if (!QTest::qWaitFor([seats] { return seats->property("opened").toBool(); }, kWaitMs))
-            return fail(QStringLiteral("the seat menu does not open"));
-        if (!nextFrame())
-            return false;
-        const QList<QQuickItem*> options = choosable(seats);
-        if (options.isEmpty()) {
-            detail(QStringLiteral(" (no seat offered)"));
-            return closeMenu(seats);
-        }
-        QQuickItem* chosen = options.at(draws->below(options.size()));
-        detail(QStringLiteral(" > ") + chosen->property("text").toString());
-        if (!click(chosen, chosen->property("text").toString()))
-            return false;
-        return QTest::qWaitFor([seats] { return !seats->property("opened").toBool(); }, kWaitMs)
-               || fail(QStringLiteral("the seat menu stays open"));
+        return click(row, QStringLiteral("table %1's row").arg(table)) && menuOpened(seats, QStringLiteral("of seats"))
+               && chooseInOpen(seats, QStringLiteral("of seats"), [](QQuickItem*) { return true; });
     }
 
     bool clickMemberRow(const QString& name)
     {
-        populationList& pop = room.model->population();
+        const int row = modelRowOf(room.model->population(), populationList::UserNameRole, name);
         QQuickItem* list = shell->item(QStringLiteral("popList"));
-        for (int row = 0; list && row < pop.rowCount(); ++row) {
-            if (pop.index(row).data(populationList::UserNameRole).toString() != name
-                || pop.index(row).data(populationList::HeadingRole).toBool())
-                continue;
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4));
-            QQuickItem* item = nullptr;
-            if (!QTest::qWaitFor([&] { return (item = shell->item(QStringLiteral("popRow%1").arg(row))); }, kWaitMs))
-                return fail(QStringLiteral("the member list shows no row of ") + name);
-            return click(item, QStringLiteral("the member row of ") + name);
+        if (row < 0 || !list) {
+            detail(QStringLiteral(" (not listed)"));
+            return true;
         }
-        detail(QStringLiteral(" (not listed)"));
-        return true;
+        // ListView.Contain
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4));
+        QQuickItem* item = nullptr;
+        if (!QTest::qWaitFor([&] { return (item = shell->item(QStringLiteral("popRow%1").arg(row))); }, kWaitMs))
+            return fail(QStringLiteral("the member list shows no row of ") + name);
+        return click(item, QStringLiteral("the member row of ") + name);
     }
 
     // Icons, Send and Return on a page's chat line.
@@ -1345,11 +1342,12 @@ private:
     }
 
     // A dialog page the member closes hands him back to the page it was
-    // opened from.
+    // opened from, when that page is still there (Return lands where
+    // Submit does).
     bool landsOnOpener(QQuickItem* dialog, const std::function<bool()>& close)
     {
         const int serial = serialOf(dialog);
-        const int opener = seen.value(serial).opener;
+        const int opener = seen.value(serial).openerItself ? seen.value(serial).opener : 0;
         const QString dialogName = nameOfSerial(serial);
         QPointer<QQuickItem> closing(dialog);
         if (!close())
@@ -1466,11 +1464,10 @@ private:
         if (!entry)
             return;
         entry->siteCheckRan = true;
-        steps << QStringLiteral("%1 site: checks the room (%2)")
-                     .arg(steps.size() + 1)
-                     .arg(entry->outcome == Entry::SiteSaysBlocked     ? QStringLiteral("he is blocked there")
-                          : entry->outcome == Entry::SiteCheckTimesOut ? QStringLiteral("the check times out")
-                                                                       : QStringLiteral("he may enter"));
+        logStep(QStringLiteral("site: checks the room (%1)")
+                    .arg(entry->outcome == Entry::SiteSaysBlocked     ? QStringLiteral("he is blocked there")
+                         : entry->outcome == Entry::SiteCheckTimesOut ? QStringLiteral("the check times out")
+                                                                      : QStringLiteral("he may enter")));
         stepsInside(entry->siteSteps, QStringLiteral("during the site's room check"));
         if (entry->outcome != Entry::SiteSaysBlocked && entry->outcome != Entry::SiteCheckTimesOut)
             QTimer::singleShot(0, this, &TestPageWalk::duringRoomLogin);
@@ -1512,7 +1509,7 @@ private:
         default:
             break;
         }
-        steps << QStringLiteral("%1 room: %2").arg(steps.size() + 1).arg(what);
+        logStep(QStringLiteral("room: ") + what);
     }
 
     // ---- the friends server
