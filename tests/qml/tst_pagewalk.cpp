@@ -1464,11 +1464,14 @@ private:
         if (!entry)
             return;
         entry->siteCheckRan = true;
-        logStep(QStringLiteral("site: checks the room (%1)")
-                    .arg(entry->outcome == Entry::SiteSaysBlocked     ? QStringLiteral("he is blocked there")
-                         : entry->outcome == Entry::SiteCheckTimesOut ? QStringLiteral("the check times out")
-                                                                      : QStringLiteral("he may enter")));
-        stepsInside(entry->siteSteps, QStringLiteral("during the site's room check"));
+        // After a failure the entry only winds down: no step is taken.
+        if (failure.isEmpty()) {
+            logStep(QStringLiteral("site: checks the room (%1)")
+                        .arg(entry->outcome == Entry::SiteSaysBlocked     ? QStringLiteral("he is blocked there")
+                             : entry->outcome == Entry::SiteCheckTimesOut ? QStringLiteral("the check times out")
+                                                                          : QStringLiteral("he may enter")));
+            stepsInside(entry->siteSteps, QStringLiteral("during the site's room check"));
+        }
         if (entry->outcome != Entry::SiteSaysBlocked && entry->outcome != Entry::SiteCheckTimesOut)
             QTimer::singleShot(0, this, &TestPageWalk::duringRoomLogin);
     }
@@ -1509,7 +1512,8 @@ private:
         default:
             break;
         }
-        logStep(QStringLiteral("room: ") + what);
+        if (failure.isEmpty())
+            logStep(QStringLiteral("room: ") + what);
     }
 
     // ---- the friends server
@@ -1519,7 +1523,7 @@ private:
         if (!friends->isLoggedIn() || !friends->friendsComm() || friendsBooted)
             return;
         const QString server = QStringLiteral("friends server");
-        add(out, server, QStringLiteral("a line from a friend"), 3, [this] {
+        add(out, server, QStringLiteral("a line from a friend"), 2, [this] {
             const Member& m = kMembers[draws->below(4)];
             const bool first = !chatPage(m.id, 0);
             detail(QStringLiteral(": %1%2").arg(QLatin1String(m.name), first ? QStringLiteral(" (first)") : QString()));
@@ -1560,10 +1564,15 @@ private:
                                          json({"zed", int(kZed), int(conference), 0, 4, 0, 7})}});
                 return friendsSend({{ZAN_ServerCmd::LeaveChat, "2LW", json({int(kZed), int(conference), 4})}});
             });
-        add(out, server, QStringLiteral("a message from Mod"), 1,
-            [this] { return friendsSend({{ZAN_ServerCmd::ServerMessage, "2SL", json({"Mod", "Mind the rules", 1})}}); });
-        add(out, server, QStringLiteral("ann broadcasts to her friends"), 1, [this] {
-            ServerEvent line{ZAN_ServerCmd::FriendsChat, "2SX3L2W", json({"ann", "party at nine", 1700000000, 0x51, 0x51, 0, 0, 7})};
+        // Words for a box: the server's message, or a friend's broadcast.
+        add(out, server, QStringLiteral("a box's words"), 1, [this] {
+            if (draws->below(2) == 0) {
+                detail(QStringLiteral(": a message from Mod"));
+                return friendsSend({{ZAN_ServerCmd::ServerMessage, "2SL", json({"Mod", "Mind the rules", 1})}});
+            }
+            detail(QStringLiteral(": ann broadcasts to her friends"));
+            ServerEvent line{ZAN_ServerCmd::FriendsChat, "2SX3L2W",
+                             json({"ann", "party at nine", 1700000000, 0x51, 0x51, 0, 0, 7})};
             line.addressType = 5;
             return friendsSend({line});
         });
@@ -1631,7 +1640,7 @@ private:
     void roomChoices(QList<Choice>& out)
     {
         const QString server = QStringLiteral("room");
-        add(out, server, QStringLiteral("a moderator flags him"), 3,
+        add(out, server, QStringLiteral("a moderator flags him"), 2,
             [this] { return roomSend({{ZAN_ServerCmd::FlagMessage, "2SL", json({"Mod", "Mind your words", 1})}}); });
         add(out, server, QStringLiteral("a message from the room's server"), 1,
             [this] { return roomSend({{ZAN_ServerCmd::ServerMessage, "2SL", json({"Mod", "The room closes at midnight", 1})}}); });
@@ -1654,12 +1663,17 @@ private:
                         return roomSend({{ZAN_ServerCmd::Unsit, "LW", json({int(kMe), table}), kMe}});
                     });
         }
-        add(out, server, QStringLiteral("puts him out"), 1, [this] {
-            return roomEnds([this] {
-                return room.server->inject({ZAN_EngineCmd::Disconnect, "2S", json({"You were put out for a while", "Logging Out"})});
-            });
-        });
-        add(out, server, QStringLiteral("drops the line (and takes him back no more)"), 1, [this] {
+        // The room ends: it puts him out, or its line drops and it takes
+        // him back no more.
+        add(out, server, QStringLiteral("ends"), 1, [this] {
+            if (draws->below(2) == 0) {
+                detail(QStringLiteral(": puts him out"));
+                return roomEnds([this] {
+                    return room.server->inject(
+                        {ZAN_EngineCmd::Disconnect, "2S", json({"You were put out for a while", "Logging Out"})});
+                });
+            }
+            detail(QStringLiteral(": drops the line (and takes him back no more)"));
             return roomEnds([this] {
                 room.server->refuseWith = ZAN_Grant::LoggingOut;
                 room.server->breakLine();
