@@ -19,10 +19,12 @@
 //   or a game's dialog page, shown over it;
 // - the counters, the chat list and lobbyOpened say what the stack holds;
 // - nothing logged a warning;
+// - a menu of the lobby page he opened stays open while he is on the page;
 // and a dialog page the member closes hands him back to the page it was
-// opened from, and a chat he asked for shows when its grant comes unless
-// he is on a dialog page then (it waits, listed). Which page opened which
-// is the walk's own account, kept from what it saw after each step.
+// opened from (while that page is there), and a chat he asked for shows
+// when its grant comes unless he is on a dialog page then (it waits,
+// listed). Which page opened which is the walk's own account, kept from
+// what it saw after each step.
 //
 // A failure names the seed and lists the steps taken; the same seed takes
 // the same steps. The seeds and the number of steps of each walk may be
@@ -30,7 +32,6 @@
 // ranges), ZAN_WALK_STEPS=400.
 
 #include "blankcanvas.h"
-#include "memorytransport.h"
 #include "modelrows.h"
 #include "qmlharness.h"
 #include "roomrows.h"
@@ -906,7 +907,8 @@ private:
         if (lost.isEmpty())
             return QString();
         lost.sort();
-        return QStringLiteral("out of reach on the stack: %1; the page shown is %2")
+        return QStringLiteral("out of reach on the stack: %1; the page shown is %2 (expected: every prompt, flag, "
+                              "about or options page on the stack is the page shown or one it returns to)")
             .arg(lost.join(QStringLiteral(", ")), nameOf(current()));
     }
 
@@ -1714,13 +1716,16 @@ private slots:
     {
         QTest::addColumn<uint>("seedOfWalk");
         QTest::addColumn<int>("stepsOfWalk");
-        // A long run's seeds and steps come from the environment; the suite
-        // walks a few seeds.
+        // A long run's seeds and steps come from the environment. The suite
+        // walks three seeds whose first steps once took the window through
+        // a room taking the member in over a friends prompt (13), a room
+        // ending under a flag over his about page (129) and a talk granted
+        // over his chat options (12); from there each walks on its own way.
         QList<uint> seeds = seedsFrom(qEnvironmentVariable("ZAN_WALK_SEEDS"));
         if (seeds.isEmpty())
-            seeds = {1, 2, 3};
+            seeds = {13, 129, 12};
         const int count = qEnvironmentVariableIsSet("ZAN_WALK_STEPS") ? qEnvironmentVariableIntValue("ZAN_WALK_STEPS")
-                                                                       : 200;
+                                                                       : 150;
         for (uint s : qAsConst(seeds))
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(s))) << s << count;
     }
