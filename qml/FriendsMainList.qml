@@ -567,27 +567,12 @@ Item {
         }
     }
 
-    Menu {
+    ChatsMenu {
         id: chatsMenu
-        objectName: "chatsMenu"
         width: 600
         bottomMargin: 0
         bottomPadding: 0
         font.pointSize: appWindow.globalMenuPointSize
-        // One entry per open chat, kept in step with the main page's list.
-        Instantiator {
-            model: appWindow.chatList
-            delegate: PlainMenuItem {
-                objectName: "chatEntry_" + index
-                text: model.username
-                onTriggered: {
-                    appWindow.moveToChat(model.chat1, model.chat2)
-                    chatsMenu.close()
-                }
-            }
-            onObjectAdded: chatsMenu.insertItem(index, object)
-            onObjectRemoved: chatsMenu.removeItem(object)
-        }
     }
 
     // A status the member may choose: checked while it is his status; a

@@ -611,21 +611,8 @@ Item {
 
     // ---- chats, links and help
 
-    Menu {
+    ChatsMenu {
         id: chatsMenu
-        objectName: "chatsMenu"
-        Instantiator {
-            model: appWindow.chatList
-            delegate: PlainMenuItem {
-                text: username
-                onTriggered: {
-                    appWindow.moveToChat(chat1, chat2)
-                    chatsMenu.close()
-                }
-            }
-            onObjectAdded: chatsMenu.insertItem(index, object)
-            onObjectRemoved: chatsMenu.removeItem(object)
-        }
     }
 
     Menu {

@@ -233,27 +233,11 @@ Item {
         }
     }
 
-    Menu {
+    ChatsMenu {
         id: chatsMenu
-        objectName: "chatsMenu"
         width: 600
         topMargin: 50
         leftMargin: 50
-        // Entries made by an instantiator and put into the menu: a
-        // repeater's would be stacked among the menu's own items.
-        Instantiator {
-            model: appWindow.chatList
-            delegate: PlainMenuItem {
-                objectName: "chatEntry_" + index
-                text: model.username
-                onTriggered: {
-                    appWindow.moveToChat(model.chat1, model.chat2)
-                    chatsMenu.close()
-                }
-            }
-            onObjectAdded: chatsMenu.insertItem(index, object)
-            onObjectRemoved: chatsMenu.removeItem(object)
-        }
     }
 
     Menu {

@@ -225,8 +225,10 @@ ApplicationWindow {
 
     // Where each page after the two fixed ones came from: the page shown
     // when it was added (its opener) and that page's kind, and whether it
-    // goes with the room.
-    property var pageOrigins: new Map()
+    // goes with the room. A list of {page, origin}, searched: the stack
+    // holds a few pages, and the engine's Map reads past its storage when
+    // an entry is deleted from a full one.
+    property var pageOrigins: []
 
     function pageAt(index) {
         return stackView.itemAt(index)
@@ -269,8 +271,25 @@ ApplicationWindow {
         return -1
     }
 
+    function storedOrigin(page) {
+        for (var i = 0; i < pageOrigins.length; ++i) {
+            if (pageOrigins[i].page === page)
+                return pageOrigins[i].origin
+        }
+        return null
+    }
+
+    function forgetOrigin(page) {
+        for (var i = 0; i < pageOrigins.length; ++i) {
+            if (pageOrigins[i].page === page) {
+                pageOrigins.splice(i, 1)
+                return
+            }
+        }
+    }
+
     function originOf(page) {
-        var origin = pageOrigins.get(page)
+        var origin = storedOrigin(page)
         return origin ? origin : { "opener": null, "openerType": "", "room": false }
     }
 
@@ -320,10 +339,13 @@ ApplicationWindow {
     // lobbyOpened off the stack after each change.
     function addPage(page, roomPage) {
         var opener = stackView.currentItem
-        pageOrigins.set(page, {
-            "opener": opener,
-            "openerType": opener ? opener.windowType : "",
-            "room": roomPage === true
+        pageOrigins.push({
+            "page": page,
+            "origin": {
+                "opener": opener,
+                "openerType": opener ? opener.windowType : "",
+                "room": roomPage === true
+            }
         })
         stackView.addItem(page)
         syncStackState()
@@ -424,7 +446,7 @@ ApplicationWindow {
         }
         for (var j = 0; j < stackView.count; ++j) {
             var page = stackView.itemAt(j)
-            var origin = pageOrigins.get(page)
+            var origin = storedOrigin(page)
             if (origin && doomed.indexOf(page) < 0 && doomed.indexOf(origin.opener) >= 0)
                 origin.opener = survivingOpener(page, doomed)
         }
@@ -434,7 +456,7 @@ ApplicationWindow {
                 continue
             if (gone.windowType === "Chat")
                 removeChatListEntry(gone.chatID1, gone.chatID2)
-            pageOrigins.delete(gone)
+            forgetOrigin(gone)
             gone.destroy()
         }
         syncStackState()

@@ -104,10 +104,11 @@ public:
     bool pollAtOnce = false;
 
     // The window, its model (tables of `seats` chairs) and the host, as
-    // start-up makes them; nothing connected yet.
-    void setUp(int seats = 2)
+    // start-up makes them; nothing connected yet. The room serves the
+    // connections to `port` (0: every connection no other server takes).
+    void setUp(int seats = 2, uint16_t port = 0)
     {
-        server = std::make_unique<ScriptedServer>();
+        server = std::make_unique<ScriptedServer>(port);
         log.clear();
         games = 0;
         m_marks = 0;
@@ -170,11 +171,12 @@ public:
                 {0x109, QString(), QString()}};
     }
 
-    // The room set up as enter() has it answer, the member's login stored;
-    // nothing connected yet.
-    void prepareEntry(uint32_t perms, const QList<int>& answers = {}, const QString& parm = QStringLiteral("-fast"))
+    // What the scripted room answers a login and an entry with: the grant of
+    // these rights, the room's information, and the member taken in. The
+    // member's name and password are in the store, where the window reads
+    // them.
+    void scriptRoom(uint32_t perms, const QString& parm = QStringLiteral("-fast"))
     {
-        boxes->answers = answers;
         server->account.permits = perms;
         // The room's information after the grant: no game files, 12 tables.
         server->afterLogin = {
@@ -183,6 +185,14 @@ public:
         server->answers[0x00C] = entryAnswer();
         settings.setUsername(QStringLiteral("tester"));
         settings.setPassword(QStringLiteral("secret"));
+    }
+
+    // The room set up as enter() has it answer, on the room's port, the
+    // member's answers to the entry's questions kept; nothing connected yet.
+    void prepareEntry(uint32_t perms, const QList<int>& answers = {}, const QString& parm = QStringLiteral("-fast"))
+    {
+        boxes->answers = answers;
+        scriptRoom(perms, parm);
         settings.setPortToInit(2001);
     }
 

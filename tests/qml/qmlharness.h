@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 class PageRedirect : public QQmlAbstractUrlInterceptor
@@ -155,6 +156,16 @@ public:
         QQuickItem* page = nullptr;
         QMetaObject::invokeMethod(stack(), "itemAt", Q_RETURN_ARG(QQuickItem*, page), Q_ARG(int, index));
         return page;
+    }
+    // The first page of the stack that passes the test; null when none does.
+    QQuickItem* findPage(const std::function<bool(QQuickItem*)>& test) const
+    {
+        for (int i = 0; i < pageCount(); ++i) {
+            QQuickItem* p = pageAt(i);
+            if (p && test(p))
+                return p;
+        }
+        return nullptr;
     }
 
     static QQuickItem* findItem(QQuickItem* scope, const QString& name) { return findQuickItem(scope, name); }

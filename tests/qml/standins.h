@@ -148,9 +148,15 @@ public:
     }
     void addHeader(int roomType) { addRoom(QString(), QString(), QString(), QString(), roomType, 0, QString()); }
 
+    // Runs inside callGame, where the real model stores the room's port and
+    // address for the lobby's login.
+    std::function<void(const QString& port, const QString& address)> onCallGame;
+
     Q_INVOKABLE bool callGame(QString port, QString gameType, QString ipaddress)
     {
         record(QStringLiteral("callGame(%1,%2,%3)").arg(port, gameType, ipaddress));
+        if (onCallGame)
+            onCallGame(port, ipaddress);
         return false;
     }
     Q_INVOKABLE QString requestBlockedInfo(int port)

@@ -16,6 +16,7 @@
 
 #include "chattext.h"
 #include "memorytransport.h"
+#include "modelrows.h"
 #include "pagewords.h"
 #include "qmlharness.h"
 #include "scriptedserver.h"
@@ -166,15 +167,7 @@ private:
 
     // The row of the roster model that shows this name (a member or a
     // heading); -1 when none does.
-    int rowOf(const QString& name) const
-    {
-        const friendsList& model = window->friendsModel;
-        for (int r = 0; r < model.rowCount(); ++r) {
-            if (model.data(model.index(r, 0), friendsList::UserNameRole).toString() == name)
-                return r;
-        }
-        return -1;
-    }
+    int rowOf(const QString& name) const { return modelRowOf(window->friendsModel, friendsList::UserNameRole, name); }
 
     bool rowsSettled() const
     {

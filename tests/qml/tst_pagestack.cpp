@@ -19,23 +19,11 @@
 #include "emoticonpicker.h"
 #include "lobbystandins.h"
 #include "qmlharness.h"
+#include "stackaccount.h"
 
 #include <QtTest>
 
 namespace {
-
-// Warnings the program logs while a test runs: the engine's script errors
-// and the toolkit's own (a menu entry it cannot stack, say).
-QStringList* g_warnings = nullptr;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (g_warnings && (type == QtWarningMsg || type == QtCriticalMsg))
-        g_warnings->append(message);
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 const QVariantList kMine{1, 16, 0, 3, 0};
 QVariantList member(int id) { return {id, 16, 0, 2}; }
@@ -82,75 +70,11 @@ private:
 
     // ---- the stack's own account
 
-    QString stackProblem()
-    {
-        QStringList problems;
-        int chats = 0, dialogs = 0, tables = 0;
-        bool lobby = false;
-        QStringList chatKeys;
-        for (int i = 0; i < shell->pageCount(); ++i) {
-            QQuickItem* p = shell->pageAt(i);
-            const QString type = p->property("windowType").toString();
-            if (type == QLatin1String("Chat")) {
-                ++chats;
-                chatKeys << key(p->property("chatID1"), p->property("chatID2"));
-            } else if (type == QLatin1String("Dialog")) {
-                ++dialogs;
-            } else if (type == QLatin1String("Table")) {
-                ++tables;
-            } else if (type == QLatin1String("Lobby")) {
-                lobby = true;
-            }
-        }
-        auto expect = [&](const char* name, const QVariant& want) {
-            if (shell->prop(name) != want)
-                problems << QStringLiteral("%1 is %2, the stack says %3")
-                                .arg(QString::fromLatin1(name), shell->prop(name).toString(), want.toString());
-        };
-        expect("numChats", chats);
-        expect("numDialogs", dialogs);
-        expect("numTables", tables);
-        expect("chatsAvailable", chats > 0);
-        expect("lobbyOpened", lobby);
-        QStringList listed;
-        const int entries = shell->js(QStringLiteral("chatList.count")).toInt();
-        for (int i = 0; i < entries; ++i)
-            listed << key(shell->js(QStringLiteral("chatList.get(%1).chat1").arg(i)),
-                          shell->js(QStringLiteral("chatList.get(%1).chat2").arg(i)));
-        if (listed != chatKeys)
-            problems << QStringLiteral("the chat list holds [%1], the chat pages are [%2]")
-                            .arg(listed.join(QLatin1Char(' ')), chatKeys.join(QLatin1Char(' ')));
-        QQuickItem* current = shell->currentPage();
-        if (!current || !current->property("visible").toBool())
-            problems << QStringLiteral("the page shown (%1) is hidden")
-                            .arg(current ? current->property("pageType").toString() : QStringLiteral("none"));
-        // Nothing takes the window from a dialog page: one on the stack is
-        // the page shown, or one it returns to, itself a dialog.
-        if (dialogs > 0 && current && current->property("windowType").toString() != QLatin1String("Dialog"))
-            problems << QStringLiteral("%1 dialog page(s) wait behind the page shown (%2)")
-                            .arg(dialogs)
-                            .arg(current->property("pageType").toString());
-        if (!warnings.isEmpty())
-            problems << QStringLiteral("warnings: ") + warnings.join(QStringLiteral(" | "));
-        return problems.join(QStringLiteral("; "));
-    }
-
-    static QString key(const QVariant& a, const QVariant& b)
-    {
-        return QStringLiteral("%1/%2").arg(qint64(a.toDouble())).arg(qint64(b.toDouble()));
-    }
+    QString stackProblem() { return ::stackProblem(*shell, warnings); }
 
     // ---- pages and overlays
 
-    QQuickItem* findPage(const std::function<bool(QQuickItem*)>& test) const
-    {
-        for (int i = 0; i < shell->pageCount(); ++i) {
-            QQuickItem* p = shell->pageAt(i);
-            if (p && test(p))
-                return p;
-        }
-        return nullptr;
-    }
+    QQuickItem* findPage(const std::function<bool(QQuickItem*)>& test) const { return shell->findPage(test); }
     QQuickItem* pageOfType(const QString& pageType) const
     {
         return findPage([&](QQuickItem* p) { return p->property("pageType").toString() == pageType; });
@@ -292,17 +216,17 @@ private slots:
     void initTestCase()
     {
         QmlShell::useSoftwareRendering();
-        g_previousHandler = qInstallMessageHandler(recordWarning);
+        installWarningRecorder();
     }
     void init()
     {
         warnings.clear();
-        g_warnings = &warnings;
+        collectWarningsInto(&warnings);
         tables.calls.clear();
     }
     void cleanup()
     {
-        g_warnings = nullptr;
+        collectWarningsInto(nullptr);
         shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         grid.reset();

@@ -11,6 +11,9 @@
 #include <QElapsedTimer>
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // What the server tells of its time zone with the time.
@@ -34,20 +37,49 @@ public:
     }
 };
 
+// The servers alive, oldest first: the opener asks the newest of a port,
+// then the newest that serves every port.
+std::vector<ScriptedServer*>& liveServers()
+{
+    static std::vector<ScriptedServer*> servers;
+    return servers;
+}
+
 } // namespace
 
-ScriptedServer::ScriptedServer()
+ScriptedServer::ScriptedServer(uint16_t port)
+    : m_port(port)
 {
-    setTransportOpener([this](const char* host, uint16_t port) { return open(host, port); });
+    liveServers().push_back(this);
+    setTransportOpener(&ScriptedServer::openServed);
 }
 
 ScriptedServer::~ScriptedServer()
 {
-    setTransportOpener(nullptr);
+    auto& servers = liveServers();
+    servers.erase(std::remove(servers.begin(), servers.end(), this), servers.end());
+    if (servers.empty())
+        setTransportOpener(nullptr);
     // A pipe may outlive the server in a client not yet stopped: it then
     // writes into a wire nobody reads.
     for (auto& line : m_lines)
         line->wire->onWrite = nullptr;
+}
+
+Transport* ScriptedServer::openServed(const char* host, uint16_t port)
+{
+    const auto& servers = liveServers();
+    for (auto it = servers.rbegin(); it != servers.rend(); ++it) {
+        if ((*it)->m_port == port)
+            return (*it)->open(host, port);
+    }
+    for (auto it = servers.rbegin(); it != servers.rend(); ++it) {
+        if ((*it)->m_port == 0)
+            return (*it)->open(host, port);
+    }
+    auto nobody = std::make_shared<MemoryWire>();
+    nobody->valid = false;
+    return new HeldPipe(std::move(nobody));
 }
 
 Transport* ScriptedServer::open(const char* host, uint16_t port)
@@ -123,12 +155,15 @@ void ScriptedServer::handle(Line& line, const WrittenPacket& packet)
                                       .arg(a.sortOrder)
                                       .arg(a.icon)
                                       .arg(a.friendsLimit);
-            send(line, {{ZAN_EngineCmd::LoginGranted, "3S3L3W", grant}});
-            if (!refuseWith) {
-                line.loggedIn = true;
-                for (const ServerEvent& event : qAsConst(afterLogin))
-                    send(line, {event});
-            }
+            HeldLogin answer;
+            answer.granted = !refuseWith;
+            answer.events << ServerEvent{ZAN_EngineCmd::LoginGranted, "3S3L3W", grant};
+            if (answer.granted)
+                answer.events << afterLogin;
+            if (holdLogin)
+                line.held << answer;
+            else
+                sendLoginAnswer(line, answer);
             continue;
         }
         default:
@@ -140,6 +175,17 @@ void ScriptedServer::handle(Line& line, const WrittenPacket& packet)
             for (const ServerEvent& event : *answer)
                 send(line, {event});
         }
+    }
+}
+
+// The grant goes to the connection as it was; what follows it goes to the
+// member by his id.
+void ScriptedServer::sendLoginAnswer(Line& line, const HeldLogin& answer)
+{
+    for (int i = 0; i < answer.events.size(); ++i) {
+        send(line, {answer.events.at(i)});
+        if (i == 0 && answer.granted)
+            line.loggedIn = true;
     }
 }
 
@@ -175,6 +221,26 @@ bool ScriptedServer::send(Line& line, const QList<ServerEvent>& events, bool han
     return true;
 }
 
+bool ScriptedServer::releaseHeld()
+{
+    Line* at = line();
+    if (!at || at->held.isEmpty())
+        return false;
+    const QList<HeldLogin> held = std::exchange(at->held, {});
+    for (const HeldLogin& answer : held)
+        sendLoginAnswer(*at, answer);
+    return true;
+}
+
+void ScriptedServer::breakLine()
+{
+    Line* at = line();
+    if (!at)
+        return;
+    at->held.clear();
+    at->wire->hardError = QAbstractSocket::NetworkError;
+}
+
 QStringList ScriptedServer::requests() const
 {
     return m_lines.empty() ? QStringList() : m_lines.back()->requests;
@@ -182,9 +248,11 @@ QStringList ScriptedServer::requests() const
 
 QStringList ScriptedServer::takeRequests()
 {
-    const QStringList all = requests();
-    const QStringList taken = all.mid(m_taken);
-    m_taken = all.size();
+    Line* at = line();
+    if (!at)
+        return {};
+    const QStringList taken = at->requests.mid(at->taken);
+    at->taken = at->requests.size();
     return taken;
 }
 

@@ -5,6 +5,12 @@
 // instead of TCP, so a window starts, logs in and polls exactly as in the
 // program, without a socket or a server process.
 //
+// A server made for a port serves the connections to that port only, so a
+// room and the friends server live side by side, each with its own account
+// and answers; one made without a port serves every connection no server of
+// its port takes (the newest of either kind serves). A connection nobody
+// serves never comes up, as a port nobody listens on.
+//
 // It answers as the servers do: the hello with the reply record (key 0,
 // so packets travel unciphered), the time and the heartbeat interval; each
 // heartbeat with an acknowledgement; the login with the grant of its
@@ -79,6 +85,13 @@ public:
         uint16_t friendsLimit = 100;
     };
 
+    // A login's answer: the grant (or refusal) and what follows a grant.
+    struct HeldLogin
+    {
+        QList<ServerEvent> events;
+        bool granted = false;
+    };
+
     // One connection a client opened.
     struct Line
     {
@@ -90,13 +103,17 @@ public:
         bool loggedIn = false;
         QString login;              // the login as the server read it
         QStringList requests;       // every other request, in order
+        int taken = 0;              // of them, those a test has taken
         // The chain of what the server sends.
         uint16_t nextNumber = 1;
         uint16_t lastChecksum = 0;
         uint32_t receivedSignature = 0; // the client's last data packet, acknowledged
+        // Login answers held back (holdLogin), in order.
+        QList<HeldLogin> held;
     };
 
-    ScriptedServer();
+    // port 0: every connection no server of its own port takes.
+    explicit ScriptedServer(uint16_t port = 0);
     ~ScriptedServer();
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
@@ -110,12 +127,26 @@ public:
     QHash<int, QList<ServerEvent>> answers;
     // Refuses the login with this grant word instead (0: grant it).
     uint32_t refuseWith = 0;
+    // While set, the answer to a login (the grant or the refusal, and what
+    // follows a grant) waits, as a server that has not answered yet, until
+    // releaseHeld(); a connection that goes meanwhile never gets it.
+    bool holdLogin = false;
+    // Sends what was held on the last connection, in order; false when
+    // nothing was held there.
+    bool releaseHeld();
+    // Breaks the last connection as a network that fails: every read and
+    // write of the client's pipe fails from now on. What was held there is
+    // dropped.
+    void breakLine();
+
+    uint16_t port() const { return m_port; }
 
     int lineCount() const { return int(m_lines.size()); }
     // The last connection opened; null before any.
     Line* line() { return m_lines.empty() ? nullptr : m_lines.back().get(); }
 
-    // The requests of the last connection, and those since the last take.
+    // The requests of the last connection, and those of it since the last
+    // take (a new connection's count from its first).
     QStringList requests() const;
     QStringList takeRequests();
     // The requests of the last connection since the last take, up to a
@@ -137,12 +168,14 @@ public:
     bool closedByClient() const;
 
 private:
+    static Transport* openServed(const char* host, uint16_t port);
     Transport* open(const char* host, uint16_t port);
     void read(Line& line);
     void handle(Line& line, const WrittenPacket& packet);
     bool send(Line& line, const QList<ServerEvent>& events, bool handshakeReply = false);
+    void sendLoginAnswer(Line& line, const HeldLogin& answer);
 
     std::vector<std::unique_ptr<Line>> m_lines;
-    int m_taken = 0;
+    uint16_t m_port = 0;
     uint32_t m_marks = 0;
 };
