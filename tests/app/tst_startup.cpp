@@ -502,9 +502,11 @@ void tst_StartUp::siteFailures()
         {kInfoPath, QJsonArray{WebFixture::reply("okay|announced"), loginInformation}}, {kListingPath, listing}}}});
     QVERIFY(web.isRunning());
 
+    // Only a request the site never answers waits out a short time; one it
+    // answers has all the time a busy machine needs, so no second alert.
     ZANSiteEndpoints e = endpoints(web, port);
-    e.loginInfoTimeoutMs = 1500;
-    e.listingsTimeoutMs = 1500;
+    e.loginInfoTimeoutMs = loginInformation == WebFixture::never() ? 1500 : 60000;
+    e.listingsTimeoutMs = listing == WebFixture::never() ? 1500 : 60000;
     ZANStartUp startUp(*qApp, e);
     DialogAnswer answer(true);
     Driver driver(startUp);

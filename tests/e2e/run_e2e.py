@@ -53,8 +53,10 @@ that has stopped changing) and every wait is bounded.
 """
 
 import argparse
+import contextlib
 import ctypes
 import ctypes.util
+import fcntl
 import json
 import os
 import select
@@ -1484,6 +1486,33 @@ def keep_failed(artefacts):
 
 run_started = time.time()
 
+# The site's ports are fixed (compiled into the program), so whole-program runs
+# of other build folders on this machine wait for each other here; CTest's
+# resource lock only orders the runs of one build. The newcomer's walk-through
+# is run under the same file.
+PORTS_LOCK = "/tmp/zan-site-ports.lock"
+
+
+def hold_ports(timeout):
+    """Takes the machine's lock on the site's ports, waiting at most
+    `timeout` seconds; the open lock file, closed (released) at exit. A
+    file this user may not open (another user's) leaves the run to CTest's
+    own lock."""
+    try:
+        holder = open(PORTS_LOCK, "a")
+    except PermissionError:
+        return contextlib.nullcontext()
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return holder
+        except BlockingIOError:
+            if time.monotonic() >= deadline:
+                holder.close()
+                raise Failure("another run held the site's ports (%s) for %d s" % (PORTS_LOCK, timeout))
+            time.sleep(0.5)
+
 
 def run_test(run_class, args, name):
     """Runs one check in a fresh artefacts folder, reports it as CTest
@@ -1492,6 +1521,18 @@ def run_test(run_class, args, name):
     global run_end, run_started
     run_started = time.time()
     run_end = time.monotonic() + args.timeout - STOP_MARGIN
+    try:
+        ports = hold_ports(args.timeout / 2)
+    except (Failure, OSError) as problem:
+        sys.stderr.write("%s: FAILED: %s\n" % (name, problem))
+        print("0 passed, 1 failed")
+        return 1
+    with ports:
+        return run_held(run_class, args, name)
+
+
+def run_held(run_class, args, name):
+    """run_test's run, once the site's ports are this run's."""
     if os.path.isdir(args.artefacts):
         shutil.rmtree(args.artefacts)
     os.makedirs(args.artefacts)

@@ -1725,7 +1725,7 @@ private slots:
         if (seeds.isEmpty())
             seeds = {13, 129, 12};
         const int count = qEnvironmentVariableIsSet("ZAN_WALK_STEPS") ? qEnvironmentVariableIntValue("ZAN_WALK_STEPS")
-                                                                       : 150;
+                                                                       : 200;
         for (uint s : qAsConst(seeds))
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(s))) << s << count;
     }
