@@ -271,21 +271,23 @@ ApplicationWindow {
         return -1
     }
 
-    function storedOrigin(page) {
+    function originIndex(page) {
         for (var i = 0; i < pageOrigins.length; ++i) {
             if (pageOrigins[i].page === page)
-                return pageOrigins[i].origin
+                return i
         }
-        return null
+        return -1
+    }
+
+    function storedOrigin(page) {
+        var i = originIndex(page)
+        return i >= 0 ? pageOrigins[i].origin : null
     }
 
     function forgetOrigin(page) {
-        for (var i = 0; i < pageOrigins.length; ++i) {
-            if (pageOrigins[i].page === page) {
-                pageOrigins.splice(i, 1)
-                return
-            }
-        }
+        var i = originIndex(page)
+        if (i >= 0)
+            pageOrigins.splice(i, 1)
     }
 
     function originOf(page) {

@@ -1502,16 +1502,19 @@ def hold_ports(timeout):
         holder = open(PORTS_LOCK, "a")
     except PermissionError:
         return contextlib.nullcontext()
-    deadline = time.monotonic() + timeout
-    while True:
+
+    def taken():
         try:
             fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
-            return holder
+            return True
         except BlockingIOError:
-            if time.monotonic() >= deadline:
-                holder.close()
-                raise Failure("another run held the site's ports (%s) for %d s" % (PORTS_LOCK, timeout))
-            time.sleep(0.5)
+            return False
+    try:
+        wait_for("the site's ports (%s), held by another run" % PORTS_LOCK, taken, timeout, interval=0.5)
+    except Failure:
+        holder.close()
+        raise
+    return holder
 
 
 def run_test(run_class, args, name):
