@@ -5,12 +5,16 @@
 // seated sides, and a watcher and its player, must agree on once every
 // message has arrived.
 
+#include "relay.h"
 #include "testhost.h"
 #include "zangame.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
+#include <cstring>
 
 inline QByteArray bytes(const void* p, int n)
 {
@@ -211,6 +215,64 @@ inline QString timerFault(const ZANGame& g, const TestHost& host)
         .arg(g.record.gameOver);
 }
 
+// A record without the headers of its two play lists ("...'s Plays"),
+// which each client writes into its own record when its option shows the
+// points of the play.
+inline QByteArray withoutPlayHeaders(const GameStateRecord& r)
+{
+    GameStateRecord c = r;
+    const auto drop = [](char (*lines)[kLineSize], uint8_t& count) {
+        if (count == 0 || count > kPegLines || !QByteArray(lines[0]).endsWith("'s Plays"))
+            return;
+        for (int i = 1; i < count; ++i)
+            std::memcpy(lines[i - 1], lines[i], kLineSize);
+        std::memset(lines[count - 1], 0, kLineSize);
+        --count;
+    };
+    drop(c.myPegLines, c.myPegLineCount);
+    drop(c.opponentPegLines, c.opponentPegLineCount);
+    return bytes(&c, kRecordSize);
+}
+
+// A watcher whose last message is a whole record from its player holds the
+// record the player sent it (the player's own at that moment, but for the
+// play lists' headers), with the score slots it carries; `checked` counts
+// the records compared.
+inline QString watcherFault(Relay& relay, int watcherId, int playerId, int& checked)
+{
+    const QList<Relay::Delivery>& all = relay.deliveries;
+    for (int i = all.size() - 1; i >= 0; --i) {
+        if (all.at(i).to != watcherId)
+            continue;
+        if (all.at(i).msgId != MSG_SENDINGGS || all.at(i).from != playerId)
+            return QString();
+        break;
+    }
+    // The last record the player sent to the table or to this watcher.
+    const QList<SentMessage> sent = relay.host(playerId).messagesWithId(MSG_SENDINGGS);
+    const SentMessage* last = nullptr;
+    for (const SentMessage& m : sent) {
+        if (m.toUser == -1 || m.toUser == watcherId)
+            last = &m;
+    }
+    if (!last)
+        return QString();
+    const ZANGame& w = relay.game(watcherId);
+    if (last->data.size() != kRecordSize)
+        return QStringLiteral("the player sent a record of %1 bytes").arg(last->data.size());
+    const auto* r = reinterpret_cast<const GameStateRecord*>(last->data.constData());
+    if (withoutPlayHeaders(w.record) != withoutPlayHeaders(*r))
+        return QStringLiteral("the watcher's record is not the one its player sent");
+    const int expected[7] = {r->scoreBytes[1], r->scoreBytes[3], r->scoreBytes[0], r->scoreBytes[2],
+                             r->scoreBytes[5], r->scoreBytes[4], r->matchTargetByte};
+    for (int slot = 0; slot <= 6; ++slot) {
+        if (w.getrealscore(slot) != expected[slot])
+            return QStringLiteral("the watcher's score slot %1 differs").arg(slot);
+    }
+    ++checked;
+    return QString();
+}
+
 // In the play a watcher shows what its player shows: the phase, the count,
 // the pile, the scores of both sides, the play's notes and the goes, after
 // every settled exchange.
@@ -234,9 +296,19 @@ inline QString playFault(const ZANGame& w, const ZANGame& p, int& compared)
                 .arg(w.getrealscore(slot))
                 .arg(p.getrealscore(slot));
     }
-    const QStringList notes[2][2] = {{lineList(rw.myPegLines, rw.myPegLineCount), lineList(rp.myPegLines, rp.myPegLineCount)},
-                                     {lineList(rw.opponentPegLines, rw.opponentPegLineCount),
-                                      lineList(rp.opponentPegLines, rp.opponentPegLineCount)}};
+    // The header of a list ("...'s Plays") is written by a client that
+    // shows the points of the play, by its own option: only the notes are
+    // alike.
+    const auto notesOf = [](const char (*lines)[kLineSize], int count) {
+        QStringList list = lineList(lines, count);
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [](const QString& line) { return line.endsWith(QLatin1String("'s Plays")); }),
+                   list.end());
+        return list;
+    };
+    const QStringList notes[2][2] = {{notesOf(rw.myPegLines, rw.myPegLineCount), notesOf(rp.myPegLines, rp.myPegLineCount)},
+                                     {notesOf(rw.opponentPegLines, rw.opponentPegLineCount),
+                                      notesOf(rp.opponentPegLines, rp.opponentPegLineCount)}};
     for (int side = 0; side < 2; ++side) {
         if (notes[side][0] != notes[side][1])
             return QStringLiteral("the watcher's %1 notes [%2], its player's [%3]")

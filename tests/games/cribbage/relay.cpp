@@ -15,6 +15,20 @@ Relay::~Relay()
         m->game.reset();
 }
 
+void Relay::enqueue(const std::shared_ptr<Member>& to, std::function<void(Member&)> call)
+{
+    m_queue.append(Item{to, std::move(call)});
+}
+
+std::shared_ptr<Relay::Member> Relay::shared(int userId) const
+{
+    for (const auto& m : m_members) {
+        if (m->userId == userId)
+            return m;
+    }
+    return nullptr;
+}
+
 Relay::Member& Relay::join(int userId, const QByteArray& nick, int seat)
 {
     auto m = std::make_shared<Member>();
@@ -32,16 +46,12 @@ Relay::Member& Relay::join(int userId, const QByteArray& nick, int seat)
     // The server tells the others of the arrival before the new client's
     // first message can reach them: their notices are queued first; what
     // they answer reaches the new game once it is initialised.
-    std::weak_ptr<Member> arrived = m;
+    // The notice says who came, whether or not he is still there when it
+    // arrives.
     for (const auto& other : m_members) {
-        std::weak_ptr<Member> to = other;
-        m_queue.enqueue([to, arrived]() {
-            auto t = to.lock();
-            auto a = arrived.lock();
-            if (t && a && t->game) {
-                QByteArray n = a->nick;
-                t->game->UserEnter(a->userId, n.data(), a->seat);
-            }
+        enqueue(other, [userId, nick, seat](Member& t) {
+            QByteArray n = nick;
+            t.game->UserEnter(userId, n.data(), seat);
         });
     }
     m_members.append(m);
@@ -63,15 +73,12 @@ void Relay::leave(int userId)
         if (m->userId != userId)
             continue;
         m_members.removeAt(i);
+        const QByteArray nick = m->nick;
+        const int seat = m->seat;
         for (const auto& other : m_members) {
-            std::weak_ptr<Member> to = other;
-            const QByteArray nick = m->nick;
-            const int seat = m->seat;
-            m_queue.enqueue([to, userId, nick, seat]() {
-                if (auto t = to.lock()) {
-                    QByteArray n = nick;
-                    t->game->UserExit(userId, n.data(), seat);
-                }
+            enqueue(other, [userId, nick, seat](Member& t) {
+                QByteArray n = nick;
+                t.game->UserExit(userId, n.data(), seat);
             });
         }
         m->game.reset();
@@ -87,52 +94,111 @@ void Relay::announceAgain(int userId)
     const QByteArray nick = announced->nick;
     const int seat = announced->seat;
     for (const auto& m : m_members) {
-        std::weak_ptr<Member> to = m;
-        m_queue.enqueue([to, userId, nick, seat]() {
-            if (auto t = to.lock()) {
-                QByteArray n = nick;
-                t->game->UserEnter(userId, n.data(), seat);
-            }
+        enqueue(m, [userId, nick, seat](Member& t) {
+            QByteArray n = nick;
+            t.game->UserEnter(userId, n.data(), seat);
         });
     }
 }
 
 void Relay::post(int fromUser, int toUser, int msgId, int value, const QByteArray& data)
 {
+    auto sender = shared(fromUser);
+    if (sender && sender->cut) {
+        // The client keeps what it could not send until its line is back.
+        sender->unsent.append([this, fromUser, toUser, msgId, value, data]() { post(fromUser, toUser, msgId, value, data); });
+        return;
+    }
+    const int sent = ++m_sendings;
+    const int sentAfter = deliveries.size();
     for (const auto& m : m_members) {
         if (toUser != -1 && m->userId != toUser)
             continue;
-        std::weak_ptr<Member> to = m;
-        m_queue.enqueue([this, to, fromUser, msgId, value, data]() {
-            auto t = to.lock();
-            if (!t || !t->game)
-                return;
-            deliveries.append(Delivery{t->userId, fromUser, msgId, value});
+        enqueue(m, [this, fromUser, msgId, value, data, sent, sentAfter](Member& t) {
+            deliveries.append(Delivery{t.userId, fromUser, msgId, value, sent, sentAfter});
             // The game gets its own copy, as the lobby hands it a packet's body.
             QByteArray copy = data;
-            t->game->GetGameMsg(fromUser, msgId, value, copy.isEmpty() ? nullptr : copy.data(), copy.size());
+            t.game->GetGameMsg(fromUser, msgId, value, copy.isEmpty() ? nullptr : copy.data(), copy.size());
         });
     }
+}
+
+void Relay::deliverTo(int userId, std::function<void(ZANGame&)> call)
+{
+    if (auto m = shared(userId))
+        enqueue(m, [call](Member& t) { call(*t.game); });
+}
+
+void Relay::hold(int userId)
+{
+    if (auto m = shared(userId))
+        m->held = true;
+}
+
+void Relay::release(int userId)
+{
+    if (auto m = shared(userId); m && !m->cut)
+        m->held = false;
+}
+
+void Relay::cut(int userId)
+{
+    if (auto m = shared(userId)) {
+        m->cut = true;
+        m->held = true;
+    }
+}
+
+void Relay::resume(int userId)
+{
+    auto m = shared(userId);
+    if (!m || !m->cut)
+        return;
+    m->cut = false;
+    const auto unsent = std::move(m->unsent);
+    m->unsent.clear();
+    for (const auto& send : unsent)
+        send();
+    const QByteArray nick = m->nick;
+    const int seat = m->seat;
+    for (const auto& other : m_members) {
+        enqueue(other, [userId, nick, seat](Member& t) {
+            QByteArray n = nick;
+            t.game->UserReconnect(userId, n.data(), seat);
+        });
+    }
+    m->held = false;
 }
 
 int Relay::settle(int bound)
 {
     int n = 0;
-    while (!m_queue.isEmpty() && n < bound) {
-        auto event = m_queue.dequeue();
-        event();
+    while (n < bound) {
+        // The first item that may go: its member is at the table, not held
+        // and not inside an item already (a box that item opened).
+        int next = -1;
+        for (int i = 0; i < m_queue.size() && next < 0; ++i) {
+            auto to = m_queue.at(i).to.lock();
+            if (!to || !to->game || (!to->held && !to->delivering))
+                next = i;
+        }
+        if (next < 0)
+            break;
+        const Item item = m_queue.takeAt(next);
+        auto to = item.to.lock();
         ++n;
+        if (!to || !to->game)
+            continue;
+        to->delivering = true;
+        item.call(*to);
+        to->delivering = false;
     }
     return n;
 }
 
 Relay::Member* Relay::member(int userId)
 {
-    for (const auto& m : m_members) {
-        if (m->userId == userId)
-            return m.get();
-    }
-    return nullptr;
+    return shared(userId).get();
 }
 
 ZANGame& Relay::game(int userId)
@@ -152,4 +218,12 @@ QByteArray Relay::nickOf(int userId) const
             return m->nick;
     }
     return QByteArray();
+}
+
+QList<int> Relay::memberIds() const
+{
+    QList<int> ids;
+    for (const auto& m : m_members)
+        ids.append(m->userId);
+    return ids;
 }

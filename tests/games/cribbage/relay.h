@@ -5,12 +5,19 @@
 // present), and every game message a member sends is delivered in order, one
 // at a time, after the sender's handler has returned - to everybody at the
 // table (the sender too, as the server echoes it) or to the one user named.
+//
+// Each member takes what reaches it in the order the server sent it, as its
+// lobby does: one item at a time, and none from inside a box that an item
+// opened (the lobby hands a game its next item only once the box has
+// closed); a box opened by a click or a timer lets the items in. What
+// reaches a member can be held back (its line is slow) and let go later,
+// and a member's line can be cut: nothing reaches it and nothing it sends
+// leaves until the line is resumed, as the lobby resumes a room connection.
 
 #include "testhost.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QQueue>
 
 #include <functional>
 #include <memory>
@@ -27,6 +34,13 @@ public:
         int seat = 0; // 1 or 2, or minus the watched chair
         std::unique_ptr<TestHost> host;
         std::unique_ptr<ZANGame> game;
+        // An item is being handed to the member's game.
+        bool delivering = false;
+        // What reaches the member waits (a slow line, or a cut one).
+        bool held = false;
+        // The member's line is cut: what it sends waits in `unsent`.
+        bool cut = false;
+        QList<std::function<void()>> unsent;
     };
 
     explicit Relay(int table = 7, const char* gameParameters = nullptr);
@@ -45,14 +59,32 @@ public:
 
     // Called by the hosts.
     void post(int fromUser, int toUser, int msgId, int value, const QByteArray& data);
+    // An item of the room for the member's game (a server's answer), queued
+    // behind what reaches it already.
+    void deliverTo(int userId, std::function<void(ZANGame&)> call);
 
-    // Delivers queued events until none is left (bounded); returns how many.
+    // What reaches the member waits until released.
+    void hold(int userId);
+    void release(int userId);
+    // The member's line goes: nothing reaches it and nothing it sends leaves.
+    void cut(int userId);
+    // The line comes back as the lobby resumes a room connection: what the
+    // member sent meanwhile goes out, the room tells everybody at the table
+    // (him too) that he is back, and what waited for him reaches him.
+    void resume(int userId);
+
+    // Delivers queued items until none is left that may go now (bounded);
+    // returns how many.
     int settle(int bound = 100000);
+    // Items still queued: waiting behind a hold, a cut line or a box.
+    int pending() const { return m_queue.size(); }
 
     Member* member(int userId);
     ZANGame& game(int userId);
     TestHost& host(int userId);
     QByteArray nickOf(int userId) const;
+    // The members at the table, in the order they came.
+    QList<int> memberIds() const;
 
     // Every delivery, in order: (to, from, msgId).
     struct Delivery
@@ -61,6 +93,11 @@ public:
         int from;
         int msgId;
         int value;
+        // The message's number (one per sending, alike for all its
+        // receivers), and how many deliveries had been made when it was
+        // sent.
+        int sent = 0;
+        int sentAfter = 0;
     };
     QList<Delivery> deliveries;
 
@@ -69,8 +106,17 @@ public:
     std::function<void(TestHost&)> prepareHost;
 
 private:
+    struct Item
+    {
+        std::weak_ptr<Member> to;
+        std::function<void(Member&)> call;
+    };
+    void enqueue(const std::shared_ptr<Member>& to, std::function<void(Member&)> call);
+    std::shared_ptr<Member> shared(int userId) const;
+
     int m_table;
     QByteArray m_parameters;
     QList<std::shared_ptr<Member>> m_members;
-    QQueue<std::function<void()>> m_queue;
+    QList<Item> m_queue;
+    int m_sendings = 0;
 };

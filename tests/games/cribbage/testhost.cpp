@@ -204,6 +204,11 @@ void TestHost::sendGameMsg2(TarrowGame&, int toUser, int msgId, int value, const
 bool TestHost::msgBox(TarrowGame&, const QString& informative, const QString& text, int kind)
 {
     boxes.append(BoxShown{informative, text, kind, int(messages.size())});
+    if (answerBox) {
+        // A copy: boxes opened meanwhile may move the list.
+        const BoxShown shown = boxes.last();
+        return answerBox(shown);
+    }
     return boxAnswers.isEmpty() ? false : boxAnswers.dequeue();
 }
 
@@ -239,6 +244,7 @@ void TestHost::matchSave(TarrowGame&, const QVector<int>& ids, short value, cons
 {
     serverCommands.append(QStringLiteral("MatchSave %1 %2 %3").arg(idText(ids)).arg(value).arg(data.size()));
     lastSaved = data;
+    saves.append(data);
 }
 
 void TestHost::matchRestore(TarrowGame&, const QVector<int>& ids)
@@ -285,5 +291,7 @@ TarrowGame* TestHost::gameForTable(int)
 QByteArray TestHost::fetchUrl(TarrowGame&, const QString& url)
 {
     fetched.append(url);
+    if (duringFetch)
+        duringFetch();
     return urlBody;
 }

@@ -63,8 +63,16 @@ public:
     QStringList sentChat;
     QList<BoxShown> boxes;
     QQueue<bool> boxAnswers; // answers in order; false when the script is empty
+    // When set, it answers every box instead of the script, after the box
+    // is noted: what it does meanwhile happens while the box is up, as the
+    // event loop of a modal box runs on.
+    std::function<bool(const BoxShown&)> answerBox;
+    // When set, it runs while a page is fetched, as the event loop of the
+    // fetch's wait runs on.
+    std::function<void()> duringFetch;
     QStringList serverCommands;
     QByteArray lastSaved; // the record of the last match save
+    QList<QByteArray> saves; // the record of every match save, in order
     QList<int> sounds;
     int updates = 0;
     int drawCalls = 0;

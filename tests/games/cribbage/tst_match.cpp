@@ -45,36 +45,6 @@ void tst_Match::wholeMatches_data()
 
 namespace {
 
-// A watcher whose last message is a whole record from its player holds the
-// record the player sent (the player's own at that moment), with the score
-// slots it carries.
-QString watcherFault(Relay& relay, int watcherId, int playerId, int& checked)
-{
-    const QList<Relay::Delivery>& all = relay.deliveries;
-    for (int i = all.size() - 1; i >= 0; --i) {
-        if (all.at(i).to != watcherId)
-            continue;
-        if (all.at(i).msgId != MSG_SENDINGGS || all.at(i).from != playerId)
-            return QString();
-        break;
-    }
-    const auto sent = relay.host(playerId).messagesWithId(MSG_SENDINGGS);
-    if (sent.isEmpty())
-        return QString();
-    const ZANGame& w = relay.game(watcherId);
-    if (bytes(reinterpret_cast<const uint8_t*>(&w.record), kRecordSize) != sent.last().data)
-        return QStringLiteral("the watcher's record is not the one its player sent");
-    const auto* r = reinterpret_cast<const GameStateRecord*>(sent.last().data.constData());
-    const int expected[7] = {r->scoreBytes[1], r->scoreBytes[3], r->scoreBytes[0], r->scoreBytes[2],
-                             r->scoreBytes[5], r->scoreBytes[4], r->matchTargetByte};
-    for (int slot = 0; slot <= 6; ++slot) {
-        if (w.getrealscore(slot) != expected[slot])
-            return QStringLiteral("the watcher's score slot %1 differs").arg(slot);
-    }
-    ++checked;
-    return QString();
-}
-
 // Watcher states compared over all rows, for the closing line.
 int playStatesCompared = 0;
 
