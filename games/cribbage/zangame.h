@@ -431,6 +431,15 @@ public:
     char lobbyName[256] = {};
     // The own move timer ran out and the opponent's answer is awaited.
     bool timeoutOffered = false;
+    // The resignation that decided the match, if one did, and the scores as
+    // they stood before it (the own and the other side's game points, the
+    // own and the other side's match points). What the scores rest on can
+    // still reach a side after a resignation: the opponent's option board,
+    // the kept match taken up, a resignation that crossed this one. The
+    // resignation is settled again on it, so both sides hold one result.
+    enum class Resigned { None, Own, Opponent };
+    Resigned resigned = Resigned::None;
+    int scoresBeforeResign[4] = {};
     // The own side took the win of the opponent's time-out; the opponent's
     // resignation, which decides the match, is still to come.
     bool tookTimeOutWin = false;
@@ -465,6 +474,9 @@ private:
     void Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* data, int len);
     // Logs a received message; true when its id is one a handler may act on.
     bool logReceived(int msgId);
+    // Whether the message opens a step of a match (its options, the cut, a
+    // deal) or scores in its play: none is taken over a decided match.
+    static bool movesTheMatch(int msgId);
     void takeWholeRecord(const char* data, int len);
     void sendRecordToWatchers();
     // MSG_SENDINGMYCARDS: the own hand as it stands.
@@ -507,6 +519,17 @@ private:
     void startShow();
     // The match to one side, as a resignation gives it.
     void awardMatch(bool toOwn);
+    // A resignation of this side or the other decides the match: the scores
+    // it finds are noted, and it is settled on them.
+    void resignationDecides(Resigned who);
+    // The resignation that decided the match, on the scores it found and
+    // the points of a game and the match's length as they now stand: the
+    // match to the side that did not resign, its game points to the points
+    // of a game.
+    void settleResignation();
+    // A kept match reaches a side whose match a resignation decided before:
+    // the resignation was of that match, and is settled on its scores.
+    void settleResignationOnKeptMatch(const GameStateRecord& saved, bool ownSave);
 
     void receiveEndMove(int value);
     // What follows this side's answer to the other side's move in the play:

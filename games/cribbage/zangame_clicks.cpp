@@ -187,13 +187,12 @@ void ZANGame::resignClick()
 
 void ZANGame::resignMatch()
 {
-    awardMatch(false);
+    resignationDecides(Resigned::Own);
     Do_SendGameMsg(MSG_RESIGNMATCH, 0, nullptr, 0);
     ReportFinalResults(1);
     Do_MatchFinish();
     record.matchOver = 1;
     record.gameOver = 1;
-    setrealscore(SCORE_OPPONENT, record.pointsToWin);
     record.turnPending = 0;
     record.myPhase = record.opponentPhase = PHS_STOPPED;
     // A decided match has no move to time.
@@ -473,8 +472,14 @@ void ZANGame::Do_OptionBoardClick(int x, int y)
     } else if (in(166, 231, w8, h9)) {
         record.optionFlags &= ~uint32_t(OPT_DOUBLESKUNK | OPT_REGULAR);
         record.optionFlags |= OPT_SKUNK | OPT_STAKES;
-        record.pointsToWin = kLongGame;
         Do_SendGameMsg(MSG_MAXMATCH, target, nullptr, 0);
+        // The points of a game go to the other side when they change, as
+        // the points' own marks send them: a resignation before the options
+        // are set gives the match by them on both sides.
+        if (record.pointsToWin != kLongGame) {
+            record.pointsToWin = kLongGame;
+            Do_SendGameMsg(MSG_POINTS, kLongGame, nullptr, 0);
+        }
     } else if (in(166, 253, w8, h9)) {
         record.optionFlags &= ~uint32_t(OPT_STAKES);
         record.optionFlags |= OPT_REGULAR;
@@ -554,7 +559,12 @@ void ZANGame::postOptionsText()
 void ZANGame::Do_OpeningMatch()
 {
     record.myPhase = record.opponentPhase = PHS_STARTING;
+    QPointer<ZANGame> self(this);
     SetRandomBuffer();
+    // The page's wait runs the event loop: the opponent's resignation may
+    // have decided the match meanwhile, and nothing is dealt over it.
+    if (!self || record.matchOver)
+        return;
     record.deckCount = kDeckSize;
     record.myCardCount = 0;
     openDeck();

@@ -118,6 +118,8 @@ void ZANGame::Cards_NewDeal()
         for (int slot = 0; slot <= 5; ++slot)
             setrealscore(slot, 0);
         record.matchSaveStarted = 0;
+        // The new match's scores rest on nothing of the last.
+        resigned = Resigned::None;
     } else {
         if (record.gameOver) {
             for (int slot = 0; slot <= 3; ++slot)

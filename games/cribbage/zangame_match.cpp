@@ -65,6 +65,10 @@ void ZANGame::OnMatchQuery(int, int count, int* ids)
 {
     if (ownSeat != 1)
         return;
+    // The opponent resigned while the site was asked: the match the answer
+    // is about is decided, and nothing opens over it.
+    if (record.matchOver)
+        return;
     const int lo = std::min(playerIds[0], playerIds[1]);
     const int hi = std::max(playerIds[0], playerIds[1]);
     // Never more than the buffer holds, whatever the answer says it has.
@@ -91,7 +95,7 @@ void ZANGame::OnMatchQuery(int, int count, int* ids)
     const QString opponent = QString::fromUtf8(playerNames[1] ? playerNames[1] : "").left(kNickBuffer - 1);
     QPointer<ZANGame> self(this);
     const bool yes = MsgBox3(QStringLiteral("Do you want to restore it?"), QStringLiteral("Previous Game Found with ") + opponent);
-    if (!self)
+    if (!self || record.matchOver)
         return;
     int list[3];
     const int listCount = participants(list);
@@ -111,6 +115,20 @@ void ZANGame::OnMatchQuery(int, int count, int* ids)
 
 void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
 {
+    // A match decided while its restore was on its way (a resignation)
+    // stays decided: neither the kept match nor a fresh one opens over it.
+    // The resignation was of the kept match: the other side may have taken
+    // it up before the resignation reached it, and both hold the result on
+    // its scores.
+    if (record.matchOver) {
+        if (resigned != Resigned::None && length == kRecordSize && data) {
+            GameStateRecord kept;
+            std::memcpy(&kept, data, kRecordSize);
+            if (recordIsSound(kept) && !kept.matchOver)
+                settleResignationOnKeptMatch(kept, savedBy(kept.saverNick, ownNick));
+        }
+        return;
+    }
     int list[3];
     const int listCount = participants(list);
     // No saved match: the match opens fresh, and chair 1 tells the server.
@@ -208,6 +226,25 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
         startMoveTimerIfOnMove();
     }
     ReportCurrentScore();
+}
+
+void ZANGame::settleResignationOnKeptMatch(const GameStateRecord& saved, bool ownSave)
+{
+    // The saver's plain score bytes: own and other game points, own and
+    // other back pegs, own and other match points.
+    const uint8_t* b = saved.scoreBytes;
+    const int own = ownSave ? 0 : 1;
+    const int other = 1 - own;
+    scoresBeforeResign[0] = b[own];
+    scoresBeforeResign[1] = b[other];
+    scoresBeforeResign[2] = b[4 + own];
+    scoresBeforeResign[3] = b[4 + other];
+    setrealscore(SCORE_OWN_BACK, b[2 + own]);
+    setrealscore(SCORE_OPPONENT_BACK, b[2 + other]);
+    setrealscore(SCORE_MATCH_TARGET, saved.matchTargetByte);
+    record.pointsToWin = saved.pointsToWin;
+    settleResignation();
+    MainDraw2();
 }
 
 void ZANGame::mirrorSavedRecord(const GameStateRecord& s)

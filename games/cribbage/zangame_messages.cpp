@@ -197,6 +197,21 @@ void ZANGame::Do_Receive(int fromUser, int msgId, int value, char* data, int len
     GetGameMsg(fromUser, msgId, value, data, len);
 }
 
+bool ZANGame::movesTheMatch(int msgId)
+{
+    switch (msgId) {
+    case MSG_DOINGOPTIONS:
+    case MSG_DRAWCARD:
+    case MSG_SENDINGFIRSTDEAL:
+    case MSG_DOINGCRIB:
+    case MSG_STARTCARD:
+    case MSG_CANTPLAY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ZANGame::logReceived(int msgId)
 {
     logMessage(-msgId);
@@ -206,6 +221,12 @@ bool ZANGame::logReceived(int msgId)
 void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, int len)
 {
     if (!logReceived(msgId))
+        return;
+    // A match decided here (a resignation crossed the opponent's moves)
+    // takes no further step of it and scores nothing more: the opponent
+    // stops on the resignation, which is on its way, with the scores as
+    // they stood.
+    if (record.matchOver && movesTheMatch(msgId))
         return;
     switch (msgId) {
     case MSG_SENDINGFIRSTDEAL:
@@ -319,9 +340,11 @@ void ZANGame::Do_Receive_Player(int fromUser, int msgId, int value, char* data, 
         break;
     case MSG_POINTS:
         record.pointsToWin = uint8_t(value & 0xFF);
+        settleResignation();
         break;
     case MSG_MAXMATCH:
         setrealscore(SCORE_MATCH_TARGET, value);
+        settleResignation();
         break;
     case MSG_DRAWCARD:
         record.myPhase = record.opponentPhase = PHS_CUT;
@@ -548,6 +571,11 @@ void ZANGame::takeFirstDeal(bool ownDealt, int value, const char* data, int len)
     if (isSeated()) {
         sendRecordToWatchers();
         SaveHand();
+        // The new deal saved this side's view before its hand came: kept
+        // last, that view would restore a deal where neither side holds a
+        // card. The view with the hand is saved now.
+        if (record.myPhase == PHS_DISCARD)
+            saveOwnView();
     }
 }
 
@@ -882,12 +910,30 @@ void ZANGame::receiveAcceptTimeout()
 
 void ZANGame::receiveResign()
 {
-    // A match already decided is not won again.
-    if (record.matchOver)
+    if (record.matchOver) {
+        // A match already decided is not won again, with one exception: the
+        // two resignations crossed, each side resigning before it heard of
+        // the other's. Both sides settle them alike: chair 1's stands, and
+        // chair 2 takes its own back and has the match.
+        const bool crossed = resigned == Resigned::Own && ownChair() == 2;
+        if (crossed) {
+            resigned = Resigned::Opponent;
+            settleResignation();
+        }
+        // The watchers heard both resignations: they take the match as it
+        // stands here.
+        sendRecordToWatchers();
+        if (crossed) {
+            QPointer<ZANGame> self(this);
+            MsgBox(QStringLiteral("Your opponent resigned the match"), QStringLiteral("Alert"), 0);
+            if (!self)
+                return;
+        }
+        MainDraw2();
         return;
-    awardMatch(true);
+    }
+    resignationDecides(Resigned::Opponent);
     record.matchOver = record.gameOver = 1;
-    setrealscore(SCORE_OWN, record.pointsToWin);
     Cards_IsGameOver();
     record.turnPending = 0;
     record.myPhase = record.opponentPhase = PHS_STOPPED;
@@ -909,6 +955,29 @@ void ZANGame::receiveResign()
     tookTimeOutWin = false;
 }
 
+
+void ZANGame::resignationDecides(Resigned who)
+{
+    resigned = who;
+    scoresBeforeResign[0] = getrealscore(SCORE_OWN);
+    scoresBeforeResign[1] = getrealscore(SCORE_OPPONENT);
+    scoresBeforeResign[2] = getrealscore(SCORE_OWN_MATCH);
+    scoresBeforeResign[3] = getrealscore(SCORE_OPPONENT_MATCH);
+    settleResignation();
+}
+
+void ZANGame::settleResignation()
+{
+    if (resigned == Resigned::None)
+        return;
+    setrealscore(SCORE_OWN, scoresBeforeResign[0]);
+    setrealscore(SCORE_OPPONENT, scoresBeforeResign[1]);
+    setrealscore(SCORE_OWN_MATCH, scoresBeforeResign[2]);
+    setrealscore(SCORE_OPPONENT_MATCH, scoresBeforeResign[3]);
+    const bool ownWins = resigned == Resigned::Opponent;
+    awardMatch(ownWins);
+    setrealscore(ownWins ? SCORE_OWN : SCORE_OPPONENT, record.pointsToWin);
+}
 
 void ZANGame::awardMatch(bool toOwn)
 {

@@ -796,10 +796,14 @@ void tst_Clicks::optionBoard_data()
     QTest::newRow("skunk beyond right") << 182 << 175 << regular << 1 << regular << 1 << 121 << 121 << 0 << none;
     QTest::newRow("61 points") << 248 << 225 << regular << 1 << regular << 1 << 121 << 61 << 0 << QStringList{msg(MSG_POINTS, 61)};
     QTest::newRow("121 points") << 294 << 209 << regular << 1 << regular << 1 << 61 << 121 << 0 << QStringList{msg(MSG_POINTS, 121)};
+    // Stakes games are of 121 points: a change of the points goes to the
+    // other side at once.
     QTest::newRow("stakes") << 170 << 235 << int(regular | OPT_DOUBLESKUNK) << 3 << int(OPT_SKUNK | OPT_STAKES) << 3 << 61 << 121 << 0
-                            << QStringList{msg(MSG_MAXMATCH, 3)};
+                            << QStringList{msg(MSG_MAXMATCH, 3), msg(MSG_POINTS, 121)};
     QTest::newRow("stakes from no skunk") << 181 << 247 << int(OPT_REGULAR) << 1 << int(OPT_SKUNK | OPT_STAKES) << 1 << 61 << 121 << 0
-                                          << QStringList{msg(MSG_MAXMATCH, 1)};
+                                          << QStringList{msg(MSG_MAXMATCH, 1), msg(MSG_POINTS, 121)};
+    QTest::newRow("stakes at 121 points") << 170 << 235 << regular << 2 << int(OPT_SKUNK | OPT_STAKES) << 2 << 121 << 121 << 0
+                                          << QStringList{msg(MSG_MAXMATCH, 2)};
     QTest::newRow("regular keeps the points") << 166 << 253 << int(OPT_SKUNK | OPT_STAKES) << 2 << regular << 2 << 61 << 61 << 0
                                              << QStringList{msg(MSG_MAXMATCH, 2)};
     QTest::newRow("match length up") << 321 << 274 << regular << 1 << regular << 2 << 121 << 121 << 0 << QStringList{msg(MSG_MAXMATCH, 2)};

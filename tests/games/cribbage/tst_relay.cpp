@@ -2,7 +2,10 @@
 // would join them: chair 1, chair 2 and a watcher arrive in every order; the
 // first deal and the start card reach every client; an arrival told again
 // in any phase of a match moves neither side, and a resignation before
-// there is a match does nothing; either way the match plays to its end.
+// there is a match does nothing; either way the match plays to its end. A
+// resignation of chair 2 while chair 1 still asks the site for a saved
+// match decides the match on both sides, whenever the site's answer and
+// chair 1's answer to the restore question come.
 
 #include "matchview.h"
 #include "relay.h"
@@ -33,6 +36,8 @@ private slots:
     void arrivalToldAgain();
     void resignBeforeAMatch_data();
     void resignBeforeAMatch();
+    void resignWhileTheMatchIsAskedFor_data();
+    void resignWhileTheMatchIsAskedFor();
 };
 
 namespace {
@@ -484,6 +489,166 @@ void tst_Relay::resignBeforeAMatch()
     QCOMPARE(winnerHost.commandsWith(QStringLiteral("MatchFinished")).size(), decided);
     QCOMPARE(loserHost.commandsWith(QStringLiteral("MatchComplete")).size(), 0);
     QCOMPARE(loserHost.commandsWith(QStringLiteral("MatchFinished")).size(), 0);
+}
+
+namespace {
+
+// Where chair 1 stands when chair 2 resigns, and what the site and chair 1
+// answer afterwards.
+enum class AskedFor {
+    QueryOutNoneKept,    // the query unanswered; the site then keeps no match of theirs
+    QueryOutMatchKept,   // the query unanswered; the site then names a kept match
+    QuestionYesRestored, // the restore question up; Yes, and the site hands the match back
+    QuestionYesNoneLeft, // the restore question up; Yes, and the site has none left
+    QuestionNoOptionsSet // the restore question up; No, and chair 1 opens the match
+                         // on its option board before the resignation reaches it
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(AskedFor)
+
+// Chair 2 sits down at a table that keeps matches and waits for chair 1's
+// options; chair 1's query for a saved match is out, or chair 1 reads the
+// restore question. Chair 2 presses Resign, once or twice, and answers Yes.
+// The resignation counts on both sides, whenever the answers come: both
+// are decided and stopped, no option board or later step opens over the
+// decided match, and chair 2's result and decided match are the only ones
+// the server gets. The two then leave and sit down again, and the next
+// match plays to its end with its own one result.
+void tst_Relay::resignWhileTheMatchIsAskedFor_data()
+{
+    QTest::addColumn<AskedFor>("stage");
+    QTest::addColumn<int>("presses");
+    const QList<QPair<AskedFor, const char*>> stages{
+        {AskedFor::QueryOutNoneKept, "query unanswered, none kept"},
+        {AskedFor::QueryOutMatchKept, "query unanswered, a match kept"},
+        {AskedFor::QuestionYesRestored, "restore question answered Yes, the match handed back"},
+        {AskedFor::QuestionYesNoneLeft, "restore question answered Yes, none left"},
+        {AskedFor::QuestionNoOptionsSet, "restore question answered No, options set"},
+    };
+    for (const auto& stage : stages) {
+        for (int presses : {1, 2})
+            QTest::addRow("%s, Resign pressed %s", stage.second, presses == 1 ? "once" : "twice") << stage.first << presses;
+    }
+}
+
+void tst_Relay::resignWhileTheMatchIsAskedFor()
+{
+    QFETCH(AskedFor, stage);
+    QFETCH(int, presses);
+    const QByteArray saved = restorepoints::saveAfterCard(restorepoints::NoneFitsOtherPlaysOn, 1);
+    QVERIFY2(saved.size() == kRecordSize, "the robots' matches made no such save");
+
+    std::unique_ptr<Relay> relay = seededTable(5, "rst");
+    seatAll(*relay, {kChair1, kChair2});
+    ZANGame& one = relay->game(kChair1.userId);
+    ZANGame& two = relay->game(kChair2.userId);
+    TestHost& oneHost = relay->host(kChair1.userId);
+    TestHost& twoHost = relay->host(kChair2.userId);
+    QCOMPARE(oneHost.commandsWith(QStringLiteral("MatchQuery")), QStringList{QStringLiteral("MatchQuery 11")});
+    QCOMPARE(int(one.record.myPhase), int(PHS_NONE));
+    QCOMPARE(int(two.record.myPhase), int(PHS_OPTIONSWAIT));
+
+    const auto resign = [&] {
+        twoHost.boxAnswers.enqueue(true);
+        for (int i = 0; i < presses; ++i)
+            two.MouseDown(100, 10, 1);
+        twoHost.boxAnswers.clear();
+        relay->settle();
+    };
+    int pair[2] = {kChair1.userId, kChair2.userId};
+    const auto answerQuery = [&](bool kept) {
+        relay->deliverTo(kChair1.userId, [kept, &pair](ZANGame& g) { g.OnMatchQuery(kChair1.userId, kept ? 2 : 0, kept ? pair : nullptr); });
+        relay->settle();
+    };
+
+    if (stage == AskedFor::QueryOutNoneKept || stage == AskedFor::QueryOutMatchKept) {
+        resign();
+        QCOMPARE(int(one.record.matchOver), 1);
+        answerQuery(stage == AskedFor::QueryOutMatchKept);
+        // A decided match is not asked about again.
+        for (const BoxShown& box : oneHost.boxes)
+            QVERIFY2(!box.text.startsWith(QStringLiteral("Previous Game Found")), qPrintable(box.text));
+    } else {
+        // The question opens inside the delivery of the site's answer: what
+        // reaches chair 1 meanwhile waits until it is answered.
+        const bool yes = stage != AskedFor::QuestionNoOptionsSet;
+        oneHost.answerBox = [&, yes](const BoxShown& box) {
+            if (!box.text.startsWith(QStringLiteral("Previous Game Found with ")))
+                return false;
+            resign();
+            // On No, chair 1's own line is slow: it sets the options before
+            // the resignation reaches it.
+            if (!yes)
+                relay->hold(kChair1.userId);
+            return yes;
+        };
+        answerQuery(true);
+        QCOMPARE(oneHost.boxes.first().text, QStringLiteral("Previous Game Found with Bob"));
+        if (yes) {
+            QCOMPARE(oneHost.commandsWith(QStringLiteral("MatchRestore")).size(), 1);
+            QCOMPARE(int(one.record.matchOver), 1);
+            // The site hands its answer to both players.
+            const bool restored = stage == AskedFor::QuestionYesRestored;
+            for (int id : {kChair1.userId, kChair2.userId}) {
+                relay->deliverTo(id, [restored, &saved, &pair](ZANGame& g) {
+                    QByteArray block = restored ? saved : QByteArray();
+                    g.OnMatchRestore(2, pair, 0, 0, block.size(), block.isEmpty() ? nullptr : block.data());
+                });
+            }
+            relay->settle();
+        } else {
+            QCOMPARE(int(one.record.myPhase), int(PHS_OPTIONS));
+            one.MouseDown(robot::kOk.x, robot::kOk.y, 1);
+            relay->settle();
+            relay->release(kChair1.userId);
+            relay->settle();
+        }
+    }
+
+    // Decided and stopped on both sides, alike.
+    for (ZANGame* g : {&one, &two}) {
+        QCOMPARE(int(g->record.matchOver), 1);
+        QCOMPARE(int(g->record.gameOver), 1);
+        QCOMPARE(int(g->record.myPhase), int(PHS_STOPPED));
+        QCOMPARE(int(g->record.opponentPhase), int(PHS_STOPPED));
+        QVERIFY(!relay->host(g->ownUserId).runningTimers.contains(TIMER_MOVE));
+    }
+    std::mt19937 rng(3);
+    QVERIFY(!robot::clickEither(one, two, rng));
+    const int target = one.getrealscore(SCORE_MATCH_TARGET);
+    QCOMPARE(two.getrealscore(SCORE_MATCH_TARGET), target);
+    QCOMPARE(one.getrealscore(SCORE_OWN_MATCH), target);
+    QCOMPARE(two.getrealscore(SCORE_OPPONENT_MATCH), target);
+    QCOMPARE(one.getrealscore(SCORE_OPPONENT_MATCH), 0);
+    QCOMPARE(two.getrealscore(SCORE_OWN_MATCH), 0);
+    QCOMPARE(one.getrealscore(SCORE_OWN), two.getrealscore(SCORE_OPPONENT));
+    QCOMPARE(one.getrealscore(SCORE_OPPONENT), two.getrealscore(SCORE_OWN));
+    // One resignation, one result and one decided match, all chair 2's.
+    QCOMPARE(twoHost.messagesWithId(MSG_RESIGNMATCH).size(), 1);
+    QCOMPARE(twoHost.commandsWith(QStringLiteral("ReportResult")),
+             QStringList{QStringLiteral("ReportResult Game Finished: Alice {%1} over Bob {0}").arg(target)});
+    QCOMPARE(oneHost.commandsWith(QStringLiteral("ReportResult")), QStringList());
+    QCOMPARE(twoHost.commandsWith(QStringLiteral("MatchFinished")).size(), 1);
+    QCOMPARE(twoHost.commandsWith(QStringLiteral("MatchComplete")).size(), 1);
+    QCOMPARE(oneHost.commandsWith(QStringLiteral("MatchFinished")).size(), 0);
+    QCOMPARE(oneHost.commandsWith(QStringLiteral("MatchComplete")).size(), 0);
+
+    // Both leave and sit down again: the next match is played through.
+    relay->leave(kChair2.userId);
+    relay->leave(kChair1.userId);
+    relay->settle();
+    seatAll(*relay, {kChair1, kChair2});
+    ZANGame& nextOne = relay->game(kChair1.userId);
+    answerQuery(false);
+    QCOMPARE(int(nextOne.record.myPhase), int(PHS_OPTIONS));
+    const QString end = playToTheEnd(*relay, rng);
+    QVERIFY2(end.isEmpty(), qPrintable(end));
+    const QStringList results = relay->host(kChair1.userId).commandsWith(QStringLiteral("ReportResult"))
+                                + relay->host(kChair2.userId).commandsWith(QStringLiteral("ReportResult"));
+    QCOMPARE(results.size(), 1);
+    QVERIFY(results.first().startsWith(QStringLiteral("ReportResult Game Finished: ")));
 }
 
 int main(int argc, char** argv)
