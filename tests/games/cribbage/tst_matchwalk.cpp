@@ -301,10 +301,13 @@ void tst_MatchWalk::walk_data()
     QTest::addColumn<uint>("seedOfWalk");
     QTest::addColumn<int>("stepsOfWalk");
     // A long run's seeds and steps come from the environment. The suite
-    // walks eight seeds of 600 steps, which together draw every kind.
+    // walks 24 seeds of 600 steps, which together draw every kind many
+    // times (some seconds under the sanitizers).
     QList<uint> seeds = seededwalk::seedsFrom(qEnvironmentVariable("ZAN_WALK_SEEDS"));
-    if (seeds.isEmpty())
-        seeds = {1, 2, 3, 4, 5, 6, 7, 8};
+    if (seeds.isEmpty()) {
+        for (uint s = 1; s <= 24; ++s)
+            seeds << s;
+    }
     const int count = qEnvironmentVariableIsSet("ZAN_WALK_STEPS") ? qEnvironmentVariableIntValue("ZAN_WALK_STEPS") : 600;
     for (uint s : qAsConst(seeds))
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(s))) << s << count;
@@ -950,7 +953,9 @@ QString tst_MatchWalk::recordsDisagree() const
     // when the resignation and the other's last moves crossed: nothing
     // tells either side the other's count. The winner's are the points of a
     // game on both.
-    const bool resigned = a.resigned != ZANGame::Resigned::None && b.resigned != ZANGame::Resigned::None;
+    const bool resigned = a.record.matchOver && b.record.matchOver
+                          && (!hostOf(a.ownUserId)->messagesWithId(MSG_RESIGNMATCH).isEmpty()
+                              || !hostOf(b.ownUserId)->messagesWithId(MSG_RESIGNMATCH).isEmpty());
     const bool oneWon = a.getrealscore(SCORE_OWN_MATCH) >= a.getrealscore(SCORE_MATCH_TARGET);
     if (f.isEmpty() && (!resigned || oneWon))
         f = differ("chair 1's score", SCORE_OWN, SCORE_OPPONENT);
