@@ -48,12 +48,7 @@ Relay::Member& Relay::join(int userId, const QByteArray& nick, int seat)
     // they answer reaches the new game once it is initialised.
     // The notice says who came, whether or not he is still there when it
     // arrives.
-    for (const auto& other : m_members) {
-        enqueue(other, [userId, nick, seat](Member& t) {
-            QByteArray n = nick;
-            t.game->UserEnter(userId, n.data(), seat);
-        });
-    }
+    tellTable(&TarrowGame::UserEnter, userId, nick, seat);
     m_members.append(m);
 
     QByteArray ownNick = nick;
@@ -73,14 +68,7 @@ void Relay::leave(int userId)
         if (m->userId != userId)
             continue;
         m_members.removeAt(i);
-        const QByteArray nick = m->nick;
-        const int seat = m->seat;
-        for (const auto& other : m_members) {
-            enqueue(other, [userId, nick, seat](Member& t) {
-                QByteArray n = nick;
-                t.game->UserExit(userId, n.data(), seat);
-            });
-        }
+        tellTable(&TarrowGame::UserExit, userId, m->nick, m->seat);
         m->game.reset();
         return;
     }
@@ -91,12 +79,15 @@ void Relay::announceAgain(int userId)
     const Member* announced = member(userId);
     if (!announced)
         return;
-    const QByteArray nick = announced->nick;
-    const int seat = announced->seat;
+    tellTable(&TarrowGame::UserEnter, userId, announced->nick, announced->seat);
+}
+
+void Relay::tellTable(void (TarrowGame::*notice)(int, char*, int), int userId, const QByteArray& nick, int seat)
+{
     for (const auto& m : m_members) {
-        enqueue(m, [userId, nick, seat](Member& t) {
+        enqueue(m, [notice, userId, nick, seat](Member& t) {
             QByteArray n = nick;
-            t.game->UserEnter(userId, n.data(), seat);
+            (t.game.get()->*notice)(userId, n.data(), seat);
         });
     }
 }
@@ -159,14 +150,7 @@ void Relay::resume(int userId)
     m->unsent.clear();
     for (const auto& send : unsent)
         send();
-    const QByteArray nick = m->nick;
-    const int seat = m->seat;
-    for (const auto& other : m_members) {
-        enqueue(other, [userId, nick, seat](Member& t) {
-            QByteArray n = nick;
-            t.game->UserReconnect(userId, n.data(), seat);
-        });
-    }
+    tellTable(&TarrowGame::UserReconnect, userId, m->nick, m->seat);
     m->held = false;
 }
 

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+class TarrowGame;
 class ZANGame;
 
 class Relay
@@ -112,6 +113,8 @@ private:
         std::function<void(Member&)> call;
     };
     void enqueue(const std::shared_ptr<Member>& to, std::function<void(Member&)> call);
+    // Queues the room's notice about a member for every game at the table.
+    void tellTable(void (TarrowGame::*notice)(int, char*, int), int userId, const QByteArray& nick, int seat);
     std::shared_ptr<Member> shared(int userId) const;
 
     int m_table;
