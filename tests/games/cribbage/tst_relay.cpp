@@ -38,6 +38,9 @@ private slots:
     void resignBeforeAMatch();
     void resignWhileTheMatchIsAskedFor_data();
     void resignWhileTheMatchIsAskedFor();
+    void resignationCrossesTheOther_data();
+    void resignationCrossesTheOther();
+    void newDealSavedWithTheHand();
 };
 
 namespace {
@@ -649,6 +652,159 @@ void tst_Relay::resignWhileTheMatchIsAskedFor()
                                 + relay->host(kChair2.userId).commandsWith(QStringLiteral("ReportResult"));
     QCOMPARE(results.size(), 1);
     QVERIFY(results.first().startsWith(QStringLiteral("ReportResult Game Finished: ")));
+}
+
+namespace {
+
+// What crosses chair 2's resignation on its way to chair 1.
+enum class Crossing {
+    OtherResignation, // chair 1 resigns too before it hears of it
+    OptionBoard,      // chair 1 chooses stakes (121 points) and a longer match
+    KeptMatch,        // chair 1 takes up the kept match the site hands both
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Crossing)
+
+// Chair 2 resigns while its line is cut, and something of chair 1 crosses
+// the resignation. Once everything has arrived both sides hold one result:
+// the same winner with the same match points and the match's length, the
+// winner's game points the points of a game.
+void tst_Relay::resignationCrossesTheOther_data()
+{
+    QTest::addColumn<Crossing>("crossing");
+    QTest::newRow("both resign") << Crossing::OtherResignation;
+    QTest::newRow("chair 1 sets stakes and the match's length") << Crossing::OptionBoard;
+    QTest::newRow("chair 1 takes up the kept match") << Crossing::KeptMatch;
+}
+
+void tst_Relay::resignationCrossesTheOther()
+{
+    QFETCH(Crossing, crossing);
+    const QByteArray saved = restorepoints::saveAfterCard(restorepoints::NoneFitsOtherPlaysOn, 1);
+    QVERIFY2(saved.size() == kRecordSize, "the robots' matches made no such save");
+    std::unique_ptr<Relay> relay = seededTable(9, "rst");
+    seatAll(*relay, {kChair1, kChair2});
+    ZANGame& one = relay->game(kChair1.userId);
+    ZANGame& two = relay->game(kChair2.userId);
+    int pair[2] = {kChair1.userId, kChair2.userId};
+    if (crossing == Crossing::KeptMatch) {
+        // The site names the kept match; chair 1 takes it up.
+        relay->host(kChair1.userId).boxAnswers.enqueue(true);
+        relay->deliverTo(kChair1.userId, [&pair](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 2, pair); });
+    } else {
+        relay->deliverTo(kChair1.userId, [](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 0, nullptr); });
+    }
+    relay->settle();
+
+    relay->cut(kChair2.userId);
+    relay->host(kChair2.userId).boxAnswers.enqueue(true);
+    two.MouseDown(100, 10, 1);
+    QCOMPARE(int(two.record.matchOver), 1);
+    switch (crossing) {
+    case Crossing::OtherResignation:
+        relay->host(kChair1.userId).boxAnswers.enqueue(true);
+        one.MouseDown(100, 10, 1);
+        break;
+    case Crossing::OptionBoard:
+        one.MouseDown(240, 215, 1); // 61 points
+        one.MouseDown(330, 278, 1); // the match's length up
+        one.MouseDown(330, 278, 1);
+        one.MouseDown(170, 235, 1); // stakes: 121 points
+        break;
+    case Crossing::KeptMatch:
+        for (int id : {kChair1.userId, kChair2.userId}) {
+            relay->deliverTo(id, [&saved, &pair](ZANGame& g) {
+                QByteArray block = saved;
+                g.OnMatchRestore(2, pair, 0, 0, block.size(), block.data());
+            });
+        }
+        break;
+    }
+    relay->settle();
+    relay->resume(kChair2.userId);
+    relay->settle();
+
+    for (ZANGame* g : {&one, &two}) {
+        QCOMPARE(int(g->record.matchOver), 1);
+        QCOMPARE(int(g->record.myPhase), int(PHS_STOPPED));
+    }
+    // Resignations that cross are settled by chair 1's: chair 2 has the match.
+    const bool oneWins = crossing != Crossing::OtherResignation;
+    ZANGame& winner = oneWins ? one : two;
+    ZANGame& loser = oneWins ? two : one;
+    const int target = winner.getrealscore(SCORE_MATCH_TARGET);
+    QCOMPARE(loser.getrealscore(SCORE_MATCH_TARGET), target);
+    QVERIFY(target >= 1);
+    QCOMPARE(winner.getrealscore(SCORE_OWN_MATCH), std::max(target, winner.getrealscore(SCORE_OWN_MATCH)));
+    QCOMPARE(loser.getrealscore(SCORE_OPPONENT_MATCH), winner.getrealscore(SCORE_OWN_MATCH));
+    QCOMPARE(loser.getrealscore(SCORE_OWN_MATCH), winner.getrealscore(SCORE_OPPONENT_MATCH));
+    QCOMPARE(int(loser.record.pointsToWin), int(winner.record.pointsToWin));
+    QCOMPARE(winner.getrealscore(SCORE_OWN), int(winner.record.pointsToWin));
+    QCOMPARE(loser.getrealscore(SCORE_OPPONENT), int(winner.record.pointsToWin));
+    if (crossing == Crossing::OptionBoard) {
+        QCOMPARE(target, 3);
+        QCOMPARE(int(winner.record.pointsToWin), 121);
+    }
+    if (crossing == Crossing::KeptMatch) {
+        // The kept match's length and points, which chair 1 took up.
+        const auto* kept = reinterpret_cast<const GameStateRecord*>(saved.constData());
+        QCOMPARE(target, int(kept->matchTargetByte));
+        QCOMPARE(int(winner.record.pointsToWin), int(kept->pointsToWin));
+    }
+}
+
+// After the show both ask for the next deal: the non-dealer's view saved
+// while its hand was still on its way is followed by one with the hand, so
+// the site's last save of the pair restores a deal both sides can discard.
+void tst_Relay::newDealSavedWithTheHand()
+{
+    std::unique_ptr<Relay> relay = seededTable(4, "rst");
+    seatAll(*relay, {kChair1, kChair2});
+    ZANGame& one = relay->game(kChair1.userId);
+    ZANGame& two = relay->game(kChair2.userId);
+    relay->deliverTo(kChair1.userId, [](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 0, nullptr); });
+    relay->settle();
+    std::mt19937 rng(4);
+    for (int step = 0; step < 5000 && one.record.myPhase != PHS_SHOW; ++step) {
+        QVERIFY(robot::clickEither(one, two, rng));
+        relay->settle();
+    }
+    QCOMPARE(int(one.record.myPhase), int(PHS_SHOW));
+    QVERIFY(!one.record.gameOver);
+    one.MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
+    two.MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
+    relay->settle();
+    ZANGame& dealer = one.record.opponentIsDealer ? two : one;
+    ZANGame& other = &dealer == &one ? two : one;
+    QCOMPARE(int(other.record.myPhase), int(PHS_DISCARD));
+    QCOMPARE(int(other.record.myCardCount), 6);
+    // The non-dealer's last save, which the site gets after the dealer's.
+    const QByteArray last = relay->host(other.ownUserId).lastSaved;
+    QCOMPARE(last.size(), kRecordSize);
+    const auto* r = reinterpret_cast<const GameStateRecord*>(last.constData());
+    QCOMPARE(int(r->myPhase), int(PHS_DISCARD));
+    QCOMPARE(int(r->myCardCount), 6);
+    QCOMPARE(bytes(r->myHand, 6), bytes(other.record.myHand, 6));
+
+    // Both take it up, and both can give their pair to the crib.
+    relay->leave(kChair2.userId);
+    relay->leave(kChair1.userId);
+    relay->settle();
+    seatAll(*relay, {kChair1, kChair2});
+    int pair[2] = {kChair1.userId, kChair2.userId};
+    for (int id : {kChair1.userId, kChair2.userId}) {
+        relay->deliverTo(id, [&last, &pair](ZANGame& g) {
+            QByteArray block = last;
+            g.OnMatchRestore(2, pair, 0, 0, block.size(), block.data());
+        });
+    }
+    relay->settle();
+    for (int id : {kChair1.userId, kChair2.userId}) {
+        QCOMPARE(int(relay->game(id).record.myPhase), int(PHS_DISCARD));
+        QCOMPARE(int(relay->game(id).record.myCardCount), 6);
+    }
 }
 
 int main(int argc, char** argv)
