@@ -92,6 +92,19 @@ std::unique_ptr<Relay> seededTable(quint32 seed, const char* parameters = nullpt
     return relay;
 }
 
+// The site answers chair 1's restore: the block (empty: nothing kept) goes
+// to both players, behind what reaches each already.
+void siteRestores(Relay& relay, const QByteArray& block)
+{
+    for (int id : {kChair1.userId, kChair2.userId}) {
+        relay.deliverTo(id, [block](ZANGame& g) {
+            int pair[2] = {kChair1.userId, kChair2.userId};
+            QByteArray copy = block;
+            g.OnMatchRestore(2, pair, 0, 0, copy.size(), copy.isEmpty() ? nullptr : copy.data());
+        });
+    }
+}
+
 bool undecided(const ZANGame& one, const ZANGame& two)
 {
     return !one.record.matchOver && !two.record.matchOver;
@@ -592,14 +605,7 @@ void tst_Relay::resignWhileTheMatchIsAskedFor()
         if (yes) {
             QCOMPARE(oneHost.commandsWith(QStringLiteral("MatchRestore")).size(), 1);
             QCOMPARE(int(one.record.matchOver), 1);
-            // The site hands its answer to both players.
-            const bool restored = stage == AskedFor::QuestionYesRestored;
-            for (int id : {kChair1.userId, kChair2.userId}) {
-                relay->deliverTo(id, [restored, &saved, &pair](ZANGame& g) {
-                    QByteArray block = restored ? saved : QByteArray();
-                    g.OnMatchRestore(2, pair, 0, 0, block.size(), block.isEmpty() ? nullptr : block.data());
-                });
-            }
+            siteRestores(*relay, stage == AskedFor::QuestionYesRestored ? saved : QByteArray());
             relay->settle();
         } else {
             QCOMPARE(int(one.record.myPhase), int(PHS_OPTIONS));
@@ -714,12 +720,7 @@ void tst_Relay::resignationCrossesTheOther()
         one.MouseDown(170, 235, 1); // stakes: 121 points
         break;
     case Crossing::KeptMatch:
-        for (int id : {kChair1.userId, kChair2.userId}) {
-            relay->deliverTo(id, [&saved, &pair](ZANGame& g) {
-                QByteArray block = saved;
-                g.OnMatchRestore(2, pair, 0, 0, block.size(), block.data());
-            });
-        }
+        siteRestores(*relay, saved);
         break;
     }
     relay->settle();
@@ -793,13 +794,7 @@ void tst_Relay::newDealSavedWithTheHand()
     relay->leave(kChair1.userId);
     relay->settle();
     seatAll(*relay, {kChair1, kChair2});
-    int pair[2] = {kChair1.userId, kChair2.userId};
-    for (int id : {kChair1.userId, kChair2.userId}) {
-        relay->deliverTo(id, [&last, &pair](ZANGame& g) {
-            QByteArray block = last;
-            g.OnMatchRestore(2, pair, 0, 0, block.size(), block.data());
-        });
-    }
+    siteRestores(*relay, last);
     relay->settle();
     for (int id : {kChair1.userId, kChair2.userId}) {
         QCOMPARE(int(relay->game(id).record.myPhase), int(PHS_DISCARD));
