@@ -391,6 +391,21 @@ void tst_LobbyWindowRows::typedLines_data()
     QTest::newRow("the right to be invisible: /exit alone leaves him invisible")
         << invisibleRight << QList<int>{int(QMessageBox::No)} << QStringList{"/exit"} << QStringList{"c L:0x1234"}
         << QStringList{} << 0x7FFF73F1u;
+
+    // The member's own icon: the request goes for an emoticon's code or a
+    // number, with no box; a line that names no icon sends nothing and
+    // says so.
+    const QString ownIcon = QStringLiteral("205 W:65535,%1,65535 L:0xffffffff S:me");
+    const QString invalid = QStringLiteral("question:Set My Icon Error|            Invalid Icon          ");
+    const auto icon = [&](const char* tag, const QString& line, const QStringList& sent, const QStringList& told) {
+        QTest::newRow(tag) << kMemberPerms << QList<int>{} << QStringList{line} << sent << told << kMemberPerms;
+    };
+    icon("/setmyicon with an emoticon's code", "/setmyicon :)", {ownIcon.arg(10001)}, {});
+    icon("/setmyicon with a number", "/setmyicon 10005", {ownIcon.arg(10005)}, {});
+    icon("/setmyicon with two blanks before the code", "/setmyicon  :)", {ownIcon.arg(10001)}, {});
+    icon("/setmyicon with an unknown code", "/setmyicon :nosuch", {}, {invalid});
+    icon("/setmyicon with no icon", "/setmyicon 0", {}, {invalid});
+    icon("/setmyicon alone", "/setmyicon", {}, {invalid});
 }
 
 void tst_LobbyWindowRows::typedLines()
