@@ -75,6 +75,23 @@ struct WalkTable
     }
     bool at(uint32_t id) const { return chairOf(id) != 0 || watchers.contains(id); }
     bool allReady() const { return chair[1] && chair[2] && ready[1] && ready[2]; }
+    // The room takes a seat request it accepted (sit, watch, leave,
+    // thumbs-up, start) of a member at a place.
+    void take(int number, uint32_t id, int place)
+    {
+        if (number == 0x425 && place > 0) {
+            chair[place] = id;
+            ready[place] = false;
+        } else if (number == 0x425) {
+            watchers.insert(id);
+        } else if (number == 0x426) {
+            leave(id);
+        } else if (number == 0x427) {
+            ready[place] = true;
+        } else if (chairOf(id)) {
+            started = true;
+        }
+    }
     void leave(uint32_t id)
     {
         const int c = chairOf(id);
@@ -90,6 +107,13 @@ struct WalkTable
         }
     }
 };
+
+// The member and the place (signed; 0 for a leave) of a seat event.
+QPair<uint32_t, int> seatEventItems(const ServerEvent& e)
+{
+    const QStringList items = e.items.mid(1, e.items.size() - 2).split(QStringLiteral(", "));
+    return qMakePair(items.at(0).toUInt(), items.size() > 2 ? int(int16_t(items.at(2).toUInt())) : 0);
+}
 
 // The seat walk's draws: the standard generator's raw numbers for a seed.
 class WalkDraws
@@ -281,17 +305,23 @@ private:
                   [this](QQuickItem* a, QQuickItem* b) { return shell->sceneRect(a).top() < shell->sceneRect(b).top(); });
         return shown;
     }
-    // Clicks the table's row as the member does; the entries its seat menu
-    // shows once open, or why it did not open.
-    QStringList openSeatMenu(int table)
+    // Clicks the table's row as the member does; whether its seat menu
+    // opened.
+    bool clickTableRow(int table)
     {
         QQuickItem* row = shell->item(QStringLiteral("tableRow%1").arg(table - 1));
         if (!row)
-            return {QStringLiteral("no row for table %1").arg(table)};
+            return false;
         shell->click(row);
         QObject* menu = object("seatMenu");
-        if (!QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, QmlShell::kSettleMs))
-            return {QStringLiteral("the seat menu does not open")};
+        return QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, QmlShell::kSettleMs);
+    }
+    // The entries the table's seat menu shows once opened by a click on
+    // its row, or that it did not open.
+    QStringList openSeatMenu(int table)
+    {
+        if (!clickTableRow(table))
+            return {QStringLiteral("the seat menu of table %1 does not open").arg(table)};
         // Drawn as it shows.
         shell->nextFrame();
         return seatEntries();
@@ -1122,9 +1152,8 @@ private slots:
         // it was told follows.
         const auto deliver = [&] {
             for (const ServerEvent& e : qAsConst(wire)) {
-                const QStringList items = e.items.mid(1, e.items.size() - 2).split(QStringLiteral(", "));
-                const uint32_t who = items.at(0).toUInt();
-                const int place = items.size() > 2 ? int(int16_t(items.at(2).toUInt())) : 0;
+                const uint32_t who = seatEventItems(e).first;
+                const int place = seatEventItems(e).second;
                 if (e.number == 0x425 && place > 0 && !shown.at(who) && !shown.chair[place]) {
                     shown.chair[place] = who;
                     shown.ready[place] = false;
@@ -1163,18 +1192,7 @@ private slots:
                     accepted = room.at(kMe);
                 if (!accepted)
                     continue;
-                if (number == 0x425 && place > 0) {
-                    room.chair[place] = kMe;
-                    room.ready[place] = false;
-                } else if (number == 0x425) {
-                    room.watchers.insert(kMe);
-                } else if (number == 0x426) {
-                    room.leave(kMe);
-                } else if (number == 0x427) {
-                    room.ready[place] = true;
-                } else if (room.chairOf(kMe)) {
-                    room.started = true;
-                }
+                room.take(number, kMe, place);
                 const QString items = number == 0x426 ? QStringLiteral("[%1, 1]").arg(kMe)
                                                       : QStringLiteral("[%1, 1, %2]").arg(kMe).arg(place & 0xFFFF);
                 wire << event(number, kMe, items);
@@ -1251,15 +1269,12 @@ private slots:
             QList<Step> possible;
             if (!menuOpen()) {
                 possible << Step{QStringLiteral("opens the seat menu"), [&](QString& what) {
-                    const bool playing = model->isPlaying(1);
-                    shell->click(shell->item(QStringLiteral("tableRow0")));
-                    if (playing) {
+                    if (model->isPlaying(1)) {
                         kind = what = QStringLiteral("opens his game");
+                        shell->click(shell->item(QStringLiteral("tableRow0")));
                         return !menuOpen() || fail(QStringLiteral("a table where he plays opens the seat menu"));
                     }
-                    QObject* menu = object("seatMenu");
-                    return QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, QmlShell::kSettleMs)
-                           || fail(QStringLiteral("the seat menu does not open"));
+                    return clickTableRow(1) || fail(QStringLiteral("the seat menu does not open"));
                 }};
             } else {
                 possible << Step{QStringLiteral("closes the seat menu"),
@@ -1292,11 +1307,7 @@ private slots:
                         if (draws.below(2) == 0)
                             return true;
                         what += QStringLiteral(", opens the menu again");
-                        shell->click(shell->item(QStringLiteral("tableRow0")));
-                        QObject* menu = object("seatMenu");
-                        return model->isPlaying(1)
-                               || QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, QmlShell::kSettleMs)
-                               || fail(QStringLiteral("the seat menu does not open"));
+                        return clickTableRow(1) || fail(QStringLiteral("the seat menu does not open"));
                     }};
                 }
             }
@@ -1349,20 +1360,7 @@ private slots:
                     what += QStringLiteral(": ") + one.first;
                     const ServerEvent& e = one.second;
                     kind = QStringLiteral("another member's %1").arg(e.number, 0, 16);
-                    const QStringList items = e.items.mid(1, e.items.size() - 2).split(QStringLiteral(", "));
-                    const int place = items.size() > 2 ? int(int16_t(items.at(2).toUInt())) : 0;
-                    if (e.number == 0x425 && place > 0) {
-                        room.chair[place] = e.sender;
-                        room.ready[place] = false;
-                    } else if (e.number == 0x425) {
-                        room.watchers.insert(e.sender);
-                    } else if (e.number == 0x426) {
-                        room.leave(e.sender);
-                    } else if (e.number == 0x427) {
-                        room.ready[place] = true;
-                    } else {
-                        room.started = true;
-                    }
+                    room.take(e.number, e.sender, seatEventItems(e).second);
                     wire << e;
                     return true;
                 }};
