@@ -493,7 +493,9 @@ void ZANMobileFriends::Send_Convo2Chat(int conversationId, int userId)
 void ZANMobileFriends::sendChat(QString chat, uint chatID1, int chatID2)
 {
     ZAN_FriendsComm* fc = friendsComm();
-    if (!fc)
+    // An empty line says nothing: the partner is not sent it, as the
+    // lobby and the tables send none.
+    if (!fc || chat.isEmpty())
         return;
     const QByteArray text = ZAN_Text::toLocal8Bit(chat);
     fc->Snd_FriendsChat(uint32_t(chatID1), char(chatID2 & 0xFF), nullptr, text.constData(), chatTextColor);

@@ -286,8 +286,15 @@ private:
     uint32_t friendsPermits() const;
     void sendSystemOption(uint32_t mask, bool on);
     populationList::groupOrder unmoderatedGrouping() const;
+    // Code 90's toggle, for a member with the right to be invisible.
     void reenterWithOtherVisibility();
     void setLobbySortMethod(int method);
+    // Chat (zantableindex_chat.cpp): reads a typed line and makes the
+    // request it asks for.
+    LineCommandRequest carryOutLine(const QString& line);
+    // The icon a text names for the icon requests (a number, or an
+    // emoticon's code); 0 for none.
+    int iconNumberOf(const QString& text) const;
 
     populationList m_population;
     lobbyChatList m_lobbyChat;

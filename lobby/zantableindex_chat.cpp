@@ -61,19 +61,32 @@ void ZANTableIndex::loadLineCommands()
     m_lineCommands = loadLineCommandResource();
 }
 
-bool ZANTableIndex::preProcessChat(QString pName)
+LineCommandRequest ZANTableIndex::carryOutLine(const QString& line)
 {
-    const LineCommandRequest request = parseLineCommand(m_lineCommands, pName);
+    const LineCommandRequest request = parseLineCommand(m_lineCommands, line);
     if (request.hasRequest)
         requestFriendAction(request.name, request.group, request.code, 0);
-    return request.isCommand;
+    return request;
+}
+
+bool ZANTableIndex::preProcessChat(QString pName)
+{
+    return carryOutLine(pName).isCommand;
+}
+
+int ZANTableIndex::iconNumberOf(const QString& text) const
+{
+    return m_lobby ? m_lobby->chatTracker.returnEmotIndex(text) : 0;
 }
 
 // ---- sending chat
 
 void ZANTableIndex::sendEnteredChat(QString chatString)
 {
-    if (!chatString.isEmpty() && !preProcessChat(chatString)) {
+    if (chatString.isEmpty())
+        return;
+    const LineCommandRequest request = carryOutLine(chatString);
+    if (!request.isCommand) {
         ZAN_LobbyComm* room = m_lobby ? m_lobby->lobbyComm() : nullptr;
         if (!room)
             return;
@@ -82,12 +95,11 @@ void ZANTableIndex::sendEnteredChat(QString chatString)
     }
     if (!m_lobby || !chatString.startsWith(QLatin1String("/setmyicon")))
         return;
-    QString code = chatString;
-    code.remove(QStringLiteral("/setmyicon "));
-    for (auto it = m_lobby->iconMacroList.constBegin(); it != m_lobby->iconMacroList.constEnd(); ++it) {
-        if (!it.key().isEmpty() && it.key().compare(code, Qt::CaseInsensitive) == 0)
-            return;
-    }
+    // The box tells of an icon the line did not ask for: the reading of the
+    // request decides, so a number or a code that went is never called
+    // invalid.
+    if (request.hasRequest && request.code == RequestCode::SETMYICON && iconNumberOf(request.name) >= 1)
+        return;
     externMsgBox(QStringLiteral("            Invalid Icon          "),
                  QStringLiteral("                 Set My Icon Error                       "), 0);
 }
@@ -208,7 +220,7 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
     // A name not in the room gives the all-ones id, which goes as it is: the
     // server answers that nobody has it.
     auto populationId = [&] { return uint32_t(m_population.getLobbyUseridByPlayerName(name)); };
-    auto iconOf = [&](const QString& text) { return m_lobby->chatTracker.returnEmotIndex(text); };
+    auto iconOf = [&](const QString& text) { return iconNumberOf(text); };
 
     if (requestType >= GAG5 && requestType <= UNGAG) {
         room->GagUser(n, g, kGagSeconds[requestType - GAG5]);

@@ -218,8 +218,12 @@ void ZANTableIndex::reenterWithOtherVisibility()
     if (!room)
         return;
     const uint32_t permits = room->m_nCurrentPermissions;
+    // Only a member with the right to be invisible has a way back: anyone
+    // else would be taken in invisibly, his chat and seat gone, for good.
+    if (!(permits & NoIdleLimit))
+        return;
     // In the room invisibly (chat taken away): come back visibly.
-    if ((permits & NoIdleLimit) && !(permits & Chat)) {
+    if (!(permits & Chat)) {
         room->Snd_Ask2EnterRoom(0);
         room->RestoreOriginalPermissions();
     } else {

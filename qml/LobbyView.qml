@@ -69,6 +69,18 @@ Item {
     function tableClicked(row) {
         appWindow.tableNumber = row + 1
         var t = appWindow.tableNumber
+        readSeatFlags()
+        if (tableModel.isPlaying(t)) {
+            appWindow.moveToGame(t)
+            return
+        }
+        seatMenu.popup()
+    }
+
+    // The seat menu's flags, as the table model answers for the table
+    // clicked last.
+    function readSeatFlags() {
+        var t = appWindow.tableNumber
         for (var n = 1; n <= 4; ++n) {
             lobbyPage["vis" + n] = tableModel.seatAvailable(t, n)
             lobbyPage["botsit" + n] = tableModel.botSitting(t, n)
@@ -76,11 +88,23 @@ Item {
             lobbyPage["isSitting" + n] = tableModel.isSitting(t, n)
             lobbyPage["isNotStarted" + n] = tableModel.isSittingAndNotStarted(t, n)
         }
-        if (tableModel.isPlaying(t)) {
-            appWindow.moveToGame(t)
-            return
+    }
+
+    // The room's echoes change the table while its menu is open (the
+    // member's own sit comes back a poll after he asked): the menu shows
+    // what applies as it stands, so an entry never does other than it says
+    // ("Sit at Seat 2" and "Leave Table" make the same call).
+    Connections {
+        target: tableModel
+        enabled: seatMenu.visible
+        function onDataChanged(topLeft, bottomRight) {
+            var row = appWindow.tableNumber - 1
+            if (topLeft.row <= row && row <= bottomRight.row)
+                lobbyPage.readSeatFlags()
         }
-        seatMenu.popup()
+        function onModelReset() {
+            lobbyPage.readSeatFlags()
+        }
     }
 
     function playerClicked(name) {

@@ -430,11 +430,19 @@ private slots:
         model->requestFriendAction("nosuch", QString(), 80, 0);
         expected << Wire{0x205, {"tester", all, "65535", "10001", "65535"}};
         room->m_nCurrentPermissions = room->m_nLoginPermissions;
-        // Re-initialising and entering again: the member was visible, so
-        // both go invisible.
+        // Re-initialising and entering again, without the right to be
+        // invisible: the room is re-initialised, and nobody enters again.
         model->requestFriendAction(QString(), QString(), 82, 0);
         model->requestFriendAction(QString(), QString(), 90, 0);
-        expected << Wire{0x10C, {}} << Wire{0x00C, {me}} << Wire{0x00C, {me}};
+        expected << Wire{0x10C, {}};
+        // With it: re-initialising takes the visible member in invisibly,
+        // and entering again brings him back visibly.
+        room->m_nLoginPermissions |= 0x40000000;
+        room->m_nCurrentPermissions = room->m_nLoginPermissions;
+        model->requestFriendAction(QString(), QString(), 82, 0);
+        model->requestFriendAction(QString(), QString(), 90, 0);
+        expected << Wire{0x10C, {}} << Wire{0x00C, {me}} << Wire{0x00B, {me}};
+        room->m_nLoginPermissions &= ~0x40000000u;
         room->RestoreOriginalPermissions();
         QVERIFY(roomHasEverything());
         // The wait first, then its output: the order of a macro's arguments

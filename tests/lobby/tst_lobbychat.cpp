@@ -824,9 +824,11 @@ private slots:
         QTest::addColumn<bool>("box");
         QTest::newRow("known code") << "/setmyicon :)" << false;
         QTest::newRow("known code in capitals") << "/setmyicon :D" << false;
+        QTest::newRow("a number") << "/setmyicon 10005" << false;
         QTest::newRow("unknown code") << "/setmyicon :nosuch" << true;
         QTest::newRow("checked case-sensitively") << "/SetMyIcon :nosuch" << false;
-        QTest::newRow("two blanks before a known code") << "/setmyicon  :)" << true;
+        // The line's reading takes the code after both blanks: it is asked for.
+        QTest::newRow("two blanks before a known code") << "/setmyicon  :)" << false;
         QTest::newRow("another command") << "/boot :nosuch" << false;
     }
     void ownIconCheck()

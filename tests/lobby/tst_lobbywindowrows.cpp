@@ -86,6 +86,8 @@ private slots:
     void thumbsUpReadByItsFiveBits();
     void requests_data();
     void requests();
+    void typedLines_data();
+    void typedLines();
     void bootVoteBoxes_data();
     void bootVoteBoxes();
     void serverMessagesOneBoxAtATime();
@@ -359,6 +361,71 @@ void tst_LobbyWindowRows::requests()
     boxes->answers = answers;
     action(*model);
     QCOMPARE(requestsSoFar(), expected);
+}
+
+// ---- lines typed on the lobby line: what reaches the room, what he is told
+
+void tst_LobbyWindowRows::typedLines_data()
+{
+    QTest::addColumn<uint>("perms");
+    QTest::addColumn<QList<int>>("answers"); // to the entry's question
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("toldThen");
+    QTest::addColumn<uint>("permsAfter");
+
+    const QString chat = QStringLiteral("410 W:3 L:0x1234,0x0 X:* S:me,%1");
+    const QStringList toggled{"/exit", "hello one", "/enter", "hello two"};
+    // An ordinary member has no way to be invisible: /exit and /enter
+    // leave him as he was, and neither goes to the room as chat.
+    QTest::newRow("an ordinary member: /exit and /enter change nothing")
+        << kMemberPerms << QList<int>{} << toggled << QStringList{chat.arg("hello one"), chat.arg("hello two")}
+        << QStringList{} << kMemberPerms;
+    // With the right, /exit takes him in invisibly (his chat gone until
+    // /enter brings him back visibly).
+    const uint32_t invisibleRight = 0x7FFFFFFFu;
+    QTest::newRow("the right to be invisible: /exit and /enter toggle it")
+        << invisibleRight << QList<int>{int(QMessageBox::No)} << toggled
+        << QStringList{"c L:0x1234", "b L:0x1234", chat.arg("hello two")}
+        << QStringList{"question:You do not have permissions to enable your chat.|Message"} << invisibleRight;
+    QTest::newRow("the right to be invisible: /exit alone leaves him invisible")
+        << invisibleRight << QList<int>{int(QMessageBox::No)} << QStringList{"/exit"} << QStringList{"c L:0x1234"}
+        << QStringList{} << 0x7FFF73F1u;
+
+    // The member's own icon: the request goes for an emoticon's code or a
+    // number, with no box; a line that names no icon sends nothing and
+    // says so.
+    const QString ownIcon = QStringLiteral("205 W:65535,%1,65535 L:0xffffffff S:me");
+    const QString invalid = QStringLiteral("question:Set My Icon Error|            Invalid Icon          ");
+    const auto icon = [&](const char* tag, const QString& line, const QStringList& sent, const QStringList& told) {
+        QTest::newRow(tag) << kMemberPerms << QList<int>{} << QStringList{line} << sent << told << kMemberPerms;
+    };
+    icon("/setmyicon with an emoticon's code", "/setmyicon :)", {ownIcon.arg(10001)}, {});
+    icon("/setmyicon with a number", "/setmyicon 10005", {ownIcon.arg(10005)}, {});
+    icon("/setmyicon with two blanks before the code", "/setmyicon  :)", {ownIcon.arg(10001)}, {});
+    icon("/setmyicon with an unknown code", "/setmyicon :nosuch", {}, {invalid});
+    icon("/setmyicon with no icon", "/setmyicon 0", {}, {invalid});
+    icon("/setmyicon alone", "/setmyicon", {}, {invalid});
+}
+
+void tst_LobbyWindowRows::typedLines()
+{
+    QFETCH(uint, perms);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, toldThen);
+    QFETCH(uint, permsAfter);
+
+    QVERIFY(enter(perms, answers));
+    boxes->shown.clear();
+    for (const QString& line : qAsConst(lines))
+        model->sendEnteredChat(line);
+    QCOMPARE(requestsSoFar(), expected);
+    // A refusal's box comes after the poll, as the window's own event.
+    QCoreApplication::sendPostedEvents(lobby);
+    QCOMPARE(told(), toldThen);
+    QCOMPARE(lobby->getMyPermits(), permsAfter);
 }
 
 // ---- boot votes: the boxes stop nothing

@@ -12,7 +12,8 @@
 // conference asked for with no room entered; the server's messages and
 // the IP-address box in their words; a conference of a 32-bit id on one
 // page; a chat the member asked for shows when granted, unless he is on a
-// prompt, flag or about page, which no grant takes him from.
+// prompt, flag or about page, which no grant takes him from; Send on an
+// empty chat line sends nothing.
 
 #include "chattext.h"
 #include "memorytransport.h"
@@ -526,6 +527,54 @@ private slots:
         QVERIFY(bobs->isVisible());
         QVERIFY(!chatPage(kAnn, 0)->isVisible());
         QTRY_COMPARE(rect(bobs).left(), 0.0);
+    }
+
+    // ---- the chat line
+
+    void emptyLineSendsNothing_data()
+    {
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("Send") << false;
+        QTest::newRow("Return") << true;
+    }
+    // On Ann's chat page, with the emoticon picker open, Send (or Return)
+    // on an empty line sends her nothing and closes the picker, as on the
+    // lobby's and the tables' lines; a line typed then goes to her.
+    void emptyLineSendsNothing()
+    {
+        QFETCH(bool, byReturn);
+        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16)}));
+        QVERIFY(injectAndSettle({{0x811, "2SX3L2W", json({"Ann", "hi", 1700000000, int(kAnn), int(kAnn), 0, 0, 7})}}));
+        QTRY_VERIFY_WITH_TIMEOUT(chatPage(kAnn, 0), kWaitMs);
+        QQuickItem* page = chatPage(kAnn, 0);
+        QTRY_COMPARE(currentPage(), page);
+        QTRY_COMPARE(rect(page).left(), 0.0);
+        QQuickItem* input = QmlShell::findItem(page, QStringLiteral("chatInput"));
+        QVERIFY(input);
+        requestsSoFar();
+        const auto send = [&] {
+            if (byReturn) {
+                shell->click(input);
+                QTest::keyClick(shell->window, Qt::Key_Return);
+            } else {
+                shell->click(QmlShell::findItem(page, QStringLiteral("sendButton")));
+            }
+        };
+
+        shell->click(QmlShell::findItem(page, QStringLiteral("iconsButton")));
+        QTRY_COMPARE(shell->overlays().size(), 1);
+        QCOMPARE(input->property("text").toString(), QString());
+        send();
+        QTRY_COMPARE(shell->overlays().size(), 0);
+        QCOMPARE(requestsSoFar().filter(QRegularExpression("^811")), QStringList());
+        QCOMPARE(currentPage(), page);
+
+        input->setProperty("text", QStringLiteral("hello ann"));
+        send();
+        QTRY_COMPARE(input->property("text").toString(), QString());
+        const QStringList sent = requestsSoFar().filter(QRegularExpression("^811"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent.first().contains(QLatin1String("hello ann")), qPrintable(sent.first()));
     }
 
     // ---- the online-only filter in group requests

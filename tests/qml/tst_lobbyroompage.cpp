@@ -12,8 +12,12 @@
 // words that look like markup show in the room's and a table's chat as
 // the rich text reads them; a room that answers while the member is on a
 // prompt, an about or options page leaves him there, a flag shown over a
-// friends-side page gives it back when the room ends, and the lobby's menus
-// stay open while chats come.
+// friends-side page gives it back when the room ends, the lobby's menus
+// stay open while chats come, and a table's seat menu shows what applies
+// as the table stands, also when the room's echo comes while it is open
+// (named steps, and a seeded walk of the member's picks and the others'
+// seats; ZAN_SEATWALK_SEEDS="first-last" and ZAN_SEATWALK_STEPS=n set a
+// long run).
 
 #include "chattext.h"
 #include "memorytransport.h"
@@ -32,6 +36,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 constexpr uint32_t kPlayersId = 200;
@@ -47,6 +54,80 @@ QStringList greetStaffAndSilenceEntries()
     return {"greetEntry", "lobbyFunction13", "lobbyFunction14", "lobbyFunction16", "lobbyFunction17",
             "lobbyFunction18"};
 }
+
+// A table of two chairs as one side of the seat walk knows it: who sits
+// in which chair and whether he said Start, who watches, and (for the
+// room) whether a start was announced.
+struct WalkTable
+{
+    uint32_t chair[3] = {0, 0, 0}; // by chair number; 0 empty
+    bool ready[3] = {false, false, false};
+    QSet<uint32_t> watchers;
+    bool started = false;
+
+    int chairOf(uint32_t id) const
+    {
+        for (int c = 1; c <= 2; ++c) {
+            if (chair[c] == id)
+                return c;
+        }
+        return 0;
+    }
+    bool at(uint32_t id) const { return chairOf(id) != 0 || watchers.contains(id); }
+    bool allReady() const { return chair[1] && chair[2] && ready[1] && ready[2]; }
+    // The room takes a seat request it accepted (sit, watch, leave,
+    // thumbs-up, start) of a member at a place.
+    void take(int number, uint32_t id, int place)
+    {
+        if (number == 0x425 && place > 0) {
+            chair[place] = id;
+            ready[place] = false;
+        } else if (number == 0x425) {
+            watchers.insert(id);
+        } else if (number == 0x426) {
+            leave(id);
+        } else if (number == 0x427) {
+            ready[place] = true;
+        } else if (chairOf(id)) {
+            started = true;
+        }
+    }
+    void leave(uint32_t id)
+    {
+        const int c = chairOf(id);
+        if (c) {
+            chair[c] = 0;
+            ready[c] = false;
+        }
+        watchers.remove(id);
+        // A table nobody sits at is empty, and runs no game.
+        if (!chair[1] && !chair[2]) {
+            watchers.clear();
+            started = false;
+        }
+    }
+};
+
+// The member and the place (signed; 0 for a leave) of a seat event.
+QPair<uint32_t, int> seatEventItems(const ServerEvent& e)
+{
+    const QStringList items = e.items.mid(1, e.items.size() - 2).split(QStringLiteral(", "));
+    return qMakePair(items.at(0).toUInt(), items.size() > 2 ? int(int16_t(items.at(2).toUInt())) : 0);
+}
+
+// The seat walk's draws: the standard generator's raw numbers for a seed.
+class WalkDraws
+{
+public:
+    explicit WalkDraws(uint32_t seed)
+        : m_generator(seed)
+    {
+    }
+    int below(int n) { return n <= 1 ? 0 : int(m_generator() % uint32_t(n)); }
+
+private:
+    std::mt19937 m_generator;
+};
 
 } // namespace
 
@@ -195,6 +276,72 @@ private:
         QVERIFY(shell->nextFrame());
         QmlShell::scrollIntoView(button);
         shell->click(button);
+    }
+
+    // ---- the seat menu
+
+    // The entries the seat menu shows, top to bottom, as "name=text".
+    QStringList seatEntries() const
+    {
+        QList<QQuickItem*> shown = shownSeatEntries();
+        QStringList out;
+        for (QQuickItem* entry : qAsConst(shown))
+            out << entry->objectName() + QLatin1Char('=') + entry->property("text").toString();
+        return out;
+    }
+    QList<QQuickItem*> shownSeatEntries() const
+    {
+        QObject* menu = object("seatMenu");
+        QList<QQuickItem*> shown;
+        if (!menu || !menu->property("visible").toBool())
+            return shown;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem* entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+            if (entry && entry->isVisible() && entry->height() > 0)
+                shown << entry;
+        }
+        std::sort(shown.begin(), shown.end(),
+                  [this](QQuickItem* a, QQuickItem* b) { return shell->sceneRect(a).top() < shell->sceneRect(b).top(); });
+        return shown;
+    }
+    // Clicks the table's row as the member does; whether its seat menu
+    // opened.
+    bool clickTableRow(int table)
+    {
+        QQuickItem* row = shell->item(QStringLiteral("tableRow%1").arg(table - 1));
+        if (!row)
+            return false;
+        shell->click(row);
+        QObject* menu = object("seatMenu");
+        return QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, QmlShell::kSettleMs);
+    }
+    // The entries the table's seat menu shows once opened by a click on
+    // its row, or that it did not open.
+    QStringList openSeatMenu(int table)
+    {
+        if (!clickTableRow(table))
+            return {QStringLiteral("the seat menu of table %1 does not open").arg(table)};
+        // Drawn as it shows.
+        shell->nextFrame();
+        return seatEntries();
+    }
+    bool closeSeatMenu()
+    {
+        QObject* menu = object("seatMenu");
+        QMetaObject::invokeMethod(menu, "close");
+        return QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, QmlShell::kSettleMs);
+    }
+    // Clicks the entry at this place among those shown, where the member
+    // sees it; false when there is none.
+    bool chooseSeatEntry(int place)
+    {
+        const QList<QQuickItem*> shown = shownSeatEntries();
+        if (place >= shown.size())
+            return false;
+        shell->click(shell->sceneRect(shown.at(place)).center());
+        QObject* menu = object("seatMenu");
+        return QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, QmlShell::kSettleMs);
     }
 
 private slots:
@@ -851,6 +998,417 @@ private slots:
         QMetaObject::invokeMethod(opened, "close");
         QTRY_VERIFY(!opened->property("visible").toBool());
         QCOMPARE(shell->item(QStringLiteral("chatsMenuWord"))->property("text").toString(), QStringLiteral("Chats(2)"));
+    }
+
+    // ---- the seat menu
+
+    void seatMenuAfterEachStep_data()
+    {
+        QTest::addColumn<int>("herChair");
+        QTest::addColumn<int>("myChair");
+        QTest::newRow("alice in chair 1, the member in chair 2") << 1 << 2;
+        QTest::newRow("alice in chair 2, the member in chair 1") << 2 << 1;
+    }
+    // alice sits alone at table 1, says Start and leaves; the member sits
+    // in the other chair, says Start and leaves. The seat menu of the
+    // table's row is open as each step comes: after each it shows the
+    // entries that apply then. The member opens it again as soon as he has
+    // picked an entry, before the room's echo, which comes while it is
+    // open; the entry he picks then sends what its words say.
+    void seatMenuAfterEachStep()
+    {
+        QFETCH(int, herChair);
+        QFETCH(int, myChair);
+        constexpr uint32_t kAlice = 4097;
+        QVERIFY(enterRoom(0x3FFFFFFFu));
+        QObject::connect(shell->root(), SIGNAL(qmlSignal(int, int, bool)), model, SLOT(cppSlot(int, int, bool)));
+        QVERIFY(injectAndSettle({memberEntry(QStringLiteral("alice"), kAlice)}));
+        // alice's seat requests as the room echoes them, at table 1 in her
+        // chair (a leave names no chair); the member's, echoed when the
+        // test says.
+        const auto hers = [&](int number) {
+            const QString items = number == 0x426 ? QStringLiteral("[%1, 1]").arg(kAlice)
+                                                  : QStringLiteral("[%1, 1, %2]").arg(kAlice).arg(herChair);
+            return injectAndSettle({{number, number == 0x426 ? "LW" : "L2W", items, kAlice}});
+        };
+        echoSeat(1, myChair);
+        QHash<int, QList<ServerEvent>> mine;
+        for (int number : {0x425, 0x426, 0x427, 0x428})
+            mine.insert(number, server->answers.take(number));
+        const QStringList bothFree{"sit1=Sit at Seat 1", "sit2=Sit at Seat 2"};
+        const QStringList mySit{QStringLiteral("sit%1=Sit at Seat %1").arg(myChair)};
+        const QString myLeave = QStringLiteral("leave%1=Leave Table").arg(myChair);
+        const QString myStart = QStringLiteral("start%1=Start").arg(myChair);
+        const auto shownNow = [&] {
+            shell->nextFrame();
+            return seatEntries();
+        };
+
+        QCOMPARE(openSeatMenu(1), bothFree);
+        QVERIFY(hers(0x425));
+        QCOMPARE(shownNow(), mySit);
+        QVERIFY(hers(0x427));
+        QCOMPARE(shownNow(), mySit);
+        QVERIFY(hers(0x426));
+        QCOMPARE(shownNow(), bothFree);
+        requestsSoFar();
+
+        // He sits in his chair; his row and his menu show him there once
+        // the room says so.
+        QVERIFY(chooseSeatEntry(myChair - 1));
+        QCOMPARE(requestsSoFar(), QStringList{QStringLiteral("425 W:1,%1 L:0x1234").arg(myChair)});
+        QCOMPARE(openSeatMenu(1), bothFree);
+        QVERIFY(injectAndSettle(mine.value(0x425)));
+        QVERIFY2(shownText(shell->item("tableRow0")).contains(QStringLiteral("Seat %1 - me").arg(myChair)),
+                 qPrintable(shownText(shell->item("tableRow0"))));
+        QCOMPARE(shownNow(), (QStringList{myLeave, myStart}));
+        // Start: his thumbs-up.
+        QVERIFY(chooseSeatEntry(1));
+        QCOMPARE(requestsSoFar(), QStringList{QStringLiteral("427 W:1,%1 L:0x1234").arg(myChair)});
+        QCOMPARE(openSeatMenu(1), (QStringList{myLeave, myStart}));
+        QVERIFY(injectAndSettle(mine.value(0x427)));
+        QCOMPARE(shownNow(), QStringList{myLeave});
+        // He leaves.
+        QVERIFY(chooseSeatEntry(0));
+        QCOMPARE(requestsSoFar(), QStringList{"426 W:1 L:0x1234"});
+        QCOMPARE(openSeatMenu(1), QStringList{myLeave});
+        QVERIFY(injectAndSettle(mine.value(0x426)));
+        QCOMPARE(shownNow(), bothFree);
+        QVERIFY(closeSeatMenu());
+        QCOMPARE(requestsSoFar(), QStringList());
+    }
+
+    // ---- a seeded walk of the seat menu
+
+    void seatMenuWalk_data()
+    {
+        QTest::addColumn<uint>("seedOfWalk");
+        QTest::addColumn<int>("stepsOfWalk");
+        // A long run: ZAN_SEATWALK_SEEDS="first-last", ZAN_SEATWALK_STEPS=n.
+        // The suite walks three seeds whose walks draw every step there is
+        // (a game of his own, watching a running game, others announcing
+        // theirs among them).
+        QList<uint> seeds{1, 4, 6};
+        const QString range = qEnvironmentVariable("ZAN_SEATWALK_SEEDS");
+        if (!range.isEmpty()) {
+            seeds.clear();
+            const uint first = range.section(QLatin1Char('-'), 0, 0).toUInt();
+            const uint last = range.contains(QLatin1Char('-')) ? range.section(QLatin1Char('-'), 1, 1).toUInt() : first;
+            for (uint seed = first; seed <= last && seeds.size() < 100000; ++seed)
+                seeds << seed;
+        }
+        const int steps = qEnvironmentVariableIsSet("ZAN_SEATWALK_STEPS") ? qEnvironmentVariableIntValue("ZAN_SEATWALK_STEPS")
+                                                                           : 150;
+        for (uint seed : qAsConst(seeds))
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << steps;
+    }
+
+    // The member opens table 1's seat menu, closes it and picks its
+    // entries, while alice, carol and dan sit, say Start, announce the
+    // game, watch and leave there, and the room's echoes of his own
+    // requests come at once or steps later (his menu open meanwhile or
+    // not). The room answers as one keeping the table would: a sit in a
+    // chair taken, or by a member already at the table, goes unanswered.
+    // After every step, while the menu is open, it shows exactly the
+    // entries the table model answers for the table as it stands, and
+    // "Sit at Seat n" and "Leave Table" follow the walk's own account of
+    // the chairs from what the room has echoed: a sit for each free chair
+    // while the member is not at the table, a leave for his own chair. An
+    // entry picked sends what its words say, and nothing else.
+    void seatMenuWalk()
+    {
+        QFETCH(uint, seedOfWalk);
+        QFETCH(int, stepsOfWalk);
+        constexpr uint32_t kOthers[] = {4097, 4099, 4100};
+        const char* const kOtherNames[] = {"alice", "carol", "dan"};
+        QVERIFY(enterRoom(0x3FFFFFFFu));
+        QObject::connect(shell->root(), SIGNAL(qmlSignal(int, int, bool)), model, SLOT(cppSlot(int, int, bool)));
+        for (int number : {0x425, 0x426, 0x427, 0x428})
+            server->answers.remove(number);
+        QList<ServerEvent> others;
+        for (int i = 0; i < 3; ++i)
+            others << memberEntry(QString::fromLatin1(kOtherNames[i]), kOthers[i]);
+        QVERIFY(injectAndSettle(others));
+        requestsSoFar();
+
+        WalkDraws draws(seedOfWalk);
+        WalkTable room;  // as the room keeps it
+        WalkTable shown; // as the room has told the member's window
+        QList<ServerEvent> wire; // said by the room, not yet read by the window
+        QStringList steps;
+        QString failure;
+        QMap<QString, int> counts;
+        QString kind; // the kind of the step taken, as counted
+
+        const auto fail = [&](const QString& why) {
+            if (failure.isEmpty())
+                failure = why;
+            return false;
+        };
+        const auto event = [](int number, uint32_t from, const QString& items) {
+            return ServerEvent{number, number == 0x426 ? QStringLiteral("LW") : QStringLiteral("L2W"), items, from};
+        };
+        // The window reads what the room said; the walk's account of what
+        // it was told follows.
+        const auto deliver = [&] {
+            for (const ServerEvent& e : qAsConst(wire)) {
+                const uint32_t who = seatEventItems(e).first;
+                const int place = seatEventItems(e).second;
+                if (e.number == 0x425 && place > 0 && !shown.at(who) && !shown.chair[place]) {
+                    shown.chair[place] = who;
+                    shown.ready[place] = false;
+                } else if (e.number == 0x425 && place < 0 && who == kMe && !shown.at(who)) {
+                    shown.watchers.insert(who);
+                } else if (e.number == 0x426) {
+                    shown.leave(who);
+                } else if (e.number == 0x427 && shown.chairOf(who) == place) {
+                    shown.ready[place] = true;
+                }
+            }
+            const QList<ServerEvent> said = wire;
+            wire.clear();
+            return said.isEmpty() || injectAndSettle(said);
+        };
+        // What the member's window asked of the room, taken as the room
+        // takes it: each accepted request is echoed to the room, him too.
+        const auto roomTakes = [&](const QStringList& requests) {
+            static const QRegularExpression seatRequest(QStringLiteral("^(42[5-8]) W:1(?:,(\\d+))? L:0x1234$"));
+            for (const QString& request : requests) {
+                const QRegularExpressionMatch m = seatRequest.match(request);
+                if (!m.hasMatch())
+                    continue;
+                const int number = m.captured(1).toInt(nullptr, 16);
+                const int place = int(int16_t(m.captured(2).toUInt()));
+                bool accepted = false;
+                if (number == 0x425 && place > 0)
+                    accepted = place <= 2 && !room.at(kMe) && !room.chair[place];
+                else if (number == 0x425)
+                    accepted = -place <= 2 && !room.at(kMe);
+                else if (number == 0x426)
+                    accepted = room.at(kMe);
+                else if (number == 0x427)
+                    accepted = room.chairOf(kMe) == place && place > 0;
+                else
+                    accepted = room.at(kMe);
+                if (!accepted)
+                    continue;
+                room.take(number, kMe, place);
+                const QString items = number == 0x426 ? QStringLiteral("[%1, 1]").arg(kMe)
+                                                      : QStringLiteral("[%1, 1, %2]").arg(kMe).arg(place & 0xFFFF);
+                wire << event(number, kMe, items);
+            }
+        };
+        // The entries the table model's answers give, in the menu's order.
+        const auto modelEntries = [&] {
+            QStringList out;
+            for (int n = 1; n <= 4; ++n) {
+                if (model->seatAvailable(1, n))
+                    out << QStringLiteral("sit%1=%2 %1").arg(n).arg(model->botSitting(1, n) ? "Take over Bot at Seat"
+                                                                                             : "Sit at Seat");
+            }
+            for (int n = 1; n <= 4; ++n) {
+                if (model->kibbitzable(1, n))
+                    out << QStringLiteral("kibbitz%1=Kibbitz Seat %1").arg(n);
+            }
+            for (int n = 1; n <= 4; ++n) {
+                if (model->isSitting(1, n))
+                    out << QStringLiteral("leave%1=Leave Table").arg(n);
+            }
+            for (int n = 1; n <= 4; ++n) {
+                if (model->isSittingAndNotStarted(1, n))
+                    out << QStringLiteral("start%1=Start").arg(n);
+            }
+            return out;
+        };
+        const auto menuOpen = [&] { return object("seatMenu")->property("visible").toBool(); };
+        const auto holds = [&] {
+            // A game that opened takes the window; the member goes back.
+            if (shell->currentPage() != page()) {
+                shell->call("moveToLobby", {0});
+                if (!QTest::qWaitFor([&] { return showsAtRest(page()); }, QmlShell::kSettleMs))
+                    return fail(QStringLiteral("the lobby page does not come back"));
+            }
+            if (!shell->nextFrame())
+                return fail(QStringLiteral("the window draws no frame"));
+            // The table's row shows the table as it stands.
+            const QString cell = shownAs(Qt::RichText, model->data(model->index(0, 0), ZANTableIndex::TableNumberRole).toString());
+            if (shownText(shell->item(QStringLiteral("tableRow0"))) != cell)
+                return fail(QStringLiteral("the row shows \"%1\", the table model \"%2\"")
+                                .arg(shownText(shell->item(QStringLiteral("tableRow0"))), cell));
+            if (!menuOpen())
+                return true;
+            const QStringList entries = seatEntries();
+            if (entries != modelEntries())
+                return fail(QStringLiteral("the menu shows %1; the table model answers %2")
+                                .arg(entries.join(QStringLiteral(", ")), modelEntries().join(QStringLiteral(", "))));
+            QStringList own;
+            for (int n = 1; n <= 2; ++n) {
+                if (!shown.at(kMe) && !shown.chair[n])
+                    own << QStringLiteral("sit%1=Sit at Seat %1").arg(n);
+            }
+            for (int n = 1; n <= 2; ++n) {
+                if (shown.chair[n] == kMe)
+                    own << QStringLiteral("leave%1=Leave Table").arg(n);
+            }
+            const QStringList sitsAndLeaves =
+                entries.filter(QRegularExpression(QStringLiteral("^(sit|leave)")));
+            if (sitsAndLeaves != own)
+                return fail(QStringLiteral("the menu's sits and leaves are %1; the chairs the room echoed give %2")
+                                .arg(sitsAndLeaves.join(QStringLiteral(", ")), own.join(QStringLiteral(", "))));
+            return true;
+        };
+
+        // The steps, drawn from those possible now.
+        struct Step
+        {
+            QString kind;
+            std::function<bool(QString&)> run;
+        };
+        bool ok = holds();
+        while (ok && steps.size() < stepsOfWalk) {
+            QList<Step> possible;
+            if (!menuOpen()) {
+                possible << Step{QStringLiteral("opens the seat menu"), [&](QString& what) {
+                    if (model->isPlaying(1)) {
+                        kind = what = QStringLiteral("opens his game");
+                        shell->click(shell->item(QStringLiteral("tableRow0")));
+                        return !menuOpen() || fail(QStringLiteral("a table where he plays opens the seat menu"));
+                    }
+                    return clickTableRow(1) || fail(QStringLiteral("the seat menu does not open"));
+                }};
+            } else {
+                possible << Step{QStringLiteral("closes the seat menu"),
+                                 [&](QString&) { return closeSeatMenu() || fail(QStringLiteral("the menu stays")); }};
+                const QStringList entries = seatEntries();
+                if (!entries.isEmpty()) {
+                    possible << Step{QStringLiteral("picks an entry"), [&, entries](QString& what) {
+                        const int at = draws.below(entries.size());
+                        const QString entry = entries.at(at).section(QLatin1Char('='), 0, 0);
+                        what += QStringLiteral(" \"%1\"").arg(entries.at(at).section(QLatin1Char('='), 1));
+                        const int n = entry.right(1).toInt();
+                        kind = QStringLiteral("picks ") + entry.left(entry.size() - 1);
+                        QString wanted;
+                        if (entry.startsWith(QLatin1String("sit")))
+                            wanted = QStringLiteral("425 W:1,%1 L:0x1234").arg(n);
+                        else if (entry.startsWith(QLatin1String("kibbitz")))
+                            wanted = QStringLiteral("425 W:1,%1 L:0x1234").arg(65536 - n);
+                        else if (entry.startsWith(QLatin1String("leave")))
+                            wanted = QStringLiteral("426 W:1 L:0x1234");
+                        else
+                            wanted = QStringLiteral("427 W:1,%1 L:0x1234").arg(shown.chairOf(kMe));
+                        if (!chooseSeatEntry(at))
+                            return fail(QStringLiteral("the entry does not close the menu"));
+                        const QStringList sent = requestsSoFar();
+                        roomTakes(sent);
+                        if (sent != QStringList{wanted})
+                            return fail(QStringLiteral("it sent %1, not %2").arg(sent.join(QStringLiteral(", ")), wanted));
+                        // Often he looks again at once, before the room's
+                        // echo: it comes with his menu open.
+                        if (draws.below(2) == 0)
+                            return true;
+                        what += QStringLiteral(", opens the menu again");
+                        return clickTableRow(1) || fail(QStringLiteral("the seat menu does not open"));
+                    }};
+                }
+            }
+            // The others at the table, as their windows ask and the room
+            // echoes it.
+            QList<QPair<QString, ServerEvent>> theirs;
+            for (int i = 0; i < 3; ++i) {
+                const uint32_t id = kOthers[i];
+                const QString name = QString::fromLatin1(kOtherNames[i]);
+                const int chair = room.chairOf(id);
+                if (!room.at(id)) {
+                    for (int c = 1; c <= 2; ++c) {
+                        if (!room.chair[c])
+                            theirs << qMakePair(QStringLiteral("%1 sits in chair %2").arg(name).arg(c),
+                                                event(0x425, id, QStringLiteral("[%1, 1, %2]").arg(id).arg(c)));
+                    }
+                    if (room.started)
+                        theirs << qMakePair(name + QStringLiteral(" watches chair 1"),
+                                            event(0x425, id, QStringLiteral("[%1, 1, 65535]").arg(id)));
+                } else {
+                    theirs << qMakePair(name + QStringLiteral(" leaves"), event(0x426, id, QStringLiteral("[%1, 1]").arg(id)));
+                }
+                if (chair && !room.ready[chair])
+                    theirs << qMakePair(QStringLiteral("%1 says Start").arg(name),
+                                        event(0x427, id, QStringLiteral("[%1, 1, %2]").arg(id).arg(chair)));
+                if (chair && room.allReady() && !room.started)
+                    theirs << qMakePair(name + QStringLiteral(" announces the game"),
+                                        event(0x428, id, QStringLiteral("[%1, 1, %2]").arg(id).arg(chair)));
+            }
+            if (!theirs.isEmpty()) {
+                possible << Step{QStringLiteral("another member acts"), [&, theirs](QString& what) {
+                    // A kind of act first, then who: a leave is open to
+                    // each member at the table, an announcement rarely to
+                    // anyone, and the running table is where watching is.
+                    QList<int> numbers;
+                    for (const auto& act : theirs) {
+                        if (numbers.contains(act.second.number))
+                            continue;
+                        const int weight = act.second.number == 0x426 ? 1 : act.second.number == 0x428 ? 6 : 3;
+                        for (int i = 0; i < weight; ++i)
+                            numbers << act.second.number;
+                    }
+                    const int number = numbers.at(draws.below(numbers.size()));
+                    QList<QPair<QString, ServerEvent>> acts;
+                    for (const auto& act : theirs) {
+                        if (act.second.number == number)
+                            acts << act;
+                    }
+                    const auto& one = acts.at(draws.below(acts.size()));
+                    what += QStringLiteral(": ") + one.first;
+                    const ServerEvent& e = one.second;
+                    kind = QStringLiteral("another member's %1").arg(e.number, 0, 16);
+                    room.take(e.number, e.sender, seatEventItems(e).second);
+                    wire << e;
+                    return true;
+                }};
+            }
+            if (!wire.isEmpty()) {
+                possible << Step{QStringLiteral("the window reads the room"), [&](QString& what) {
+                    what += QStringLiteral(" (%1 events)").arg(wire.size());
+                    if (menuOpen())
+                        kind = what = QStringLiteral("the window reads the room under the open menu");
+                    if (!deliver())
+                        return fail(QStringLiteral("the window does not take the room's events"));
+                    // What the window asks of itself on them (a start once
+                    // the table is ready, a leave when it cannot go on).
+                    const QStringList own = requestsSoFar();
+                    if (!own.isEmpty())
+                        what += QStringLiteral("; it asks ") + own.join(QStringLiteral(", "));
+                    roomTakes(own);
+                    return true;
+                }};
+            }
+            const Step& step = possible.at(draws.below(possible.size()));
+            QString what = step.kind;
+            kind = step.kind;
+            ok = step.run(what);
+            ++counts[kind];
+            steps << QStringLiteral("%1. %2").arg(steps.size() + 1).arg(what);
+            ok = ok && holds();
+        }
+        QStringList tally;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            tally << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+        qInfo().noquote() << QStringLiteral("seed %1: %2").arg(seedOfWalk).arg(tally.join(QStringLiteral(", ")));
+        QVERIFY2(failure.isEmpty(), qPrintable(QStringLiteral("seed %1 (ZAN_SEATWALK_SEEDS=%1 ZAN_SEATWALK_STEPS=%2), "
+                                                              "after step %3: %4\nsteps taken:\n%5")
+                                                   .arg(seedOfWalk)
+                                                   .arg(stepsOfWalk)
+                                                   .arg(steps.size())
+                                                   .arg(failure, steps.join(QLatin1Char('\n')))));
+        // Every kind of step came: the member's, the others', the room read
+        // with the menu closed and under it.
+        for (const char* drawn : {"opens the seat menu", "closes the seat menu", "the window reads the room",
+                                  "the window reads the room under the open menu"})
+            QVERIFY2(counts.value(QLatin1String(drawn)) > 0, drawn);
+        for (const char* drawn : {"picks ", "another member's "}) {
+            QVERIFY2(std::any_of(counts.keyBegin(), counts.keyEnd(),
+                                 [drawn](const QString& k) { return k.startsWith(QLatin1String(drawn)); }),
+                     drawn);
+        }
     }
 
     void ownSeatFoundByANickOutsideAscii()
