@@ -444,7 +444,8 @@ public:
     // resignation, which decides the match, is still to come.
     bool tookTimeOutWin = false;
     // A watcher's replay of the other player's card has noted the watched
-    // player's go; its own MSG_CANTPLAY, which follows, is the same go.
+    // player's go; its own MSG_CANTPLAY, which follows (after what else it
+    // sent before the card reached it), is the same go.
     bool watchedGoReplayed = false;
     // This side's watchers took its restored record, and the other side's
     // first moves may have reached them before it: its next answer in the

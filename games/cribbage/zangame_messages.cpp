@@ -395,10 +395,14 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
     // The watched player's moves are the own side's, the other's the
     // opponent side's.
     const bool fromWatched = fromUser == playerIds[0];
-    // The watched player's answer to the other's card comes right after
-    // that card: a go the replay has already noted is that answer.
-    const bool goReplayed = fromWatched && watchedGoReplayed;
-    if (fromWatched)
+    // A go the replay has already noted is the watched player's answer to
+    // the other's card. That answer is its next move, not its next message:
+    // what it sends before the card reaches it (its watchers-may-see choice,
+    // told again for an arrival told again) answers nothing. A card of its
+    // own instead shows the go was never owed, as does a whole record, which
+    // replaces what the replay made.
+    const bool goReplayed = fromWatched && watchedGoReplayed && msgId == MSG_CANTPLAY;
+    if (fromWatched && (msgId == MSG_CANTPLAY || msgId == MSG_ENDMOVE || msgId == MSG_SENDINGMYCARDS))
         watchedGoReplayed = false;
     switch (msgId) {
     case MSG_SENDINGFIRSTDEAL:
@@ -1006,6 +1010,7 @@ void ZANGame::takeWholeRecord(const char* data, int len)
         return;
     terminateTexts(incoming);
     record = incoming;
+    watchedGoReplayed = false;
     takeScoreBytes();
     MainDraw2();
 }

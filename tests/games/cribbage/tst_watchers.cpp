@@ -32,6 +32,8 @@ private slots:
     void runEndThatEndsTheGame();
     void goClosingTheRunAfterTheOther_data();
     void goClosingTheRunAfterTheOther();
+    void goClosingTheRunAfterAnotherMessage_data();
+    void goClosingTheRunAfterAnotherMessage();
     void otherGoClosingTheRunEndsTheGame_data();
     void otherGoClosingTheRunEndsTheGame();
     void resignationReachesTheWatchers_data();
@@ -380,6 +382,89 @@ void tst_Watchers::goClosingTheRunAfterTheOther()
     QCOMPARE(lines(w.record.opponentPegLines, w.record.opponentPegLineCount),
              lines(p.record.opponentPegLines, p.record.opponentPegLineCount));
     QVERIFY(lines(p.record.opponentPegLines, p.record.opponentPegLineCount).contains(QStringLiteral("    GO(No Points)")));
+}
+
+void tst_Watchers::goClosingTheRunAfterAnotherMessage_data()
+{
+    QTest::addColumn<int>("player");
+    QTest::addColumn<int>("watcher");
+    QTest::addColumn<int>("other");
+    // What the watched player sends before its answer: the choice whether
+    // its watchers may see its hand, clicked on the panel, or the same
+    // choice told again for the other player's arrival told again.
+    QTest::addColumn<bool>("byClick");
+    QTest::newRow("behind chair 1, a click") << 11 << 33 << 22 << true;
+    QTest::newRow("behind chair 2, a click") << 22 << 44 << 11 << true;
+    QTest::newRow("behind chair 1, the arrival told again") << 11 << 33 << 22 << false;
+    QTest::newRow("behind chair 2, the arrival told again") << 22 << 44 << 11 << false;
+}
+
+// As above, but the watched player's line is slow: the other's go and its
+// empty move reach the watcher first, and the watched player sends another
+// message before they reach it and it answers with its own go. That message
+// answers nothing: its go that follows is still the one the watcher has
+// replayed, and adds no line the player does not show.
+void tst_Watchers::goClosingTheRunAfterAnotherMessage()
+{
+    QFETCH(int, player);
+    QFETCH(int, watcher);
+    QFETCH(int, other);
+    QFETCH(bool, byClick);
+    Relay relay;
+    seat(relay);
+    ZANGame& p = relay.game(player);
+    ZANGame& w = relay.game(watcher);
+    for (ZANGame* g : {&p, &w})
+        setRun(*g, true, 0, 0, 10, 20);
+    relay.hold(player);
+    if (!byClick)
+        relay.announceAgain(other);
+    relay.post(other, -1, MSG_CANTPLAY, 0, QByteArray());
+    relay.post(other, -1, MSG_ENDMOVE, 0, QByteArray());
+    relay.settle();
+    if (byClick)
+        p.MouseDown(140, 450, 1);
+    relay.release(player);
+    relay.settle();
+
+    // The watcher had the other's empty move, then the player's choice, then
+    // its go.
+    const QList<Relay::Delivery>& all = relay.deliveries;
+    int emptyMove = -1, choice = -1, go = -1;
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i).to != watcher)
+            continue;
+        if (all.at(i).from == other && all.at(i).msgId == MSG_ENDMOVE)
+            emptyMove = i;
+        else if (all.at(i).from == player && all.at(i).msgId == MSG_UPDATEVIEWCARDS && emptyMove >= 0)
+            choice = i;
+        else if (all.at(i).from == player && all.at(i).msgId == MSG_CANTPLAY)
+            go = i;
+    }
+    QVERIFY(emptyMove >= 0 && emptyMove < choice && choice < go);
+
+    // The run is closed: the other player leads the next, no go stands,
+    // the other's go is noted and the player's last card, and the watcher
+    // shows the same.
+    QCOMPARE(relay.host(player).messagesWithId(MSG_NEWROUND).size(), 1);
+    QCOMPARE(int(p.record.myPhase), int(PHS_PLAYWAIT));
+    QCOMPARE(int(p.record.peggingCount), 0);
+    QCOMPARE(int(p.record.myGo), 0);
+    QCOMPARE(int(p.record.opponentGo), 0);
+    const auto notes = [](const char (*lines)[kLineSize], int count) {
+        QStringList list;
+        for (const QString& line : lineList(lines, count)) {
+            if (!line.endsWith(QLatin1String("'s Plays")))
+                list << line;
+        }
+        return list;
+    };
+    QCOMPARE(notes(p.record.opponentPegLines, p.record.opponentPegLineCount), QStringList{QStringLiteral("    GO(No Points)")});
+    QCOMPARE(notes(p.record.myPegLines, p.record.myPegLineCount), QStringList{QStringLiteral(" 1 : Last Card")});
+    int compared = 0;
+    const QString fault = playFault(w, p, compared);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(compared, 1);
 }
 
 void tst_Watchers::otherGoClosingTheRunEndsTheGame_data()
