@@ -42,9 +42,11 @@
 //
 // A failure names the seed and lists the steps taken; the same seed takes
 // the same steps. Each walk prints how often it drew each kind of step, and
-// the run fails when its walks together never drew one kind. The seeds and the number of steps of
-// each walk may be set for a long run: ZAN_WALK_SEEDS="1-200" (a list of
-// numbers and ranges), ZAN_WALK_STEPS=600.
+// a run of as many walks as the suite's own (or more) fails when its walks
+// together never drew one kind; a replay of fewer seeds only prints what it
+// never drew. The seeds and the number of steps of each walk may be set for
+// a long run or a replay: ZAN_WALK_SEEDS="1-200" (a list of numbers and
+// ranges), ZAN_WALK_STEPS=600.
 
 #include "matchview.h"
 #include "relay.h"
@@ -75,6 +77,10 @@ struct Person
 // The players of chair 1 and chair 2, and the two watchers.
 const Person kPlayers[2] = {{11, "Alice"}, {22, "Bob"}};
 const Person kWatchers[2] = {{33, "Kibitz"}, {44, "Rail"}};
+
+// The walks of the suite's own run. Together they draw every kind of step
+// many times; a run of fewer walks (a replay of a seed or a few) need not.
+constexpr int kSuiteSeeds = 24;
 
 // Boxes inside boxes go this deep before a box is answered at once.
 constexpr int kDeepestBox = 2;
@@ -215,8 +221,10 @@ private:
     int taken = 0;
     QString failure;
     int counts[KindCount] = {};
-    // The kinds drawn by all the walks of this run.
+    // The kinds drawn by all the walks of this run, and how many walks it
+    // took.
     int runCounts[KindCount] = {};
+    int walks = 0;
     // What the step under way turned out to be (a click counted by what it
     // answers, a site's answer by what it said).
     int kindTaken = 0;
@@ -305,7 +313,7 @@ void tst_MatchWalk::walk_data()
     // times (some seconds under the sanitizers).
     QList<uint> seeds = seededwalk::seedsFrom(qEnvironmentVariable("ZAN_WALK_SEEDS"));
     if (seeds.isEmpty()) {
-        for (uint s = 1; s <= 24; ++s)
+        for (uint s = 1; s <= uint(kSuiteSeeds); ++s)
             seeds << s;
     }
     const int count = qEnvironmentVariableIsSet("ZAN_WALK_STEPS") ? qEnvironmentVariableIntValue("ZAN_WALK_STEPS") : 600;
@@ -350,6 +358,7 @@ void tst_MatchWalk::walk()
           sessions, watchersBehind, qPrintable(countsText()));
     for (int k = 0; k < KindCount; ++k)
         runCounts[k] += counts[k];
+    ++walks;
     if (!text.isEmpty())
         QFAIL(qPrintable(text));
 }
@@ -358,13 +367,20 @@ void tst_MatchWalk::cleanupTestCase()
 {
     // Every kind of step was taken in this run.
     std::copy(std::begin(runCounts), std::end(runCounts), std::begin(counts));
-    qInfo("the run's steps: %s", qPrintable(countsText()));
+    qInfo("the run's steps in %d walks: %s", walks, qPrintable(countsText()));
     QStringList never;
     for (int k = 0; k < KindCount; ++k) {
         if (runCounts[k] == 0)
             never << QLatin1String(kindName(k));
     }
-    QVERIFY2(never.isEmpty(), qPrintable(QStringLiteral("the run never drew: ") + never.join(QStringLiteral(", "))));
+    const QString neverText = QStringLiteral("the run never drew: ") + never.join(QStringLiteral(", "));
+    // A replay walks what its seeds walk: it is held to nothing more.
+    if (walks < kSuiteSeeds) {
+        if (!never.isEmpty())
+            qInfo("a replay of %d walks, fewer than the suite's %d; %s", walks, kSuiteSeeds, qPrintable(neverText));
+        return;
+    }
+    QVERIFY2(never.isEmpty(), qPrintable(neverText));
 }
 
 // ---------------------------------------------------------------- steps
