@@ -914,8 +914,12 @@ void ZANGame::receiveAcceptTimeout()
 
 void ZANGame::receiveResign()
 {
-    if (record.matchOver) {
-        // A match already decided is not won again, with one exception: the
+    // A match this side saw decided by a game's end still takes the
+    // resignation: the opponent resigned before that end reached it, and
+    // has settled the match by its resignation. Both sides then hold the
+    // same winner.
+    if (record.matchOver && resigned != Resigned::None) {
+        // A match already resigned is not won again, with one exception: the
         // two resignations crossed, each side resigning before it heard of
         // the other's. Both sides settle them alike: chair 1's stands, and
         // chair 2 takes its own back and has the match.

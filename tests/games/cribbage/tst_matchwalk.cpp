@@ -23,13 +23,15 @@
 // - no option board, cut, discard, play or time-out question stands over
 //   a decided game or match;
 // - the site has at most one result and one decided match for every match
-//   decided, and nothing goes to it for a match never played;
+//   decided (but where a resignation crossed the other's resignation or the
+//   match's end, see reportedTwice), and nothing goes to it for a match
+//   never played;
 // - the move timer runs only while its side is on move in the play;
 // and once nothing is on its way (no item queued or held, no line cut, no
 // box up):
 // - a match decided on one side is decided on the other, and the site has
 //   exactly one result (and, where matches are kept, one decided match)
-//   for each;
+//   for each, and the second one where the protocol gives it;
 // - the two records agree: each side's own score is the other's opponent
 //   score, likewise the match points, the match's length, the points of a
 //   game and who deals;
@@ -290,6 +292,13 @@ private:
     void check();
     QString liveOverDecided(const ZANGame& g) const;
     QString standsStill() const;
+    // Reports of one match the site may have twice over.
+    struct Twice
+    {
+        int results = 0;
+        int finished = 0;
+    };
+    Twice reportedTwice() const;
     QString recordsDisagree() const;
     QString watchersDisagree();
     bool behindItsRecord(int watcherId, int playerId, int otherId) const;
@@ -918,16 +927,9 @@ void tst_MatchWalk::check()
             ++decided[chair - 1];
         wasDecided[chair - 1] = now;
     }
-    // Resignations that crossed (each side resigned before it heard of the
-    // other's) reach the site from both sides: the one case where the
-    // site has two results of one match, which the players' games settle
-    // alike.
-    const int crossed = player(1) && player(2) && !hostOf(kPlayers[0].id)->messagesWithId(MSG_RESIGNMATCH).isEmpty()
-                                && !hostOf(kPlayers[1].id)->messagesWithId(MSG_RESIGNMATCH).isEmpty()
-                            ? 1
-                            : 0;
-    const int most = std::max(decided[0], decided[1]) + crossed;
-    if (results > most || finishedMatches > most) {
+    const Twice twice = reportedTwice();
+    const int most = std::max(decided[0], decided[1]);
+    if (results > most + twice.results || finishedMatches > most + twice.finished) {
         fail(QStringLiteral("the site has %1 results and %2 decided matches for %3 matches decided").arg(results).arg(finishedMatches).arg(most));
         return;
     }
@@ -940,7 +942,7 @@ void tst_MatchWalk::check()
                  .arg(one.record.matchOver).arg(two.record.matchOver).arg(decided[0]).arg(decided[1]));
         return;
     }
-    if (results != decided[0] + crossed || (keepsMatches && finishedMatches != decided[0] + crossed)) {
+    if (results != decided[0] + twice.results || (keepsMatches && finishedMatches != decided[0] + twice.finished)) {
         fail(QStringLiteral("the site has %1 results and %2 decided matches for %3 matches decided")
                  .arg(results).arg(finishedMatches).arg(decided[0]));
         return;
@@ -952,6 +954,42 @@ void tst_MatchWalk::check()
         fault = watchersDisagree();
     if (!fault.isEmpty())
         fail(fault);
+}
+
+// Where the protocol lets the site hear of one match twice, each side
+// reporting what it saw before it heard of what the other did:
+// - resignations that crossed (each side resigned before it heard of the
+//   other's): both resignations, each with its result and decided match;
+// - a resignation that crossed the match's end: one side resigned before
+//   it heard of the end its own last moves brought about at the other side
+//   (a game won in the play or the show, the match with it), and the other
+//   side had counted that end before the resignation reached it. Chair 1
+//   reports a game's end that decides the match, and the winner its decided
+//   match, beside the resigning side's reports. The other side's record
+//   still shows the end it counted: a resignation stops the table, and no
+//   deal clears the show.
+// The players' games settle the match alike either way.
+tst_MatchWalk::Twice tst_MatchWalk::reportedTwice() const
+{
+    Twice twice;
+    if (!player(1) || !player(2))
+        return twice;
+    const bool resigned[2] = {!hostOf(kPlayers[0].id)->messagesWithId(MSG_RESIGNMATCH).isEmpty(),
+                              !hostOf(kPlayers[1].id)->messagesWithId(MSG_RESIGNMATCH).isEmpty()};
+    if (resigned[0] && resigned[1]) {
+        twice.results = twice.finished = 1;
+        return twice;
+    }
+    if (resigned[0] == resigned[1])
+        return twice;
+    const int stayer = resigned[0] ? 2 : 1;
+    const GameStateRecord& r = player(stayer)->record;
+    const QString end = QStringLiteral("AND the match");
+    const bool stayerWon = lineList(r.showLinesA, r.showLineCountA).contains(end);
+    const bool quitterWon = lineList(r.showLinesB, r.showLineCountB).contains(end);
+    twice.results = stayer == 1 && (stayerWon || quitterWon) ? 1 : 0;
+    twice.finished = stayerWon ? 1 : 0;
+    return twice;
 }
 
 QString tst_MatchWalk::recordsDisagree() const

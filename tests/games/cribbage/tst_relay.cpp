@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -40,6 +41,8 @@ private slots:
     void resignWhileTheMatchIsAskedFor();
     void resignationCrossesTheOther_data();
     void resignationCrossesTheOther();
+    void resignationCrossesTheMatchsEnd_data();
+    void resignationCrossesTheMatchsEnd();
     void newDealSavedWithTheHand();
 };
 
@@ -754,6 +757,132 @@ void tst_Relay::resignationCrossesTheOther()
         QCOMPARE(target, int(kept->matchTargetByte));
         QCOMPARE(int(winner.record.pointsToWin), int(kept->pointsToWin));
     }
+}
+
+namespace {
+
+// The last card of a deal's play, seen from one chair: the other side has
+// laid all its cards, and `layer` (this side or the other) holds one, a
+// two of hearts, to lay on a count of 20. The other side deals and holds
+// 5D 5H 5S JC for the show with the five of clubs turned: 29 points, which
+// take it from 100 to the 121 of a game, and the match of one game.
+void setLastCard(ZANGame& g, bool layer)
+{
+    GameStateRecord& r = g.record;
+    const uint8_t layerShow[4] = {8, 38, 29, 35}; // 2H 10C 7S 9D
+    const uint8_t otherShow[4] = {19, 20, 21, 42}; // 5D 5H 5S JC
+    const uint8_t crib[4] = {10, 16, 33, 51};      // 3C 4H 8S KD
+    r.myPhase = layer ? PHS_PLAY : PHS_PLAYWAIT;
+    r.opponentPhase = layer ? PHS_PLAYWAIT : PHS_PLAY;
+    r.turnPending = layer ? 1 : 0;
+    r.optionFlags = 0x40;
+    r.pointsToWin = 121;
+    std::memset(r.myHand, kNoCard, sizeof r.myHand);
+    std::memset(r.opponentHand, kNoCard, sizeof r.opponentHand);
+    (layer ? r.myHand : r.opponentHand)[0] = 8;
+    r.myCardCount = layer ? 1 : 0;
+    r.opponentCardCount = layer ? 0 : 1;
+    std::memcpy(r.myShowHand, layer ? layerShow : otherShow, 4);
+    std::memcpy(r.opponentShowHand, layer ? otherShow : layerShow, 4);
+    r.myShowCount = r.opponentShowCount = 4;
+    std::memcpy(r.crib, crib, 4);
+    r.cribCount = 4;
+    r.opponentIsDealer = layer ? 1 : 0;
+    r.starterCard = 18; // 5C
+    std::memset(r.peggingPile, kNoCard, sizeof r.peggingPile);
+    r.peggingPile[0] = 46; // QC
+    r.peggingPile[1] = 47; // QD
+    r.peggingStart = 0;
+    r.peggingCount = 20;
+    r.myGo = r.opponentGo = 0;
+    r.lastCardSeat = uint8_t(layer ? 3 - g.ownChair() : g.ownChair());
+    r.gameOver = r.matchOver = 0;
+    g.setrealscore(layer ? SCORE_OWN : SCORE_OPPONENT, 10);
+    g.setrealscore(layer ? SCORE_OPPONENT : SCORE_OWN, 100);
+    g.setrealscore(SCORE_OWN_MATCH, 0);
+    g.setrealscore(SCORE_OPPONENT_MATCH, 0);
+    g.setrealscore(SCORE_MATCH_TARGET, 1);
+}
+
+} // namespace
+
+void tst_Relay::resignationCrossesTheMatchsEnd_data()
+{
+    QTest::addColumn<int>("resigner");
+    QTest::newRow("chair 2 resigns") << 2;
+    QTest::newRow("chair 1 resigns") << 1;
+}
+
+// One side lays the last card of the deal; the other says go and resigns
+// before its go reaches the first. The first closes the play on that go and
+// counts the show, in which the other's hand wins the game and the match:
+// the match is decided there before the resignation arrives, and the other
+// resigned it not knowing. The resignation settles it on both sides alike:
+// the side that did not resign has the match. (The site hears of both: the
+// game's end from chair 1, if it is the side that counted it, and the
+// resignation from the side that resigned.)
+void tst_Relay::resignationCrossesTheMatchsEnd()
+{
+    QFETCH(int, resigner);
+    std::unique_ptr<Relay> relay = seededTable(5, "rst");
+    seatAll(*relay, {kChair1, kChair2});
+    relay->deliverTo(kChair1.userId, [](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 0, nullptr); });
+    relay->settle();
+    const Arrival& quitter = resigner == 1 ? kChair1 : kChair2;
+    const Arrival& stayer = resigner == 1 ? kChair2 : kChair1;
+    ZANGame& out = relay->game(quitter.userId);
+    ZANGame& on = relay->game(stayer.userId);
+    setLastCard(out, false);
+    setLastCard(on, true);
+
+    // The last card goes; the go that answers it waits for the stayer, and
+    // the resignation after it.
+    relay->hold(stayer.userId);
+    const robot::Point card = robot::handSlot(on, 0);
+    on.MouseDown(card.x, card.y, 1);
+    on.MouseDown(card.x, card.y, 1);
+    QCOMPARE(int(on.record.myCardCount), 0);
+    relay->settle();
+    QCOMPARE(relay->host(quitter.userId).messagesWithId(MSG_CANTPLAY).size(), 1);
+    relay->host(quitter.userId).boxAnswers.enqueue(true);
+    out.MouseDown(100, 10, 1);
+    QCOMPARE(int(out.record.matchOver), 1);
+    relay->release(stayer.userId);
+    relay->settle();
+
+    // The stayer had counted the show, and the quitter's hand had won the
+    // game and the match, before the resignation reached it.
+    const QStringList won = lineList(on.record.showLinesB, on.record.showLineCountB);
+    QVERIFY2(won.contains(QStringLiteral("AND the match")), qPrintable(won.join(QLatin1Char('|'))));
+    QVERIFY(indexOf(relay->deliveries, stayer.userId, quitter.userId, MSG_RESIGNMATCH)
+            > indexOf(relay->deliveries, stayer.userId, quitter.userId, MSG_ENDMOVE));
+
+    // Decided alike: the stayer has the match, with the points of a game;
+    // both stopped, as after any resignation.
+    QCOMPARE(on.getrealscore(SCORE_OWN_MATCH), 1);
+    QCOMPARE(on.getrealscore(SCORE_OPPONENT_MATCH), 0);
+    QCOMPARE(out.getrealscore(SCORE_OPPONENT_MATCH), 1);
+    QCOMPARE(out.getrealscore(SCORE_OWN_MATCH), 0);
+    QCOMPARE(on.getrealscore(SCORE_OWN), 121);
+    QCOMPARE(out.getrealscore(SCORE_OPPONENT), 121);
+    for (ZANGame* g : {&on, &out}) {
+        QCOMPARE(int(g->record.matchOver), 1);
+        QCOMPARE(int(g->record.myPhase), int(PHS_STOPPED));
+        QVERIFY(!relay->host(g->ownUserId).runningTimers.contains(TIMER_MOVE));
+    }
+    // The quitter reported its resignation and the decided match, the
+    // stayer no decided match of its own: the match was not its win.
+    const QString stayerName = QLatin1String(stayer.nick);
+    const QString quitterName = QLatin1String(quitter.nick);
+    QCOMPARE(relay->host(quitter.userId).commandsWith(QStringLiteral("ReportResult")),
+             QStringList{QStringLiteral("ReportResult Game Finished: %1 {1} over %2 {0}").arg(stayerName, quitterName)});
+    QCOMPARE(relay->host(quitter.userId).commandsWith(QStringLiteral("MatchFinished")).size(), 1);
+    QCOMPARE(relay->host(stayer.userId).commandsWith(QStringLiteral("MatchFinished")).size(), 0);
+    const QStringList stayerResults = relay->host(stayer.userId).commandsWith(QStringLiteral("ReportResult"));
+    if (stayer.seat == 1)
+        QCOMPARE(stayerResults, QStringList{QStringLiteral("ReportResult Game Finished: %1 {1} over %2 {0}").arg(quitterName, stayerName)});
+    else
+        QCOMPARE(stayerResults, QStringList());
 }
 
 // After the show both ask for the next deal: the non-dealer's view saved
