@@ -215,29 +215,32 @@ inline QString timerFault(const ZANGame& g, const TestHost& host)
         .arg(g.record.gameOver);
 }
 
-// A record without the headers of its two play lists ("...'s Plays"),
-// which each client writes into its own record when its option shows the
-// points of the play.
-inline QByteArray withoutPlayHeaders(const GameStateRecord& r)
+// The record a watcher holds once it has taken `sent` whole and drawn it:
+// the same bytes, but for the headers ("...'s Plays") its own drawing writes,
+// by its own option to show the points of the play, into a play list the
+// record leaves empty. Such a header fills the list's first line (the text,
+// then zeros) and counts it; the player's line holds what its last deal
+// left there, as the deal clears only a line's first byte.
+inline QByteArray asDrawnByWatcher(const GameStateRecord& sent, const GameStateRecord& watcher)
 {
-    GameStateRecord c = r;
-    const auto drop = [](char (*lines)[kLineSize], uint8_t& count) {
-        if (count == 0 || count > kPegLines || !QByteArray(lines[0]).endsWith("'s Plays"))
+    GameStateRecord c = sent;
+    const auto header = [](char (*lines)[kLineSize], uint8_t& count, const char (*drawn)[kLineSize], uint8_t drawnCount) {
+        const QByteArray text(drawn[0], int(qstrnlen(drawn[0], kLineSize)));
+        if (count != 0 || drawnCount != 1 || !text.endsWith("'s Plays"))
             return;
-        for (int i = 1; i < count; ++i)
-            std::memcpy(lines[i - 1], lines[i], kLineSize);
-        std::memset(lines[count - 1], 0, kLineSize);
-        --count;
+        std::memset(lines[0], 0, kLineSize);
+        std::memcpy(lines[0], text.constData(), size_t(text.size()));
+        count = 1;
     };
-    drop(c.myPegLines, c.myPegLineCount);
-    drop(c.opponentPegLines, c.opponentPegLineCount);
+    header(c.myPegLines, c.myPegLineCount, watcher.myPegLines, watcher.myPegLineCount);
+    header(c.opponentPegLines, c.opponentPegLineCount, watcher.opponentPegLines, watcher.opponentPegLineCount);
     return bytes(&c, kRecordSize);
 }
 
 // A watcher whose last message is a whole record from its player holds the
 // record the player sent it (the player's own at that moment, but for the
-// play lists' headers), with the score slots it carries; `checked` counts
-// the records compared.
+// play lists' headers its own drawing wrote), with the score slots it
+// carries; `checked` counts the records compared.
 inline QString watcherFault(Relay& relay, int watcherId, int playerId, int& checked)
 {
     const QList<Relay::Delivery>& all = relay.deliveries;
@@ -261,8 +264,15 @@ inline QString watcherFault(Relay& relay, int watcherId, int playerId, int& chec
     if (last->data.size() != kRecordSize)
         return QStringLiteral("the player sent a record of %1 bytes").arg(last->data.size());
     const auto* r = reinterpret_cast<const GameStateRecord*>(last->data.constData());
-    if (withoutPlayHeaders(w.record) != withoutPlayHeaders(*r))
-        return QStringLiteral("the watcher's record is not the one its player sent");
+    const QByteArray held = bytes(&w.record, kRecordSize);
+    const QByteArray sentDrawn = asDrawnByWatcher(*r, w.record);
+    for (int i = 0; i < kRecordSize; ++i) {
+        if (held.at(i) != sentDrawn.at(i))
+            return QStringLiteral("the watcher's record is not the one its player sent: byte %1 is %2, its player's %3")
+                .arg(i)
+                .arg(uchar(held.at(i)))
+                .arg(uchar(sentDrawn.at(i)));
+    }
     const int expected[7] = {r->scoreBytes[1], r->scoreBytes[3], r->scoreBytes[0], r->scoreBytes[2],
                              r->scoreBytes[5], r->scoreBytes[4], r->matchTargetByte};
     for (int slot = 0; slot <= 6; ++slot) {
