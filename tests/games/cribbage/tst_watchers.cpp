@@ -32,8 +32,6 @@ private slots:
     void runEndThatEndsTheGame();
     void goClosingTheRunAfterTheOther_data();
     void goClosingTheRunAfterTheOther();
-    void goClosingTheRunAfterAnotherMessage_data();
-    void goClosingTheRunAfterAnotherMessage();
     void otherGoClosingTheRunEndsTheGame_data();
     void otherGoClosingTheRunEndsTheGame();
     void resignationReachesTheWatchers_data();
@@ -338,30 +336,82 @@ void tst_Watchers::runEndThatEndsTheGame()
     QVERIFY(relay.host(watcher).messages.isEmpty());
 }
 
+namespace {
+
+// What the watched player sends after the other's go and empty move have
+// reached the watcher, and before they reach the player.
+enum class Between {
+    Nothing,      // its line is as fast as the watcher's
+    Click,        // its watchers-may-see choice, clicked on the panel
+    ArrivalAgain, // the same choice, told again for the other's arrival told again
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Between)
+
 void tst_Watchers::goClosingTheRunAfterTheOther_data()
 {
-    runEndThatEndsTheGame_data();
+    QTest::addColumn<int>("player");
+    QTest::addColumn<int>("watcher");
+    QTest::addColumn<int>("other");
+    QTest::addColumn<Between>("between");
+    QTest::newRow("behind chair 1") << 11 << 33 << 22 << Between::Nothing;
+    QTest::newRow("behind chair 2") << 22 << 44 << 11 << Between::Nothing;
+    QTest::newRow("behind chair 1, a click between") << 11 << 33 << 22 << Between::Click;
+    QTest::newRow("behind chair 2, a click between") << 22 << 44 << 11 << Between::Click;
+    QTest::newRow("behind chair 1, the arrival told again between") << 11 << 33 << 22 << Between::ArrivalAgain;
+    QTest::newRow("behind chair 2, the arrival told again between") << 22 << 44 << 11 << Between::ArrivalAgain;
 }
 
 // The other player says go, then its empty move hands the turn over; the
 // watched player has no card that fits either, says go and so closes the
 // run. The watcher has replayed that go with the other's move: the watched
 // player's own go that follows adds no second line, and leaves no go flag
-// for the next run (where it would drop the next go line).
+// for the next run (where it would drop the next go line). Its go is still
+// that answer when the player's line is slow and another message of its
+// reaches the watcher first: that message answers nothing.
 void tst_Watchers::goClosingTheRunAfterTheOther()
 {
     QFETCH(int, player);
     QFETCH(int, watcher);
     QFETCH(int, other);
+    QFETCH(Between, between);
     Relay relay;
     seat(relay);
     ZANGame& p = relay.game(player);
     ZANGame& w = relay.game(watcher);
     for (ZANGame* g : {&p, &w})
         setRun(*g, true, 0, 0, 10, 20);
+    if (between != Between::Nothing)
+        relay.hold(player);
+    if (between == Between::ArrivalAgain)
+        relay.announceAgain(other);
     relay.post(other, -1, MSG_CANTPLAY, 0, QByteArray());
     relay.post(other, -1, MSG_ENDMOVE, 0, QByteArray());
     relay.settle();
+    if (between == Between::Click)
+        p.MouseDown(140, 450, 1);
+    relay.release(player);
+    relay.settle();
+
+    if (between != Between::Nothing) {
+        // The watcher had the other's empty move, then the player's choice,
+        // then its go.
+        const QList<Relay::Delivery>& all = relay.deliveries;
+        int emptyMove = -1, choice = -1, go = -1;
+        for (int i = 0; i < all.size(); ++i) {
+            if (all.at(i).to != watcher)
+                continue;
+            if (all.at(i).from == other && all.at(i).msgId == MSG_ENDMOVE)
+                emptyMove = i;
+            else if (all.at(i).from == player && all.at(i).msgId == MSG_UPDATEVIEWCARDS && emptyMove >= 0)
+                choice = i;
+            else if (all.at(i).from == player && all.at(i).msgId == MSG_CANTPLAY)
+                go = i;
+        }
+        QVERIFY(emptyMove >= 0 && emptyMove < choice && choice < go);
+    }
 
     // The run is closed: the other player leads the next.
     QCOMPARE(relay.host(player).messagesWithId(MSG_CANTPLAY).size(), 1);
@@ -372,85 +422,19 @@ void tst_Watchers::goClosingTheRunAfterTheOther()
         QCOMPARE(int(r->myGo), 0);
         QCOMPARE(int(r->opponentGo), 0);
     }
-    const auto lines = [](const char (*l)[kLineSize], int n) {
-        QStringList list;
-        for (int i = 0; i < n; ++i)
-            list << QString::fromUtf8(l[i]);
-        return list;
-    };
-    QCOMPARE(lines(w.record.myPegLines, w.record.myPegLineCount), lines(p.record.myPegLines, p.record.myPegLineCount));
-    QCOMPARE(lines(w.record.opponentPegLines, w.record.opponentPegLineCount),
-             lines(p.record.opponentPegLines, p.record.opponentPegLineCount));
-    QVERIFY(lines(p.record.opponentPegLines, p.record.opponentPegLineCount).contains(QStringLiteral("    GO(No Points)")));
-}
-
-void tst_Watchers::goClosingTheRunAfterAnotherMessage_data()
-{
-    QTest::addColumn<int>("player");
-    QTest::addColumn<int>("watcher");
-    QTest::addColumn<int>("other");
-    // What the watched player sends before its answer: the choice whether
-    // its watchers may see its hand, clicked on the panel, or the same
-    // choice told again for the other player's arrival told again.
-    QTest::addColumn<bool>("byClick");
-    QTest::newRow("behind chair 1, a click") << 11 << 33 << 22 << true;
-    QTest::newRow("behind chair 2, a click") << 22 << 44 << 11 << true;
-    QTest::newRow("behind chair 1, the arrival told again") << 11 << 33 << 22 << false;
-    QTest::newRow("behind chair 2, the arrival told again") << 22 << 44 << 11 << false;
-}
-
-// As above, but the watched player's line is slow: the other's go and its
-// empty move reach the watcher first, and the watched player sends another
-// message before they reach it and it answers with its own go. That message
-// answers nothing: its go that follows is still the one the watcher has
-// replayed, and adds no line the player does not show.
-void tst_Watchers::goClosingTheRunAfterAnotherMessage()
-{
-    QFETCH(int, player);
-    QFETCH(int, watcher);
-    QFETCH(int, other);
-    QFETCH(bool, byClick);
-    Relay relay;
-    seat(relay);
-    ZANGame& p = relay.game(player);
-    ZANGame& w = relay.game(watcher);
-    for (ZANGame* g : {&p, &w})
-        setRun(*g, true, 0, 0, 10, 20);
-    relay.hold(player);
-    if (!byClick)
-        relay.announceAgain(other);
-    relay.post(other, -1, MSG_CANTPLAY, 0, QByteArray());
-    relay.post(other, -1, MSG_ENDMOVE, 0, QByteArray());
-    relay.settle();
-    if (byClick)
-        p.MouseDown(140, 450, 1);
-    relay.release(player);
-    relay.settle();
-
-    // The watcher had the other's empty move, then the player's choice, then
-    // its go.
-    const QList<Relay::Delivery>& all = relay.deliveries;
-    int emptyMove = -1, choice = -1, go = -1;
-    for (int i = 0; i < all.size(); ++i) {
-        if (all.at(i).to != watcher)
-            continue;
-        if (all.at(i).from == other && all.at(i).msgId == MSG_ENDMOVE)
-            emptyMove = i;
-        else if (all.at(i).from == player && all.at(i).msgId == MSG_UPDATEVIEWCARDS && emptyMove >= 0)
-            choice = i;
-        else if (all.at(i).from == player && all.at(i).msgId == MSG_CANTPLAY)
-            go = i;
+    if (between == Between::Nothing) {
+        // The lists began empty and neither side drew the play before the
+        // run closed: they are alike line for line. (A client that draws
+        // the play while a list is empty first writes the list's header,
+        // by its own option: the player that redrew for its click or its
+        // choice told again has headers the watcher has not.)
+        QCOMPARE(lineList(w.record.myPegLines, w.record.myPegLineCount),
+                 lineList(p.record.myPegLines, p.record.myPegLineCount));
+        QCOMPARE(lineList(w.record.opponentPegLines, w.record.opponentPegLineCount),
+                 lineList(p.record.opponentPegLines, p.record.opponentPegLineCount));
     }
-    QVERIFY(emptyMove >= 0 && emptyMove < choice && choice < go);
-
-    // The run is closed: the other player leads the next, no go stands,
-    // the other's go is noted and the player's last card, and the watcher
-    // shows the same.
-    QCOMPARE(relay.host(player).messagesWithId(MSG_NEWROUND).size(), 1);
-    QCOMPARE(int(p.record.myPhase), int(PHS_PLAYWAIT));
-    QCOMPARE(int(p.record.peggingCount), 0);
-    QCOMPARE(int(p.record.myGo), 0);
-    QCOMPARE(int(p.record.opponentGo), 0);
+    // The other's go is noted, and the player's last card; no go of the
+    // player's; the watcher shows the same notes and goes.
     const auto notes = [](const char (*lines)[kLineSize], int count) {
         QStringList list;
         for (const QString& line : lineList(lines, count)) {
