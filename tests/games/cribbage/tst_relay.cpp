@@ -5,7 +5,9 @@
 // there is a match does nothing; either way the match plays to its end. A
 // resignation of chair 2 while chair 1 still asks the site for a saved
 // match decides the match on both sides, whenever the site's answer and
-// chair 1's answer to the restore question come.
+// chair 1's answer to the restore question come; so does a resignation
+// that crosses the other's resignation, its option board, the kept match it
+// takes up, or the end of the match it counts.
 
 #include "matchview.h"
 #include "relay.h"
