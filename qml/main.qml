@@ -309,11 +309,17 @@ ApplicationWindow {
     }
 
     // Shows a page of the stack. The page shown is always visible: a chat
-    // page added hidden is shown, and the other chats hidden.
+    // page added hidden is shown, and the other chats hidden. A picker is
+    // shown only over the page that opened it: whatever takes the window
+    // from that page closes it, so an icon picked lands in the line of the
+    // page the member sees.
     function showPage(index) {
         if (index < 0 || index >= stackView.count)
             return
         var page = stackView.itemAt(index)
+        closeOverlaysWhere(function (overlay) {
+            return overlay.pageType === "imageView" && imageGridPage(overlay) !== page
+        })
         if (page && page.windowType === "Chat")
             hideOtherChats(page)
         if (page && !page.visible)
@@ -1068,6 +1074,19 @@ ApplicationWindow {
                 return i
         }
         return -1
+    }
+
+    // The page a picker adds its codes to: the lobby's, its chat's or its
+    // table's; null once that page has gone.
+    function imageGridPage(picker) {
+        var index
+        if (picker.tableNum == 0)
+            index = findPage("Lobby")
+        else if (picker.tableNum == -1)
+            index = findChatPage(picker.chatID1, picker.chatID2)
+        else
+            index = findTablePage(picker.tableNum)
+        return index >= 0 ? stackView.itemAt(index) : null
     }
 
     function isImageGridOpen(tableNum, chatID1, chatID2) {
