@@ -638,6 +638,35 @@ private slots:
         STACK_HOLDS("a new table 3");
     }
 
+    void gamesOwnPageGoesWithItsTable_data()
+    {
+        QTest::addColumn<QString>("over");
+        QTest::newRow("over a chat") << "chat 55";
+        QTest::newRow("over the friends page") << "friends";
+    }
+    // A table's game opens its own page over whatever the member is on, a
+    // chat too; the table closes: its page goes with it, wherever it was
+    // shown, and the member on it is shown the lobby.
+    void gamesOwnPageGoesWithItsTable()
+    {
+        QFETCH(QString, over);
+        start();
+        openPlaces();
+        if (over == QLatin1String("friends"))
+            shell->call("moveToFriends", {0});
+        else
+            QVERIFY(showPlace(over));
+        shell->call("moveToGameOptions", {"Resign Options", 12, QVariantList{0, 0, 0, 0, 0, 0, 0}});
+        QCOMPARE(shell->currentPage()->property("pageType").toString(), QStringLiteral("Resign Options"));
+        STACK_HOLDS("the game's page shown");
+
+        shell->call("removeTableObject", {12});
+        QTRY_COMPARE(shell->currentPage(), lobbyPage());
+        QCOMPARE(shell->prop("numDialogs").toInt(), 0);
+        QCOMPARE(shell->prop("numTables").toInt(), 0);
+        STACK_HOLDS("the table closed");
+    }
+
     void gameStartingUnderADialogWaits_data()
     {
         QTest::addColumn<QString>("dialog");
