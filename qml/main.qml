@@ -292,16 +292,18 @@ ApplicationWindow {
 
     function originOf(page) {
         var origin = storedOrigin(page)
-        return origin ? origin : { "opener": null, "openerType": "", "room": false }
+        return origin ? origin : { "opener": null, "openerType": "", "room": false, "game": false }
     }
 
-    // A dialog page of a table: its game dialogs and the pages its game page
-    // opened. A chat page hands the pages it opens table 1 too, but they
-    // are the chat's.
+    // A dialog page of a table: its game's own pages, wherever they were
+    // shown, and the pages its game page opened. A chat page hands the
+    // pages it opens table 1 too, but they are the chat's.
     function belongsToTable(page, tblNumber) {
-        return page && page.windowType === "Dialog" && page.tableNum > 0
-                && (tblNumber === undefined || page.tableNum == tblNumber)
-                && originOf(page).openerType !== "Chat"
+        if (!page || page.windowType !== "Dialog" || page.tableNum <= 0
+                || (tblNumber !== undefined && page.tableNum != tblNumber))
+            return false
+        var origin = originOf(page)
+        return origin.game || origin.openerType !== "Chat"
     }
 
     function belongsToRoom(page) {
@@ -309,11 +311,17 @@ ApplicationWindow {
     }
 
     // Shows a page of the stack. The page shown is always visible: a chat
-    // page added hidden is shown, and the other chats hidden.
+    // page added hidden is shown, and the other chats hidden. A picker is
+    // shown only over the page that opened it: whatever takes the window
+    // from that page closes it, so an icon picked lands in the line of the
+    // page the member sees.
     function showPage(index) {
         if (index < 0 || index >= stackView.count)
             return
         var page = stackView.itemAt(index)
+        closeOverlaysWhere(function (overlay) {
+            return overlay.pageType === "imageView" && imageGridPage(overlay) !== page
+        })
         if (page && page.windowType === "Chat")
             hideOtherChats(page)
         if (page && !page.visible)
@@ -338,35 +346,43 @@ ApplicationWindow {
 
     // Pages join the stack only through addPage and leave it only through
     // removePages, which read the counters, the chat list's entries and
-    // lobbyOpened off the stack after each change.
-    function addPage(page, roomPage) {
+    // lobbyOpened off the stack after each change. A page added goes with
+    // the room (roomPage), or is a table's game's own (gamePage).
+    function addPage(page, roomPage, gamePage) {
         var opener = stackView.currentItem
         pageOrigins.push({
             "page": page,
             "origin": {
                 "opener": opener,
                 "openerType": opener ? opener.windowType : "",
-                "room": roomPage === true
+                "room": roomPage === true,
+                "game": gamePage === true
             }
         })
         stackView.addItem(page)
         syncStackState()
     }
 
-    function appendPage(file, properties, roomPage) {
+    function appendPage(file, properties, roomPage, gamePage) {
         var page = createFromFile(file, properties, stackView)
         if (page === null)
             return null
-        addPage(page, roomPage)
+        addPage(page, roomPage, gamePage)
         return page
     }
 
     // Adds a page and shows it.
-    function openDialogPage(file, properties, roomPage) {
-        var page = appendPage(file, properties, roomPage)
+    function openDialogPage(file, properties, roomPage, gamePage) {
+        var page = appendPage(file, properties, roomPage, gamePage)
         if (page !== null)
             showPage(stackView.count - 1)
         return page
+    }
+
+    // A page a table's game opens: shown over whatever is shown, and gone
+    // with the table.
+    function openGamePage(file, properties) {
+        return openDialogPage(file, properties, false, true)
     }
 
 
@@ -1070,6 +1086,19 @@ ApplicationWindow {
         return -1
     }
 
+    // The page a picker adds its codes to: the lobby's, its chat's or its
+    // table's; null once that page has gone.
+    function imageGridPage(picker) {
+        var index
+        if (picker.tableNum == 0)
+            index = findPage("Lobby")
+        else if (picker.tableNum == -1)
+            index = findChatPage(picker.chatID1, picker.chatID2)
+        else
+            index = findTablePage(picker.tableNum)
+        return index >= 0 ? stackView.itemAt(index) : null
+    }
+
     function isImageGridOpen(tableNum, chatID1, chatID2) {
         return imageGridIndex(tableNum, chatID1, chatID2) >= 0
     }
@@ -1181,13 +1210,13 @@ ApplicationWindow {
             showPachisiOptions(tblNumber, vals)
             return
         }
-        openDialogPage("bgGameOptions.qml", { "tableNum": tblNumber, "pageType": pType })
+        openGamePage("bgGameOptions.qml", { "tableNum": tblNumber, "pageType": pType })
     }
 
     function showPachisiOptions(tblNumber, vals) {
         if (findDialogPage("Opening Pachisi Options") >= 0)
             return
-        var page = openDialogPage("pachisiGameOptions.qml", { "tableNum": tblNumber })
+        var page = openGamePage("pachisiGameOptions.qml", { "tableNum": tblNumber })
         if (page !== null)
             callPage(page, "setOptions", [vals, tblNumber])
     }
@@ -1278,13 +1307,13 @@ ApplicationWindow {
         m_HideTram = bHT
         m_GS_AllowCutthroat = bCT
         m_HideCutthroat = bHCT
-        openDialogPage("spadesOptions.qml", { "pageType": "Opening Spades Options", "tableNum": Table })
+        openGamePage("spadesOptions.qml", { "pageType": "Opening Spades Options", "tableNum": Table })
     }
 
     function showEuchreOptions(tblNumber, winningScores, indexList) {
         if (findDialogPage("Opening Euchre Options") >= 0)
             return
-        var page = openDialogPage("euchreOptions.qml", { "tableNum": tblNumber })
+        var page = openGamePage("euchreOptions.qml", { "tableNum": tblNumber })
         if (page !== null)
             callPage(page, "setDefaults", [tblNumber, winningScores, indexList])
     }
@@ -1292,7 +1321,7 @@ ApplicationWindow {
     function showCanastaOptions(tblNumber, sentDefaults) {
         if (findDialogPage("Opening Canasta Options") >= 0)
             return
-        var page = openDialogPage("canastaOptions.qml", { "tableNum": tblNumber })
+        var page = openGamePage("canastaOptions.qml", { "tableNum": tblNumber })
         if (page !== null)
             callPage(page, "setDefaults", [tblNumber, sentDefaults])
     }
@@ -1300,7 +1329,7 @@ ApplicationWindow {
     function showGinRummyOptions1(tblNumber, enableTeamPlay, fullOklahoma, ginAdvertise, ginDeadwood) {
         if (findDialogPage("Opening GinRummy Options") >= 0)
             return
-        var page = openDialogPage("ginrummyOptions.qml", { "tableNum": tblNumber })
+        var page = openGamePage("ginrummyOptions.qml", { "tableNum": tblNumber })
         if (page !== null)
             callPage(page, "setDefaults1", [tblNumber, enableTeamPlay, fullOklahoma, ginAdvertise, ginDeadwood])
     }
@@ -1319,7 +1348,7 @@ ApplicationWindow {
     function showPinochleOptions(tblNumber, winScores, hLimits, params) {
         if (findDialogPage("Opening Pinochle Options") >= 0)
             return
-        var page = openDialogPage("pinochleOptions.qml", { "tableNum": tblNumber })
+        var page = openGamePage("pinochleOptions.qml", { "tableNum": tblNumber })
         if (page === null)
             return
         page.winningScores = winScores
@@ -1345,7 +1374,7 @@ ApplicationWindow {
 
     function showPinochleStallDlgOptions(tblNumber) {
         if (findDialogPage("Stall Timer Options") < 0)
-            openDialogPage("pinochleStallTimerOptions.qml", { "tableNum": tblNumber })
+            openGamePage("pinochleStallTimerOptions.qml", { "tableNum": tblNumber })
     }
 
     function showTruthOrDare(tblNumber) {
@@ -1357,7 +1386,7 @@ ApplicationWindow {
     }
 
     function showHandHistory(tblNumber, tm1, tm2) {
-        openDialogPage("spadesHandHistory.qml", {
+        openGamePage("spadesHandHistory.qml", {
             "pageType": "Hand History",
             "tableNum": tblNumber,
             "team1Name": tm1,

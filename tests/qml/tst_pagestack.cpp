@@ -110,6 +110,10 @@ private:
         for (QObject* o : shell->overlays()) {
             if (o->property("pageType").toString() == QLatin1String("imageView"))
                 out << QStringLiteral("picker of ") + pickerOwner(o);
+            else if (o->property("alertTitle").toString().isEmpty())
+                out << QStringLiteral("%1 of table %2")
+                           .arg(o->property("pageType").toString())
+                           .arg(o->property("tableNum").toInt());
             else
                 out << o->property("alertTitle").toString();
         }
@@ -339,16 +343,20 @@ private slots:
         QCOMPARE(control(place(QStringLiteral("chat 55")), "chatInput")->property("text").toString(),
                  QStringLiteral("typed "));
 
-        // The first chat's Send leaves the second chat's picker open.
+        // The first chat shown, the second chat's picker goes: a picker
+        // shows over the page whose line it fills only. The first chat's
+        // Send then has none to close.
         QVERIFY(showPlace(QStringLiteral("chat 55")));
+        QCOMPARE(overlays(), QStringList());
+        QVERIFY(!iconListShows(QStringLiteral("chat 66")));
         sendLine(QStringLiteral("chat 55"), QStringLiteral("Send"), QStringLiteral("hi"));
-        QCOMPARE(overlays(), QStringList{"picker of chat 66"});
+        QCOMPARE(overlays(), QStringList());
         STACK_HOLDS("the other chat's line sent");
     }
 
     // "Leave Table" takes the table's own overlays (its picker, its options
     // box, its game dialogs) and nothing of the room, the friends service
-    // or another table.
+    // or another table (whose picker went as soon as this table showed).
     void leaveTableClosesOnlyTheTablesOwn()
     {
         start();
@@ -356,18 +364,22 @@ private slots:
         shell->call("createTableObject", {100, 100, 7});
         QVERIFY(showPlace(QStringLiteral("table 7")));
         clickIcons(QStringLiteral("table 7"));
+        QTRY_COMPARE(overlays(), QStringList{"picker of table 7"});
         QVERIFY(showPlace(QStringLiteral("table 12")));
+        QCOMPARE(overlays(), QStringList());
         box(QStringLiteral("Server"));
         clickIcons(QStringLiteral("table 12"));
         shell->call("showTableOptions", {"Table 12", 12, "alice", QVariantList{"alice", "bob", "", ""},
                                          QVariantList{0, 0, 0, 0}});
         shell->call("showTruthOrDare", {12});
+        // Another table's game asks its question over this one.
+        shell->call("showTruthOrDare", {7});
         box(QStringLiteral("Broadcast from bob"));
         QTRY_COMPARE(overlays().size(), 6);
         QSignalSpy leaves(shell->root(), SIGNAL(qmlSignal(int, int, bool)));
 
         trigger(place(QStringLiteral("table 12")), "leaveItem");
-        QCOMPARE(overlays(), QStringList({"picker of table 7", "Server", "Broadcast from bob"}));
+        QCOMPARE(overlays(), QStringList({"Server", "Truth or Dare of table 7", "Broadcast from bob"}));
         QCOMPARE(leaves.size(), 1);
         QCOMPARE(leaves.first(), QVariantList({12, 0, false}));
         STACK_HOLDS("Leave Table");
@@ -624,6 +636,35 @@ private slots:
         shell->call("moveToGame", {3});
         QTRY_COMPARE(shell->currentPage(), tablePage(3));
         STACK_HOLDS("a new table 3");
+    }
+
+    void gamesOwnPageGoesWithItsTable_data()
+    {
+        QTest::addColumn<QString>("over");
+        QTest::newRow("over a chat") << "chat 55";
+        QTest::newRow("over the friends page") << "friends";
+    }
+    // A table's game opens its own page over whatever the member is on, a
+    // chat too; the table closes: its page goes with it, wherever it was
+    // shown, and the member on it is shown the lobby.
+    void gamesOwnPageGoesWithItsTable()
+    {
+        QFETCH(QString, over);
+        start();
+        openPlaces();
+        if (over == QLatin1String("friends"))
+            shell->call("moveToFriends", {0});
+        else
+            QVERIFY(showPlace(over));
+        shell->call("moveToGameOptions", {"Resign Options", 12, QVariantList{0, 0, 0, 0, 0, 0, 0}});
+        QCOMPARE(shell->currentPage()->property("pageType").toString(), QStringLiteral("Resign Options"));
+        STACK_HOLDS("the game's page shown");
+
+        shell->call("removeTableObject", {12});
+        QTRY_COMPARE(shell->currentPage(), lobbyPage());
+        QCOMPARE(shell->prop("numDialogs").toInt(), 0);
+        QCOMPARE(shell->prop("numTables").toInt(), 0);
+        STACK_HOLDS("the table closed");
     }
 
     void gameStartingUnderADialogWaits_data()

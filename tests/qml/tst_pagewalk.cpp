@@ -4,47 +4,63 @@
 // friends window (logged in to the in-process scripted friends server).
 // Each step is drawn from what is possible in the state the window is in:
 // the member opens and answers the prompts, flags, about and options
-// pages, by their buttons and by Return, sends lines, opens pickers,
-// enters and leaves the room (also in the middle of the room's waits, from
-// inside them), sits, watches and leaves tables and opens, switches and
-// ends chats; the servers send first lines, grant his talk requests,
-// change conferences, flag him, put him out, drop the line, refuse or
-// never answer an entry, close his table and boot him.
+// pages, by their buttons and by Return, sends lines, opens pickers and
+// picks icons, enters and leaves the room (also in the middle of the
+// room's waits, from inside them), sits, watches, starts and leaves tables
+// and answers his game's own pages, opens, switches and ends chats; the
+// servers send first lines, lines with markup and from a member whose name
+// has markup, the server's own voice, grant his talk requests, change
+// conferences, flag him, put him out, drop the line, refuse or never
+// answer an entry, close his table, have his game open its options page
+// and boot him. A kind of step not yet drawn in a walk is drawn more
+// readily than one drawn often, so every kind the walk knows comes in
+// every run: the walk prints how often each was drawn, and the suite's
+// run fails when one never was.
 //
 // After every step, those inside a wait too, the window must hold:
 // - the page shown is visible and has come to rest inside the window;
+// - what goes with a table goes with it (its game page, the pages its game
+//   opened, those opened from its game page), and with the room its lobby
+//   page and its flags;
+// - a member on a page that went lands where the walk's own account says:
+//   back along the chain of pages he came by to the first that stays, a
+//   dialog page found there first, else the page the removal names (the
+//   lobby for a table, the room listings for the room, the friends page
+//   for a chat, his game's page for his game's own page), else the page
+//   found, else the friends page; a page he closes that was opened on the
+//   friends page or a chat returns there; and a removal moves nobody who
+//   is elsewhere;
 // - every prompt, flag, about or options page on the stack is the page
 //   shown or one the page shown returns to through the chain it was
 //   opened from: nothing takes the window from a dialog page but a flag
 //   or a game's dialog page, shown over it;
+// - every overlay belongs to the page shown: a box to any page, a picker
+//   to the page shown, and an icon picked lands in that page's line and no
+//   other;
 // - the counters, the chat list and lobbyOpened say what the stack holds;
-// - nothing logged a warning;
+// - nothing logged a warning, from the window's load on, and no page
+//   fetched the picture a name or a line with markup points to;
 // - a menu of the lobby page he opened stays open while he is on the page;
-// and a dialog page the member closes hands him back to the page it was
-// opened from (while that page is there), and a chat he asked for shows
-// when its grant comes unless he is on a dialog page then (it waits,
-// listed). Which page opened which is the walk's own account, kept from
-// what it saw after each step.
+// and a chat he asked for shows when its grant comes unless he is on a
+// dialog page then (it waits, listed). Which page opened which is the
+// walk's own account, kept from what it saw after each step.
 //
 // A failure names the seed and lists the steps taken; the same seed takes
 // the same steps. The seeds and the number of steps of each walk may be
 // set for a long run: ZAN_WALK_SEEDS="1-200" (a list of numbers and
-// ranges), ZAN_WALK_STEPS=400.
+// ranges), ZAN_WALK_STEPS=400. The program lifts QtTest's bound on the
+// lines a run may print, so a long run's log stays whole.
 
-#include "blankcanvas.h"
 #include "modelrows.h"
-#include "qmlharness.h"
-#include "roomrows.h"
-#include "scriptedserver.h"
+#include "pagewords.h"
 #include "stackaccount.h"
+#include "wholewindow.h"
 
+#include "emoticonpicker.h"
 #include "zan_friendscomm.h"
-#include "zan_protocol.h"
-#include "zanmobilefriends.h"
-#include "zanstartup.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSettings>
@@ -54,68 +70,26 @@
 
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <random>
 
 namespace {
 
-constexpr uint32_t kMe = RoomRows::kMe;
-constexpr uint16_t kFriendsPort = 1999;
-constexpr uint16_t kRoomPort = 2001;
-// A bound far above what any step needs on a busy machine; a wait ends as
-// soon as its state holds.
-constexpr int kWaitMs = 30000;
+using namespace wholewindow;
+
 // The room entry with its steps inside the waits.
 constexpr int kEntryWaitMs = 300000;
-// Every right but staff and the invisible entry (which asks a question).
-constexpr uint32_t kRoomRights = 0x3FFFFBFFu;
-// The friends server's grant: its own bit, chat, status, friends, where-is
-// and the broadcasts.
-constexpr uint32_t kFriendsGrant = 0x1 | 0x10 | 0x20 | 0x80 | 0x100 | 0x08000000;
 constexpr uint32_t kZed = 0x5f;
 constexpr uint32_t kFirstConference = 0x7001;
-// A member of the room who comes and goes to mark that the window has
-// taken everything the room sent before him.
-constexpr uint32_t kRoomMarker = 0x777;
-
-const QString kRoomName = QStringLiteral("Cribbage Club");
-
-// The member's friends, who are also in the room: ann idle, bob and carol
-// playing at table 1, dan waiting at table 2 for a second player.
-struct Member
-{
-    const char* name;
-    uint32_t id;
-    const char* group;
-    int table;
-    int seat;
-};
-const Member kMembers[] = {{"ann", 0x51, "Pals", 0, 0},
-                           {"bob", 0x52, "Pals", 1, 1},
-                           {"carol", 0x53, "Work", 1, 2},
-                           {"dan", 0x54, "Work", 2, 1}};
-
-QString json(const QJsonArray& items)
-{
-    return QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
-}
-
-const Member* memberNamed(const QString& name)
-{
-    for (const Member& m : kMembers) {
-        if (name == QLatin1String(m.name))
-            return &m;
-    }
-    return nullptr;
-}
-
-const Member* memberWithId(uint32_t id)
-{
-    for (const Member& m : kMembers) {
-        if (m.id == id)
-            return &m;
-    }
-    return nullptr;
-}
+// A member who is no friend, whose name has markup: he speaks in private
+// and in the room.
+constexpr uint32_t kOdd = 0x66;
+// The game message on which a table's game asks the member to resign.
+constexpr int kGameAsksResign = 77;
+// A kind of step drawn n times in a walk so far weighs its weight times
+// this over n + 1, and four times that while n is 0: a kind the walk has
+// not tried yet is tried soon.
+constexpr int kNovelty = 8;
 
 // The draws of a walk: the standard generator's raw numbers, which every
 // library gives alike for a seed, reduced by our own modulo.
@@ -151,46 +125,116 @@ QList<uint> seedsFrom(const QString& text)
     return seeds;
 }
 
-// What a step is: who takes it, what he does, how likely it is, and the
-// doing, which answers false once it has said what went wrong.
+// Where a member lands when the page he is on goes, besides the chain of
+// pages he came by.
+struct Landing
+{
+    // The page the removal names: "lobby", "listings", "friends", "table"
+    // (the game page of `table`), or none.
+    QString named;
+    int table = 0;
+    // The member closes the page himself: one opened on the friends page
+    // or a chat goes back there, whatever it names.
+    bool byClose = false;
+    // The step takes pages away: a member on none of them stays.
+    bool removes = false;
+};
+
+const Landing kClosed{QString(), 0, true, true};
+const Landing kTableCloses{QStringLiteral("lobby"), 0, false, true};
+const Landing kRoomEnds{QStringLiteral("listings"), 0, false, true};
+
+// What a step is: its kind, what it does in words, how likely it is, where
+// a member on a page it removes lands, and the doing, which answers false
+// once it has said what went wrong.
 struct Choice
 {
-    QString who;
+    QString kind;
     QString what;
     int weight = 1;
     std::function<bool()> run;
+    Landing landing;
 };
+
+// Every kind of step the walk knows. Each is drawn in every suite run.
+const QStringList& knownKinds()
+{
+    static const QStringList kinds{
+        // The member's, on an overlay.
+        "member: closes a menu he left open", "member: picker > Close", "member: picker > an icon",
+        "member: box > Okay", "member: box > Start Chat",
+        // On the listings and the friends page.
+        "member: listings > Friends", "member: listings > the room", "member: friends page > Friends",
+        "member: friends page > Help > About Mobile", "member: friends page > Options > Chat Options",
+        "member: friends page > Chats", "member: friends page > a roster row", "member: friends page > the lobby button",
+        // On the lobby page.
+        "member: lobby > Lobby", "member: lobby > Lobby > Exit", "member: lobby > Tools",
+        "member: lobby > Tools > Friends Menu...", "member: lobby > Chats", "member: lobby > a table's row > Sit",
+        "member: lobby > a table's row > Kibbitz", "member: lobby > a table's row > Start",
+        "member: lobby > a table's row > Leave Table", "member: lobby > his game's row", "member: lobby > a member's row",
+        "member: lobby > opens a menu and reads it", "member: lobby > Icons", "member: lobby > Send",
+        "member: lobby > Return",
+        // On a game page.
+        "member: table > Table > Chat Options", "member: table > Table > Leave Table",
+        "member: table > Help > About Mobile", "member: table > Go to Lobby", "member: table > Icons",
+        "member: table > Send", "member: table > Return",
+        // On a chat page.
+        "member: chat > Options > Chat Options", "member: chat > Options > Exit", "member: chat > Help > About Mobile",
+        "member: chat > Chats", "member: chat > Friends", "member: chat > Lobby", "member: chat > Icons",
+        "member: chat > Send", "member: chat > Return",
+        // On a dialog page.
+        "member: prompt > Submit", "member: prompt > Cancel", "member: prompt > Return", "member: flag > Okay",
+        "member: about page > Okay", "member: chat options > Cancel", "member: chat options > Submit",
+        "member: his game's options page > Submit", "member: his game's options page > Cancel",
+        // The friends server's.
+        "friends server: a friend's first line", "friends server: a friend's line",
+        "friends server: a friend's line with markup", "friends server: a line from a member whose name has markup",
+        "friends server: the server's voice", "friends server: grants his talk",
+        "friends server: a chat becomes a conference", "friends server: zed joins a conference",
+        "friends server: zed leaves a conference", "friends server: a message from the server",
+        "friends server: a friend's broadcast", "friends server: boots him",
+        // The room's.
+        "room: a moderator flags him", "room: a message from the room's server", "room: bob says a line in the room",
+        "room: a member whose name has markup comes in and says a line with markup",
+        "room: a line with markup at his table", "room: seats him", "room: has him watch", "room: starts his game",
+        "room: stands him up as he asked", "room: the table closes under him", "room: his game opens its options page",
+        "room: puts him out", "room: drops the line",
+        // How an entry ends.
+        "room: takes him in", "room: refuses his entry", "room: never answers his entry",
+        "room: drops the line during his entry", "site: says he is blocked there", "site: its room check times out"};
+    return kinds;
+}
 
 // How the room answers an entry the member starts.
 enum class Entry { TakesIn, Refuses, NeverAnswers, DropsTheLine, SiteSaysBlocked, SiteCheckTimesOut };
 
-// A page the walk has seen on the stack: what it is and, for a dialog
-// page, the page shown when it appeared (its opener).
+// A page the walk has seen on the stack: what it is and the page shown
+// when it appeared (its opener).
 struct Seen
 {
     QPointer<QQuickItem> page;
     QString windowType;
+    QString pageType;
     QString name;
     int opener = 0;
-    // Whether the opener is still the page it was opened from (not one it
-    // returns to in that page's place).
-    bool openerItself = true;
+    // The table a page goes with: a game page's own, and a dialog page's
+    // that the table's game opened or that was opened from its game page.
+    int table = 0;
 };
 
 } // namespace
 
-class TestPageWalk : public QObject
+class TestPageWalk : public QObject, private WholeWindow
 {
     Q_OBJECT
 
 private:
     QTemporaryDir m_store;
-    std::unique_ptr<ScriptedServer> friendsServer;
-    RoomRows room;
-    std::unique_ptr<ZANMobileFriends> friends;
-    std::unique_ptr<QmlShell> shell;
-    StandInSiteModel site;
     QStringList warnings;
+    // A name or a line with markup points its picture here; no page may
+    // fetch it.
+    PictureTrap trap;
+    QString oddName;
 
     // ---- the walk's state
 
@@ -201,6 +245,14 @@ private:
     bool ended = false;         // the walk cannot go on (the member was booted)
     int inside = 0;             // steps running inside a wait
     QString insideContext;      // "during the site's room check", ...
+    Landing stepLanding;        // of the step under way
+
+    // How often each kind was drawn: in this walk, and in the whole run.
+    QHash<QString, int> drawnInWalk;
+    QMap<QString, int> drawnInRun;
+    int walksRun = 0;
+    int stepsRun = 0;
+    bool walkFailed = false;
 
     // The pages seen, by the serial the walk gave each.
     QHash<int, Seen> seen;
@@ -213,13 +265,15 @@ private:
     // What the room owes him for his seat requests: what it says and does.
     struct Echo
     {
+        QString kind;
         QString what;
         QList<ServerEvent> events;
         int table = 0;
+        Landing landing;
     };
     QList<Echo> pendingEchoes;
     uint32_t nextConference = kFirstConference;
-    bool roomMarkerIn = false;
+    bool oddInRoom = false;
     bool friendsBooted = false;
     int stepCount = 0;
     // A menu of the lobby page the member opened and looks at: it stays
@@ -242,117 +296,33 @@ private:
 
     // ---- the world
 
-    bool startWorld()
+    bool roomIn() const override { return WholeWindow::roomIn() && !entry; }
+
+    bool startTheWorld()
     {
-        friendsServer = std::make_unique<ScriptedServer>(kFriendsPort);
-        room.setUp(2, kRoomPort);
-        room.model->menu1().setUrlOpener([](const QUrl&) { return true; });
-        room.model->menu2().setUrlOpener([](const QUrl&) { return true; });
-        friends = std::make_unique<ZANMobileFriends>();
-        friends->setSoundPlayer([](const QUrl&) {});
-        room.model->connectFriendsList(friends.get());
-
-        // The room: the member's grant, and the people present when he
-        // comes in.
-        room.server->account.nick = QStringLiteral("Tester");
-        room.scriptRoom(kRoomRights);
-        QList<ServerEvent> people;
-        for (const Member& m : kMembers)
-            people << RoomRows::memberEntry(QString::fromLatin1(m.name), m.id);
-        for (const Member& m : kMembers) {
-            if (m.table)
-                people << ServerEvent{ZAN_ServerCmd::Sit, "L2W", json({int(m.id), m.table, m.seat}), m.id};
-        }
-        for (const Member& m : kMembers) {
-            if (m.table)
-                people << ServerEvent{ZAN_ServerCmd::ThumbsUp, "L2W", json({int(m.id), m.table, m.seat}), m.id};
-        }
-        // Table 1 plays; dan waits at table 2.
-        people << ServerEvent{ZAN_ServerCmd::StartGame, "L2W", json({int(kMembers[2].id), 1, 2}), kMembers[2].id};
-        // They come before the room says it is all there.
-        for (int answered : {0x00B, 0x00C}) {
-            QList<ServerEvent>& entered = room.server->answers[answered];
-            const ServerEvent allThere = entered.takeLast();
-            entered << people << allThere;
-        }
-
-        // The friends server: the roster, then the member's own status.
-        friendsServer->account.nick = QStringLiteral("Tester");
-        friendsServer->account.permits = kFriendsGrant;
-        friendsServer->afterLogin = {{ZAN_ServerCmd::RoomInformation, "3SAS2AL5W", R"(["key", "parm", "", [], [], [], 0, 0, 0, 0, 0])"}};
-        QList<ServerEvent> roster{{ZAN_EngineCmd::StartLobby, "LW", json({int(kMe), 16})}};
-        for (const Member& m : kMembers)
-            roster << ServerEvent{ZAN_ServerCmd::FriendAdded, "2S3L3W", json({m.name, m.group, int(kMe), int(m.id), 1, 16, 0, 7})};
-        roster << ServerEvent{ZAN_ServerCmd::Status, "LW", json({int(kMe), 16})};
-        friendsServer->answers[0x00B] = roster;
-        friends->setServerEndpoint(QStringLiteral("friends.invalid"), kFriendsPort);
-        if (!friends->connectToServer(QStringLiteral("tester"), QStringLiteral("secret")))
+        if (!startWorld())
             return false;
-        if (!QTest::qWaitFor([this] { return friends->isLoggedIn() && friends->friendsModel.getFriendsPlayerCount() == 4; },
-                             kWaitMs))
-            return false;
-        friendsServer->takeRequests();
-
-        // The site's listing: one room, at the room's port.
-        site.clear();
-        site.addHeader(1);
-        site.addRoom(kRoomName, QString::number(kRoomPort), QStringLiteral("Vodizezo2"), QStringLiteral("127.0.0.1"), 1,
-                     4, QStringLiteral("-fast"));
-        site.onCallGame = [](const QString& port, const QString&) { settings.setPortToInit(port.toInt()); };
         site.whileWaiting = [this] { duringSiteCheck(); };
-        site.blockedAnswers.clear();
-
-        // The pages, named and wired as start-up names and wires them.
-        shell = std::make_unique<QmlShell>();
-        shell->tables = room.model;
-        shell->roomList = &site;
-        shell->friendRoster = &friends->friendsModel;
-        ZANTableIndex* tables = room.model;
-        shell->moreContext = {{"qmlFriends", friends.get()},
-                              {"mLobby", room.lobby},
-                              {"popModel", &tables->population()},
-                              {"chatModel", &tables->lobbyChat()},
-                              {"handHistoryModel", &tables->hands()},
-                              {"tableChatModel", &tables->tableChat()},
-                              {"iconGridModel", &tables->emoticonGrid()},
-                              {"iconTabModel", &tables->emoticonTabs()},
-                              {"menu1", &tables->menu1()},
-                              {"menu2", &tables->menu2()},
-                              {"friendsMenu", &tables->friendsMenu()}};
-        if (!shell->load(true, laterPages()))
-            return false;
-        shell->engine->addImageProvider(QStringLiteral("zanGameImage"), new BlankCanvas);
-        ZANPageObjects objects;
-        objects.tableModel = room.model;
-        objects.lobby = room.lobby;
-        objects.friends = friends.get();
-        objects.gameImages = room.provider;
-        attachMainPage(*shell->root(), objects, QUrl(QStringLiteral("http://127.0.0.1:18427/")));
-        // The login information said the client is current.
-        shell->root()->setProperty("bannerVisible", false);
-        // Tall enough for the longest menu.
-        shell->window->setHeight(1000);
-        return QTest::qWaitFor([this] { return pageAtRest(shell->currentPage()); }, kWaitMs);
+        // The room's games: each opens its own options page, asking the
+        // member to resign, when its table's message says so.
+        room.lobby->setGameFactory([this](const char* parameters) {
+            room.log << QStringLiteral("create(%1)").arg(QString::fromLatin1(parameters));
+            auto* game = new RecordingGame(&room.log, QStringLiteral("g%1").arg(++room.games));
+            game->onGameMsg = [game](int msgId) {
+                if (msgId != kGameAsksResign)
+                    return;
+                int values[6] = {0, 0, 0, 0, 0, 0};
+                game->showGameOptions(QStringLiteral("Resign Options"), values, nullptr);
+            };
+            return game;
+        });
+        return true;
     }
 
-    void stopWorld()
+    void stopTheWorld()
     {
         collectWarningsInto(nullptr);
-        site.whileWaiting = nullptr;
-        site.onCallGame = nullptr;
-        if (friends)
-            friends->setQMLInterface(nullptr);
-        if (room.lobby)
-            room.lobby->setQMLInterface(room.root);
-        if (room.provider)
-            room.provider->qmlRoot = room.root;
-        shell.reset();
-        if (friends)
-            friends->logout();
-        room.tearDown();
-        friends.reset();
-        friendsServer.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        stopWorld();
     }
 
     // ---- failing
@@ -363,6 +333,10 @@ private:
             failure = QStringLiteral("after step %1: %2").arg(steps.size()).arg(what);
         return false;
     }
+
+    // A server's or the window's word that something went wrong, as the
+    // walk's failure; true when nothing did.
+    bool failOn(const QString& problem) { return problem.isEmpty() || fail(problem); }
 
     QString report() const
     {
@@ -376,52 +350,6 @@ private:
     }
 
     // ---- the window
-
-    QQuickItem* current() const { return shell->currentPage(); }
-    QString typeOf(QQuickItem* page) const { return page ? page->property("windowType").toString() : QString(); }
-    QQuickItem* pageWhere(const std::function<bool(QQuickItem*)>& test) const { return shell->findPage(test); }
-    QQuickItem* pageOfType(const QString& windowType) const
-    {
-        return pageWhere([&](QQuickItem* p) { return typeOf(p) == windowType; });
-    }
-    QQuickItem* listingsPage() const { return shell->pageAt(0); }
-    QQuickItem* friendsPage() const { return shell->pageAt(1); }
-    QQuickItem* lobbyPage() const { return pageOfType(QStringLiteral("Lobby")); }
-    QQuickItem* chatPage(uint32_t id1, int id2) const
-    {
-        return pageWhere([&](QQuickItem* p) {
-            return typeOf(p) == QLatin1String("Chat") && qint64(p->property("chatID1").toDouble()) == qint64(id1)
-                   && p->property("chatID2").toInt() == id2;
-        });
-    }
-    QQuickItem* tablePage(int table) const
-    {
-        return pageWhere([&](QQuickItem* p) {
-            return typeOf(p) == QLatin1String("Table") && p->property("tableNum").toInt() == table;
-        });
-    }
-    QList<QQuickItem*> pagesOfType(const QString& windowType) const
-    {
-        QList<QQuickItem*> out;
-        for (int i = 0; i < shell->pageCount(); ++i) {
-            QQuickItem* p = shell->pageAt(i);
-            if (p && typeOf(p) == windowType)
-                out << p;
-        }
-        return out;
-    }
-
-    bool roomIn() const { return room.lobby && room.lobby->lobbyComm() && room.lobby->lobbyInitialized && !entry; }
-
-    // Whether the page has come to rest in the window: the stack has slid
-    // to it and it covers the window.
-    bool pageAtRest(QQuickItem* page) const
-    {
-        if (!page || !page->isVisible() || QmlShell::inTransition(page))
-            return false;
-        const QRectF rect = shell->sceneRect(page);
-        return qAbs(rect.left()) < 0.5 && qAbs(rect.top()) < 0.5 && qAbs(rect.width() - shell->window->width()) < 0.5;
-    }
 
     bool nextFrame()
     {
@@ -602,15 +530,6 @@ private:
         return names.contains(entry->objectName()) || names.contains(entry->property("text").toString());
     }
 
-    QObject* pageChild(QQuickItem* page, const char* name) const
-    {
-        return page ? page->findChild<QObject*>(QString::fromLatin1(name)) : nullptr;
-    }
-    QQuickItem* pageItem(QQuickItem* page, const char* name) const
-    {
-        return page ? QmlShell::findItem(page, QString::fromLatin1(name)) : nullptr;
-    }
-
     // Any popup menu left open, closed: a step never leaves one open.
     bool menusClosed()
     {
@@ -704,10 +623,14 @@ private:
             if (m.hasMatch()) {
                 const int table = m.captured(1).toInt();
                 const int seat = int(int16_t(m.captured(2).toUInt()));
-                pendingEchoes << Echo{seat < 0 ? QStringLiteral("has him watch table %1").arg(table)
-                                               : QStringLiteral("seats him at table %1, seat %2").arg(table).arg(seat),
-                                      {{ZAN_ServerCmd::Sit, "L2W", json({int(kMe), table, m.captured(2).toInt()}), kMe}},
-                                      table};
+                const ServerEvent echo{ZAN_ServerCmd::Sit, "L2W", json({int(kMe), table, m.captured(2).toInt()}), kMe};
+                if (seat < 0)
+                    pendingEchoes << Echo{QStringLiteral("room: has him watch"),
+                                          QStringLiteral("has him watch table %1").arg(table), {echo}, table, {}};
+                else
+                    pendingEchoes << Echo{QStringLiteral("room: seats him"),
+                                          QStringLiteral("seats him at table %1, seat %2").arg(table).arg(seat), {echo},
+                                          table, {}};
                 continue;
             }
             m = start.match(request);
@@ -715,18 +638,22 @@ private:
                 const int table = m.captured(1).toInt();
                 const int seat = m.captured(2).toInt();
                 // Both players have said Start: the game begins.
-                pendingEchoes << Echo{QStringLiteral("starts his game at table %1").arg(table),
+                pendingEchoes << Echo{QStringLiteral("room: starts his game"),
+                                      QStringLiteral("starts his game at table %1").arg(table),
                                       {{ZAN_ServerCmd::ThumbsUp, "L2W", json({int(kMe), table, seat}), kMe},
                                        {ZAN_ServerCmd::StartGame, "L2W", json({int(kMe), table, seat}), kMe}},
-                                      table};
+                                      table,
+                                      {}};
                 continue;
             }
             m = leave.match(request);
             if (m.hasMatch()) {
                 const int table = m.captured(1).toInt();
-                pendingEchoes << Echo{QStringLiteral("stands him up from table %1, as he asked").arg(table),
+                pendingEchoes << Echo{QStringLiteral("room: stands him up as he asked"),
+                                      QStringLiteral("stands him up from table %1, as he asked").arg(table),
                                       {{ZAN_ServerCmd::Unsit, "LW", json({int(kMe), table}), kMe}},
-                                      table};
+                                      table,
+                                      kTableCloses};
             }
         }
         return true;
@@ -742,50 +669,40 @@ private:
         }
         if (!nextFrame())
             return false;
-        QPointer<QQuickItem> shown = current();
         if (!QTest::qWaitFor([&] { return pageAtRest(current()); }, kWaitMs)) {
+            // Where the stack and its view stand, and each page, for a
+            // failure that a busy machine's timing brings about.
             QQuickItem* page = current();
-            return fail(QStringLiteral("the page shown (%1) never came to rest in the window: %2 at %3,%4")
+            QQuickItem* view = shell->stack()->property("contentItem").value<QQuickItem*>();
+            QStringList pages;
+            for (int i = 0; i < shell->pageCount(); ++i) {
+                QQuickItem* p = shell->pageAt(i);
+                pages << QStringLiteral("%1 at %2, %3 wide%4")
+                             .arg(nameOf(p))
+                             .arg(p->x())
+                             .arg(p->width())
+                             .arg(p->isVisible() ? QString() : QStringLiteral(", hidden"));
+            }
+            return fail(QStringLiteral("the page shown (%1) never came to rest in the window: %2 at %3,%4; the stack "
+                                       "shows page %5, its view page %6 from %7 (%8); the pages: %9")
                             .arg(nameOf(page), page && page->isVisible() ? QStringLiteral("visible")
                                                                          : QStringLiteral("hidden"))
                             .arg(page ? shell->sceneRect(page).left() : -1)
-                            .arg(page ? shell->sceneRect(page).top() : -1));
+                            .arg(page ? shell->sceneRect(page).top() : -1)
+                            .arg(shell->currentIndex())
+                            .arg(view ? view->property("currentIndex").toInt() : -1)
+                            .arg(view ? view->property("contentX").toReal() : -1)
+                            .arg(view && view->property("moving").toBool() ? QStringLiteral("moving")
+                                                                            : QStringLiteral("still"))
+                            .arg(pages.join(QStringLiteral("; "))));
         }
         return true;
     }
 
-    // The room's events have all reached the window: a marker member comes
-    // (or goes) after them.
-    bool roomSettled()
-    {
-        if (!roomIn())
-            return true;
-        const bool in = !roomMarkerIn;
-        const ServerEvent marker = in ? RoomRows::memberEntry(QStringLiteral("marker"), kRoomMarker)
-                                      : ServerEvent{ZAN_EngineCmd::UserExited, "SL", json({"marker", int(kRoomMarker)})};
-        if (!room.server->inject(marker))
-            return fail(QStringLiteral("the room cannot send"));
-        if (!QTest::qWaitFor([&] { return !roomIn() || room.model->inLobby(kRoomMarker) == in; }, kWaitMs))
-            return fail(QStringLiteral("the window never took the room's marker"));
-        roomMarkerIn = in;
-        QCoreApplication::sendPostedEvents(room.lobby);
-        QCoreApplication::sendPostedEvents(&room.lobby->tableGames());
-        return true;
-    }
-
-    // The friends server's events have all reached the window: the
-    // member's own status comes after them.
-    bool friendsSettled()
-    {
-        if (!friends->isLoggedIn() || !friends->friendsComm())
-            return true;
-        shell->root()->setProperty("onlineStatus", QString());
-        if (!friendsServer->inject(ZAN_ServerCmd::Status, "LW", json({int(kMe), 16})))
-            return fail(QStringLiteral("the friends server cannot send"));
-        return QTest::qWaitFor([this] { return shell->prop("onlineStatus").toString() == QLatin1String("Online"); },
-                               kWaitMs)
-               || fail(QStringLiteral("the window never took the friends server's marker"));
-    }
+    bool roomSettled() { return failOn(roomMarked()); }
+    bool friendsSettled() { return failOn(friendsMarked()); }
+    bool friendsSends(const QList<ServerEvent>& events) { return failOn(friendsSend(events)); }
+    bool roomSends(const QList<ServerEvent>& events) { return failOn(roomSend(events)); }
 
     // ---- the walk's account of the pages
 
@@ -815,6 +732,8 @@ private:
             const Member* who = memberWithId(uint32_t(id));
             if (page->property("chatID2").toInt() == 0 && who)
                 return QStringLiteral("the chat with %1").arg(QLatin1String(who->name));
+            if (page->property("chatID2").toInt() == 0 && id == kOdd)
+                return QStringLiteral("the chat with the member whose name has markup");
             return QStringLiteral("the conference 0x%1").arg(id, 0, 16);
         }
         const QString pageType = page->property("pageType").toString();
@@ -822,10 +741,18 @@ private:
             return QStringLiteral("the prompt \"%1\"").arg(shell->prop("questionTitle").toString());
         if (pageType == QLatin1String("Flag"))
             return QStringLiteral("the flag \"%1\"").arg(page->property("flagMessageBody").toString());
+        if (isGameOptions(page))
+            return QStringLiteral("table %1's %2 page").arg(page->property("tableNum").toInt()).arg(pageType);
         return QStringLiteral("the %1 page").arg(pageType);
     }
 
-    int serialOf(QQuickItem* page) const
+    static bool isGameOptions(QQuickItem* page)
+    {
+        const QString pageType = page ? page->property("pageType").toString() : QString();
+        return pageType == QLatin1String("Resign Options") || pageType == QLatin1String("Game Options");
+    }
+
+    static int serialOf(QQuickItem* page)
     {
         const QVariant serial = page ? page->property("walkSerial") : QVariant();
         return serial.isValid() ? serial.toInt() : 0;
@@ -836,9 +763,10 @@ private:
         return seen.contains(serial) ? seen.value(serial).name : QStringLiteral("a page gone");
     }
 
-    // New pages get their serial (a dialog page its opener: the page shown
-    // at the last look); for a page gone, the pages opened from it are now
-    // opened from its own opener.
+    // New pages get their serial and their opener, the page shown at the
+    // last look (a dialog page shown at once is the opener of any page
+    // after it in the same look); for a page gone, the pages opened from
+    // it are now opened from its own opener.
     void updateAccount()
     {
         QSet<int> onStack;
@@ -854,9 +782,16 @@ private:
                 Seen entry;
                 entry.page = page;
                 entry.windowType = typeOf(page);
+                entry.pageType = page->property("pageType").toString();
                 entry.name = describe(page);
-                if (entry.windowType == QLatin1String("Dialog")) {
+                if (i >= 2)
                     entry.opener = opener;
+                if (entry.windowType == QLatin1String("Table") || isGameOptions(page))
+                    entry.table = page->property("tableNum").toInt();
+                else if (entry.windowType == QLatin1String("Dialog") && entry.pageType != QLatin1String("Flag")
+                         && seen.value(opener).windowType == QLatin1String("Table"))
+                    entry.table = seen.value(opener).table;
+                if (entry.windowType == QLatin1String("Dialog")) {
                     entry.name += QStringLiteral(" (opened over %1)").arg(nameOfSerial(opener));
                     opener = serial;
                 }
@@ -873,14 +808,120 @@ private:
                 continue;
             const int openerOfGone = seen.value(serial).opener;
             for (auto it = seen.begin(); it != seen.end(); ++it) {
-                if (it->opener == serial) {
+                if (it->opener == serial)
                     it->opener = openerOfGone;
-                    it->openerItself = false;
-                }
             }
             seen.remove(serial);
         }
         lastShown = serialOf(current());
+    }
+
+    // The serials of the pages on the stack now that the walk knows.
+    QSet<int> serialsOnStack() const
+    {
+        QSet<int> out;
+        for (int i = 0; i < shell->pageCount(); ++i) {
+            if (const int serial = serialOf(shell->pageAt(i)))
+                out.insert(serial);
+        }
+        return out;
+    }
+
+    // The page a removal names, when it stays.
+    int namedPage(const Landing& landing, const QSet<int>& stays) const
+    {
+        QQuickItem* page = nullptr;
+        if (landing.named == QLatin1String("lobby"))
+            page = lobbyPage();
+        else if (landing.named == QLatin1String("listings"))
+            page = listingsPage();
+        else if (landing.named == QLatin1String("friends"))
+            page = friendsPage();
+        else if (landing.named == QLatin1String("table"))
+            page = tablePage(landing.table);
+        const int serial = serialOf(page);
+        return stays.contains(serial) ? serial : 0;
+    }
+
+    // Where the member on a page that went lands, by the walk's account:
+    // back along the pages he came by to the first that stays; a dialog
+    // page found there he has yet to finish; one he closed himself that was
+    // opened on the friends page or a chat goes back there; else the page
+    // the removal names, else the page found, else the friends page.
+    int expectedLanding(int gone, const QSet<int>& stays) const
+    {
+        int back = 0;
+        QSet<int> passed;
+        for (int at = seen.value(gone).opener; at && !passed.contains(at); at = seen.value(at).opener) {
+            passed.insert(at);
+            if (stays.contains(at)) {
+                back = at;
+                break;
+            }
+        }
+        const QString backType = seen.value(back).windowType;
+        if (back && backType == QLatin1String("Dialog"))
+            return back;
+        if (back && stepLanding.byClose && (backType == QLatin1String("Friends") || backType == QLatin1String("Chat")))
+            return back;
+        if (const int named = namedPage(stepLanding, stays))
+            return named;
+        return back ? back : serialOf(friendsPage());
+    }
+
+    // The landing rule, held against the page shown after the step.
+    QString landingProblem() const
+    {
+        if (!lastShown || !seen.contains(lastShown))
+            return QString();
+        const QSet<int> stays = serialsOnStack();
+        const int now = serialOf(current());
+        if (stays.contains(lastShown)) {
+            if (stepLanding.removes && now != lastShown)
+                return QStringLiteral("pages went that he was not on, and he was moved from %1 to %2")
+                    .arg(nameOfSerial(lastShown), nameOf(current()));
+            return QString();
+        }
+        const int expected = expectedLanding(lastShown, stays);
+        if (now == expected)
+            return QString();
+        QStringList chain;
+        QSet<int> passed;
+        for (int at = seen.value(lastShown).opener; at && !passed.contains(at); at = seen.value(at).opener) {
+            passed.insert(at);
+            chain << nameOfSerial(at) + (stays.contains(at) ? QString() : QStringLiteral(" (gone)"));
+        }
+        return QStringLiteral("%1 went and he lands on %2, not on %3 (the pages he came by: %4; the step names %5)")
+            .arg(nameOfSerial(lastShown), nameOf(current()), nameOfSerial(expected),
+                 chain.isEmpty() ? QStringLiteral("none") : chain.join(QStringLiteral(", ")),
+                 stepLanding.named.isEmpty() ? QStringLiteral("no page") : stepLanding.named);
+    }
+
+    // What goes with a table goes with it: its game page, the pages its
+    // game opened and those opened from its game page; with the room its
+    // lobby page and its flags.
+    QString removalProblem() const
+    {
+        const QSet<int> stays = serialsOnStack();
+        QSet<int> tablesGone;
+        bool lobbyGone = false;
+        for (auto it = seen.constBegin(); it != seen.constEnd(); ++it) {
+            if (stays.contains(it.key()))
+                continue;
+            if (it->windowType == QLatin1String("Table"))
+                tablesGone.insert(it->table);
+            lobbyGone = lobbyGone || it->windowType == QLatin1String("Lobby");
+        }
+        QStringList stayed;
+        for (auto it = seen.constBegin(); it != seen.constEnd(); ++it) {
+            if (!stays.contains(it.key()))
+                continue;
+            if (it->windowType == QLatin1String("Dialog") && it->table && tablesGone.contains(it->table))
+                stayed << QStringLiteral("%1 stays after table %2 went").arg(it->name).arg(it->table);
+            else if (lobbyGone && it->pageType == QLatin1String("Flag"))
+                stayed << QStringLiteral("%1 stays after the room went").arg(it->name);
+        }
+        return stayed.join(QStringLiteral("; "));
     }
 
     // The rule of the dialog pages: when any is on the stack, the page
@@ -912,6 +953,24 @@ private:
             .arg(lost.join(QStringLiteral(", ")), nameOf(current()));
     }
 
+    // Every overlay belongs to the page shown: a box (and a game's own
+    // dialog) to any page, a picker to the page whose line it fills.
+    QString overlayProblem() const
+    {
+        QStringList wrong;
+        for (QObject* overlay : shell->overlays()) {
+            if (!isPicker(overlay))
+                continue;
+            QQuickItem* owner = pickerPage(overlay);
+            if (owner != current())
+                wrong << QStringLiteral("the picker of %1").arg(owner ? nameOf(owner) : QStringLiteral("a page gone"));
+        }
+        if (wrong.isEmpty())
+            return QString();
+        return QStringLiteral("%1 shows over %2 (expected: every overlay belongs to the page shown)")
+            .arg(wrong.join(QStringLiteral(", ")), nameOf(current()));
+    }
+
     // Everything that must hold after a step. After the member's, both
     // servers have read what the window sent (what the window sends on a
     // server's event is read with his next step).
@@ -921,18 +980,18 @@ private:
             return false;
         if (!settle() || (memberStep && !(friendsRead() && roomRead())))
             return false;
+        if (!failOn(removalProblem()) || !failOn(landingProblem()))
+            return false;
         updateAccount();
         if (!heldMenuStays() || !menusClosed())
             return false;
         // The offscreen platform's word about the widget windows is not
         // the program's.
         warnings.removeAll(QStringLiteral("This plugin does not support propagateSizeHints()"));
-        const QString problem = stackProblem(*shell, warnings);
-        if (!problem.isEmpty())
-            return fail(problem);
-        const QString dialogs = dialogProblem();
-        if (!dialogs.isEmpty())
-            return fail(dialogs);
+        if (!failOn(stackProblem(*shell, warnings)) || !failOn(dialogProblem()) || !failOn(overlayProblem()))
+            return false;
+        if (trap.touched())
+            return fail(QStringLiteral("a page fetched the picture a name or a line with markup points to"));
         return true;
     }
 
@@ -946,31 +1005,133 @@ private:
         qInfo("walk of seed %u: %s", seed, qPrintable(steps.last()));
     }
 
-    bool take(const Choice& choice)
+    void count(const QString& kind)
     {
-        logStep(QStringLiteral("%1%2: %3")
-                    .arg(choice.who, inside ? QStringLiteral(" (") + insideContext + QLatin1Char(')') : QString(),
-                         choice.what));
-        if (!choice.run())
-            return false;
-        return holds(choice.who == QLatin1String("member"));
+        ++drawnInWalk[kind];
+        ++drawnInRun[kind];
     }
 
+    bool take(const Choice& choice)
+    {
+        count(choice.kind);
+        const QString who = choice.kind.section(QStringLiteral(": "), 0, 0);
+        logStep(QStringLiteral("%1%2: %3")
+                    .arg(who, inside ? QStringLiteral(" (") + insideContext + QLatin1Char(')') : QString(),
+                         choice.what));
+        const Landing outer = stepLanding;
+        stepLanding = choice.landing;
+        const bool done = choice.run() && holds(who == QLatin1String("member"));
+        stepLanding = outer;
+        return done;
+    }
+
+    // A kind's weight in this walk: the less it was drawn, the more; and a
+    // step of the member's that leads to a page where kinds wait that this
+    // walk has not drawn yet, the more the more wait there.
+    int weightOf(const QString& kind, int weight) const
+    {
+        // The room's end sends the member back to the listings, to come in
+        // again before anything of the room: it keeps its own weight.
+        if (kind == QLatin1String("room: puts him out") || kind == QLatin1String("room: drops the line"))
+            return drawnInWalk.contains(kind) ? weight : 3 * weight;
+        const int drawn = drawnInWalk.value(kind);
+        const int novel = qMax(1, weight * kNovelty * (drawn == 0 ? 4 : 1) / (1 + drawn));
+        const QString leadsTo = leadingTo().value(kind);
+        return leadsTo.isEmpty() ? novel : novel * (1 + undrawnOn(leadsTo));
+    }
+
+    // The pages the member's steps lead to, where the kinds drawn there
+    // are taken.
+    static const QHash<QString, QString>& leadingTo()
+    {
+        static const QHash<QString, QString> pages{
+            {"member: listings > the room", "lobby"},
+            {"member: friends page > the lobby button", "lobby"},
+            {"member: chat > Lobby", "lobby"},
+            {"member: table > Go to Lobby", "lobby"},
+            {"member: lobby > his game's row", "table"},
+            {"member: lobby > a table's row > Kibbitz", "table"},
+            {"member: lobby > a table's row > Sit", "table"},
+            {"member: listings > Friends", "friends page"},
+            {"member: chat > Friends", "friends page"},
+            {"member: lobby > Lobby", "friends page"},
+            {"member: friends page > Chats", "chat"},
+            {"member: lobby > Chats", "chat"},
+            {"member: chat > Chats", "chat"}};
+        return pages;
+    }
+
+    // The kinds taken on a page (its own, and the servers' that need it)
+    // that this walk has not drawn yet.
+    int undrawnOn(const QString& page) const
+    {
+        static QHash<QString, QStringList> onPage;
+        if (onPage.isEmpty()) {
+            for (const QString& kind : knownKinds()) {
+                if (kind.startsWith(QLatin1String("member: ")))
+                    onPage[kind.section(QStringLiteral(": "), 1).section(QStringLiteral(" > "), 0, 0)] << kind;
+            }
+            onPage[QStringLiteral("table")] << QStringLiteral("member: his game's options page > Submit")
+                                            << QStringLiteral("member: his game's options page > Cancel")
+                                            << QStringLiteral("room: the table closes under him")
+                                            << QStringLiteral("room: his game opens its options page")
+                                            << QStringLiteral("room: a line with markup at his table");
+        }
+        int undrawn = 0;
+        for (const QString& kind : onPage.value(page)) {
+            if (!drawnInWalk.contains(kind))
+                ++undrawn;
+        }
+        return undrawn;
+    }
+
+    // Who acts is drawn first (the member most often: his steps lead to
+    // the pages and the tables, the servers' come at any time, the room's
+    // sooner while it owes him answers), then what he does.
     bool takeOne()
     {
         const QList<Choice> possible = choices();
         if (possible.isEmpty())
             return fail(QStringLiteral("nothing is possible"));
-        int total = 0;
-        for (const Choice& c : possible)
-            total += c.weight;
-        int at = draws->below(total);
-        for (const Choice& c : possible) {
-            if (at < c.weight)
-                return take(c);
-            at -= c.weight;
+        // The room answers a seat request of his soon, as a room does.
+        const QList<QPair<QString, int>> weights{{QStringLiteral("member"), 8},
+                                                 {QStringLiteral("friends server"), 2},
+                                                 {QStringLiteral("room"), 2 + 4 * int(pendingEchoes.size())}};
+        QList<QPair<QString, int>> actors;
+        for (const auto& actor : weights) {
+            for (const Choice& c : possible) {
+                if (c.kind.startsWith(actor.first + QStringLiteral(": "))) {
+                    actors << actor;
+                    break;
+                }
+            }
         }
-        return take(possible.last());
+        int at = draws->below(std::accumulate(actors.cbegin(), actors.cend(), 0,
+                                              [](int sum, const QPair<QString, int>& a) { return sum + a.second; }));
+        QString actor;
+        for (const auto& a : qAsConst(actors)) {
+            if (at < a.second) {
+                actor = a.first + QStringLiteral(": ");
+                break;
+            }
+            at -= a.second;
+        }
+        QList<Choice> his;
+        int total = 0;
+        for (const Choice& c : possible) {
+            if (c.kind.startsWith(actor)) {
+                his << c;
+                total += weightOf(c.kind, c.weight);
+            }
+        }
+        at = draws->below(total);
+        for (const Choice& c : qAsConst(his)) {
+            const int w = weightOf(c.kind, c.weight);
+            if (at < w)
+                return take(c);
+            at -= w;
+        }
+        return take(his.last());
     }
 
     // Steps inside a wait: the member goes on while the window waits.
@@ -997,33 +1158,40 @@ private:
         return out;
     }
 
-    void add(QList<Choice>& out, const QString& who, const QString& what, int weight, std::function<bool()> run)
+    void add(QList<Choice>& out, const QString& kind, const QString& what, int weight, std::function<bool()> run,
+             const Landing& landing = Landing())
     {
+        if (!knownKinds().contains(kind)) {
+            fail(QStringLiteral("the walk draws a kind it does not know: ") + kind);
+            return;
+        }
         if (weight > 0)
-            out << Choice{who, what, weight, std::move(run)};
+            out << Choice{kind, what.isEmpty() ? kind.section(QStringLiteral(": "), 1) : what, weight, std::move(run),
+                          landing};
     }
 
     void memberChoices(QList<Choice>& out)
     {
-        const QString me = QStringLiteral("member");
         if (heldMenu) {
-            add(out, me, QStringLiteral("closes the %1 menu").arg(heldMenuName), 3, [this] {
-                QPointer<QObject> menu(heldMenu);
-                heldMenu = nullptr;
-                if (!activeWindow())
-                    return false;
-                // By Escape while the menu has the keys; a page that came
-                // since may have taken them: a click beside the menu then.
-                if (menu->property("activeFocus").toBool()) {
-                    detail(QStringLiteral(" by Escape"));
-                    QTest::keyClick(shell->window, Qt::Key_Escape);
-                } else {
-                    detail(QStringLiteral(" by a click beside it"));
-                    QMetaObject::invokeMethod(menu, "close");
-                }
-                return QTest::qWaitFor([&] { return !menu || !menu->property("opened").toBool(); }, kWaitMs)
-                       || fail(QStringLiteral("the menu stays open"));
-            });
+            add(out, "member: closes a menu he left open", QStringLiteral("closes the %1 menu").arg(heldMenuName), 3,
+                [this] {
+                    QPointer<QObject> menu(heldMenu);
+                    heldMenu = nullptr;
+                    if (!activeWindow())
+                        return false;
+                    // By Escape while the menu has the keys; a page that
+                    // came since may have taken them: a click beside the
+                    // menu then.
+                    if (menu->property("activeFocus").toBool()) {
+                        detail(QStringLiteral(" by Escape"));
+                        QTest::keyClick(shell->window, Qt::Key_Escape);
+                    } else {
+                        detail(QStringLiteral(" by a click beside it"));
+                        QMetaObject::invokeMethod(menu, "close");
+                    }
+                    return QTest::qWaitFor([&] { return !menu || !menu->property("opened").toBool(); }, kWaitMs)
+                           || fail(QStringLiteral("the menu stays open"));
+                });
             return;
         }
         const QList<QObject*> overlays = shell->overlays();
@@ -1034,10 +1202,14 @@ private:
         QQuickItem* page = current();
         const QString type = typeOf(page);
         if (type == QLatin1String("Listings")) {
-            add(out, me, QStringLiteral("listings > Friends"), 3,
+            add(out, "member: listings > Friends", QString(), 3,
                 [this] { return click(pageItem(listingsPage(), "friendsButton"), QStringLiteral("Friends")); });
             if (!inside && !entry && !roomIn() && !room.lobby->lobbyComm() && !shell->prop("bannerVisible").toBool())
-                add(out, me, QStringLiteral("listings > ") + kRoomName, 8, [this] { return enterTheRoom(); });
+                // An entry that fails takes the pages over the room with
+                // it, which a member inside its waits may have opened.
+                add(
+                    out, "member: listings > the room", QStringLiteral("listings > ") + roomName(), 8,
+                    [this] { return enterTheRoom(); }, Landing{QStringLiteral("listings"), 0, false, false});
         } else if (type == QLatin1String("Friends")) {
             friendsPageChoices(out);
         } else if (type == QLatin1String("Lobby")) {
@@ -1053,26 +1225,39 @@ private:
 
     void overlayChoices(QList<Choice>& out, QObject* overlay)
     {
-        const QString me = QStringLiteral("member");
         QPointer<QQuickItem> top(qobject_cast<QQuickItem*>(overlay));
         if (!top)
             return;
-        if (top->property("pageType").toString() == QLatin1String("imageView")) {
-            add(out, me, QStringLiteral("picker > Close"), 4,
+        if (isPicker(top)) {
+            add(out, "member: picker > Close", QString(), 4,
                 [this, top] { return click(pageItem(top, "closeButton"), QStringLiteral("the picker's Close")); });
-            add(out, me, QStringLiteral("picker > an icon"), 2, [this, top] { return pickIcon(top); });
+            add(out, "member: picker > an icon", QString(), 2, [this, top] { return pickIcon(top); });
             return;
         }
         const QString title = top->property("alertTitle").toString();
-        add(out, me, QStringLiteral("box \"%1\" > Okay").arg(title), 6,
+        add(out, "member: box > Okay", QStringLiteral("box \"%1\" > Okay").arg(title), 6,
             [this, top] { return click(pageItem(top, "okayButton"), QStringLiteral("the box's Okay")); });
         QQuickItem* chat = pageItem(top, "chatButton");
         if (chat && chat->isVisible())
-            add(out, me, QStringLiteral("box \"%1\" > Start Chat").arg(title), 4,
+            add(out, "member: box > Start Chat", QStringLiteral("box \"%1\" > Start Chat").arg(title), 4,
                 [this, top] { return click(pageItem(top, "chatButton"), QStringLiteral("Start Chat")); });
     }
 
-    // One of the first icons the picker shows, as the member picks it.
+    // The chat lines of the pages that have one, by page.
+    QHash<QQuickItem*, QString> linesOfThePages() const
+    {
+        QHash<QQuickItem*, QString> lines;
+        for (int i = 2; i < shell->pageCount(); ++i) {
+            QQuickItem* page = shell->pageAt(i);
+            const QVariant line = page ? page->property("entryText") : QVariant();
+            if (line.isValid())
+                lines.insert(page, line.toString());
+        }
+        return lines;
+    }
+
+    // One of the first icons the picker shows, as the member picks it: its
+    // code lands at the end of the line of the page shown, and in no other.
     bool pickIcon(QQuickItem* picker)
     {
         QPointer<QQuickItem> grid(pageItem(picker, "iconGrid"));
@@ -1084,17 +1269,32 @@ private:
         QQuickItem* cell = nullptr;
         if (!QTest::qWaitFor([&] { return !grid || (cell = listRowAt(grid, index)) != nullptr; }, kWaitMs) || !cell)
             return fail(QStringLiteral("the picker lays out no icon %1").arg(index));
-        detail(QStringLiteral(" (") + cell->objectName() + QLatin1Char(')'));
-        return click(cell, QStringLiteral("an icon"));
+        const iconGrid& icons = room.model->emoticonGrid();
+        const QString code = icons.data(icons.index(index), iconGrid::macroRole).toString();
+        detail(QStringLiteral(" (%1, %2)").arg(cell->objectName(), code));
+        QPointer<QQuickItem> shown(current());
+        const QHash<QQuickItem*, QString> before = linesOfThePages();
+        if (!click(cell, QStringLiteral("an icon")) || !settle())
+            return false;
+        const QHash<QQuickItem*, QString> after = linesOfThePages();
+        QStringList wrong;
+        for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+            const QString wanted = it.key() == shown ? before.value(it.key()) + code : before.value(it.key());
+            if (it.value() != wanted)
+                wrong << QStringLiteral("%1's line reads \"%2\", not \"%3\"").arg(nameOf(it.key()), it.value(), wanted);
+        }
+        if (shown && !after.contains(shown))
+            wrong << QStringLiteral("%1 has no line").arg(nameOf(shown));
+        return wrong.isEmpty()
+               || fail(QStringLiteral("the icon picked over %1: %2").arg(nameOf(shown), wrong.join(QStringLiteral("; "))));
     }
 
     // ---- the friends page
 
     void friendsPageChoices(QList<Choice>& out)
     {
-        const QString me = QStringLiteral("member");
         QQuickItem* page = friendsPage();
-        add(out, me, QStringLiteral("friends page > Friends"), 10, [this, page] {
+        add(out, "member: friends page > Friends", QString(), 5, [this, page] {
             return chooseIn(pageItem(page, "title_friends"), pageChild(page, "friendsMenu"), QStringLiteral("Friends"),
                             [](QQuickItem* e) {
                                 return named(e, {"whereIsText", "multiPick", "talkText", "addFriendText",
@@ -1102,25 +1302,27 @@ private:
                                                  "broadcastGroupText", "broadcastEveryoneText"});
                             });
         });
-        add(out, me, QStringLiteral("friends page > Help"), 3, [this, page] {
+        add(out, "member: friends page > Help > About Mobile", QString(), 3, [this, page] {
             return chooseIn(pageItem(page, "title_help"), pageChild(page, "helpContextMenu"), QStringLiteral("Help"),
                             [](QQuickItem* e) { return named(e, {"helpAboutItem"}); });
         });
-        add(out, me, QStringLiteral("friends page > Options"), 3, [this, page] {
+        add(out, "member: friends page > Options > Chat Options", QString(), 3, [this, page] {
             return chooseIn(pageItem(page, "title_options"), pageChild(page, "optionsMenu"), QStringLiteral("Options"),
                             [](QQuickItem* e) { return named(e, {"menuChatOptions"}); });
         });
         if (shell->prop("chatsAvailable").toBool())
-            add(out, me, QStringLiteral("friends page > Chats"), 3, [this, page] {
+            add(out, "member: friends page > Chats", QString(), 3, [this, page] {
                 return chooseIn(pageItem(page, "title_chats"), pageChild(page, "chatsMenu"), QStringLiteral("Chats"),
                                 [](QQuickItem*) { return true; });
             });
-        for (const Member& m : kMembers) {
-            const QString name = QString::fromLatin1(m.name);
-            add(out, me, QStringLiteral("friends page > roster > ") + name, 1, [this, name] { return clickRoster(name); });
-        }
-        add(out, me, QStringLiteral("friends page > ") + (shell->prop("lobbyOpened").toBool() ? QStringLiteral("the lobby")
-                                                                                                : QStringLiteral("Lobby Listings")),
+        add(out, "member: friends page > a roster row", QString(), 4, [this] {
+            const QString name = QString::fromLatin1(kMembers[draws->below(4)].name);
+            detail(QStringLiteral(": ") + name);
+            return clickRoster(name);
+        });
+        add(out, "member: friends page > the lobby button",
+            QStringLiteral("friends page > ")
+                + (shell->prop("lobbyOpened").toBool() ? QStringLiteral("the lobby") : QStringLiteral("Lobby Listings")),
             3, [this, page] { return click(pageItem(page, "listingsButtonRect"), QStringLiteral("the lobby button")); });
     }
 
@@ -1149,35 +1351,35 @@ private:
 
     void lobbyPageChoices(QList<Choice>& out)
     {
-        const QString me = QStringLiteral("member");
         QQuickItem* page = lobbyPage();
-        add(out, me, QStringLiteral("lobby > Lobby"), 4, [this, page] {
+        add(out, "member: lobby > Lobby", QString(), 4, [this, page] {
             return chooseIn(pageItem(page, "lobbyMenuWord"), pageChild(page, "lobbyMenu"), QStringLiteral("Lobby"),
-                            [](QQuickItem* e) { return named(e, {"Go To Friends", "chatOptionsEntry", "exitEntry"}); });
+                            [](QQuickItem* e) { return named(e, {"Go To Friends", "chatOptionsEntry"}); });
         });
-        add(out, me, QStringLiteral("lobby > Tools"), 4, [this, page] {
+        add(
+            out, "member: lobby > Lobby > Exit", QString(), 2,
+            [this, page] {
+                return chooseIn(pageItem(page, "lobbyMenuWord"), pageChild(page, "lobbyMenu"), QStringLiteral("Lobby"),
+                                [](QQuickItem* e) { return named(e, {"exitEntry"}); });
+            },
+            kRoomEnds);
+        add(out, "member: lobby > Tools", QString(), 4, [this, page] {
             return chooseIn(pageItem(page, "toolsMenuWord"), pageChild(page, "toolsMenu"), QStringLiteral("Tools"),
                             [](QQuickItem* e) { return named(e, {"flagWarningEntry", "Get IP", "Get Ping", "Bad Nick"}); });
         });
-        add(out, me, QStringLiteral("lobby > Tools > Friends Menu..."), 2, [this, page] { return lobbyFriendsActions(page); });
+        add(out, "member: lobby > Tools > Friends Menu...", QString(), 2, [this, page] { return lobbyFriendsActions(page); });
         if (shell->prop("chatsAvailable").toBool())
-            add(out, me, QStringLiteral("lobby > Chats"), 2, [this, page] {
+            add(out, "member: lobby > Chats", QString(), 2, [this, page] {
                 return chooseIn(pageItem(page, "chatsMenuWord"), pageChild(page, "chatsMenu"), QStringLiteral("Chats"),
                                 [](QQuickItem*) { return true; });
             });
-        if (pendingEchoes.isEmpty()) {
-            for (int table : {1, 2}) {
-                if (seatedElsewhere(table))
-                    continue;
-                add(out, me, QStringLiteral("lobby > table %1").arg(table), 3,
-                    [this, page, table] { return clickTableRow(page, table); });
-            }
-        }
-        for (const Member& m : kMembers) {
-            const QString name = QString::fromLatin1(m.name);
-            add(out, me, QStringLiteral("lobby > members > ") + name, 1, [this, name] { return clickMemberRow(name); });
-        }
-        add(out, me, QStringLiteral("lobby > opens a menu and reads it"), 1, [this, page] {
+        seatChoices(out, page);
+        add(out, "member: lobby > a member's row", QString(), 2, [this] {
+            const QString name = QString::fromLatin1(kMembers[draws->below(4)].name);
+            detail(QStringLiteral(": ") + name);
+            return clickMemberRow(name);
+        });
+        add(out, "member: lobby > opens a menu and reads it", QString(), 2, [this, page] {
             static const char* const kMenus[][3] = {{"lobbyMenuWord", "lobbyMenu", "Lobby"},
                                                     {"toolsMenuWord", "toolsMenu", "Tools"},
                                                     {"helpMenuWord", "helpMenu", "Help"}};
@@ -1205,6 +1407,71 @@ private:
         return false;
     }
 
+    // The tables' rows: his game opens from its row, the other rows open
+    // the seat menu, whose entries are drawn as kinds of their own where
+    // the table offers them.
+    void seatChoices(QList<Choice>& out, QQuickItem* page)
+    {
+        // A request of his the room has not answered yet is answered first.
+        if (!pendingEchoes.isEmpty())
+            return;
+        struct SeatEntry
+        {
+            const char* kind;
+            const char* prefix;
+            std::function<bool(int table, int seat)> offered;
+        };
+        const ZANTableIndex* tables = room.model;
+        const SeatEntry entries[] = {
+            {"member: lobby > a table's row > Sit", "sit",
+             [tables](int t, int s) { return tables->seatAvailable(t, s); }},
+            {"member: lobby > a table's row > Kibbitz", "kibbitz",
+             [tables](int t, int s) { return tables->kibbitzable(t, s); }},
+            {"member: lobby > a table's row > Leave Table", "leave",
+             [tables](int t, int s) { return tables->isSitting(t, s); }},
+            {"member: lobby > a table's row > Start", "start",
+             [tables](int t, int s) { return tables->isSittingAndNotStarted(t, s); }}};
+        for (int table : {1, 2}) {
+            if (seatedElsewhere(table))
+                continue;
+            if (room.model->isPlaying(table)) {
+                add(out, "member: lobby > his game's row", QStringLiteral("lobby > table %1's row (his game)").arg(table),
+                    3, [this, page, table] {
+                        return click(pageItem(page, qPrintable(QStringLiteral("tableRow%1").arg(table - 1))),
+                                     QStringLiteral("table %1's row").arg(table));
+                    });
+                continue;
+            }
+            for (const SeatEntry& e : entries) {
+                QList<int> seats;
+                for (int seat = 1; seat <= 2; ++seat) {
+                    if (e.offered(table, seat))
+                        seats << seat;
+                }
+                if (seats.isEmpty())
+                    continue;
+                const QString kind = QString::fromLatin1(e.kind);
+                const QString prefix = QString::fromLatin1(e.prefix);
+                add(out, kind, QStringLiteral("lobby > table %1 > %2").arg(table).arg(kind.section(QLatin1Char('>'), -1).trimmed()),
+                    3, [this, page, table, prefix, seats] {
+                        const int seat = seats.at(draws->below(seats.size()));
+                        return chooseSeatEntry(page, table, prefix + QString::number(seat));
+                    });
+            }
+        }
+    }
+
+    bool chooseSeatEntry(QQuickItem* page, int table, const QString& entryName)
+    {
+        QQuickItem* row = pageItem(page, qPrintable(QStringLiteral("tableRow%1").arg(table - 1)));
+        if (!row)
+            return fail(QStringLiteral("the lobby shows no row of table %1").arg(table));
+        QObject* seats = pageChild(page, "seatMenu");
+        if (!click(row, QStringLiteral("table %1's row").arg(table)) || !menuOpened(seats, QStringLiteral("of seats")))
+            return false;
+        return chooseInOpen(seats, QStringLiteral("of seats"), [&](QQuickItem* e) { return e->objectName() == entryName; });
+    }
+
     bool lobbyFriendsActions(QQuickItem* page)
     {
         QObject* tools = pageChild(page, "toolsMenu");
@@ -1223,20 +1490,6 @@ private:
         return click(opener, QStringLiteral("Friends Menu...")) && menuOpened(actions, QStringLiteral("Friends Menu"))
                && chooseInOpen(actions, QStringLiteral("Friends Menu"),
                                [](QQuickItem* e) { return named(e, {"Add Friend", "Remove Friend", "Whereis"}); });
-    }
-
-    bool clickTableRow(QQuickItem* page, int table)
-    {
-        QQuickItem* row = pageItem(page, qPrintable(QStringLiteral("tableRow%1").arg(table - 1)));
-        if (!row)
-            return fail(QStringLiteral("the lobby shows no row of table %1").arg(table));
-        QObject* seats = pageChild(page, "seatMenu");
-        if (room.model->isPlaying(table)) {
-            detail(QStringLiteral(" (his game)"));
-            return click(row, QStringLiteral("table %1's row").arg(table));
-        }
-        return click(row, QStringLiteral("table %1's row").arg(table)) && menuOpened(seats, QStringLiteral("of seats"))
-               && chooseInOpen(seats, QStringLiteral("of seats"), [](QQuickItem*) { return true; });
     }
 
     bool clickMemberRow(const QString& name)
@@ -1258,15 +1511,17 @@ private:
     // Icons, Send and Return on a page's chat line.
     void lineChoices(QList<Choice>& out, QQuickItem* page, const QString& where, const char* field)
     {
-        const QString me = QStringLiteral("member");
+        const QString kind = QStringLiteral("member: %1 > ").arg(typeOf(page) == QLatin1String("Lobby") ? QStringLiteral("lobby")
+                                                                 : typeOf(page) == QLatin1String("Table") ? QStringLiteral("table")
+                                                                                                          : QStringLiteral("chat"));
         QPointer<QQuickItem> p(page);
-        add(out, me, where + QStringLiteral(" > Icons"), 1,
+        add(out, kind + QStringLiteral("Icons"), where + QStringLiteral(" > Icons"), 2,
             [this, p] { return click(pageItem(p, "iconsButton"), QStringLiteral("Icons")); });
-        add(out, me, where + QStringLiteral(" > types a line, Send"), 1, [this, p, field] {
+        add(out, kind + QStringLiteral("Send"), where + QStringLiteral(" > types a line, Send"), 2, [this, p, field] {
             type(pageItem(p, field), QStringLiteral("hello"));
             return click(pageItem(p, "sendButton"), QStringLiteral("Send"));
         });
-        add(out, me, where + QStringLiteral(" > types a line, Return"), 1, [this, p, field] {
+        add(out, kind + QStringLiteral("Return"), where + QStringLiteral(" > types a line, Return"), 2, [this, p, field] {
             QQuickItem* line = pageItem(p, field);
             type(line, QStringLiteral("hi there"));
             return pressReturnIn(line, QStringLiteral("the chat line"));
@@ -1277,19 +1532,22 @@ private:
 
     void gamePageChoices(QList<Choice>& out, QQuickItem* page)
     {
-        const QString me = QStringLiteral("member");
         const int table = page->property("tableNum").toInt();
         const QString where = QStringLiteral("table %1").arg(table);
         QPointer<QQuickItem> p(page);
-        add(out, me, where + QStringLiteral(" > Table"), 4, [this, p] {
+        add(out, "member: table > Table > Chat Options", where + QStringLiteral(" > Table > Chat Options"), 3, [this, p] {
             return chooseIn(pageItem(p, "tableWord"), pageChild(p, "tableMenu"), QStringLiteral("Table"),
-                            [](QQuickItem* e) { return named(e, {"chatOptionsItem", "leaveItem"}); });
+                            [](QQuickItem* e) { return named(e, {"chatOptionsItem"}); });
         });
-        add(out, me, where + QStringLiteral(" > Help"), 2, [this, p] {
+        add(out, "member: table > Table > Leave Table", where + QStringLiteral(" > Table > Leave Table"), 2, [this, p] {
+            return chooseIn(pageItem(p, "tableWord"), pageChild(p, "tableMenu"), QStringLiteral("Table"),
+                            [](QQuickItem* e) { return named(e, {"leaveItem"}); });
+        });
+        add(out, "member: table > Help > About Mobile", where + QStringLiteral(" > Help > About Mobile"), 2, [this, p] {
             return chooseIn(pageItem(p, "helpWord"), pageChild(p, "helpMenu"), QStringLiteral("Help"),
                             [](QQuickItem* e) { return named(e, {"aboutItem"}); });
         });
-        add(out, me, where + QStringLiteral(" > Go to Lobby"), 2,
+        add(out, "member: table > Go to Lobby", where + QStringLiteral(" > Go to Lobby"), 2,
             [this, p] { return click(pageItem(p, "lobbyWord"), QStringLiteral("Go to Lobby")); });
         lineChoices(out, page, where, "chatField");
     }
@@ -1298,26 +1556,32 @@ private:
 
     void chatPageChoices(QList<Choice>& out, QQuickItem* page)
     {
-        const QString me = QStringLiteral("member");
         const QString where = describe(page);
         QPointer<QQuickItem> p(page);
-        add(out, me, where + QStringLiteral(" > Options"), 4, [this, p] {
+        add(out, "member: chat > Options > Chat Options", where + QStringLiteral(" > Options > Chat Options"), 3, [this, p] {
             return chooseIn(pageItem(p, "header_options"), pageChild(p, "optionsMenu"), QStringLiteral("Options"),
-                            [](QQuickItem* e) { return named(e, {"menuChatOptions", "menuExit"}); });
+                            [](QQuickItem* e) { return named(e, {"menuChatOptions"}); });
         });
-        add(out, me, where + QStringLiteral(" > Help"), 2, [this, p] {
+        add(
+            out, "member: chat > Options > Exit", where + QStringLiteral(" > Options > Exit"), 2,
+            [this, p] {
+                return chooseIn(pageItem(p, "header_options"), pageChild(p, "optionsMenu"), QStringLiteral("Options"),
+                                [](QQuickItem* e) { return named(e, {"menuExit"}); });
+            },
+            Landing{QStringLiteral("friends"), 0, false, true});
+        add(out, "member: chat > Help > About Mobile", where + QStringLiteral(" > Help > About Mobile"), 2, [this, p] {
             QObject* about = pageChild(p, "menuHelpAbout");
             QObject* help = about ? about->property("menu").value<QObject*>() : nullptr;
             return chooseIn(pageItem(p, "header_help"), help, QStringLiteral("Help"),
                             [](QQuickItem* e) { return named(e, {"menuHelpAbout"}); });
         });
-        add(out, me, where + QStringLiteral(" > Chats"), 2, [this, p] {
+        add(out, "member: chat > Chats", where + QStringLiteral(" > Chats"), 2, [this, p] {
             return chooseIn(pageItem(p, "header_chats"), pageChild(p, "chatsMenu"), QStringLiteral("Chats"),
                             [](QQuickItem*) { return true; });
         });
-        add(out, me, where + QStringLiteral(" > Friends"), 2,
+        add(out, "member: chat > Friends", where + QStringLiteral(" > Friends"), 2,
             [this, p] { return click(pageItem(p, "header_friends"), QStringLiteral("Friends")); });
-        add(out, me, where + QStringLiteral(" > Lobby"), 2,
+        add(out, "member: chat > Lobby", where + QStringLiteral(" > Lobby"), 2,
             [this, p] { return click(pageItem(p, "header_lobby"), QStringLiteral("Lobby")); });
         lineChoices(out, page, where, "chatInput");
     }
@@ -1326,49 +1590,64 @@ private:
 
     void dialogPageChoices(QList<Choice>& out, QQuickItem* page)
     {
-        const QString me = QStringLiteral("member");
         const QString pageType = page->property("pageType").toString();
         const QString where = nameOf(page).section(QStringLiteral(" (opened over"), 0, 0);
         QPointer<QQuickItem> p(page);
         if (pageType == QLatin1String("Enter Text")) {
             for (const char* how : {"Submit", "Cancel", "Return"}) {
                 const QString answer = QString::fromLatin1(how);
-                add(out, me, where + QStringLiteral(" > ") + answer, 2, [this, p, answer] { return answerPrompt(p, answer); });
+                add(
+                    out, QStringLiteral("member: prompt > ") + answer, where + QStringLiteral(" > ") + answer, 2,
+                    [this, p, answer] { return answerPrompt(p, answer); }, kClosed);
             }
         } else if (pageType == QLatin1String("Flag") || pageType == QLatin1String("About Mobile")) {
-            add(out, me, where + QStringLiteral(" > Okay"), 3, [this, p] { return closeDialog(p, "okayButton"); });
+            answerChoices(out, page, pageType == QLatin1String("Flag") ? "flag" : "about page", where, {{"Okay", 3}},
+                          kClosed);
         } else if (pageType == QLatin1String("Chat Options")) {
-            add(out, me, where + QStringLiteral(" > Cancel"), 2, [this, p] { return closeDialog(p, "cancelButton"); });
-            add(out, me, where + QStringLiteral(" > Submit"), 1, [this, p] { return closeDialog(p, "submitButton"); });
+            answerChoices(out, page, "chat options", where, {{"Cancel", 2}, {"Submit", 1}}, kClosed);
+        } else if (isGameOptions(page)) {
+            // Answered, the game's own page hands him to his game's page
+            // (unless it came over a page he has yet to finish, the friends
+            // page or a chat).
+            answerChoices(out, page, "his game's options page", where, {{"Submit", 2}, {"Cancel", 2}},
+                          Landing{QStringLiteral("table"), page->property("tableNum").toInt(), true, true});
         }
     }
 
-    // A dialog page the member closes hands him back to the page it was
-    // opened from, when that page is still there (Return lands where
-    // Submit does).
-    bool landsOnOpener(QQuickItem* dialog, const std::function<bool()>& close)
+    // A dialog page's buttons, each a kind of step of its own ("member:
+    // <page> > <button>"), each clicked as the member clicks it.
+    void answerChoices(QList<Choice>& out, QQuickItem* page, const char* pageKind, const QString& where,
+                       const QList<QPair<const char*, int>>& buttons, const Landing& landing)
     {
-        const int serial = serialOf(dialog);
-        const int opener = seen.value(serial).openerItself ? seen.value(serial).opener : 0;
-        const QString dialogName = nameOfSerial(serial);
+        QPointer<QQuickItem> p(page);
+        for (const auto& button : buttons) {
+            const QString text = QString::fromLatin1(button.first);
+            const QByteArray name = text.toLower().toLatin1() + "Button";
+            add(
+                out, QStringLiteral("member: %1 > %2").arg(QLatin1String(pageKind), text), where + QStringLiteral(" > ") + text,
+                button.second, [this, p, name] { return closeDialog(p, name.constData()); }, landing);
+        }
+    }
+
+    // The member answers a dialog page: it goes (where he lands is the
+    // landing rule's).
+    bool closesBy(QQuickItem* dialog, const std::function<bool()>& close)
+    {
+        const QString dialogName = nameOf(dialog);
         QPointer<QQuickItem> closing(dialog);
         if (!close())
             return false;
-        if (!QTest::qWaitFor([&] { return !closing || shell->currentPage() != closing; }, kWaitMs))
-            return fail(dialogName + QStringLiteral(" stays shown after the member's answer"));
-        if (!settle())
-            return false;
-        QQuickItem* back = seen.value(opener).page;
-        if (back && current() != back)
-            return fail(QStringLiteral("closing %1 shows %2, not %3, the page it was opened from")
-                            .arg(dialogName, nameOf(current()), nameOfSerial(opener)));
-        return true;
+        return QTest::qWaitFor([&] { return !closing || shell->currentPage() != closing; }, kWaitMs)
+               || fail(dialogName + QStringLiteral(" stays shown after the member's answer"));
     }
 
     bool closeDialog(QQuickItem* page, const char* button)
     {
-        return landsOnOpener(page, [this, page, button] {
-            return click(pageItem(page, button), QString::fromLatin1(button));
+        return closesBy(page, [this, page, button] {
+            QQuickItem* item = pageItem(page, button);
+            if (item)
+                QmlShell::scrollIntoView(item);
+            return click(item, QString::fromLatin1(button));
         });
     }
 
@@ -1389,7 +1668,7 @@ private:
             if (group->isVisible() && group->property("text").toString().isEmpty())
                 type(group, QStringLiteral("Pals"));
         }
-        return landsOnOpener(prompt, [this, prompt, name, how] {
+        return closesBy(prompt, [this, prompt, name, how] {
             if (how == QLatin1String("Return"))
                 return pressReturnIn(name, QStringLiteral("the prompt's name field"));
             return click(pageItem(prompt, how == QLatin1String("Submit") ? "submitButton" : "cancelButton"), how);
@@ -1398,6 +1677,23 @@ private:
 
     // ---- entering the room
 
+    // One of the kinds, drawn as the steps are: the less drawn in this
+    // walk, the likelier.
+    int drawAmong(const QList<QPair<QString, int>>& kinds)
+    {
+        int total = 0;
+        for (const auto& k : kinds)
+            total += weightOf(k.first, k.second);
+        int at = draws->below(total);
+        for (int i = 0; i < kinds.size(); ++i) {
+            const int w = weightOf(kinds.at(i).first, kinds.at(i).second);
+            if (at < w)
+                return i;
+            at -= w;
+        }
+        return kinds.size() - 1;
+    }
+
     bool enterTheRoom()
     {
         QQuickItem* list = pageItem(listingsPage(), "tableView");
@@ -1405,11 +1701,17 @@ private:
         if (!list || !row)
             return fail(QStringLiteral("the listings show no room"));
         entry = std::make_unique<EntryUnderWay>();
-        static const Entry kOutcomes[] = {Entry::TakesIn,      Entry::TakesIn,         Entry::TakesIn,
-                                          Entry::TakesIn,      Entry::TakesIn,         Entry::TakesIn,
-                                          Entry::Refuses,      Entry::NeverAnswers,    Entry::DropsTheLine,
-                                          Entry::SiteSaysBlocked, Entry::SiteCheckTimesOut};
-        entry->outcome = kOutcomes[draws->below(int(sizeof kOutcomes / sizeof kOutcomes[0]))];
+        static const Entry kOutcomes[] = {Entry::TakesIn,      Entry::Refuses,         Entry::NeverAnswers,
+                                          Entry::DropsTheLine, Entry::SiteSaysBlocked, Entry::SiteCheckTimesOut};
+        const QList<QPair<QString, int>> outcomeKinds{{QStringLiteral("room: takes him in"), 6},
+                                                      {QStringLiteral("room: refuses his entry"), 1},
+                                                      {QStringLiteral("room: never answers his entry"), 1},
+                                                      {QStringLiteral("room: drops the line during his entry"), 1},
+                                                      {QStringLiteral("site: says he is blocked there"), 1},
+                                                      {QStringLiteral("site: its room check times out"), 1}};
+        const int drawn = drawAmong(outcomeKinds);
+        count(outcomeKinds.at(drawn).first);
+        entry->outcome = kOutcomes[drawn];
         entry->siteSteps = draws->below(4);
         entry->roomSteps = draws->below(4);
         if (entry->outcome == Entry::SiteSaysBlocked)
@@ -1419,6 +1721,7 @@ private:
         room.server->holdLogin = true;
         room.server->refuseWith = entry->outcome == Entry::Refuses ? ZAN_Grant::LoggingOut : 0;
         roomMarkerIn = false;
+        oddInRoom = false;
         const bool clicked = click(row, QStringLiteral("the room's row"));
         const bool started = clicked
                              && (listingsPage()->property("choiceClicked").toBool() || entry->siteCheckRan
@@ -1520,24 +1823,50 @@ private:
 
     // ---- the friends server
 
+    // A picture tag in words from outside the program: no page may read it
+    // as markup and fetch the picture.
+    QString withMarkup(const QString& words) const
+    {
+        return words + QStringLiteral(" <b>bold</b> &amp; ") + trap.pictureTag();
+    }
+
     void friendsServerChoices(QList<Choice>& out)
     {
         if (!friends->isLoggedIn() || !friends->friendsComm() || friendsBooted)
             return;
-        const QString server = QStringLiteral("friends server");
-        add(out, server, QStringLiteral("a line from a friend"), 2, [this] {
+        QList<const Member*> chatting, silent;
+        for (const Member& m : kMembers)
+            (chatPage(m.id, 0) ? chatting : silent) << &m;
+        if (!silent.isEmpty())
+            add(out, "friends server: a friend's first line", QString(), 1, [this, silent] {
+                const Member* m = silent.at(draws->below(silent.size()));
+                detail(QStringLiteral(": %1").arg(QLatin1String(m->name)));
+                return friendsSends({friendsLine(QString::fromLatin1(m->name), m->id, QStringLiteral("hello there"))});
+            });
+        if (!chatting.isEmpty())
+            add(out, "friends server: a friend's line", QString(), 1, [this, chatting] {
+                const Member* m = chatting.at(draws->below(chatting.size()));
+                detail(QStringLiteral(": %1").arg(QLatin1String(m->name)));
+                return friendsSends({friendsLine(QString::fromLatin1(m->name), m->id, QStringLiteral("how are you"))});
+            });
+        add(out, "friends server: a friend's line with markup", QString(), 1, [this] {
             const Member& m = kMembers[draws->below(4)];
-            const bool first = !chatPage(m.id, 0);
-            detail(QStringLiteral(": %1%2").arg(QLatin1String(m.name), first ? QStringLiteral(" (first)") : QString()));
-            return friendsSend({{ZAN_ServerCmd::FriendsChat, "2SX3L2W",
-                                 json({m.name, "hello there", 1700000000, int(m.id), int(m.id), 0, 0, 7})}});
+            detail(QStringLiteral(": %1").arg(QLatin1String(m.name)));
+            return friendsSends({friendsLine(QString::fromLatin1(m.name), m.id, withMarkup(QStringLiteral("look")))});
+        });
+        add(out, "friends server: a line from a member whose name has markup", QString(), 1, [this] {
+            return friendsSends({friendsLine(oddName, kOdd, withMarkup(QStringLiteral("hi from me")))});
+        });
+        add(out, "friends server: the server's voice", QStringLiteral("the server's voice (\"From Dovrane\")"), 1, [this] {
+            return friendsSends({friendsLine(QStringLiteral("Dovrane"), kMe, withMarkup(QStringLiteral("Hear this")))});
         });
         QSet<QString> granting;
         for (const QString& name : qAsConst(pendingGrants)) {
             if (granting.contains(name))
                 continue;
             granting.insert(name);
-            add(out, server, QStringLiteral("grants his talk with ") + name, 3, [this, name] { return grant(name); });
+            add(out, "friends server: grants his talk", QStringLiteral("grants his talk with ") + name, 3,
+                [this, name] { return grant(name); });
         }
         QList<uint32_t> chats, conferences;
         for (QQuickItem* page : pagesOfType(QStringLiteral("Chat"))) {
@@ -1548,49 +1877,39 @@ private:
                 chats << id1;
         }
         if (!chats.isEmpty())
-            add(out, server, QStringLiteral("a chat becomes a conference"), 1, [this, chats] {
+            add(out, "friends server: a chat becomes a conference", QString(), 1, [this, chats] {
                 const Member* who = memberWithId(chats.at(draws->below(chats.size())));
                 const uint32_t conference = nextConference++;
                 detail(QStringLiteral(": %1's, 0x%2").arg(QLatin1String(who->name)).arg(conference, 0, 16));
-                return friendsSend({{ZAN_ServerCmd::ChatBecameConvo, "S3L2W",
-                                     json({who->name, int(who->id), int(conference), 0, 0, 7})}});
+                return friendsSends({{ZAN_ServerCmd::ChatBecameConvo, "S3L2W",
+                                      json({who->name, int(who->id), int(conference), 0, 0, 7})}});
             });
-        if (!conferences.isEmpty())
-            add(out, server, QStringLiteral("zed joins or leaves a conference"), 1, [this, conferences] {
+        if (!conferences.isEmpty()) {
+            add(out, "friends server: zed joins a conference", QString(), 1, [this, conferences] {
                 const uint32_t conference = conferences.at(draws->below(conferences.size()));
-                const bool joins = draws->below(2) == 0;
-                detail(QStringLiteral(": %1 0x%2").arg(joins ? QStringLiteral("joins") : QStringLiteral("leaves"))
-                           .arg(conference, 0, 16));
-                if (joins)
-                    return friendsSend({{ZAN_ServerCmd::AddedToConvo, "S3L3W",
-                                         json({"zed", int(kZed), int(conference), 0, 4, 0, 7})}});
-                return friendsSend({{ZAN_ServerCmd::LeaveChat, "2LW", json({int(kZed), int(conference), 4})}});
+                detail(QStringLiteral(": 0x%1").arg(conference, 0, 16));
+                return friendsSends({{ZAN_ServerCmd::AddedToConvo, "S3L3W", json({"zed", int(kZed), int(conference), 0, 4, 0, 7})}});
             });
+            add(out, "friends server: zed leaves a conference", QString(), 1, [this, conferences] {
+                const uint32_t conference = conferences.at(draws->below(conferences.size()));
+                detail(QStringLiteral(": 0x%1").arg(conference, 0, 16));
+                return friendsSends({{ZAN_ServerCmd::LeaveChat, "2LW", json({int(kZed), int(conference), 4})}});
+            });
+        }
         // Words for a box: the server's message, or a friend's broadcast.
-        add(out, server, QStringLiteral("a box's words"), 1, [this] {
-            if (draws->below(2) == 0) {
-                detail(QStringLiteral(": a message from Mod"));
-                return friendsSend({{ZAN_ServerCmd::ServerMessage, "2SL", json({"Mod", "Mind the rules", 1})}});
-            }
-            detail(QStringLiteral(": ann broadcasts to her friends"));
-            ServerEvent line{ZAN_ServerCmd::FriendsChat, "2SX3L2W",
-                             json({"ann", "party at nine", 1700000000, 0x51, 0x51, 0, 0, 7})};
+        add(out, "friends server: a message from the server", QString(), 1, [this] {
+            return friendsSends({{ZAN_ServerCmd::ServerMessage, "2SL", json({"Mod", "Mind the rules", 1})}});
+        });
+        add(out, "friends server: a friend's broadcast", QStringLiteral("ann broadcasts to her friends"), 1, [this] {
+            ServerEvent line = friendsLine(QStringLiteral("ann"), 0x51, QStringLiteral("party at nine"));
             line.addressType = 5;
-            return friendsSend({line});
+            return friendsSends({line});
         });
         // A boot ends the member's session, and the walk with it: it comes
         // only towards the walk's end.
         if (!inside && steps.size() >= stepCount - stepCount / 10)
-            add(out, server, QStringLiteral("boots him (he logged in elsewhere)"), 1, [this] { return boot(); });
-    }
-
-    bool friendsSend(const QList<ServerEvent>& events)
-    {
-        for (const ServerEvent& event : events) {
-            if (!friendsServer->inject(event))
-                return fail(QStringLiteral("the friends server cannot send"));
-        }
-        return friendsSettled();
+            add(out, "friends server: boots him", QStringLiteral("boots him (he logged in elsewhere)"), 1,
+                [this] { return boot(); });
     }
 
     // The grant of a talk he asked for: the chat shows, unless he is on a
@@ -1606,7 +1925,7 @@ private:
         QQuickItem* before = current();
         const bool onDialog = typeOf(before) == QLatin1String("Dialog");
         const QString beforeName = nameOf(before);
-        if (!friendsSend({{ZAN_ServerCmd::TalkGranted, "SL3W", json({name, int(who->id), 16, 0, 7})}}))
+        if (!friendsSends({talkGranted(name, who->id)}))
             return false;
         if (!settle())
             return false;
@@ -1639,58 +1958,122 @@ private:
 
     // ---- the room
 
+    // A text item of the room's events, its quotes and all.
+    static QString textItem(const QString& text)
+    {
+        const QString array = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+        return array.mid(1, array.size() - 2);
+    }
+
+    // Whether a removal of these pages would take pages the member came by
+    // and leave him where he is: then the pages opened from them are his
+    // way back, and the walk draws it the more readily.
+    bool takesHisWayBack(const std::function<bool(const Seen&)>& goes) const
+    {
+        if (!lastShown || goes(seen.value(lastShown)))
+            return false;
+        QSet<int> passed;
+        for (int at = seen.value(lastShown).opener; at && !passed.contains(at); at = seen.value(at).opener) {
+            passed.insert(at);
+            if (goes(seen.value(at)))
+                return true;
+        }
+        return false;
+    }
+
+    static bool goesWithTheRoom(const Seen& page)
+    {
+        return page.windowType == QLatin1String("Lobby") || page.windowType == QLatin1String("Table")
+               || page.pageType == QLatin1String("Flag") || page.table > 0;
+    }
+
     void roomChoices(QList<Choice>& out)
     {
-        const QString server = QStringLiteral("room");
-        add(out, server, QStringLiteral("a moderator flags him"), 2,
-            [this] { return roomSend({{ZAN_ServerCmd::FlagMessage, "2SL", json({"Mod", "Mind your words", 1})}}); });
-        add(out, server, QStringLiteral("a message from the room's server"), 1,
-            [this] { return roomSend({{ZAN_ServerCmd::ServerMessage, "2SL", json({"Mod", "The room closes at midnight", 1})}}); });
-        add(out, server, QStringLiteral("bob says a line in the room"), 1, [this] {
-            return roomSend({{ZAN_ServerCmd::Chat, "2SX2LW", json({"bob", "hello room", 1765000000, 0x52, 7, 3})}});
+        // A flag over a table's page outlives the table.
+        const bool onATablesPage = seen.value(lastShown).table > 0;
+        add(out, "room: a moderator flags him", QString(), onATablesPage ? 6 : 2,
+            [this] { return roomSends({{ZAN_ServerCmd::FlagMessage, "2SL", json({"Mod", "Mind your words", 1})}}); });
+        add(out, "room: a message from the room's server", QString(), 1, [this] {
+            return roomSends({{ZAN_ServerCmd::ServerMessage, "2SL", json({"Mod", "The room closes at midnight", 1})}});
+        });
+        add(out, "room: bob says a line in the room", QString(), 1, [this] {
+            return roomSends({{ZAN_ServerCmd::Chat, "2SX2LW", json({"bob", "hello room", 1765000000, 0x52, 7, 3})}});
+        });
+        add(out, "room: a member whose name has markup comes in and says a line with markup", QString(), 1, [this] {
+            QList<ServerEvent> events;
+            if (!oddInRoom)
+                events << RoomRows::memberEntryOf(textItem(oddName), kOdd);
+            oddInRoom = true;
+            events << ServerEvent{ZAN_ServerCmd::Chat, "2SX2LW",
+                                  QStringLiteral("[%1, %2, 1765000000, %3, 7, 3]")
+                                      .arg(textItem(oddName), textItem(withMarkup(QStringLiteral("hello room"))))
+                                      .arg(kOdd)};
+            return roomSends(events);
         });
         for (int i = 0; i < pendingEchoes.size(); ++i)
-            add(out, server, pendingEchoes.at(i).what, 4, [this, i] {
-                const Echo echo = pendingEchoes.takeAt(i);
-                return roomSend(echo.events);
-            });
+            add(
+                out, pendingEchoes.at(i).kind, pendingEchoes.at(i).what, 8,
+                [this, i] {
+                    const Echo echo = pendingEchoes.takeAt(i);
+                    return roomSends(echo.events);
+                },
+                pendingEchoes.at(i).landing);
         for (int table = 1; table <= 3; ++table) {
-            if (tablePage(table) && room.model->getSeatNumber(table, kMe) != 0)
-                add(out, server, QStringLiteral("stands him up from table %1 (the table closes)").arg(table), 1,
-                    [this, table] {
-                        for (int i = pendingEchoes.size() - 1; i >= 0; --i) {
-                            if (pendingEchoes.at(i).table == table)
-                                pendingEchoes.removeAt(i);
-                        }
-                        return roomSend({{ZAN_ServerCmd::Unsit, "LW", json({int(kMe), table}), kMe}});
-                    });
+            if (!tablePage(table) || room.model->getSeatNumber(table, kMe) == 0)
+                continue;
+            const bool wayBack = takesHisWayBack([table](const Seen& page) { return page.table == table; });
+            add(
+                out, "room: the table closes under him",
+                QStringLiteral("stands him up from table %1 (the table closes)").arg(table), wayBack ? 8 : 1,
+                [this, table] {
+                    for (int i = pendingEchoes.size() - 1; i >= 0; --i) {
+                        if (pendingEchoes.at(i).table == table)
+                            pendingEchoes.removeAt(i);
+                    }
+                    return roomSends({{ZAN_ServerCmd::Unsit, "LW", json({int(kMe), table}), kMe}});
+                },
+                kTableCloses);
+            // A player at the table: the one who is not the member.
+            const uint32_t player = table == 1 ? kMembers[1].id : kMembers[3].id;
+            add(out, "room: his game opens its options page",
+                QStringLiteral("his game at table %1 asks him to resign").arg(table), 2, [this, table, player] {
+                    return roomSends({{ZAN_ServerCmd::GameMessage, "B2LW",
+                                       json({QJsonObject{{"b", ""}}, kGameAsksResign, 0, table}), player}});
+                });
+            add(out, "room: a line with markup at his table", QStringLiteral("a line with markup at table %1").arg(table),
+                1, [this, table, player] {
+                    const Member* who = memberWithId(player);
+                    return roomSends({{ZAN_ServerCmd::TableChat, "2SX2L2W",
+                                       QStringLiteral("[%1, %2, 1765000000, %3, 7, 3, %4]")
+                                           .arg(textItem(QString::fromLatin1(who->name)),
+                                                textItem(withMarkup(QStringLiteral("nice play"))))
+                                           .arg(player)
+                                           .arg(table),
+                                       player}});
+                });
         }
         // The room ends: it puts him out, or its line drops and it takes
         // him back no more.
-        add(out, server, QStringLiteral("ends"), 1, [this] {
-            if (draws->below(2) == 0) {
-                detail(QStringLiteral(": puts him out"));
+        const int ending = takesHisWayBack(goesWithTheRoom) ? 8 : 1;
+        add(
+            out, "room: puts him out", QString(), ending,
+            [this] {
                 return roomEnds([this] {
                     return room.server->inject(
                         {ZAN_EngineCmd::Disconnect, "2S", json({"You were put out for a while", "Logging Out"})});
                 });
-            }
-            detail(QStringLiteral(": drops the line (and takes him back no more)"));
-            return roomEnds([this] {
-                room.server->refuseWith = ZAN_Grant::LoggingOut;
-                room.server->breakLine();
-                return true;
-            });
-        });
-    }
-
-    bool roomSend(const QList<ServerEvent>& events)
-    {
-        for (const ServerEvent& event : events) {
-            if (!room.server->inject(event))
-                return fail(QStringLiteral("the room cannot send"));
-        }
-        return roomSettled();
+            },
+            kRoomEnds);
+        add(
+            out, "room: drops the line", QStringLiteral("drops the line (and takes him back no more)"), ending,
+            [this] {
+                return roomEnds([this] {
+                    room.server->refuseWith = ZAN_Grant::LoggingOut;
+                    room.server->breakLine();
+                    return true;
+                });
+            },
+            kRoomEnds);
     }
 
     bool roomEnds(const std::function<bool()>& ending)
@@ -1703,6 +2086,9 @@ private:
         return gone || fail(QStringLiteral("the room's connection lasts after the room ended"));
     }
 
+    // Whether the run walks the suite's own seeds.
+    static bool suiteRun() { return qEnvironmentVariable("ZAN_WALK_SEEDS").isEmpty(); }
+
 private slots:
     void initTestCase()
     {
@@ -1710,6 +2096,8 @@ private slots:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_store.path());
         QmlShell::useSoftwareRendering();
         installWarningRecorder();
+        QVERIFY(trap.listen());
+        oddName = QStringLiteral("<b>odd</b>&amp;") + trap.pictureTag();
     }
 
     void walk_data()
@@ -1717,13 +2105,12 @@ private slots:
         QTest::addColumn<uint>("seedOfWalk");
         QTest::addColumn<int>("stepsOfWalk");
         // A long run's seeds and steps come from the environment. The suite
-        // walks three seeds whose first steps once took the window through
-        // a room taking the member in over a friends prompt (13), a room
-        // ending under a flag over his about page (129) and a talk granted
-        // over his chat options (12); from there each walks on its own way.
+        // walks three seeds that between them draw every kind of step (a
+        // change of the pages may change what a seed draws: each walk's
+        // last line names the kinds it did not draw).
         QList<uint> seeds = seedsFrom(qEnvironmentVariable("ZAN_WALK_SEEDS"));
         if (seeds.isEmpty())
-            seeds = {13, 129, 12};
+            seeds = {3, 11, 15};
         const int count = qEnvironmentVariableIsSet("ZAN_WALK_STEPS") ? qEnvironmentVariableIntValue("ZAN_WALK_STEPS")
                                                                        : 200;
         for (uint s : qAsConst(seeds))
@@ -1741,28 +2128,79 @@ private slots:
         failure.clear();
         ended = false;
         inside = 0;
+        stepLanding = Landing();
+        drawnInWalk.clear();
         seen.clear();
         nextSerial = 1;
         lastShown = 0;
         pendingGrants.clear();
         pendingEchoes.clear();
         nextConference = kFirstConference;
-        roomMarkerIn = false;
+        oddInRoom = false;
         friendsBooted = false;
         heldMenu = nullptr;
         warnings.clear();
-        QVERIFY2(startWorld(), "the window and its servers did not start");
+        // From the window's load on.
         collectWarningsInto(&warnings);
+        if (!startTheWorld()) {
+            stopTheWorld();
+            QFAIL(qPrintable(QStringLiteral("the window and its servers did not start; warnings: ")
+                             + warnings.join(QStringLiteral(" | "))));
+        }
         updateAccount();
         const bool started = holds(true);
         while (started && failure.isEmpty() && !ended && steps.size() < stepCount)
             takeOne();
+        // Nothing fetched the trap's picture meanwhile, however late.
+        if (failure.isEmpty()) {
+            const QString fetched = trap.reachedWhenControlAsked(*shell->engine, shell->window->contentItem(), kWaitMs);
+            if (!fetched.isEmpty())
+                fail(fetched);
+        }
+        ++walksRun;
+        stepsRun += steps.size();
+        walkFailed = walkFailed || !failure.isEmpty();
+        QStringList undrawn;
+        for (const QString& kind : knownKinds()) {
+            if (!drawnInWalk.contains(kind))
+                undrawn << kind;
+        }
+        qInfo("walk of seed %u: %d steps, %d kinds drawn; not drawn: %s", seed, int(steps.size()),
+              int(drawnInWalk.size()), qPrintable(undrawn.join(QStringLiteral("; "))));
         const QString text = failure.isEmpty() ? QString() : report();
-        stopWorld();
+        stopTheWorld();
         if (!text.isEmpty())
             QFAIL(qPrintable(text));
     }
+
+    // How often each kind was drawn over the run; the suite's run fails
+    // when one never was.
+    void cleanupTestCase()
+    {
+        QStringList never;
+        qInfo("kinds of step drawn over %d walks of %d steps in all:", walksRun, stepsRun);
+        for (const QString& kind : knownKinds()) {
+            const int n = drawnInRun.value(kind);
+            qInfo("%6d  %s", n, qPrintable(kind));
+            if (n == 0)
+                never << kind;
+        }
+        if (suiteRun() && !walkFailed && walksRun > 0)
+            QVERIFY2(never.isEmpty(), qPrintable(QStringLiteral("never drawn: ") + never.join(QStringLiteral("; "))));
+    }
 };
 
-QTEST_MAIN(TestPageWalk)
+// QtTest stops printing after a bound on a run's lines; a long walk's log
+// stays whole, so a crash still says where the walk was.
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestPageWalk walk;
+    QStringList arguments = app.arguments();
+    if (!arguments.contains(QStringLiteral("-maxwarnings")))
+        arguments << QStringLiteral("-maxwarnings") << QStringLiteral("0");
+    return QTest::qExec(&walk, arguments);
+}
+
 #include "tst_pagewalk.moc"

@@ -17,6 +17,8 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 // The item that draws an item's words: the item itself when it is a text
 // item, else the first text item inside it (the label of a menu entry or a
@@ -121,37 +123,52 @@ public:
     // The name of a row of addNameRows.
     QString name(const QString& row) const { return row == QLatin1String("%1") ? pictureTag() : row; }
 
+    // Whether anything has reached the trap so far (a fetch still under way
+    // may reach it later: reachedWhenControlAsked waits for that).
+    bool touched()
+    {
+        bool unused = false;
+        return trapped > 0 || trap.hasPendingConnections() || trap.waitForNewConnection(0, &unused);
+    }
+
     // Has the window fetch the control's picture and waits (at most `ms`)
     // until the control has read the request; then tells what reached the
     // trap: empty when nothing did.
     QString reachedWhenControlAsked(QQmlEngine& engine, QQuickItem* parent, int ms)
     {
         QQmlComponent component(&engine);
+        // A picture of its own each time: the toolkit keeps the pictures it
+        // fetched for the whole program, and asks no server for one again.
         const QString probeText = QStringLiteral("import QtQuick 2.15\n"
                                                  "Text { textFormat: Text.StyledText; "
-                                                 "text: '<img src=\"http://127.0.0.1:%1/c.png\">' }");
-        component.setData(probeText.arg(control.serverPort()).toUtf8(), QUrl());
+                                                 "text: '<img src=\"http://127.0.0.1:%1/c%2.png\">' }");
+        component.setData(probeText.arg(control.serverPort()).arg(++controlAsked).toUtf8(), QUrl());
         std::unique_ptr<QObject> probe(component.create());
         auto* item = qobject_cast<QQuickItem*>(probe.get());
         if (!item)
             return QStringLiteral("the control's picture could not be asked for: %1").arg(component.errorString());
         item->setParentItem(parent);
-        QByteArray request;
-        std::unique_ptr<QTcpSocket> asked;
+        // Each connection the control took, with what it read: one a
+        // window asked for before (whose program part has gone) may come
+        // first, and may never say anything.
+        const QByteArray wanted = QStringLiteral("GET /c%1.png ").arg(controlAsked).toLatin1();
+        std::vector<std::pair<std::unique_ptr<QTcpSocket>, QByteArray>> asked;
         const bool read = QTest::qWaitFor(
             [&] {
-                if (!asked && control.hasPendingConnections())
-                    asked.reset(control.nextPendingConnection());
-                if (asked)
-                    request += asked->readAll();
-                return request.contains("\r\n\r\n");
+                while (control.hasPendingConnections())
+                    asked.emplace_back(control.nextPendingConnection(), QByteArray());
+                for (auto& connection : asked) {
+                    connection.second += connection.first->readAll();
+                    if (connection.second.contains(wanted) && connection.second.contains("\r\n\r\n"))
+                        return true;
+                }
+                return false;
             },
             ms);
         if (!read)
             return QStringLiteral("the control's picture was never asked for");
         QCoreApplication::processEvents();
-        bool unused = false;
-        if (trapped > 0 || trap.hasPendingConnections() || trap.waitForNewConnection(0, &unused))
+        if (touched())
             return QStringLiteral("a picture was fetched from the trap");
         return QString();
     }
@@ -160,4 +177,5 @@ private:
     QTcpServer trap;
     QTcpServer control;
     int trapped = 0;
+    int controlAsked = 0;
 };

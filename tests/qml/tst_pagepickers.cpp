@@ -1,0 +1,210 @@
+// The emoticon pickers of the real pages in the whole window: the real main
+// window and pages over the real lobby and friends windows, each logged in
+// to its scripted server. The member has a page's picker open, on the
+// lobby, on his table's game page or on a chat, when a chat comes: the
+// grant of his own request to talk to bob, whose page then shows, or a
+// friend's first line, whose page waits. Either way the picker shown is
+// the picker of the page shown, and an icon he picks lands in the line of
+// the page he sees and in no other.
+
+#include "modelrows.h"
+#include "pagewords.h"
+#include "wholewindow.h"
+
+#include "emoticonpicker.h"
+#include "zan_friendscomm.h"
+#include "zan_protocol.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace wholewindow;
+
+class TestPagePickers : public QObject, private WholeWindow
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_store;
+
+    const Member& bob() const { return kMembers[1]; }
+
+    bool atRest(QQuickItem* page) const { return page && current() == page && pageAtRest(page); }
+
+    // A menu's entry by its name.
+    static QQuickItem* entryNamed(QObject* menu, const QString& name)
+    {
+        for (int i = 0; menu && i < menu->property("count").toInt(); ++i) {
+            QQuickItem* entry = menuEntryAt(menu, i);
+            if (entry && entry->objectName() == name)
+                return entry;
+        }
+        return nullptr;
+    }
+
+    // The member enters the room from the listings; the lobby page shows.
+    void enterRoom()
+    {
+        QQuickItem* row = QmlShell::listRow(listingsPage(), QStringLiteral("tableView"), 1);
+        QVERIFY(row);
+        shell->click(row);
+        QTRY_VERIFY_WITH_TIMEOUT(roomIn() && atRest(lobbyPage()), kWaitMs);
+        QCOMPARE(roomMarked(), QString());
+    }
+
+    // On the lobby's member list, bob's box, and its "Start Chat": the
+    // member's request to talk to bob, which the friends server reads.
+    void askToTalkToBob()
+    {
+        const int row = modelRowOf(room.model->population(), populationList::UserNameRole, QStringLiteral("bob"));
+        QVERIFY(row >= 0);
+        QQuickItem* list = shell->item(QStringLiteral("popList"));
+        QVERIFY(list);
+        // ListView.Contain
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4));
+        QQuickItem* item = nullptr;
+        QTRY_VERIFY((item = shell->item(QStringLiteral("popRow%1").arg(row))) != nullptr);
+        shell->click(item);
+        QTRY_COMPARE(shell->overlays().size(), 1);
+        shell->click(pageItem(qobject_cast<QQuickItem*>(shell->overlays().first()), "chatButton"));
+        QTRY_COMPARE(shell->overlays().size(), 0);
+        const QStringList read = friendsServer->takeRequestsUpToMark(*friends->friendsComm(), kWaitMs);
+        QVERIFY2(read.contains(QStringLiteral("874 S:bob")), qPrintable(read.join(QStringLiteral("; "))));
+    }
+
+    // The page the picker is opened on, shown at rest.
+    QQuickItem* openPage(const QString& where)
+    {
+        if (where == QLatin1String("lobby"))
+            return lobbyPage();
+        if (where == QLatin1String("table")) {
+            // He watches table 1 by its seat menu; the room seats him there
+            // as a watcher, and his game's page shows.
+            QQuickItem* lobby = lobbyPage();
+            shell->click(pageItem(lobby, "tableRow0"));
+            QObject* seats = pageChild(lobby, "seatMenu");
+            if (!QTest::qWaitFor([seats] { return seats && seats->property("opened").toBool(); }, kWaitMs))
+                return nullptr;
+            QQuickItem* watch = entryNamed(seats, QStringLiteral("kibbitz1"));
+            if (!watch)
+                return nullptr;
+            shell->click(watch);
+            const QStringList read = room.server->takeRequestsUpToMark(*room.lobby->lobbyComm(), kWaitMs);
+            if (read.filter(QStringLiteral("425 W:1,65535")).isEmpty())
+                return nullptr;
+            if (!roomSend({{ZAN_ServerCmd::Sit, "L2W", json({int(kMe), 1, 65535}), kMe}}).isEmpty())
+                return nullptr;
+            QQuickItem* page = nullptr;
+            return QTest::qWaitFor([&] { return (page = tablePage(1)) && atRest(page); }, kWaitMs) ? page : nullptr;
+        }
+        // Ann's first line: her chat's page shows, the first there is.
+        if (!friendsSend({friendsLine(QStringLiteral("ann"), kMembers[0].id, QStringLiteral("hi"))}).isEmpty())
+            return nullptr;
+        QQuickItem* page = nullptr;
+        return QTest::qWaitFor([&] { return (page = chatPage(kMembers[0].id, 0)) && atRest(page); }, kWaitMs) ? page
+                                                                                                            : nullptr;
+    }
+
+    // The entry lines of the pages that have one.
+    QHash<QQuickItem*, QString> lines() const
+    {
+        QHash<QQuickItem*, QString> out;
+        for (int i = 2; i < shell->pageCount(); ++i) {
+            const QVariant line = shell->pageAt(i)->property("entryText");
+            if (line.isValid())
+                out.insert(shell->pageAt(i), line.toString());
+        }
+        return out;
+    }
+
+    // The pickers that show over another page than the page shown.
+    QStringList pickersElsewhere() const
+    {
+        QStringList out;
+        for (QObject* overlay : shell->overlays()) {
+            if (isPicker(overlay) && pickerPage(overlay) != current())
+                out << QStringLiteral("the picker of table %1, chat %2/%3")
+                           .arg(overlay->property("tableNum").toInt())
+                           .arg(overlay->property("chatID1").toString(), overlay->property("chatID2").toString());
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_store.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_store.path());
+        QmlShell::useSoftwareRendering();
+    }
+
+    void init() { QVERIFY(startWorld()); }
+
+    void cleanup() { stopWorld(); }
+
+    void pickerOfThePageShown_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("granted");
+        for (const char* where : {"chat", "lobby", "table"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, bob's chat granted").arg(QLatin1String(where))))
+                << QString::fromLatin1(where) << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, carol's first line").arg(QLatin1String(where))))
+                << QString::fromLatin1(where) << false;
+        }
+    }
+    // The member opens a page's picker; a chat comes; he picks an icon in
+    // the picker shown, or opens the picker of the page shown when none is.
+    void pickerOfThePageShown()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, granted);
+        enterRoom();
+        askToTalkToBob();
+        QQuickItem* page = openPage(where);
+        QVERIFY2(page, qPrintable(where + QStringLiteral(": the page does not show")));
+        shell->click(pageItem(page, "iconsButton"));
+        QTRY_COMPARE(shell->overlays().size(), 1);
+        QVERIFY(isPicker(shell->overlays().first()));
+        QCOMPARE(pickerPage(shell->overlays().first()), page);
+
+        QQuickItem* shown = page;
+        if (granted) {
+            QCOMPARE(friendsSend({talkGranted(QStringLiteral("bob"), bob().id)}), QString());
+            shown = chatPage(bob().id, 0);
+            QVERIFY(shown);
+        } else {
+            QCOMPARE(friendsSend({friendsLine(QStringLiteral("carol"), kMembers[2].id, QStringLiteral("hello"))}),
+                     QString());
+            QVERIFY(chatPage(kMembers[2].id, 0));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(atRest(shown), kWaitMs);
+        QVERIFY(shell->nextFrame());
+        QCOMPARE(pickersElsewhere(), QStringList());
+
+        // The member picks the first icon of the picker he sees.
+        if (shell->overlays().isEmpty()) {
+            shell->click(pageItem(shown, "iconsButton"));
+            QTRY_COMPARE(shell->overlays().size(), 1);
+        }
+        QQuickItem* grid = pageItem(qobject_cast<QQuickItem*>(shell->overlays().last()), "iconGrid");
+        QVERIFY(grid);
+        QQuickItem* cell = nullptr;
+        QTRY_VERIFY((cell = listRowAt(grid, 0)) != nullptr);
+        const iconGrid& icons = room.model->emoticonGrid();
+        const QString code = icons.data(icons.index(0), iconGrid::macroRole).toString();
+        QVERIFY(!code.isEmpty());
+        const QHash<QQuickItem*, QString> before = lines();
+        QVERIFY(before.contains(shown));
+        shell->click(cell);
+        QTRY_COMPARE(shown->property("entryText").toString(), before.value(shown) + code);
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+            if (it.key() != shown)
+                QCOMPARE(it.key()->property("entryText").toString(), it.value());
+        }
+    }
+};
+
+QTEST_MAIN(TestPagePickers)
+#include "tst_pagepickers.moc"
