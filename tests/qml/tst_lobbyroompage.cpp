@@ -25,6 +25,7 @@
 #include "qmlharness.h"
 #include "roomrows.h"
 #include "pagewords.h"
+#include "seededwalk.h"
 #include "typedmarkup.h"
 #include "zan_permits.h"
 #include "zan_wirewords.h"
@@ -37,7 +38,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <random>
 
 namespace {
 
@@ -114,20 +114,6 @@ QPair<uint32_t, int> seatEventItems(const ServerEvent& e)
     const QStringList items = e.items.mid(1, e.items.size() - 2).split(QStringLiteral(", "));
     return qMakePair(items.at(0).toUInt(), items.size() > 2 ? int(int16_t(items.at(2).toUInt())) : 0);
 }
-
-// The seat walk's draws: the standard generator's raw numbers for a seed.
-class WalkDraws
-{
-public:
-    explicit WalkDraws(uint32_t seed)
-        : m_generator(seed)
-    {
-    }
-    int below(int n) { return n <= 1 ? 0 : int(m_generator() % uint32_t(n)); }
-
-private:
-    std::mt19937 m_generator;
-};
 
 } // namespace
 
@@ -1084,19 +1070,13 @@ private slots:
     {
         QTest::addColumn<uint>("seedOfWalk");
         QTest::addColumn<int>("stepsOfWalk");
-        // A long run: ZAN_SEATWALK_SEEDS="first-last", ZAN_SEATWALK_STEPS=n.
+        // A long run: ZAN_SEATWALK_SEEDS="1,4,10-20", ZAN_SEATWALK_STEPS=n.
         // The suite walks three seeds whose walks draw every step there is
         // (a game of his own, watching a running game, others announcing
         // theirs among them).
-        QList<uint> seeds{1, 4, 6};
-        const QString range = qEnvironmentVariable("ZAN_SEATWALK_SEEDS");
-        if (!range.isEmpty()) {
-            seeds.clear();
-            const uint first = range.section(QLatin1Char('-'), 0, 0).toUInt();
-            const uint last = range.contains(QLatin1Char('-')) ? range.section(QLatin1Char('-'), 1, 1).toUInt() : first;
-            for (uint seed = first; seed <= last && seeds.size() < 100000; ++seed)
-                seeds << seed;
-        }
+        QList<uint> seeds = seededwalk::seedsFrom(qEnvironmentVariable("ZAN_SEATWALK_SEEDS"));
+        if (seeds.isEmpty())
+            seeds = {1, 4, 6};
         const int steps = qEnvironmentVariableIsSet("ZAN_SEATWALK_STEPS") ? qEnvironmentVariableIntValue("ZAN_SEATWALK_STEPS")
                                                                            : 150;
         for (uint seed : qAsConst(seeds))
@@ -1131,7 +1111,7 @@ private slots:
         QVERIFY(injectAndSettle(others));
         requestsSoFar();
 
-        WalkDraws draws(seedOfWalk);
+        seededwalk::Draws draws(seedOfWalk);
         WalkTable room;  // as the room keeps it
         WalkTable shown; // as the room has told the member's window
         QList<ServerEvent> wire; // said by the room, not yet read by the window

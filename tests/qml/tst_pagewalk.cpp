@@ -53,6 +53,7 @@
 
 #include "modelrows.h"
 #include "pagewords.h"
+#include "seededwalk.h"
 #include "stackaccount.h"
 #include "wholewindow.h"
 
@@ -71,7 +72,6 @@
 #include <functional>
 #include <memory>
 #include <numeric>
-#include <random>
 
 namespace {
 
@@ -91,39 +91,8 @@ constexpr int kGameAsksResign = 77;
 // not tried yet is tried soon.
 constexpr int kNovelty = 8;
 
-// The draws of a walk: the standard generator's raw numbers, which every
-// library gives alike for a seed, reduced by our own modulo.
-class Draws
-{
-public:
-    explicit Draws(uint32_t seed)
-        : m_generator(seed)
-    {
-    }
-    int below(int n) { return n <= 1 ? 0 : int(m_generator() % uint32_t(n)); }
-
-private:
-    std::mt19937 m_generator;
-};
-
-// "1,2,5-9": the seeds of a long run.
-QList<uint> seedsFrom(const QString& text)
-{
-    QList<uint> seeds;
-    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString range = part.trimmed();
-        const int dash = range.indexOf(QLatin1Char('-'));
-        if (dash < 0) {
-            seeds << range.toUInt();
-            continue;
-        }
-        const uint first = range.left(dash).toUInt();
-        const uint last = range.mid(dash + 1).toUInt();
-        for (uint s = first; s <= last && seeds.size() < 100000; ++s)
-            seeds << s;
-    }
-    return seeds;
-}
+using seededwalk::Draws;
+using seededwalk::seedsFrom;
 
 // Where a member lands when the page he is on goes, besides the chain of
 // pages he came by.
