@@ -1373,12 +1373,10 @@ private slots:
         for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
             tally << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
         qInfo().noquote() << QStringLiteral("seed %1: %2").arg(seedOfWalk).arg(tally.join(QStringLiteral(", ")));
-        QVERIFY2(failure.isEmpty(), qPrintable(QStringLiteral("seed %1 (ZAN_SEATWALK_SEEDS=%1 ZAN_SEATWALK_STEPS=%2), "
-                                                              "after step %3: %4\nsteps taken:\n%5")
-                                                   .arg(seedOfWalk)
-                                                   .arg(stepsOfWalk)
-                                                   .arg(steps.size())
-                                                   .arg(failure, steps.join(QLatin1Char('\n')))));
+        QVERIFY2(failure.isEmpty(),
+                 qPrintable(seededwalk::failedWalk("ZAN_SEATWALK", seedOfWalk, stepsOfWalk,
+                                                   QStringLiteral("after step %1: %2").arg(steps.size()).arg(failure),
+                                                   steps)));
         // Every kind of step came: the member's, the others', the room read
         // with the menu closed and under it.
         for (const char* drawn : {"opens the seat menu", "closes the seat menu", "the window reads the room",

@@ -307,16 +307,7 @@ private:
     // walk's failure; true when nothing did.
     bool failOn(const QString& problem) { return problem.isEmpty() || fail(problem); }
 
-    QString report() const
-    {
-        QString text = QStringLiteral("seed %1 (replay: ZAN_WALK_SEEDS=%1 ZAN_WALK_STEPS=%2), %3\nsteps taken:\n")
-                           .arg(seed)
-                           .arg(stepCount)
-                           .arg(failure);
-        for (const QString& step : steps)
-            text += QStringLiteral("  ") + step + QLatin1Char('\n');
-        return text;
-    }
+    QString report() const { return seededwalk::failedWalk("ZAN_WALK", seed, stepCount, failure, steps); }
 
     // ---- the window
 

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <random>
@@ -46,6 +47,21 @@ inline QList<uint> seedsFrom(const QString& text)
             seeds << s;
     }
     return seeds;
+}
+
+// A failed walk's account: what replays it (the walk's variables are
+// `prefix`_SEEDS and `prefix`_STEPS), what failed and every step taken.
+inline QString failedWalk(const char* prefix, uint seed, int stepLimit, const QString& failure,
+                          const QStringList& steps)
+{
+    QString text = QStringLiteral("seed %1 (replay: %2_SEEDS=%1 %2_STEPS=%3), %4\nsteps taken:\n")
+                       .arg(seed)
+                       .arg(QLatin1String(prefix))
+                       .arg(stepLimit)
+                       .arg(failure);
+    for (const QString& step : steps)
+        text += QStringLiteral("  ") + step + QLatin1Char('\n');
+    return text;
 }
 
 } // namespace seededwalk

@@ -1164,12 +1164,7 @@ QString tst_MatchWalk::countsText() const
 
 QString tst_MatchWalk::report() const
 {
-    QString text = QStringLiteral("seed %1 (replay: ZAN_WALK_SEEDS=%1 ZAN_WALK_STEPS=%2), %3\nsteps taken:\n")
-                       .arg(seed)
-                       .arg(stepLimit)
-                       .arg(failure);
-    for (const QString& step : steps)
-        text += QStringLiteral("  ") + step + QLatin1Char('\n');
+    QString text = seededwalk::failedWalk("ZAN_WALK", seed, stepLimit, failure, steps);
     text += QStringLiteral("the table then:\n");
     if (relay) {
         for (int id : relay->memberIds()) {
