@@ -80,9 +80,12 @@ struct Person
 const Person kPlayers[2] = {{11, "Alice"}, {22, "Bob"}};
 const Person kWatchers[2] = {{33, "Kibitz"}, {44, "Rail"}};
 
-// The walks of the suite's own run. Together they draw every kind of step
-// many times; a run of fewer walks (a replay of a seed or a few) need not.
-constexpr int kSuiteSeeds = 24;
+// The walks of the suite's own run: seeds 1 to 24, which together draw
+// every kind of step many times, and seed 218, whose watcher meets a go
+// closing the run after the other's while its player's line is slow. A run
+// of fewer walks (a replay of a seed or a few) need not draw every kind.
+constexpr int kSuiteSeeds = 25;
+constexpr uint kSlowWatchedGoSeed = 218;
 
 // Boxes inside boxes go this deep before a box is answered at once.
 constexpr int kDeepestBox = 2;
@@ -318,12 +321,12 @@ void tst_MatchWalk::walk_data()
     QTest::addColumn<uint>("seedOfWalk");
     QTest::addColumn<int>("stepsOfWalk");
     // A long run's seeds and steps come from the environment. The suite
-    // walks 24 seeds of 600 steps, which together draw every kind many
-    // times (some seconds under the sanitizers).
+    // walks its own of 600 steps (some seconds under the sanitizers).
     QList<uint> seeds = seededwalk::seedsFrom(qEnvironmentVariable("ZAN_WALK_SEEDS"));
     if (seeds.isEmpty()) {
-        for (uint s = 1; s <= uint(kSuiteSeeds); ++s)
+        for (uint s = 1; s < uint(kSuiteSeeds); ++s)
             seeds << s;
+        seeds << kSlowWatchedGoSeed;
     }
     const int count = qEnvironmentVariableIsSet("ZAN_WALK_STEPS") ? qEnvironmentVariableIntValue("ZAN_WALK_STEPS") : 600;
     for (uint s : qAsConst(seeds))
