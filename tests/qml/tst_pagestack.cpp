@@ -606,17 +606,26 @@ private slots:
     void tablesPagesGoWithIt_data()
     {
         QTest::addColumn<QString>("opened");
-        QTest::newRow("its chat options") << "chatOptionsItem";
-        QTest::newRow("its about page") << "aboutItem";
-        QTest::newRow("a game dialog") << "game dialog";
+        QTest::addColumn<bool>("flagged");
+        for (const bool flagged : {false, true}) {
+            const QString over = flagged ? QStringLiteral(", a flag over it") : QString();
+            QTest::newRow(qPrintable("its chat options" + over)) << "chatOptionsItem" << flagged;
+            QTest::newRow(qPrintable("its about page" + over)) << "aboutItem" << flagged;
+            QTest::newRow(qPrintable("a game dialog" + over)) << "game dialog" << flagged;
+        }
     }
     // A table's pages go with it; the next table of that number shows its
-    // own game page, and closing nothing of the old one.
+    // own game page, and closing nothing of the old one. A flag over them
+    // outlives them: its Okay goes back past them, the way the member
+    // came, to the lobby.
     void tablesPagesGoWithIt()
     {
         QFETCH(QString, opened);
+        QFETCH(bool, flagged);
         start();
         shell->call("createTournamentPage", {false});
+        if (flagged) // his game's page comes while he is in the lobby
+            shell->call("moveToLobby", {0});
         shell->call("createTableObject", {100, 100, 3});
         QVERIFY(showPlace(QStringLiteral("table 3")));
         if (opened == QLatin1String("game dialog"))
@@ -626,8 +635,21 @@ private slots:
         QCOMPARE(shell->currentPage()->property("tableNum").toInt(), 3);
         QCOMPARE(shell->currentPage()->property("windowType").toString(), QStringLiteral("Dialog"));
         STACK_HOLDS("the table's page opened");
+        QQuickItem* flag = nullptr;
+        if (flagged) {
+            shell->call("createFlagPage", {"Warning", "Mind your words"});
+            flag = shell->currentPage();
+            QCOMPARE(flag->property("pageType").toString(), QStringLiteral("Flag"));
+            STACK_HOLDS("a flag over the table's page");
+        }
 
         shell->call("removeTableObject", {3});
+        if (flag) {
+            QCOMPARE(shell->currentPage(), flag);
+            QCOMPARE(shell->pageCount(), 4);
+            STACK_HOLDS("the table closed under the flag");
+            press(flag, "okayButton");
+        }
         QTRY_COMPARE(shell->currentPage(), lobbyPage());
         QCOMPARE(shell->pageCount(), 3);
         STACK_HOLDS("the table closed");
