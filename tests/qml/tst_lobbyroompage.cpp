@@ -15,9 +15,10 @@
 // friends-side page gives it back when the room ends, the lobby's menus
 // stay open while chats come, and a table's seat menu shows what applies
 // as the table stands, also when the room's echo comes while it is open
-// (named steps, and a seeded walk of the member's picks and the others'
-// seats; ZAN_SEATWALK_SEEDS="first-last" and ZAN_SEATWALK_STEPS=n set a
-// long run).
+// and once he has left the room and entered again (named steps, and a
+// seeded walk of the member's picks and the others' seats;
+// ZAN_SEATWALK_SEEDS="first-last" and ZAN_SEATWALK_STEPS=n set a long
+// run).
 
 #include "chattext.h"
 #include "memorytransport.h"
@@ -1000,7 +1001,12 @@ private slots:
     // table's row is open as each step comes: after each it shows the
     // entries that apply then. The member opens it again as soon as he has
     // picked an entry, before the room's echo, which comes while it is
-    // open; the entry he picks then sends what its words say.
+    // open; the entry he picks then sends what its words say. Then he sits
+    // again, leaves the room by "Exit" while seated (the room takes him off
+    // the table) and enters again, while alice sits ready in her chair: the
+    // room tells him the tables in its members' entries, and his menu shows
+    // his chair's sit; once alice has left again, his sit, Leave Table and
+    // Start do what they say.
     void seatMenuAfterEachStep()
     {
         QFETCH(int, herChair);
@@ -1062,6 +1068,52 @@ private slots:
         QCOMPARE(shownNow(), bothFree);
         QVERIFY(closeSeatMenu());
         QCOMPARE(requestsSoFar(), QStringList());
+
+        // Seated again, he leaves the room and enters it again.
+        QCOMPARE(openSeatMenu(1), bothFree);
+        QVERIFY(chooseSeatEntry(myChair - 1));
+        QVERIFY(injectAndSettle(mine.value(0x425)));
+        QCOMPARE(openSeatMenu(1), (QStringList{myLeave, myStart}));
+        QVERIFY(closeSeatMenu());
+        QVERIFY(QMetaObject::invokeMethod(object("exitEntry"), "triggered"));
+        QTRY_VERIFY(!lobby->lobbyComm());
+        // alice's entry carries her table: table 1, her chair, seated and
+        // ready, no options.
+        const QString herTable =
+            QStringLiteral("01%1").arg(0x60 | herChair, 2, 16, QLatin1Char('0')) + QStringLiteral("0000");
+        prepareEntry(0x3FFFFFFFu);
+        server->answers[0x00B] = {{15, "LW", QStringLiteral("[%1, 16]").arg(kMe)},
+                                  {0x403, "BS3L4W",
+                                   QStringLiteral(R"([{"b": "%1"}, "alice", %2, 2147483647, 0, 3, 3, 16, 0])")
+                                       .arg(herTable)
+                                       .arg(kAlice)},
+                                  memberEntryOf(server->account.nickItem(), kMe),
+                                  {0x109, QString(), QString()}};
+        QVERIFY(model->loginToLobby(QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(lobby->lobbyInitialized, kWaitMs);
+        QCoreApplication::sendPostedEvents(lobby);
+        QVERIFY(openPage());
+        QVERIFY(injectAndSettle({}));
+        // The entry was all he asked of the room: no seat request.
+        QCOMPARE(requestsSoFar().filter(QRegularExpression(QStringLiteral("^42[5-8] "))), QStringList());
+        QVERIFY2(shownText(shell->item("tableRow0")).contains(QStringLiteral("Seat %1 - alice").arg(herChair)),
+                 qPrintable(shownText(shell->item("tableRow0"))));
+        QCOMPARE(openSeatMenu(1), mySit);
+        QVERIFY(hers(0x426));
+        QCOMPARE(shownNow(), bothFree);
+        QVERIFY(chooseSeatEntry(myChair - 1));
+        QCOMPARE(requestsSoFar(), QStringList{QStringLiteral("425 W:1,%1 L:0x1234").arg(myChair)});
+        QVERIFY(injectAndSettle(mine.value(0x425)));
+        QCOMPARE(openSeatMenu(1), (QStringList{myLeave, myStart}));
+        QVERIFY(chooseSeatEntry(1));
+        QCOMPARE(requestsSoFar(), QStringList{QStringLiteral("427 W:1,%1 L:0x1234").arg(myChair)});
+        QVERIFY(injectAndSettle(mine.value(0x427)));
+        QCOMPARE(openSeatMenu(1), QStringList{myLeave});
+        QVERIFY(chooseSeatEntry(0));
+        QCOMPARE(requestsSoFar(), QStringList{"426 W:1 L:0x1234"});
+        QVERIFY(injectAndSettle(mine.value(0x426)));
+        QCOMPARE(openSeatMenu(1), bothFree);
+        QVERIFY(closeSeatMenu());
     }
 
     // ---- a seeded walk of the seat menu
