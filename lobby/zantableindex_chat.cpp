@@ -220,7 +220,6 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
     // A name not in the room gives the all-ones id, which goes as it is: the
     // server answers that nobody has it.
     auto populationId = [&] { return uint32_t(m_population.getLobbyUseridByPlayerName(name)); };
-    auto iconOf = [&](const QString& text) { return iconNumberOf(text); };
 
     if (requestType >= GAG5 && requestType <= UNGAG) {
         room->GagUser(n, g, kGagSeconds[requestType - GAG5]);
@@ -241,7 +240,7 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
     if (requestType >= PROMOTE_PLAYER && requestType <= PROMOTE_ENGINEER2) {
         QString level = QString::fromLatin1(kLevels[requestType - PROMOTE_PLAYER]);
         if (requestType == PROMOTE_PREMIUM)
-            level = level.arg(iconOf(group));
+            level = level.arg(iconNumberOf(group));
         room->Snd_Ask2Promote(n, ZAN_Text::toUtf8(level).constData());
         return;
     }
@@ -266,7 +265,7 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
     case GETPING: room->Snd_GetPing(populationId()); break;
     case PROMOTE: room->Snd_Ask2Promote(n, g); break;
     case SETICON: {
-        const int icon = iconOf(group);
+        const int icon = iconNumberOf(group);
         if (icon >= 1)
             room->Snd_Ask2SetPlayerLevel(n, ZAN_PlayerLevel::Unchanged, ZAN_PlayerLevel::UnchangedValue, uint16_t(icon),
                                             ZAN_PlayerLevel::UnchangedValue);
@@ -282,7 +281,7 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
     case SETMAXFRIENDS: room->Snd_SetMaxFriends(n, shortNumber(group)); break;
     case GETMAXFRIENDS: room->Snd_GetMaxFriends(n); break;
     case SETMYICON: {
-        const int icon = iconOf(name);
+        const int icon = iconNumberOf(name);
         if (icon >= 1)
             room->Snd_Ask2SetPlayerLevel(room->Get_MyNick(), ZAN_PlayerLevel::Unchanged, ZAN_PlayerLevel::UnchangedValue,
                                             uint16_t(icon), ZAN_PlayerLevel::UnchangedValue);

@@ -159,15 +159,20 @@ void ZANGame::refreshScoreBytes()
     record.scoreBytes[5] = uint8_t(getrealscore(SCORE_OPPONENT_MATCH));
 }
 
-void ZANGame::takeScoreBytes()
+void ZANGame::takeScoreBytes(const GameStateRecord& saved, bool ownSave)
 {
-    setrealscore(SCORE_OPPONENT, record.scoreBytes[1]);
-    setrealscore(SCORE_OPPONENT_BACK, record.scoreBytes[3]);
-    setrealscore(SCORE_OWN, record.scoreBytes[0]);
-    setrealscore(SCORE_OWN_BACK, record.scoreBytes[2]);
-    setrealscore(SCORE_OPPONENT_MATCH, record.scoreBytes[5]);
-    setrealscore(SCORE_OWN_MATCH, record.scoreBytes[4]);
-    setrealscore(SCORE_MATCH_TARGET, record.matchTargetByte);
+    // The saver's plain bytes: own and other game points, own and other
+    // back pegs, own and other match points.
+    const uint8_t* b = saved.scoreBytes;
+    const int own = ownSave ? 0 : 1;
+    const int other = 1 - own;
+    setrealscore(SCORE_OPPONENT, b[other]);
+    setrealscore(SCORE_OPPONENT_BACK, b[2 + other]);
+    setrealscore(SCORE_OWN, b[own]);
+    setrealscore(SCORE_OWN_BACK, b[2 + own]);
+    setrealscore(SCORE_OPPONENT_MATCH, b[4 + other]);
+    setrealscore(SCORE_OWN_MATCH, b[4 + own]);
+    setrealscore(SCORE_MATCH_TARGET, saved.matchTargetByte);
 }
 
 // ------------------------------------------------------------ phase stack

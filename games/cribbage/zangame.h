@@ -200,7 +200,10 @@ public:
     // Refreshes the record's plain copies of the score slots.
     void refreshScoreBytes();
     // Sets the score slots back from the record's plain copies.
-    void takeScoreBytes();
+    void takeScoreBytes() { takeScoreBytes(record, true); }
+    // Sets the score slots from a saved record's plain copies, the saver's
+    // own side being this side (`ownSave`) or the other.
+    void takeScoreBytes(const GameStateRecord& saved, bool ownSave);
 
     // --- Deck, shuffle and deal. ---
     void Cards_DealRound(int unused, int cardsEach);

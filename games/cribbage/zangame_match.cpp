@@ -230,20 +230,10 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
 
 void ZANGame::settleResignationOnKeptMatch(const GameStateRecord& saved, bool ownSave)
 {
-    // The saver's plain score bytes: own and other game points, own and
-    // other back pegs, own and other match points.
-    const uint8_t* b = saved.scoreBytes;
-    const int own = ownSave ? 0 : 1;
-    const int other = 1 - own;
-    scoresBeforeResign[0] = b[own];
-    scoresBeforeResign[1] = b[other];
-    scoresBeforeResign[2] = b[4 + own];
-    scoresBeforeResign[3] = b[4 + other];
-    setrealscore(SCORE_OWN_BACK, b[2 + own]);
-    setrealscore(SCORE_OPPONENT_BACK, b[2 + other]);
-    setrealscore(SCORE_MATCH_TARGET, saved.matchTargetByte);
+    takeScoreBytes(saved, ownSave);
     record.pointsToWin = saved.pointsToWin;
-    settleResignation();
+    // The same resignation, now found on the kept match's scores.
+    resignationDecides(resigned);
     MainDraw2();
 }
 
@@ -265,13 +255,7 @@ void ZANGame::mirrorSavedRecord(const GameStateRecord& s)
     r.opponentCardCount = s.myCardCount;
     r.myShowCount = s.opponentShowCount;
     r.opponentShowCount = s.myShowCount;
-    setrealscore(SCORE_OPPONENT, s.scoreBytes[0]);
-    setrealscore(SCORE_OPPONENT_BACK, s.scoreBytes[2]);
-    setrealscore(SCORE_OWN, s.scoreBytes[1]);
-    setrealscore(SCORE_OWN_BACK, s.scoreBytes[3]);
-    setrealscore(SCORE_OPPONENT_MATCH, s.scoreBytes[4]);
-    setrealscore(SCORE_OWN_MATCH, s.scoreBytes[5]);
-    setrealscore(SCORE_MATCH_TARGET, s.matchTargetByte);
+    takeScoreBytes(s, false);
     r.opponentIsDealer = uint8_t(1 - s.opponentIsDealer);
     std::memcpy(r.myPegLines, s.opponentPegLines, sizeof r.myPegLines);
     std::memcpy(r.opponentPegLines, s.myPegLines, sizeof r.opponentPegLines);
