@@ -492,10 +492,10 @@ void ZANMobileFriends::Send_Convo2Chat(int conversationId, int userId)
 
 void ZANMobileFriends::sendChat(QString chat, uint chatID1, int chatID2)
 {
+    // The text goes as typed, an empty one too: receivers drop empty and
+    // blank lines, and a member who may not chat still hears why.
     ZAN_FriendsComm* fc = friendsComm();
-    // An empty line says nothing: the partner is not sent it, as the
-    // lobby and the tables send none.
-    if (!fc || chat.isEmpty())
+    if (!fc)
         return;
     const QByteArray text = ZAN_Text::toLocal8Bit(chat);
     fc->Snd_FriendsChat(uint32_t(chatID1), char(chatID2 & 0xFF), nullptr, text.constData(), chatTextColor);

@@ -514,8 +514,10 @@ QString ZANGameHost::lobbyName(TarrowGame&)
 
 QByteArray ZANGameHost::myAddress(TarrowGame&)
 {
-    // The connection keeps no address of the local member.
-    return QByteArray();
+    // The login grant's text, as the connection keeps it (at most 16 bytes).
+    const ZAN_LobbyComm* c = comm();
+    return c ? QByteArray(c->m_szGrantText, int(qstrnlen(c->m_szGrantText, ZAN_ClientComm::kGrantTextSize)))
+             : QByteArray();
 }
 
 TarrowGame* ZANGameHost::gameForTable(int table)

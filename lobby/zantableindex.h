@@ -295,6 +295,9 @@ private:
     // The icon a text names for the icon requests (a number, or an
     // emoticon's code); 0 for none.
     int iconNumberOf(const QString& text) const;
+    // The icon a text names for a request's 16-bit icon field: 1 to 65534
+    // (65535 there means "unchanged"); 0 for any other.
+    int settableIconOf(const QString& text) const;
 
     populationList m_population;
     lobbyChatList m_lobbyChat;

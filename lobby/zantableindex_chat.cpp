@@ -79,6 +79,12 @@ int ZANTableIndex::iconNumberOf(const QString& text) const
     return m_lobby ? m_lobby->chatTracker.returnEmotIndex(text) : 0;
 }
 
+int ZANTableIndex::settableIconOf(const QString& text) const
+{
+    const int icon = iconNumberOf(text);
+    return icon >= 1 && icon < int(ZAN_PlayerLevel::UnchangedValue) ? icon : 0;
+}
+
 // ---- sending chat
 
 void ZANTableIndex::sendEnteredChat(QString chatString)
@@ -98,7 +104,7 @@ void ZANTableIndex::sendEnteredChat(QString chatString)
     // The box tells of an icon the line did not ask for: the reading of the
     // request decides, so a number or a code that went is never called
     // invalid.
-    if (request.hasRequest && request.code == RequestCode::SETMYICON && iconNumberOf(request.name) >= 1)
+    if (request.hasRequest && request.code == RequestCode::SETMYICON && settableIconOf(request.name) != 0)
         return;
     externMsgBox(QStringLiteral("            Invalid Icon          "),
                  QStringLiteral("                 Set My Icon Error                       "), 0);
@@ -265,8 +271,8 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
     case GETPING: room->Snd_GetPing(populationId()); break;
     case PROMOTE: room->Snd_Ask2Promote(n, g); break;
     case SETICON: {
-        const int icon = iconNumberOf(group);
-        if (icon >= 1)
+        const int icon = settableIconOf(group);
+        if (icon != 0)
             room->Snd_Ask2SetPlayerLevel(n, ZAN_PlayerLevel::Unchanged, ZAN_PlayerLevel::UnchangedValue, uint16_t(icon),
                                             ZAN_PlayerLevel::UnchangedValue);
         break;
@@ -281,8 +287,8 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
     case SETMAXFRIENDS: room->Snd_SetMaxFriends(n, shortNumber(group)); break;
     case GETMAXFRIENDS: room->Snd_GetMaxFriends(n); break;
     case SETMYICON: {
-        const int icon = iconNumberOf(name);
-        if (icon >= 1)
+        const int icon = settableIconOf(name);
+        if (icon != 0)
             room->Snd_Ask2SetPlayerLevel(room->Get_MyNick(), ZAN_PlayerLevel::Unchanged, ZAN_PlayerLevel::UnchangedValue,
                                             uint16_t(icon), ZAN_PlayerLevel::UnchangedValue);
         break;

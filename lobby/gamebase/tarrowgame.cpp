@@ -680,11 +680,12 @@ int TarrowGame::getPlayerId(unsigned long userId)
 
 const char* TarrowGame::GetMyIP()
 {
-    // 16 bytes, as callers of this service read them, always terminated.
+    // 16 bytes padded with zeros, as callers of this service read them; a
+    // seventeenth zero ends a text that fills all 16.
     QByteArray address = m_host ? m_host->myAddress(*this) : QByteArray();
-    address.truncate(15);
+    address.truncate(16);
     m_addressText = address;
-    m_addressText.append(QByteArray(16 - address.size(), '\0'));
+    m_addressText.append(QByteArray(17 - address.size(), '\0'));
     return m_addressText.constData();
 }
 

@@ -46,6 +46,9 @@ constexpr uint16_t kBye = kLoopbackBye;
 
 using GameCall = std::function<void(TarrowGame&)>;
 
+// The member's address as the room's login grant tells it.
+constexpr char kGrantedAddress[] = "203.0.113.254";
+
 const int kPlayers[] = {99, 100};
 const short kPlaces[] = {5, 6};
 
@@ -108,7 +111,8 @@ private slots:
         m_conn = &m_role->m_pConnections[0];
         m_peer = new PeerProcess;
         const quint16 port =
-            m_peer->start(QFINDTESTDATA("../comm/scripts/lobby_loopback.py"), {"tables=20"}, 100);
+            m_peer->start(QFINDTESTDATA("../comm/scripts/lobby_loopback.py"),
+                          {"tables=20", QStringLiteral("granttext=%1").arg(kGrantedAddress)}, 100);
         QVERIFY2(port, m_peer->errors().constData());
         // In the room, as the program gets there.
         QVERIFY2(enterLoopbackRoom(*m_role, kServer, port, kWaitMs), m_peer->errors().constData());
@@ -254,6 +258,25 @@ private slots:
         QCOMPARE(m_game.getLobbyName(), QStringLiteral("Cribbage Caf\u00e9"));
         m_connected = false;
         QCOMPARE(m_game.getLobbyName(), QString());
+    }
+
+    // The address text the room's grant gave, as 16 bytes padded with
+    // zeros; one that fills all 16 comes whole and still ends; without a
+    // connection, 16 zeros.
+    void addressFromTheGrant()
+    {
+        const QByteArray granted(kGrantedAddress);
+        QCOMPARE(QByteArray(m_game.GetMyIP(), 16), granted + QByteArray(16 - granted.size(), '\0'));
+
+        const QByteArray kept(m_role->m_szGrantText, sizeof m_role->m_szGrantText);
+        std::memcpy(m_role->m_szGrantText, "0123456789ABCDEF", 17);
+        const char* full = m_game.GetMyIP();
+        QCOMPARE(QByteArray(full, 16), QByteArray("0123456789ABCDEF"));
+        QCOMPARE(full[16], '\0');
+        std::memcpy(m_role->m_szGrantText, kept.constData(), size_t(kept.size()));
+
+        m_connected = false;
+        QCOMPARE(QByteArray(m_game.GetMyIP(), 16), QByteArray(16, '\0'));
     }
 };
 

@@ -406,6 +406,19 @@ void tst_LobbyWindowRows::typedLines_data()
     icon("/setmyicon with an unknown code", "/setmyicon :nosuch", {}, {invalid});
     icon("/setmyicon with no icon", "/setmyicon 0", {}, {invalid});
     icon("/setmyicon alone", "/setmyicon", {}, {invalid});
+    // The request's icon field has 16 bits and 65535 there means
+    // "unchanged": 65534 is the highest icon a line can ask for; a number
+    // above it is no icon, never one cut to 16 bits.
+    icon("/setmyicon 65534", "/setmyicon 65534", {ownIcon.arg(65534)}, {});
+    icon("/setmyicon 65535", "/setmyicon 65535", {}, {invalid});
+    icon("/setmyicon 65537", "/setmyicon 65537", {}, {invalid});
+    icon("/setmyicon 70000", "/setmyicon 70000", {}, {invalid});
+    // A staff member's /seticon for bob carries its icon in the same field.
+    const QString bobsIcon = QStringLiteral("205 W:65535,%1,65535 L:0xffffffff S:bob");
+    QTest::newRow("/seticon bob 65534") << kStaffPerms << QList<int>{} << QStringList{"/seticon bob 65534"}
+                                        << QStringList{bobsIcon.arg(65534)} << QStringList{} << kStaffPerms;
+    QTest::newRow("/seticon bob 70000") << kStaffPerms << QList<int>{} << QStringList{"/seticon bob 70000"}
+                                        << QStringList{} << QStringList{} << kStaffPerms;
 }
 
 void tst_LobbyWindowRows::typedLines()

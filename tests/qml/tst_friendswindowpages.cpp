@@ -13,7 +13,7 @@
 // the IP-address box in their words; a conference of a 32-bit id on one
 // page; a chat the member asked for shows when granted, unless he is on a
 // prompt, flag or about page, which no grant takes him from; Send on an
-// empty chat line sends nothing.
+// empty chat line sends the line as typed, empty.
 
 #include "chattext.h"
 #include "memorytransport.h"
@@ -531,16 +531,17 @@ private slots:
 
     // ---- the chat line
 
-    void emptyLineSendsNothing_data()
+    void emptyLineGoesAsTyped_data()
     {
         QTest::addColumn<bool>("byReturn");
         QTest::newRow("Send") << false;
         QTest::newRow("Return") << true;
     }
     // On Ann's chat page, with the emoticon picker open, Send (or Return)
-    // on an empty line sends her nothing and closes the picker, as on the
-    // lobby's and the tables' lines; a line typed then goes to her.
-    void emptyLineSendsNothing()
+    // on an empty line sends her one line with an empty text (the
+    // receivers drop it) and closes the picker; a line typed then goes to
+    // her as typed.
+    void emptyLineGoesAsTyped()
     {
         QFETCH(bool, byReturn);
         QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16)}));
@@ -560,21 +561,30 @@ private slots:
                 shell->click(QmlShell::findItem(page, QStringLiteral("sendButton")));
             }
         };
+        // The text of each chat line the server read, to Ann (its first
+        // number the chat id, its texts the sender's name, then the line).
+        const QRegularExpression toAnn(QStringLiteral("^811 .* L:0x%1,.* S:Tester,(.*)$").arg(kAnn, 0, 16));
+        const auto sentTexts = [&] {
+            QStringList texts;
+            for (const QString& request : requestsSoFar().filter(QRegularExpression("^811 "))) {
+                const QRegularExpressionMatch m = toAnn.match(request);
+                texts << (m.hasMatch() ? m.captured(1) : QStringLiteral("? ") + request);
+            }
+            return texts;
+        };
 
         shell->click(QmlShell::findItem(page, QStringLiteral("iconsButton")));
         QTRY_COMPARE(shell->overlays().size(), 1);
         QCOMPARE(input->property("text").toString(), QString());
         send();
         QTRY_COMPARE(shell->overlays().size(), 0);
-        QCOMPARE(requestsSoFar().filter(QRegularExpression("^811")), QStringList());
+        QCOMPARE(sentTexts(), QStringList{QString()});
         QCOMPARE(currentPage(), page);
 
         input->setProperty("text", QStringLiteral("hello ann"));
         send();
         QTRY_COMPARE(input->property("text").toString(), QString());
-        const QStringList sent = requestsSoFar().filter(QRegularExpression("^811"));
-        QCOMPARE(sent.size(), 1);
-        QVERIFY2(sent.first().contains(QLatin1String("hello ann")), qPrintable(sent.first()));
+        QCOMPARE(sentTexts(), QStringList{QStringLiteral("hello ann")});
     }
 
     // ---- the online-only filter in group requests

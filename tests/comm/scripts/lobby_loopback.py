@@ -1,7 +1,7 @@
 """The lobby server's side of the lobby role's loopback test.
 
-1. Answers the client's hello, reads its login, grants it (command 10),
-   initialises the room (0x101) with --arg tables=N tables and starts the
+1. Answers the client's hello, reads its login, grants it (command 10,
+   with --arg granttext=TEXT as the member's address text), initialises the room (0x101) with --arg tables=N tables and starts the
    lobby (15) in the online state.
 2. Collects the lobby requests the client sends; at each row marker
    (0x7FE1, L row) answers with what it read since the last marker
@@ -38,7 +38,7 @@ def run(peer):
     # Heartbeats and their answers are the engine's business, not the test's.
     conn.skip(EngineCmd.Heartbeat, EngineCmd.Ack)
     expect_login(conn)
-    grant_lobby_login(conn, ME)
+    grant_lobby_login(conn, ME, grant_text=peer.args.get("granttext", "grant"))
     initialise_room(conn, int(peer.args.get("tables", "20")))
     conn.send(conn.packet(commands=[start_lobby(ME, ONLINE)]))
     pending = []

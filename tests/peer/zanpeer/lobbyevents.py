@@ -104,9 +104,11 @@ def describe_packet(received):
     return {"dest": packet.dest, "addrType": packet.addr_type, "commands": commands}
 
 
-def grant_lobby_login(conn, own_id, nick="me", flags=LOBBY_GRANT, lobby_type=0, sort_order=3, icon=3):
-    """Answers a login as the lobby server grants it (command 10)."""
-    conn.send(conn.packet(commands=[login_grant(nick, "grant", "Lobby 1", own_id, lobby_type, flags,
+def grant_lobby_login(conn, own_id, nick="me", flags=LOBBY_GRANT, lobby_type=0, sort_order=3, icon=3,
+                      grant_text="grant"):
+    """Answers a login as the lobby server grants it (command 10); its
+    second text is the member's address text."""
+    conn.send(conn.packet(commands=[login_grant(nick, grant_text, "Lobby 1", own_id, lobby_type, flags,
                                                 sort_order, icon, 100)]))
 
 
