@@ -16,6 +16,7 @@
 #include "restorepoints.h"
 #include "robot.h"
 #include "tablecontrols.h"
+#include "tableprobes.h"
 #include "zan_settings.h"
 #include "zangame.h"
 
@@ -1016,6 +1017,7 @@ void tst_Relay::keptDealRestoredInTheDiscard()
             seeded(host);
             host.recordDraws = true;
             host.lastRepaintOnly = true;
+            host.paint = true;
             host.onServerCommand = [&siteSaves](const QString& command, const QByteArray& saved) {
                 if (command.startsWith(QLatin1String("MatchSave ")))
                     siteSaves.append(saved);
@@ -1094,6 +1096,16 @@ void tst_Relay::keptDealRestoredInTheDiscard()
         QVERIFY2(controls::drawn(host, g->pic(PIC_TURN_MARKER), QPoint(459, 360), QPoint(470, 370)),
                  qPrintable(QStringLiteral("%1 shows no turn marker at its plate").arg(QLatin1String(who))));
         QVERIFY2(controls::moveShown(*g, controls::shown(*g, host)), who.constData());
+        // The canvas shows them, and the six cards of the hand.
+        const probes::TableView view = probes::TableView::canvas(host.canvas);
+        const QString button = probes::picture(view, g->pic(PIC_TO_CRIB).toImage(), QPoint(291, 284),
+                                               QStringLiteral("Send to Crib"));
+        QVERIFY2(button.isEmpty(), qPrintable(button));
+        const QString marker = probes::picture(view, g->pic(PIC_TURN_MARKER).toImage(), QPoint(459, 360),
+                                               QStringLiteral("the turn marker"));
+        QVERIFY2(marker.isEmpty(), qPrintable(marker));
+        const QString hand = probes::hand(view, *g);
+        QVERIFY2(hand.isEmpty(), qPrintable(hand));
         // Its move, with the discard step open, as after a live deal.
         QCOMPARE(int(g->record.turnPending), 1);
         QVERIFY2(g->record.myButtons & BUTTON_CRIB, who.constData());
