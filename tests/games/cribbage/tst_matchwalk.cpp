@@ -39,7 +39,8 @@
 //   score, likewise the back pegs, the match points, the match's length,
 //   the points of a game and who deals; after a resignation too, but for
 //   what a move of the other side that crossed the resignation scored, and
-//   the back peg a time-out's win moved on the taker's side only;
+//   the game points and back peg a time-out's win moved on the taker's
+//   side only;
 // - while the match is not decided, some member's canvas shows a control
 //   that moves it (the option board, the cut, Send to Crib with the cards
 //   to give, a card that fits in the own turn, the next deal, the time-out
