@@ -427,6 +427,11 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
     const int chair = ownChair();
     if (chair != 1 && chair != 2)
         return;
+    // The watched player takes no step of a match it holds decided (the
+    // other side's moves that crossed a resignation): nor does the watcher,
+    // which shows it. The next match comes with the player's record.
+    if (record.matchOver && movesTheMatch(msgId))
+        return;
     // The watched player's moves are the own side's, the other's the
     // opponent side's.
     const bool fromWatched = fromUser == playerIds[0];

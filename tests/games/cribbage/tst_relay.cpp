@@ -90,20 +90,6 @@ void seatAll(Relay& relay, const QList<Arrival>& order)
     }
 }
 
-// A table whose members draw their cards from a source of the seed's own.
-std::unique_ptr<Relay> seededTable(quint32 seed, const char* parameters = nullptr)
-{
-    auto relay = std::make_unique<Relay>(7, parameters);
-    relay->prepareHost = [seed](TestHost& host) {
-        quint32 state = seed * 2654435761u + quint32(host.userId);
-        host.random = [state]() mutable {
-            state = state * 1664525u + 1013904223u;
-            return state ^ (state >> 16);
-        };
-    };
-    return relay;
-}
-
 // The site answers chair 1's restore: the block (empty: nothing kept) goes
 // to both players, behind what reaches each already.
 void siteRestores(Relay& relay, const QByteArray& block)
@@ -378,7 +364,7 @@ void tst_Relay::arrivalToldAgain()
     std::mt19937 rng;
     bool reached = false;
     for (quint32 seed = 1; seed <= 20 && !reached; ++seed) {
-        relay = seededTable(seed);
+        relay = Relay::seeded(seed);
         seatAll(*relay, {kChair1, kChair2});
         rng.seed(seed);
         reached = reach(*relay, relay->game(toldArrival.userId), phase, rng);
@@ -446,7 +432,7 @@ void tst_Relay::resignBeforeAMatch()
         QVERIFY2(saved.size() == kRecordSize, "the robots' matches made no such save");
     }
 
-    std::unique_ptr<Relay> relay = seededTable(5, keepsMatches ? "rst" : nullptr);
+    std::unique_ptr<Relay> relay = Relay::seeded(5, keepsMatches ? "rst" : nullptr);
     seatAll(*relay, stage == ResignStage::Alone ? QList<Arrival>{first} : QList<Arrival>{first, second});
     int ids[2] = {kChair1.userId, kChair2.userId};
     if (stage == ResignStage::RestoreComing) {
@@ -568,7 +554,7 @@ void tst_Relay::resignWhileTheMatchIsAskedFor()
     const QByteArray saved = restorepoints::saveAfterCard(restorepoints::NoneFitsOtherPlaysOn, 1);
     QVERIFY2(saved.size() == kRecordSize, "the robots' matches made no such save");
 
-    std::unique_ptr<Relay> relay = seededTable(5, "rst");
+    std::unique_ptr<Relay> relay = Relay::seeded(5, "rst");
     seatAll(*relay, {kChair1, kChair2});
     ZANGame& one = relay->game(kChair1.userId);
     ZANGame& two = relay->game(kChair2.userId);
@@ -688,7 +674,7 @@ enum class Crossing {
 // behind chair 2 follows from the start.
 std::unique_ptr<Relay> resignAcross(Crossing crossing, const QByteArray& kept)
 {
-    std::unique_ptr<Relay> relay = seededTable(9, "rst");
+    std::unique_ptr<Relay> relay = Relay::seeded(9, "rst");
     seatAll(*relay, {kChair1, kChair2, kBehindChair2});
     ZANGame& one = relay->game(kChair1.userId);
     ZANGame& two = relay->game(kChair2.userId);
@@ -885,7 +871,7 @@ void tst_Relay::resignationCrossesTheMatchsEnd_data()
 void tst_Relay::resignationCrossesTheMatchsEnd()
 {
     QFETCH(int, resigner);
-    std::unique_ptr<Relay> relay = seededTable(5, "rst");
+    std::unique_ptr<Relay> relay = Relay::seeded(5, "rst");
     seatAll(*relay, {kChair1, kChair2});
     relay->deliverTo(kChair1.userId, [](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 0, nullptr); });
     relay->settle();
@@ -951,7 +937,7 @@ void tst_Relay::resignationCrossesTheMatchsEnd()
 // the site's last save of the pair restores a deal both sides can discard.
 void tst_Relay::newDealSavedWithTheHand()
 {
-    std::unique_ptr<Relay> relay = seededTable(4, "rst");
+    std::unique_ptr<Relay> relay = Relay::seeded(4, "rst");
     seatAll(*relay, {kChair1, kChair2});
     ZANGame& one = relay->game(kChair1.userId);
     ZANGame& two = relay->game(kChair2.userId);
@@ -1011,7 +997,7 @@ void tst_Relay::keptDealRestoredInTheDiscard()
     // The site keeps the saves in the order the two make them.
     QList<QByteArray> siteSaves;
     const auto table = [&siteSaves](quint32 seed) {
-        std::unique_ptr<Relay> relay = seededTable(seed, "rst");
+        std::unique_ptr<Relay> relay = Relay::seeded(seed, "rst");
         const auto seeded = relay->prepareHost;
         relay->prepareHost = [seeded, &siteSaves](TestHost& host) {
             seeded(host);
