@@ -454,6 +454,20 @@ public:
     // first moves may have reached them before it: its next answer in the
     // play goes to them whole.
     bool recordOwedToWatchers = false;
+    // The match's standing as a watcher shows it: whether the game and the
+    // match are decided, the score slots and the points of a game; and the
+    // standing this side's watchers last got whole.
+    struct Standing
+    {
+        uint8_t gameOver = 0;
+        uint8_t matchOver = 0;
+        uint8_t pointsToWin = 0;
+        int scores[7] = {};
+        bool operator==(const Standing& other) const;
+        bool operator!=(const Standing& other) const { return !(*this == other); }
+    };
+    Standing standing() const;
+    Standing watchersStanding;
     // The match has just been decided and no save has followed: otherwise
     // the server keeps a save from before the deciding step, and may get it
     // last when this side's packets were held across a lost connection.
@@ -482,7 +496,12 @@ private:
     // deal) or scores in its play: none is taken over a decided match.
     static bool movesTheMatch(int msgId);
     void takeWholeRecord(const char* data, int len);
-    void sendRecordToWatchers();
+    // The record as it stands to this side's watchers (MSG_SENDINGGS to the
+    // table, with `value`).
+    void sendRecordToWatchers(int value = 0);
+    // A decided match gets no later record: whatever still changes its
+    // standing here reaches the watchers whole.
+    void keepWatchersOnTheDecision();
     // MSG_SENDINGMYCARDS: the own hand as it stands.
     void sendOwnHand();
     // MSG_UPDATEVIEWCARDS's value for the own chair and choice.

@@ -45,7 +45,11 @@ int ZANGame::handSlotAt(int cx, int cy) const
 
 void ZANGame::MouseDown(int x, int y, int button)
 {
+    // The click may open a box, in which the game may go.
+    QPointer<ZANGame> self(this);
     Do_MouseDown(x, y, button);
+    if (self)
+        keepWatchersOnTheDecision();
 }
 
 void ZANGame::Do_MouseDown(int x, int y, int button)

@@ -181,11 +181,7 @@ void ZANGame::Cards_NewDeal()
     // The back pegs start the new deal unmoved; watchers get the record as
     // it stands.
     record.ownBackPegSet = record.otherBackPegSet = 0;
-    if (watchersOwnChair > 0) {
-        refreshScoreBytes();
-        if (ownSeat > 0)
-            Do_SendGameMsg(MSG_SENDINGGS, 0, reinterpret_cast<const char*>(&record), kRecordSize);
-    }
+    sendRecordToWatchers();
     Do_MatchSave();
 }
 

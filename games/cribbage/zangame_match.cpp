@@ -167,23 +167,24 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
     restoredRecord = saved;
     record = saved;
 
-    bool moveAtOnce = true;
     if (savedBy(saved.saverNick, ownNick)) {
         takeScoreBytes();
         UpdateScreen();
     } else {
         mirrorSavedRecord(saved);
         const bool discarding = saved.myPhase == PHS_DISCARD || saved.myPhase == PHS_DISCARDED;
-        if (record.myCardCount == 4 && discarding) {
+        if (record.myCardCount == 4 && discarding)
             record.myPhase = PHS_DISCARDED;
-            moveAtOnce = false;
-        } else if (record.myCardCount == 6 && discarding) {
+        else if (record.myCardCount == 6 && discarding)
             record.myPhase = PHS_DISCARD;
-            record.myButtons |= BUTTON_CRIB;
-            Do_SendGameMsg(MSG_BUTTONS, record.myButtons, nullptr, 0);
-        }
-        if (moveAtOnce && record.myPhase == PHS_DISCARD && record.myCardCount == 6)
-            record.turnPending = 1;
+    }
+    // A side in the discard with its six cards gives its pair next, whoever
+    // saved the deal: its crib button up and the move its, as the live deal
+    // leaves it. The non-dealer's own save of a new deal is made as its hand
+    // comes, before the dealer's word opens the discard, and holds neither.
+    if (record.myPhase == PHS_DISCARD && record.myCardCount == 6) {
+        record.turnPending = 1;
+        openDiscardStep();
     }
 
     const int n = std::min(int(record.myCardCount), 8);
@@ -203,8 +204,7 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
     // hidden by it: this side's next answer in the play goes to them whole
     // too.
     if (watchersOwnChair > 0 && isSeated()) {
-        refreshScoreBytes();
-        Do_SendGameMsg(MSG_SENDINGGS, 2, reinterpret_cast<const char*>(&record), kRecordSize);
+        sendRecordToWatchers(2);
         recordOwedToWatchers = true;
     }
     MainDraw2();
@@ -235,6 +235,7 @@ void ZANGame::settleResignationOnKeptMatch(const GameStateRecord& saved, bool ow
     // The same resignation, now found on the kept match's scores.
     resignationDecides(resigned);
     MainDraw2();
+    keepWatchersOnTheDecision();
 }
 
 void ZANGame::mirrorSavedRecord(const GameStateRecord& s)

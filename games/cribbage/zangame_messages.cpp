@@ -9,7 +9,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -121,15 +123,46 @@ void ZANGame::sendOwnHand()
                    int(sizeof record.myHand));
 }
 
-void ZANGame::sendRecordToWatchers()
+void ZANGame::sendRecordToWatchers(int value)
 {
     // A watcher sends nothing, and its copy of the score bytes is its
     // player's.
     if (!isSeated() || watchersOwnChair <= 0)
         return;
     refreshScoreBytes();
-    Do_SendGameMsg(MSG_SENDINGGS, 0, reinterpret_cast<const char*>(&record), kRecordSize);
+    Do_SendGameMsg(MSG_SENDINGGS, value, reinterpret_cast<const char*>(&record), kRecordSize);
     recordOwedToWatchers = false;
+    watchersStanding = standing();
+}
+
+bool ZANGame::Standing::operator==(const Standing& other) const
+{
+    return gameOver == other.gameOver && matchOver == other.matchOver && pointsToWin == other.pointsToWin
+           && std::equal(std::begin(scores), std::end(scores), std::begin(other.scores));
+}
+
+ZANGame::Standing ZANGame::standing() const
+{
+    Standing s;
+    s.gameOver = record.gameOver;
+    s.matchOver = record.matchOver;
+    s.pointsToWin = record.pointsToWin;
+    for (int slot = SCORE_OPPONENT; slot <= SCORE_MATCH_TARGET; ++slot)
+        s.scores[slot] = getrealscore(slot);
+    return s;
+}
+
+void ZANGame::keepWatchersOnTheDecision()
+{
+    // What reaches a decided match can still change its standing: a
+    // resignation settled again on the other's option board or on the kept
+    // match, resignations that crossed, a resignation that crossed the
+    // match's end, the scores of the step that decided it. Nothing of the
+    // match is sent after it, so the watchers get the record as it stands.
+    if (!record.matchOver || !isSeated() || watchersOwnChair <= 0)
+        return;
+    if (standing() != watchersStanding)
+        sendRecordToWatchers();
 }
 
 bool ZANGame::recordIsSound(const GameStateRecord& r)
@@ -185,8 +218,10 @@ void ZANGame::GetGameMsg(int fromUser, int msgId, int value, char* data, int len
     if (ownSeat > 0) {
         QPointer<ZANGame> self(this);
         Do_Receive_Player(fromUser, msgId, value, data, len);
-        if (self)
+        if (self) {
             saveDecidedMatch();
+            keepWatchersOnTheDecision();
+        }
     } else {
         Do_Receive_Kibbitzer(fromUser, msgId, value, data, len);
     }
@@ -391,6 +426,11 @@ void ZANGame::Do_Receive_Kibbitzer(int fromUser, int msgId, int value, char* dat
         return;
     const int chair = ownChair();
     if (chair != 1 && chair != 2)
+        return;
+    // The watched player takes no step of a match it holds decided (the
+    // other side's moves that crossed a resignation): nor does the watcher,
+    // which shows it. The next match comes with the player's record.
+    if (record.matchOver && movesTheMatch(msgId))
         return;
     // The watched player's moves are the own side's, the other's the
     // opponent side's.

@@ -124,12 +124,11 @@ inline QString phasesOf(const ZANGame& one, const ZANGame& two)
         .arg(two.record.opponentPhase);
 }
 
-// What both sides must agree on once every message has arrived; empty when
-// they do.
-inline QString disagreement(const ZANGame& a, const ZANGame& b)
+// Every score slot as the two sides hold it, each from its own chair: each
+// side's game points, back peg and match points, and the match's length;
+// empty when they agree.
+inline QString scoreDisagreement(const ZANGame& a, const ZANGame& b)
 {
-    const GameStateRecord& ra = a.record;
-    const GameStateRecord& rb = b.record;
     auto differs = [](const char* what, qint64 x, qint64 y) {
         return QStringLiteral("%1: %2 vs %3").arg(QLatin1String(what)).arg(x).arg(y);
     };
@@ -147,6 +146,21 @@ inline QString disagreement(const ZANGame& a, const ZANGame& b)
         return differs("match points of chair 2", a.getrealscore(SCORE_OPPONENT_MATCH), b.getrealscore(SCORE_OWN_MATCH));
     if (a.getrealscore(SCORE_MATCH_TARGET) != b.getrealscore(SCORE_MATCH_TARGET))
         return differs("match target", a.getrealscore(SCORE_MATCH_TARGET), b.getrealscore(SCORE_MATCH_TARGET));
+    return QString();
+}
+
+// What both sides must agree on once every message has arrived; empty when
+// they do.
+inline QString disagreement(const ZANGame& a, const ZANGame& b)
+{
+    const GameStateRecord& ra = a.record;
+    const GameStateRecord& rb = b.record;
+    auto differs = [](const char* what, qint64 x, qint64 y) {
+        return QStringLiteral("%1: %2 vs %3").arg(QLatin1String(what)).arg(x).arg(y);
+    };
+    const QString scores = scoreDisagreement(a, b);
+    if (!scores.isEmpty())
+        return scores;
     if (bytes(ra.deck, 52) != bytes(rb.deck, 52))
         return QStringLiteral("deck");
     if (bytes(ra.peggingPile, 8) != bytes(rb.peggingPile, 8))
@@ -280,6 +294,33 @@ inline QString watcherFault(Relay& relay, int watcherId, int playerId, int& chec
             return QStringLiteral("the watcher's score slot %1 differs").arg(slot);
     }
     ++checked;
+    return QString();
+}
+
+// A watcher shows its player's standing as the player holds it now: the
+// decision, both sides' game points and back pegs and both match points;
+// once the match is decided, the match's length and the points of a game
+// too (before that a watcher learns them only with its player's next
+// record, as it follows none of the option board's messages).
+inline QString standingFault(const ZANGame& w, const ZANGame& p)
+{
+    if (w.record.matchOver != p.record.matchOver)
+        return QStringLiteral("the watcher's match over %1, its player's %2").arg(w.record.matchOver).arg(p.record.matchOver);
+    static const char* const names[7] = {"the other side's game points", "the other side's back peg",
+                                         "the own game points",          "the own back peg",
+                                         "the other side's match points", "the own match points",
+                                         "the match's length"};
+    const int last = p.record.matchOver ? SCORE_MATCH_TARGET : SCORE_OWN_MATCH;
+    for (int slot = SCORE_OPPONENT; slot <= last; ++slot) {
+        if (w.getrealscore(slot) != p.getrealscore(slot))
+            return QStringLiteral("the watcher's %1 %2, its player's %3")
+                .arg(QLatin1String(names[slot]))
+                .arg(w.getrealscore(slot))
+                .arg(p.getrealscore(slot));
+    }
+    if (p.record.matchOver && w.record.pointsToWin != p.record.pointsToWin)
+        return QStringLiteral("the watcher's points of a game %1, its player's %2").arg(w.record.pointsToWin)
+            .arg(p.record.pointsToWin);
     return QString();
 }
 

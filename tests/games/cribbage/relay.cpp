@@ -211,3 +211,16 @@ QList<int> Relay::memberIds() const
         ids.append(m->userId);
     return ids;
 }
+
+std::unique_ptr<Relay> Relay::seeded(quint32 seed, const char* gameParameters)
+{
+    auto relay = std::make_unique<Relay>(7, gameParameters);
+    relay->prepareHost = [seed](TestHost& host) {
+        quint32 state = seed * 2654435761u + quint32(host.userId);
+        host.random = [state]() mutable {
+            state = state * 1664525u + 1013904223u;
+            return state ^ (state >> 16);
+        };
+    };
+    return relay;
+}

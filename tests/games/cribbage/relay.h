@@ -106,6 +106,10 @@ public:
     // random source, say).
     std::function<void(TestHost&)> prepareHost;
 
+    // A table whose members each draw their cards from a source of the
+    // seed's own.
+    static std::unique_ptr<Relay> seeded(quint32 seed, const char* gameParameters = nullptr);
+
 private:
     struct Item
     {

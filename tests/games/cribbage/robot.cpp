@@ -1,6 +1,7 @@
 #include "robot.h"
 
 #include "matchview.h"
+#include "tablecontrols.h"
 #include "zangame.h"
 
 namespace robot {
@@ -142,20 +143,83 @@ bool clickMove(ZANGame& game, std::mt19937& rng)
     }
 }
 
-bool clickEither(ZANGame& a, ZANGame& b, std::mt19937& rng)
+bool clickShownMove(ZANGame& game, const TestHost& host, std::mt19937& rng)
+{
+    const QList<controls::Control> shown = controls::shown(game, host);
+    QList<controls::Control> cards;
+    const controls::Control* crib = nullptr;
+    const controls::Control* button = nullptr;
+    for (const controls::Control& c : shown) {
+        if (c.kind == controls::HandCard)
+            cards.append(c);
+        else if (c.kind == controls::ToCrib)
+            crib = &c;
+        else if (c.kind != controls::TakeWin)
+            button = &c;
+    }
+    const GameStateRecord& r = game.record;
+    if (r.myPhase == PHS_DISCARD) {
+        QList<controls::Control> open;
+        int selected = 0;
+        for (const controls::Control& c : cards) {
+            if (r.selected[c.slot])
+                ++selected;
+            else
+                open.append(c);
+        }
+        if (selected == 2 && crib) {
+            click(game, {crib->click.x(), crib->click.y()});
+            return true;
+        }
+        if (selected < 2 && !open.isEmpty()) {
+            const controls::Control& c = open.at(pick(rng, open.size()));
+            click(game, {c.click.x(), c.click.y()});
+            return true;
+        }
+        // More than two selected: one is let go.
+        for (const controls::Control& c : cards) {
+            if (selected > 2 && r.selected[c.slot]) {
+                click(game, {c.click.x(), c.click.y()});
+                return true;
+            }
+        }
+        return false;
+    }
+    if (r.myPhase == PHS_PLAY) {
+        if (!r.turnPending || cards.isEmpty())
+            return false;
+        // The card selected is laid by its second click.
+        for (const controls::Control& c : cards) {
+            if (r.selected[c.slot]) {
+                click(game, {c.click.x(), c.click.y()});
+                return true;
+            }
+        }
+        const controls::Control& c = cards.at(pick(rng, cards.size()));
+        click(game, {c.click.x(), c.click.y()});
+        return true;
+    }
+    if (!button || (r.myPhase == PHS_SHOW && r.myNextDealReady))
+        return false;
+    click(game, {button->click.x(), button->click.y()});
+    return true;
+}
+
+bool clickEither(ZANGame& a, ZANGame& b, std::mt19937& rng, const Move& move)
 {
     ZANGame& first = (rng() & 1) ? a : b;
     ZANGame& second = &first == &a ? b : a;
-    return clickMove(first, rng) || clickMove(second, rng);
+    return move(first, rng) || move(second, rng);
 }
 
-QString playToTheEnd(ZANGame& one, ZANGame& two, std::mt19937& rng, const std::function<QString()>& settle)
+QString playToTheEnd(ZANGame& one, ZANGame& two, std::mt19937& rng, const std::function<QString()>& settle,
+                     const Move& move)
 {
     // Far more moves than the longest match the robots play.
     for (int step = 0; step < 30000; ++step) {
         if (one.record.matchOver && two.record.matchOver)
             return QString();
-        if (!clickEither(one, two, rng))
+        if (!clickEither(one, two, rng, move))
             return QStringLiteral("neither side can move: ") + phasesOf(one, two);
         QString fault = settle();
         // While one side sets a match's options, the other keeps the last

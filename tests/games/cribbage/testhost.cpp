@@ -55,11 +55,23 @@ void TestHost::setGameSize(TarrowGame& g, int width, int height)
     font.setPixelSize(12);
 }
 
-void TestHost::note(const char* op, QVector<int> args, const QString& text, qint64 picture)
+void TestHost::note(const char* op, QVector<int> args, const QString& text, const QPixmap* picture)
 {
     ++drawCalls;
-    if (recordDraws)
-        draws.append(DrawCall{QString::fromLatin1(op), std::move(args), text, picture});
+    if (!recordDraws)
+        return;
+    // The background starts a repaint of the whole canvas.
+    if (lastRepaintOnly && qstrcmp(op, "background") == 0)
+        draws.clear();
+    draws.append(DrawCall{QString::fromLatin1(op), std::move(args), text, picture ? picture->cacheKey() : 0,
+                          picture ? picture->size() : QSize()});
+}
+
+void TestHost::command(const QString& text, const QByteArray& saved)
+{
+    serverCommands.append(text);
+    if (onServerCommand)
+        onServerCommand(text, saved);
 }
 
 namespace {
@@ -166,7 +178,7 @@ void TestHost::drawPic(TarrowGame& g, const QPixmap& picture, int x, int y)
 {
     if (painter)
         painter->drawPic(g, picture, x, y);
-    note("pic", {x, y}, QString(), picture.cacheKey());
+    note("pic", {x, y}, QString(), &picture);
     if (!paint || canvas.isNull() || picture.isNull())
         return;
     QPainter p(&canvas);
@@ -232,50 +244,50 @@ QString placeText(const QVector<short>& places)
 
 void TestHost::matchQuery(TarrowGame&, int value)
 {
-    serverCommands.append(QStringLiteral("MatchQuery %1").arg(value));
+    command(QStringLiteral("MatchQuery %1").arg(value));
 }
 
 void TestHost::matchStart(TarrowGame&, const QVector<int>& ids, short value)
 {
-    serverCommands.append(QStringLiteral("MatchStart %1 %2").arg(idText(ids)).arg(value));
+    command(QStringLiteral("MatchStart %1 %2").arg(idText(ids)).arg(value));
 }
 
 void TestHost::matchSave(TarrowGame&, const QVector<int>& ids, short value, const QByteArray& data)
 {
-    serverCommands.append(QStringLiteral("MatchSave %1 %2 %3").arg(idText(ids)).arg(value).arg(data.size()));
     lastSaved = data;
     saves.append(data);
+    command(QStringLiteral("MatchSave %1 %2 %3").arg(idText(ids)).arg(value).arg(data.size()), data);
 }
 
 void TestHost::matchRestore(TarrowGame&, const QVector<int>& ids)
 {
-    serverCommands.append(QStringLiteral("MatchRestore %1").arg(idText(ids)));
+    command(QStringLiteral("MatchRestore %1").arg(idText(ids)));
 }
 
 void TestHost::matchCancel(TarrowGame&, const QVector<int>& ids)
 {
-    serverCommands.append(QStringLiteral("MatchCancel %1").arg(idText(ids)));
+    command(QStringLiteral("MatchCancel %1").arg(idText(ids)));
 }
 
 void TestHost::matchComplete(TarrowGame&, const QVector<int>& ids, const QVector<short>& places)
 {
-    serverCommands.append(QStringLiteral("MatchComplete %1 %2").arg(idText(ids), placeText(places)));
+    command(QStringLiteral("MatchComplete %1 %2").arg(idText(ids), placeText(places)));
 }
 
 void TestHost::matchFinished(TarrowGame&, const QVector<int>& ids, const QVector<short>& places, short value)
 {
-    serverCommands.append(QStringLiteral("MatchFinished %1 %2 %3").arg(idText(ids), placeText(places)).arg(value));
+    command(QStringLiteral("MatchFinished %1 %2 %3").arg(idText(ids), placeText(places)).arg(value));
 }
 
 void TestHost::reportScore(TarrowGame&, const QByteArray& text)
 {
     // The server reads the report's text as the wire's Latin-1.
-    serverCommands.append(QStringLiteral("ReportScore ") + QString::fromLatin1(text));
+    command(QStringLiteral("ReportScore ") + QString::fromLatin1(text));
 }
 
 void TestHost::reportResult(TarrowGame&, const QByteArray& text)
 {
-    serverCommands.append(QStringLiteral("ReportResult ") + QString::fromLatin1(text));
+    command(QStringLiteral("ReportResult ") + QString::fromLatin1(text));
 }
 
 QByteArray TestHost::playerNick(TarrowGame&, int id)

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QMap>
 #include <QQueue>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,8 @@ struct DrawCall
     QVector<int> args;
     QString text;
     qint64 picture = 0;
+    // A picture's size.
+    QSize size;
 };
 
 class TestHost : public GameHost
@@ -71,13 +74,20 @@ public:
     // fetch's wait runs on.
     std::function<void()> duringFetch;
     QStringList serverCommands;
+    // When set, it is told each server command as it is made, with the
+    // record a save carries: a site that reads the commands of several
+    // members in the order they were made.
+    std::function<void(const QString& command, const QByteArray& saved)> onServerCommand;
     QByteArray lastSaved; // the record of the last match save
     QList<QByteArray> saves; // the record of every match save, in order
     QList<int> sounds;
     int updates = 0;
     int drawCalls = 0;
-    // With recordDraws set, every drawing call in order.
+    // With recordDraws set, every drawing call in order; with
+    // lastRepaintOnly set too, only those since the canvas was last painted
+    // anew (its background set): what the canvas shows now.
     bool recordDraws = false;
+    bool lastRepaintOnly = false;
     QList<DrawCall> draws;
     // With paint set, the calls are painted as the program's host paints
     // them, onto canvas (made by setGameSize, opaque black).
@@ -159,7 +169,8 @@ public:
     QByteArray fetchUrl(TarrowGame&, const QString& url) override;
 
 private:
-    void note(const char* op, QVector<int> args, const QString& text = QString(), qint64 picture = 0);
+    void note(const char* op, QVector<int> args, const QString& text = QString(), const QPixmap* picture = nullptr);
+    void command(const QString& text, const QByteArray& saved = QByteArray());
     QList<quint32> m_script;
     int m_scriptPos = 0;
 };

@@ -17,7 +17,10 @@
 // A box a game opens runs the table on (further steps are taken inside
 // it); one opened by an item the lobby handed the game holds back the
 // member's next items until it is answered, as the lobby does. The site's
-// page of random seeds is fetched the same way.
+// page of random seeds is fetched the same way, but the member whose page
+// it is may click meanwhile, as the fetch's own event loop lets him. The
+// site takes what the players send it in the order they send it, a cut
+// line's once it is back.
 //
 // After every step, those inside a box too:
 // - no option board, cut, discard, play or time-out question stands over
@@ -33,14 +36,22 @@
 //   exactly one result (and, where matches are kept, one decided match)
 //   for each, and the second one where the protocol gives it;
 // - the two records agree: each side's own score is the other's opponent
-//   score, likewise the match points, the match's length, the points of a
-//   game and who deals;
-// - while the match is not decided, some member has a click that moves it,
-//   some side a running move timer, or the site an answer to give: the
-//   table never stands still;
-// - every watcher holds the last whole record its player sent it, shows
-//   what its player shows in the play, and knows the match decided when
-//   its player does.
+//   score, likewise the back pegs, the match points, the match's length,
+//   the points of a game and who deals; after a resignation too, but for
+//   what a move of the other side that crossed the resignation scored, and
+//   the game points and back peg a time-out's win moved on the taker's
+//   side only;
+// - while the match is not decided, some member's canvas shows a control
+//   that moves it (the option board, the cut, Send to Crib with the cards
+//   to give, a card that fits in the own turn, the next deal, the time-out
+//   question), some side has a running move timer or a notice the redraw
+//   takes away, or the site has an answer to give: the table never stands
+//   still;
+// - every watcher shows its player's decision, game points, back pegs and
+//   match points as the player holds them, and in a decided match the
+//   match's length and the points of a game too, which no later record
+//   would mend; it holds the last whole record its player sent it, and
+//   shows what its player shows in the play.
 //
 // A failure names the seed and lists the steps taken; the same seed takes
 // the same steps. Each walk prints how often it drew each kind of step, and
@@ -55,6 +66,7 @@
 #include "restorepoints.h"
 #include "robot.h"
 #include "seededwalk.h"
+#include "tablecontrols.h"
 #include "zan_settings.h"
 #include "zangame.h"
 
@@ -94,6 +106,7 @@ constexpr int kDeepestBox = 2;
 enum Kind {
     Sit,
     PhaseClick,
+    FetchClick,
     StrayClick,
     PanelClick,
     WatcherClick,
@@ -126,7 +139,7 @@ enum Kind {
 const char* kindName(int kind)
 {
     static const char* const names[KindCount] = {
-        "sit down",          "click in the phase",     "click elsewhere",    "panel click",
+        "sit down",          "click in the phase",     "click in his seeds' wait", "click elsewhere", "panel click",
         "watcher's click",   "resign",                 "resign: yes",        "resign: no",
         "options, timer on", "options, timer off",     "watcher joins",      "watcher leaves",
         "move timer",        "redraw timer",           "take the win",       "wait on",
@@ -247,19 +260,32 @@ private:
     int sessionSteps = 0;
     bool queryOut = false;
     bool restoreOut = false;
-    // Commands and saves of each member's host taken into the site's
-    // account so far.
-    QHash<int, int> commandsRead;
-    QHash<int, int> savesRead;
+    // What the players send the site, in the order it reaches the site: a
+    // member's commands made while his line is cut wait until it is back.
+    struct SiteItem
+    {
+        int from;
+        QString command;
+        QByteArray saved;
+    };
+    QList<SiteItem> siteInbox;
+    QHash<int, QList<SiteItem>> unsentToSite;
+    void toSite(int userId, const QString& command, const QByteArray& saved);
+    void flushUnsent();
     // Matches each chair's game has seen decided, and whether it stood
     // decided after the last step.
     int decided[2] = {};
     bool wasDecided[2] = {};
     int results = 0;        // "Game Finished" results the site has
     int finishedMatches = 0; // decided matches the site has
-    // Members whose game is inside a box or a fetch: they click nothing and
-    // do not leave.
+    // Members whose game is inside a box: they click nothing and do not
+    // leave. Members whose game waits for its page of seeds: the fetch runs
+    // the event loop, and they may click meanwhile.
     QHash<int, int> engaged;
+    QHash<int, int> fetching;
+    // Where each chair's match under way began: the messages its host had
+    // sent by then.
+    int matchFrom[2] = {};
     // The chair each watcher present watches.
     QHash<int, int> watching;
 
@@ -268,7 +294,7 @@ private:
     QList<Choice> choices();
     void choose(QList<Choice>& list, int kind, const QString& who, int weight, std::function<QString()> run);
     void afterStep();
-    void insideWait(int userId, const QString& what);
+    void insideWait(int userId, const QString& what, bool mayAct = false);
     bool answerBox(int userId, const BoxShown& box);
 
     // ---- the table's life
@@ -303,7 +329,16 @@ private:
     };
     Twice reportedTwice() const;
     QString recordsDisagree() const;
+    // The chairs that resigned the match under way, whether a move of the
+    // other chair crossed a resignation, and whether a chair took the win of
+    // the other's time-out in it.
+    QList<int> resignedThisMatch() const;
+    bool resignationCrossed(int chair) const;
+    bool tookTimeOutWin(int chair) const;
     QString watchersDisagree();
+    // The last message of `from` with the id handed to `to`, as an index of
+    // the relay's deliveries, or -1.
+    int lastDelivery(int to, int from, int msgId) const;
     bool behindItsRecord(int watcherId, int playerId, int otherId) const;
     bool fail(const QString& what);
     QString report() const;
@@ -463,7 +498,15 @@ QList<Choice> tst_MatchWalk::choices()
         }
         const QString who = QLatin1String(p.nick);
         const int id = p.id;
-        if (!engaged.contains(id)) {
+        if (!engaged.contains(id) && fetching.contains(id)) {
+            // His own page of seeds is on its way, and the wait runs the
+            // table: he clicks where he likes, Resign too.
+            choose(list, FetchClick, who, 30, [this, g, id] {
+                QList<Place> all = places(kPanelPlaces);
+                all << kResignPlace << strayPlace(*g);
+                return click(id, all.at(draws->below(all.size())));
+            });
+        } else if (!engaged.contains(id)) {
             choose(list, PhaseClick, who, 30, [this, g, id] { return click(id, phasePlace(*g, &kindTaken)); });
             choose(list, StrayClick, who, 2, [this, g, id] { return click(id, strayPlace(*g)); });
             choose(list, PanelClick, who, 2, [this, id] {
@@ -564,20 +607,22 @@ QList<Choice> tst_MatchWalk::choices()
 }
 
 // A box the game opened, or the page of seeds it fetches: the table runs
-// on meanwhile, a few steps deep.
-void tst_MatchWalk::insideWait(int userId, const QString& what)
+// on meanwhile, a few steps deep. Inside a box the member answers it and
+// does nothing else; while his page is fetched he may click (mayAct).
+void tst_MatchWalk::insideWait(int userId, const QString& what, bool mayAct)
 {
     steps << QStringLiteral("   %1%2 %3").arg(QString(depth * 2, QLatin1Char(' ')), nameOf(userId), what);
     if (depth >= kDeepestBox || !failure.isEmpty())
         return;
-    ++engaged[userId];
+    QHash<int, int>& waits = mayAct ? fetching : engaged;
+    ++waits[userId];
     ++depth;
     const int inner = draws->below(4);
     for (int i = 0; i < inner && failure.isEmpty() && taken < stepLimit; ++i)
         takeStep();
     --depth;
-    if (--engaged[userId] == 0)
-        engaged.remove(userId);
+    if (--waits[userId] == 0)
+        waits.remove(userId);
 }
 
 bool tst_MatchWalk::answerBox(int userId, const BoxShown& box)
@@ -619,15 +664,23 @@ void tst_MatchWalk::openTable()
             return state ^ (state >> 16);
         };
         host.answerBox = [this, id](const BoxShown& box) { return answerBox(id, box); };
-        host.duringFetch = [this, id] { insideWait(id, QStringLiteral("fetches the page of seeds")); };
+        host.duringFetch = [this, id] { insideWait(id, QStringLiteral("fetches the page of seeds"), true); };
+        host.onServerCommand = [this, id](const QString& command, const QByteArray& saved) {
+            toSite(id, command, saved);
+        };
+        // What the canvas shows now: the controls a member can press.
+        host.recordDraws = true;
+        host.lastRepaintOnly = true;
     };
     queryOut = restoreOut = false;
-    commandsRead.clear();
-    savesRead.clear();
+    siteInbox.clear();
+    unsentToSite.clear();
     std::fill(std::begin(decided), std::end(decided), 0);
     std::fill(std::begin(wasDecided), std::end(wasDecided), false);
+    std::fill(std::begin(matchFrom), std::end(matchFrom), 0);
     results = finishedMatches = 0;
     engaged.clear();
+    fetching.clear();
     watching.clear();
     steps << QStringLiteral("   table %1: %2").arg(sessions).arg(keepsMatches ? QStringLiteral("keeps matches")
                                                                              : QStringLiteral("keeps no matches"));
@@ -670,6 +723,7 @@ QString tst_MatchWalk::leaveTable()
     readSite();
     relay->leave(kPlayers[1 - first].id);
     relay->settle();
+    readSite();
     closeTable();
     keepsMatches = draws->chance(1, 2);
     openTable();
@@ -806,41 +860,56 @@ QString tst_MatchWalk::click(int userId, const Place& p)
 
 // ---------------------------------------------------------- the site
 
-// What the players sent the site since the last look: the match query and
-// the restore it waits to answer, saves, cancels and decided matches for
-// its store, and the results. A member whose line is cut has sent nothing
-// yet.
+// What the players sent the site since the last look, in the order it
+// reached the site: the match query and the restore it waits to answer,
+// saves, cancels and decided matches for its store, and the results. A
+// member whose line is cut has sent nothing yet.
+void tst_MatchWalk::toSite(int userId, const QString& command, const QByteArray& saved)
+{
+    const Relay::Member* m = relay ? relay->member(userId) : nullptr;
+    if (m && m->cut) {
+        unsentToSite[userId].append(SiteItem{userId, command, saved});
+        return;
+    }
+    // What waited for his line goes first.
+    flushUnsent();
+    siteInbox.append(SiteItem{userId, command, saved});
+}
+
+void tst_MatchWalk::flushUnsent()
+{
+    for (auto it = unsentToSite.begin(); it != unsentToSite.end();) {
+        const Relay::Member* m = relay ? relay->member(it.key()) : nullptr;
+        if (m && m->cut) {
+            ++it;
+            continue;
+        }
+        siteInbox += it.value();
+        it = unsentToSite.erase(it);
+    }
+}
+
 void tst_MatchWalk::readSite()
 {
-    if (!relay)
-        return;
-    for (int chair : kChairs) {
-        const int id = kPlayers[chair - 1].id;
-        Relay::Member* m = relay->member(id);
-        if (!m || m->cut)
-            continue;
-        const TestHost& h = *m->host;
-        int& read = commandsRead[id];
-        int& saves = savesRead[id];
-        for (; read < h.serverCommands.size(); ++read) {
-            const QString& c = h.serverCommands.at(read);
-            if (c.startsWith(QLatin1String("MatchSave "))) {
-                if (saves < h.saves.size())
-                    kept = h.saves.at(saves++);
-            } else if (c.startsWith(QLatin1String("MatchCancel ")) || c.startsWith(QLatin1String("MatchComplete "))) {
-                kept.clear();
-            } else if (c.startsWith(QLatin1String("MatchFinished "))) {
-                kept.clear();
-                ++finishedMatches;
-            } else if (c.startsWith(QLatin1String("MatchQuery "))) {
-                queryOut = true;
-            } else if (c.startsWith(QLatin1String("MatchRestore "))) {
-                restoreOut = true;
-            } else if (c.startsWith(QLatin1String("ReportResult Game Finished"))) {
-                ++results;
-            }
+    flushUnsent();
+    for (const SiteItem& item : qAsConst(siteInbox)) {
+        const QString& c = item.command;
+        if (c.startsWith(QLatin1String("MatchSave "))) {
+            kept = item.saved;
+        } else if (c.startsWith(QLatin1String("MatchCancel ")) || c.startsWith(QLatin1String("MatchComplete "))) {
+            kept.clear();
+        } else if (c.startsWith(QLatin1String("MatchFinished "))) {
+            kept.clear();
+            ++finishedMatches;
+        } else if (c.startsWith(QLatin1String("MatchQuery "))) {
+            queryOut = true;
+        } else if (c.startsWith(QLatin1String("MatchRestore "))) {
+            restoreOut = true;
+        } else if (c.startsWith(QLatin1String("ReportResult Game Finished"))) {
+            ++results;
         }
     }
+    siteInbox.clear();
 }
 
 QString tst_MatchWalk::answerQuery()
@@ -889,7 +958,7 @@ QString tst_MatchWalk::answerRestore()
 
 bool tst_MatchWalk::quiet() const
 {
-    if (!relay || relay->pending() > 0 || !engaged.isEmpty())
+    if (!relay || relay->pending() > 0 || !engaged.isEmpty() || !fetching.isEmpty())
         return false;
     for (int id : relay->memberIds()) {
         if (relay->member(id)->cut)
@@ -928,6 +997,9 @@ void tst_MatchWalk::check()
         const bool now = g->record.matchOver;
         if (now && !wasDecided[chair - 1])
             ++decided[chair - 1];
+        // The next match at the table has begun.
+        if (!now && wasDecided[chair - 1])
+            matchFrom[chair - 1] = hostOf(g->ownUserId)->messages.size();
         wasDecided[chair - 1] = now;
     }
     const Twice twice = reportedTwice();
@@ -995,6 +1067,61 @@ tst_MatchWalk::Twice tst_MatchWalk::reportedTwice() const
     return twice;
 }
 
+QList<int> tst_MatchWalk::resignedThisMatch() const
+{
+    QList<int> chairs;
+    for (int chair : kChairs) {
+        const QList<SentMessage>& sent = hostOf(kPlayers[chair - 1].id)->messages;
+        for (int i = matchFrom[chair - 1]; i < sent.size(); ++i) {
+            if (sent.at(i).msgId == MSG_RESIGNMATCH) {
+                chairs << chair;
+                break;
+            }
+        }
+    }
+    return chairs;
+}
+
+bool tst_MatchWalk::tookTimeOutWin(int chair) const
+{
+    const QList<SentMessage>& sent = hostOf(kPlayers[chair - 1].id)->messages;
+    for (int i = matchFrom[chair - 1]; i < sent.size(); ++i) {
+        if (sent.at(i).msgId == MSG_ACCEPT_TIMEOUT_RESIGN)
+            return true;
+    }
+    return false;
+}
+
+// Whether a move of the other chair crossed the chair's resignation: the
+// other sent it before the resignation reached it, and it reached the
+// resigning chair after that chair had resigned, which takes no step of a
+// decided match. The other side scored it; the resigning side never did.
+// What moves no score (the options, the buttons, records for watchers, the
+// cut, the deal, a resignation of its own) crosses harmlessly.
+bool tst_MatchWalk::resignationCrossed(int chair) const
+{
+    const int resigner = kPlayers[chair - 1].id;
+    const int other = kPlayers[2 - chair].id;
+    const QList<Relay::Delivery>& all = relay->deliveries;
+    const int reached = lastDelivery(other, resigner, MSG_RESIGNMATCH);
+    if (reached < 0)
+        return false;
+    static const QSet<int> scoresNothing{MSG_BUTTONS,      MSG_SENDINGGS,      MSG_UPDATEVIEWCARDS,
+                                         MSG_OPTIONS,      MSG_TIMER,          MSG_POINTS,
+                                         MSG_MAXMATCH,     MSG_MATCHCANCEL,    MSG_RESIGNMATCH,
+                                         MSG_DECKCOUNT,    MSG_SENDINGMYCARDS, MSG_DRAWED,
+                                         MSG_NEWMATCH,     MSG_PLAYSOUND,      MSG_DOINGOPTIONS,
+                                         MSG_DRAWCARD,     MSG_CARDDRAWN,      MSG_CARDDRAWNCONTINUE,
+                                         MSG_DOINGCRIB,    MSG_SENDINGFIRSTDEAL, MSG_RESETCARDDRAWNCONTINUE,
+                                         MSG_OFFER_TIMEOUT, MSG_REJECT_TIMEOUT_RESIGN};
+    for (int i = all.at(reached).sentAfter; i < all.size(); ++i) {
+        const Relay::Delivery& d = all.at(i);
+        if (d.from == other && d.to == resigner && d.sentAfter <= reached && !scoresNothing.contains(d.msgId))
+            return true;
+    }
+    return false;
+}
+
 QString tst_MatchWalk::recordsDisagree() const
 {
     const ZANGame& a = *player(1);
@@ -1005,19 +1132,37 @@ QString tst_MatchWalk::recordsDisagree() const
         return QStringLiteral("%1: %2 at chair 1, %3 at chair 2").arg(QLatin1String(what)).arg(a.getrealscore(slotA))
             .arg(b.getrealscore(slotB));
     };
+    // Every score slot, as both sides know it. After a resignation the
+    // winner's game points are the points of a game on both; the others
+    // differ only where a move of the other side crossed a resignation (the
+    // side that scored it holds it, the side that had resigned never took
+    // it), and where a side took the win of the other's time-out: its game
+    // points and back peg moved on its own side only.
+    bool crossed = false;
+    bool resigned = false;
+    if (a.record.matchOver && b.record.matchOver) {
+        for (int chair : resignedThisMatch()) {
+            resigned = true;
+            crossed = crossed || resignationCrossed(chair);
+        }
+    }
+    const int winner = a.getrealscore(SCORE_OWN_MATCH) >= a.getrealscore(SCORE_MATCH_TARGET) ? 1 : 2;
+    bool known[2];
+    bool backKnown[2];
+    for (int chair : kChairs) {
+        const bool alike = !crossed && !tookTimeOutWin(chair);
+        known[chair - 1] = !resigned || winner == chair || alike;
+        backKnown[chair - 1] = !resigned || alike;
+    }
     QString f;
-    // After a resignation the loser's game points are what each side had
-    // when the resignation and the other's last moves crossed: nothing
-    // tells either side the other's count. The winner's are the points of a
-    // game on both.
-    const bool resigned = a.record.matchOver && b.record.matchOver
-                          && (!hostOf(a.ownUserId)->messagesWithId(MSG_RESIGNMATCH).isEmpty()
-                              || !hostOf(b.ownUserId)->messagesWithId(MSG_RESIGNMATCH).isEmpty());
-    const bool oneWon = a.getrealscore(SCORE_OWN_MATCH) >= a.getrealscore(SCORE_MATCH_TARGET);
-    if (f.isEmpty() && (!resigned || oneWon))
+    if (known[0])
         f = differ("chair 1's score", SCORE_OWN, SCORE_OPPONENT);
-    if (f.isEmpty() && (!resigned || !oneWon))
+    if (f.isEmpty() && known[1])
         f = differ("chair 2's score", SCORE_OPPONENT, SCORE_OWN);
+    if (f.isEmpty() && backKnown[0])
+        f = differ("chair 1's back peg", SCORE_OWN_BACK, SCORE_OPPONENT_BACK);
+    if (f.isEmpty() && backKnown[1])
+        f = differ("chair 2's back peg", SCORE_OPPONENT_BACK, SCORE_OWN_BACK);
     if (f.isEmpty())
         f = differ("chair 1's match points", SCORE_OWN_MATCH, SCORE_OPPONENT_MATCH);
     if (f.isEmpty())
@@ -1026,14 +1171,13 @@ QString tst_MatchWalk::recordsDisagree() const
         f = differ("the match's length", SCORE_MATCH_TARGET, SCORE_MATCH_TARGET);
     if (!f.isEmpty())
         return QStringLiteral("the records differ: ") + f;
-    if (inDeal(a.record.myPhase) && inDeal(b.record.myPhase)) {
-        if (a.record.opponentIsDealer + b.record.opponentIsDealer != 1)
-            return QStringLiteral("the records differ on who deals: %1 and %2").arg(a.record.opponentIsDealer)
-                .arg(b.record.opponentIsDealer);
-        if (a.record.pointsToWin != b.record.pointsToWin)
-            return QStringLiteral("the records differ on the points of a game: %1 and %2").arg(a.record.pointsToWin)
-                .arg(b.record.pointsToWin);
-    }
+    const bool dealing = inDeal(a.record.myPhase) && inDeal(b.record.myPhase);
+    if (dealing && a.record.opponentIsDealer + b.record.opponentIsDealer != 1)
+        return QStringLiteral("the records differ on who deals: %1 and %2").arg(a.record.opponentIsDealer)
+            .arg(b.record.opponentIsDealer);
+    if ((dealing || (a.record.matchOver && b.record.matchOver)) && a.record.pointsToWin != b.record.pointsToWin)
+        return QStringLiteral("the records differ on the points of a game: %1 and %2").arg(a.record.pointsToWin)
+            .arg(b.record.pointsToWin);
     return QString();
 }
 
@@ -1045,40 +1189,31 @@ QString tst_MatchWalk::standsStill() const
         return QString();
     if (queryOut || restoreOut)
         return QString();
+    QStringList shown;
     for (const ZANGame* g : {&one, &two}) {
         const GameStateRecord& r = g->record;
-        const int n = std::min(int(r.myCardCount), 6);
-        bool fits = false;
-        for (int i = 0; i < n; ++i)
-            fits = fits || ZANGame::CardMeld_CardPoints(r.myHand[i]) + r.peggingCount <= 31;
-        switch (r.myPhase) {
-        case PHS_OPTIONS:
-        case PHS_CUT:
-        case PHS_CUTSHOWN:
-        case PHS_TIMEOUTOFFER:
+        const TestHost& host = *hostOf(g->ownUserId);
+        // A member moves the match only by what his canvas shows him: the
+        // option board, the cut, Send to Crib with the cards to give, a card
+        // that fits in his turn, the next deal, the time-out question.
+        const QList<controls::Control> controls = controls::shown(*g, host);
+        if (controls::moveShown(*g, controls))
             return QString();
-        case PHS_DISCARD:
-            if (n >= 2)
-                return QString();
-            break;
-        case PHS_PLAY:
-            if (r.turnPending && fits)
-                return QString();
-            break;
-        case PHS_SHOW:
-            if (!r.myNextDealReady)
-                return QString();
-            break;
-        default:
-            break;
-        }
+        QStringList names;
+        for (const controls::Control& c : controls)
+            names << controls::name(c.kind);
+        shown << QStringLiteral("%1 shows %2").arg(nameOf(g->ownUserId),
+                                                   names.isEmpty() ? QStringLiteral("nothing to press") : names.join(QStringLiteral(", ")));
         // A move timer that times the side out when it runs out.
-        if (hostOf(g->ownUserId)->runningTimers.contains(TIMER_MOVE) && r.myPhase == PHS_PLAY && r.turnPending
+        if (host.runningTimers.contains(TIMER_MOVE) && r.myPhase == PHS_PLAY && r.turnPending
             && (r.optionFlags & OPT_MOVETIMER) && !r.gameOver && !r.matchOver && !g->timeoutOffered)
             return QString();
+        // A notice over the table goes with the repaint two seconds on.
+        if (host.runningTimers.contains(TIMER_REDRAW))
+            return QString();
     }
-    return QStringLiteral("the table stands still: %1, match over %2 and %3").arg(phasesOf(one, two))
-        .arg(one.record.matchOver).arg(two.record.matchOver);
+    return QStringLiteral("the table stands still: %1, match over %2 and %3; %4").arg(phasesOf(one, two))
+        .arg(one.record.matchOver).arg(two.record.matchOver).arg(shown.join(QStringLiteral("; ")));
 }
 
 // Whether the watcher's last whole record from its player leaves out a
@@ -1087,14 +1222,20 @@ QString tst_MatchWalk::standsStill() const
 // watcher's. The watcher replays the other's moves on the record it holds,
 // and whole records win: the player's next one puts it right, and until
 // then the watcher is only close.
+int tst_MatchWalk::lastDelivery(int to, int from, int msgId) const
+{
+    const QList<Relay::Delivery>& all = relay->deliveries;
+    for (int i = all.size() - 1; i >= 0; --i) {
+        if (all.at(i).to == to && all.at(i).from == from && all.at(i).msgId == msgId)
+            return i;
+    }
+    return -1;
+}
+
 bool tst_MatchWalk::behindItsRecord(int watcherId, int playerId, int otherId) const
 {
     const QList<Relay::Delivery>& all = relay->deliveries;
-    int last = -1;
-    for (int i = all.size() - 1; i >= 0 && last < 0; --i) {
-        if (all.at(i).to == watcherId && all.at(i).from == playerId && all.at(i).msgId == MSG_SENDINGGS)
-            last = i;
-    }
+    const int last = lastDelivery(watcherId, playerId, MSG_SENDINGGS);
     if (last < 0)
         return true;
     // A watcher follows none of the time-out's messages: a record sent
@@ -1133,17 +1274,22 @@ QString tst_MatchWalk::watchersDisagree()
         ZANGame* p = player(it.value());
         if (!p)
             continue;
+        const ZANGame& w = relay->game(id);
+        // A decided match gets no later record: the watcher shows its
+        // player's decision and scores as they stand, whatever it met on
+        // the way.
+        const bool decided = p->record.matchOver;
         ZANGame* other = player(3 - it.value());
-        if (other && behindItsRecord(id, p->ownUserId, other->ownUserId)) {
+        const bool behind = other && behindItsRecord(id, p->ownUserId, other->ownUserId);
+        if (behind && !decided) {
             ++watchersBehind;
             continue;
         }
-        const ZANGame& w = relay->game(id);
-        QString f = watcherFault(*relay, id, p->ownUserId, checked);
-        if (f.isEmpty())
+        QString f = standingFault(w, *p);
+        if (f.isEmpty() && !behind)
+            f = watcherFault(*relay, id, p->ownUserId, checked);
+        if (f.isEmpty() && !behind)
             f = playFault(w, *p, compared);
-        if (f.isEmpty() && w.record.matchOver != p->record.matchOver)
-            f = QStringLiteral("the watcher's match over %1, its player's %2").arg(w.record.matchOver).arg(p->record.matchOver);
         if (!f.isEmpty())
             return QStringLiteral("%1 behind chair %2: %3").arg(nameOf(id)).arg(it.value()).arg(f);
     }

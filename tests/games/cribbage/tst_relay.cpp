@@ -7,12 +7,16 @@
 // match decides the match on both sides, whenever the site's answer and
 // chair 1's answer to the restore question come; so does a resignation
 // that crosses the other's resignation, its option board, the kept match it
-// takes up, or the end of the match it counts.
+// takes up, or the end of the match it counts, and chair 2's watcher shows
+// the resignation as chair 2 settles it again. A kept deal last saved by
+// the non-dealer is taken up with Send to Crib up on both sides.
 
 #include "matchview.h"
 #include "relay.h"
 #include "restorepoints.h"
 #include "robot.h"
+#include "tablecontrols.h"
+#include "tableprobes.h"
 #include "zan_settings.h"
 #include "zangame.h"
 
@@ -46,6 +50,8 @@ private slots:
     void resignationCrossesTheMatchsEnd_data();
     void resignationCrossesTheMatchsEnd();
     void newDealSavedWithTheHand();
+    void keptDealRestoredInTheDiscard_data();
+    void keptDealRestoredInTheDiscard();
 };
 
 namespace {
@@ -60,6 +66,7 @@ struct Arrival
 const Arrival kChair1{11, "Alice", 1};
 const Arrival kChair2{22, "Bob", 2};
 const Arrival kWatcher{33, "Kibitz", -1};
+const Arrival kBehindChair2{44, "Rail", -2};
 
 QByteArray bytesOf(const GameStateRecord& r)
 {
@@ -81,20 +88,6 @@ void seatAll(Relay& relay, const QList<Arrival>& order)
         relay.join(a.userId, a.nick, a.seat);
         QVERIFY(relay.settle() < 100000);
     }
-}
-
-// A table whose members draw their cards from a source of the seed's own.
-std::unique_ptr<Relay> seededTable(quint32 seed, const char* parameters = nullptr)
-{
-    auto relay = std::make_unique<Relay>(7, parameters);
-    relay->prepareHost = [seed](TestHost& host) {
-        quint32 state = seed * 2654435761u + quint32(host.userId);
-        host.random = [state]() mutable {
-            state = state * 1664525u + 1013904223u;
-            return state ^ (state >> 16);
-        };
-    };
-    return relay;
 }
 
 // The site answers chair 1's restore: the block (empty: nothing kept) goes
@@ -371,7 +364,7 @@ void tst_Relay::arrivalToldAgain()
     std::mt19937 rng;
     bool reached = false;
     for (quint32 seed = 1; seed <= 20 && !reached; ++seed) {
-        relay = seededTable(seed);
+        relay = Relay::seeded(seed);
         seatAll(*relay, {kChair1, kChair2});
         rng.seed(seed);
         reached = reach(*relay, relay->game(toldArrival.userId), phase, rng);
@@ -439,7 +432,7 @@ void tst_Relay::resignBeforeAMatch()
         QVERIFY2(saved.size() == kRecordSize, "the robots' matches made no such save");
     }
 
-    std::unique_ptr<Relay> relay = seededTable(5, keepsMatches ? "rst" : nullptr);
+    std::unique_ptr<Relay> relay = Relay::seeded(5, keepsMatches ? "rst" : nullptr);
     seatAll(*relay, stage == ResignStage::Alone ? QList<Arrival>{first} : QList<Arrival>{first, second});
     int ids[2] = {kChair1.userId, kChair2.userId};
     if (stage == ResignStage::RestoreComing) {
@@ -561,7 +554,7 @@ void tst_Relay::resignWhileTheMatchIsAskedFor()
     const QByteArray saved = restorepoints::saveAfterCard(restorepoints::NoneFitsOtherPlaysOn, 1);
     QVERIFY2(saved.size() == kRecordSize, "the robots' matches made no such save");
 
-    std::unique_ptr<Relay> relay = seededTable(5, "rst");
+    std::unique_ptr<Relay> relay = Relay::seeded(5, "rst");
     seatAll(*relay, {kChair1, kChair2});
     ZANGame& one = relay->game(kChair1.userId);
     ZANGame& two = relay->game(kChair2.userId);
@@ -671,32 +664,18 @@ namespace {
 enum class Crossing {
     OtherResignation, // chair 1 resigns too before it hears of it
     OptionBoard,      // chair 1 chooses stakes (121 points) and a longer match
+    ShortGames,       // chair 1 chooses 61 points a game
+    LongerMatch,      // chair 1 makes the match a game longer
     KeptMatch,        // chair 1 takes up the kept match the site hands both
 };
 
-} // namespace
-
-Q_DECLARE_METATYPE(Crossing)
-
-// Chair 2 resigns while its line is cut, and something of chair 1 crosses
-// the resignation. Once everything has arrived both sides hold one result:
-// the same winner with the same match points and the match's length, the
-// winner's game points the points of a game.
-void tst_Relay::resignationCrossesTheOther_data()
+// Chair 2 resigns while its line is cut, something of chair 1 crosses the
+// resignation, and the line comes back: everything arrives. A watcher
+// behind chair 2 follows from the start.
+std::unique_ptr<Relay> resignAcross(Crossing crossing, const QByteArray& kept)
 {
-    QTest::addColumn<Crossing>("crossing");
-    QTest::newRow("both resign") << Crossing::OtherResignation;
-    QTest::newRow("chair 1 sets stakes and the match's length") << Crossing::OptionBoard;
-    QTest::newRow("chair 1 takes up the kept match") << Crossing::KeptMatch;
-}
-
-void tst_Relay::resignationCrossesTheOther()
-{
-    QFETCH(Crossing, crossing);
-    const QByteArray saved = restorepoints::saveAfterCard(restorepoints::NoneFitsOtherPlaysOn, 1);
-    QVERIFY2(saved.size() == kRecordSize, "the robots' matches made no such save");
-    std::unique_ptr<Relay> relay = seededTable(9, "rst");
-    seatAll(*relay, {kChair1, kChair2});
+    std::unique_ptr<Relay> relay = Relay::seeded(9, "rst");
+    seatAll(*relay, {kChair1, kChair2, kBehindChair2});
     ZANGame& one = relay->game(kChair1.userId);
     ZANGame& two = relay->game(kChair2.userId);
     int pair[2] = {kChair1.userId, kChair2.userId};
@@ -712,7 +691,6 @@ void tst_Relay::resignationCrossesTheOther()
     relay->cut(kChair2.userId);
     relay->host(kChair2.userId).boxAnswers.enqueue(true);
     two.MouseDown(100, 10, 1);
-    QCOMPARE(int(two.record.matchOver), 1);
     switch (crossing) {
     case Crossing::OtherResignation:
         relay->host(kChair1.userId).boxAnswers.enqueue(true);
@@ -724,13 +702,53 @@ void tst_Relay::resignationCrossesTheOther()
         one.MouseDown(330, 278, 1);
         one.MouseDown(170, 235, 1); // stakes: 121 points
         break;
+    case Crossing::ShortGames:
+        one.MouseDown(240, 215, 1);
+        break;
+    case Crossing::LongerMatch:
+        one.MouseDown(330, 278, 1);
+        break;
     case Crossing::KeptMatch:
-        siteRestores(*relay, saved);
+        siteRestores(*relay, kept);
         break;
     }
     relay->settle();
     relay->resume(kChair2.userId);
     relay->settle();
+    return relay;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Crossing)
+
+// Chair 2 resigns while its line is cut, and something of chair 1 crosses
+// the resignation: chair 2 settles the resignation again on it. Once
+// everything has arrived both sides hold one result: the same winner with
+// the same match points and the match's length, the winner's game points
+// the points of a game, and every other score slot alike, as nothing that
+// scores crossed. The match is decided and nothing of it comes later:
+// chair 2's watcher holds what chair 2 holds.
+void tst_Relay::resignationCrossesTheOther_data()
+{
+    QTest::addColumn<Crossing>("crossing");
+    QTest::newRow("both resign") << Crossing::OtherResignation;
+    QTest::newRow("chair 1 sets stakes and the match's length") << Crossing::OptionBoard;
+    QTest::newRow("chair 1 chooses 61 points a game") << Crossing::ShortGames;
+    QTest::newRow("chair 1 makes the match longer") << Crossing::LongerMatch;
+    QTest::newRow("chair 1 takes up the kept match") << Crossing::KeptMatch;
+}
+
+void tst_Relay::resignationCrossesTheOther()
+{
+    QFETCH(Crossing, crossing);
+    const QByteArray saved = restorepoints::saveAfterCard(restorepoints::NoneFitsOtherPlaysOn, 1);
+    QVERIFY2(saved.size() == kRecordSize, "the robots' matches made no such save");
+    std::unique_ptr<Relay> relay = resignAcross(crossing, saved);
+    ZANGame& one = relay->game(kChair1.userId);
+    ZANGame& two = relay->game(kChair2.userId);
+    QCOMPARE(relay->pending(), 0);
+    QCOMPARE(relay->host(kChair2.userId).messagesWithId(MSG_RESIGNMATCH).size(), 1);
 
     for (ZANGame* g : {&one, &two}) {
         QCOMPARE(int(g->record.matchOver), 1);
@@ -749,16 +767,43 @@ void tst_Relay::resignationCrossesTheOther()
     QCOMPARE(int(loser.record.pointsToWin), int(winner.record.pointsToWin));
     QCOMPARE(winner.getrealscore(SCORE_OWN), int(winner.record.pointsToWin));
     QCOMPARE(loser.getrealscore(SCORE_OPPONENT), int(winner.record.pointsToWin));
-    if (crossing == Crossing::OptionBoard) {
+    const auto* kept = reinterpret_cast<const GameStateRecord*>(saved.constData());
+    switch (crossing) {
+    case Crossing::OptionBoard:
         QCOMPARE(target, 3);
         QCOMPARE(int(winner.record.pointsToWin), 121);
-    }
-    if (crossing == Crossing::KeptMatch) {
-        // The kept match's length and points, which chair 1 took up.
-        const auto* kept = reinterpret_cast<const GameStateRecord*>(saved.constData());
+        break;
+    case Crossing::ShortGames:
+        QCOMPARE(target, 1);
+        QCOMPARE(int(winner.record.pointsToWin), 61);
+        break;
+    case Crossing::LongerMatch:
+        QCOMPARE(target, 2);
+        QCOMPARE(int(winner.record.pointsToWin), 121);
+        break;
+    case Crossing::KeptMatch:
+        // The kept match's length and points, which chair 1 took up, and
+        // chair 2's game points and back peg in it (chair 1 saved it: they
+        // are its other side's).
         QCOMPARE(target, int(kept->matchTargetByte));
         QCOMPARE(int(winner.record.pointsToWin), int(kept->pointsToWin));
+        QCOMPARE(two.getrealscore(SCORE_OWN), int(kept->scoreBytes[1]));
+        QCOMPARE(two.getrealscore(SCORE_OWN_BACK), int(kept->scoreBytes[3]));
+        break;
+    case Crossing::OtherResignation:
+        break;
     }
+    // Every score slot as both know it.
+    const QString apart = scoreDisagreement(one, two);
+    QVERIFY2(apart.isEmpty(), qPrintable(apart));
+
+    // The watcher behind chair 2 shows it: the decision, both sides' game
+    // points and back pegs, both match points, the match's length and the
+    // points of a game.
+    const ZANGame& rail = relay->game(kBehindChair2.userId);
+    const QString shown = standingFault(rail, two);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    QVERIFY2(watcherDifference(rail, two).isEmpty(), qPrintable(watcherDifference(rail, two)));
 }
 
 namespace {
@@ -826,7 +871,7 @@ void tst_Relay::resignationCrossesTheMatchsEnd_data()
 void tst_Relay::resignationCrossesTheMatchsEnd()
 {
     QFETCH(int, resigner);
-    std::unique_ptr<Relay> relay = seededTable(5, "rst");
+    std::unique_ptr<Relay> relay = Relay::seeded(5, "rst");
     seatAll(*relay, {kChair1, kChair2});
     relay->deliverTo(kChair1.userId, [](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 0, nullptr); });
     relay->settle();
@@ -892,7 +937,7 @@ void tst_Relay::resignationCrossesTheMatchsEnd()
 // the site's last save of the pair restores a deal both sides can discard.
 void tst_Relay::newDealSavedWithTheHand()
 {
-    std::unique_ptr<Relay> relay = seededTable(4, "rst");
+    std::unique_ptr<Relay> relay = Relay::seeded(4, "rst");
     seatAll(*relay, {kChair1, kChair2});
     ZANGame& one = relay->game(kChair1.userId);
     ZANGame& two = relay->game(kChair2.userId);
@@ -931,6 +976,136 @@ void tst_Relay::newDealSavedWithTheHand()
         QCOMPARE(int(relay->game(id).record.myPhase), int(PHS_DISCARD));
         QCOMPARE(int(relay->game(id).record.myCardCount), 6);
     }
+}
+
+void tst_Relay::keptDealRestoredInTheDiscard_data()
+{
+    QTest::addColumn<int>("nonDealer"); // the chair that does not deal the kept deal
+    QTest::newRow("chair 1 deals, chair 2 saved last") << 2;
+    QTest::newRow("chair 2 deals, chair 1 saved last") << 1;
+}
+
+// A new deal is out and the non-dealer has saved its view with its hand,
+// the site's last save of the pair; then both leave before either gives
+// its pair. They meet again and take the match up: each side stands in the
+// discard with its six cards, its Send to Crib up and the turn marker at
+// its own plate, as after a live deal, and the match is played to its end by
+// pressing only what the two canvases show.
+void tst_Relay::keptDealRestoredInTheDiscard()
+{
+    QFETCH(int, nonDealer);
+    // The site keeps the saves in the order the two make them.
+    QList<QByteArray> siteSaves;
+    const auto table = [&siteSaves](quint32 seed) {
+        std::unique_ptr<Relay> relay = Relay::seeded(seed, "rst");
+        const auto seeded = relay->prepareHost;
+        relay->prepareHost = [seeded, &siteSaves](TestHost& host) {
+            seeded(host);
+            host.recordDraws = true;
+            host.lastRepaintOnly = true;
+            host.paint = true;
+            host.onServerCommand = [&siteSaves](const QString& command, const QByteArray& saved) {
+                if (command.startsWith(QLatin1String("MatchSave ")))
+                    siteSaves.append(saved);
+            };
+        };
+        return relay;
+    };
+    const Arrival& lastSaver = nonDealer == 1 ? kChair1 : kChair2;
+
+    // The robots play deals until the show before a deal that the other
+    // chair deals, in a game not yet over; then both ask for that deal.
+    std::unique_ptr<Relay> relay;
+    bool dealt = false;
+    for (quint32 seed = 1; seed <= 20 && !dealt; ++seed) {
+        siteSaves.clear();
+        relay = table(seed);
+        seatAll(*relay, {kChair1, kChair2});
+        relay->deliverTo(kChair1.userId, [](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 0, nullptr); });
+        relay->settle();
+        ZANGame& one = relay->game(kChair1.userId);
+        ZANGame& two = relay->game(kChair2.userId);
+        std::mt19937 rng(seed);
+        for (int step = 0; step < 5000 && !dealt && !one.record.matchOver; ++step) {
+            const bool show = one.record.myPhase == PHS_SHOW && two.record.myPhase == PHS_SHOW;
+            // The dealer of the deal shown is the non-dealer of the next.
+            const int dealer = one.record.opponentIsDealer ? 2 : 1;
+            if (show && !one.record.gameOver && dealer == nonDealer) {
+                one.MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
+                two.MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
+                relay->settle();
+                dealt = true;
+                break;
+            }
+            if (!robot::clickEither(one, two, rng))
+                break;
+            relay->settle();
+        }
+    }
+    QVERIFY2(dealt, "the robots' matches came to no such deal");
+    ZANGame& before = relay->game(lastSaver.userId);
+    QCOMPARE(int(before.record.myPhase), int(PHS_DISCARD));
+    QCOMPARE(int(before.record.myCardCount), 6);
+    QCOMPARE(int(before.record.opponentIsDealer), 1);
+    // The site's last save is the non-dealer's, with its hand.
+    QVERIFY(!siteSaves.isEmpty());
+    const QByteArray kept = siteSaves.last();
+    QCOMPARE(kept.size(), kRecordSize);
+    const auto* saved = reinterpret_cast<const GameStateRecord*>(kept.constData());
+    QCOMPARE(QByteArray(saved->saverNick), QByteArray(lastSaver.nick));
+    QCOMPARE(int(saved->myPhase), int(PHS_DISCARD));
+    QCOMPARE(int(saved->myCardCount), 6);
+
+    // Both leave; they sit down again, chair 1 takes the kept match up, and
+    // the site hands it to both.
+    relay->leave(kChair2.userId);
+    relay->leave(kChair1.userId);
+    relay->settle();
+    seatAll(*relay, {kChair1, kChair2});
+    int pair[2] = {kChair1.userId, kChair2.userId};
+    relay->host(kChair1.userId).boxAnswers.enqueue(true);
+    relay->deliverTo(kChair1.userId, [&pair](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 2, pair); });
+    relay->settle();
+    QCOMPARE(relay->host(kChair1.userId).commandsWith(QStringLiteral("MatchRestore")).size(), 1);
+    siteRestores(*relay, kept);
+    relay->settle();
+
+    ZANGame& one = relay->game(kChair1.userId);
+    ZANGame& two = relay->game(kChair2.userId);
+    for (ZANGame* g : {&one, &two}) {
+        const TestHost& host = relay->host(g->ownUserId);
+        const QByteArray who = relay->nickOf(g->ownUserId);
+        QCOMPARE(int(g->record.myPhase), int(PHS_DISCARD));
+        QCOMPARE(int(g->record.myCardCount), 6);
+        QVERIFY2(controls::drawn(host, g->pic(PIC_TO_CRIB), QPoint(291, 284), QPoint(340, 295)),
+                 qPrintable(QStringLiteral("%1 shows no Send to Crib").arg(QLatin1String(who))));
+        QVERIFY2(controls::drawn(host, g->pic(PIC_TURN_MARKER), QPoint(459, 360), QPoint(470, 370)),
+                 qPrintable(QStringLiteral("%1 shows no turn marker at its plate").arg(QLatin1String(who))));
+        QVERIFY2(controls::moveShown(*g, controls::shown(*g, host)), who.constData());
+        // The canvas shows them, and the six cards of the hand.
+        const probes::TableView view = probes::TableView::canvas(host.canvas);
+        const QString button = probes::picture(view, g->pic(PIC_TO_CRIB).toImage(), QPoint(291, 284),
+                                               QStringLiteral("Send to Crib"));
+        QVERIFY2(button.isEmpty(), qPrintable(button));
+        const QString marker = probes::picture(view, g->pic(PIC_TURN_MARKER).toImage(), QPoint(459, 360),
+                                               QStringLiteral("the turn marker"));
+        QVERIFY2(marker.isEmpty(), qPrintable(marker));
+        const QString hand = probes::hand(view, *g);
+        QVERIFY2(hand.isEmpty(), qPrintable(hand));
+        // Its move, with the discard step open, as after a live deal.
+        QCOMPARE(int(g->record.turnPending), 1);
+        QVERIFY2(g->record.myButtons & BUTTON_CRIB, who.constData());
+        // The other side knows its button is up.
+        const ZANGame& other = g == &one ? two : one;
+        QVERIFY(other.record.opponentButtons & BUTTON_CRIB);
+    }
+
+    std::mt19937 rng(11);
+    const QString end = robot::playToTheEnd(one, two, rng, [&] {
+        relay->settle();
+        return QString();
+    }, [&](ZANGame& g, std::mt19937& r) { return robot::clickShownMove(g, relay->host(g.ownUserId), r); });
+    QVERIFY2(end.isEmpty(), qPrintable(end));
 }
 
 int main(int argc, char** argv)

@@ -1,7 +1,8 @@
 // Watchers: only the players' messages move a watcher's game, a watcher
 // behind no chair of the game follows nothing and indexes nothing, whole
-// records come only from the watched player, and the moves of both players
-// are replayed from the watched side.
+// records come only from the watched player, the moves of both players
+// are replayed from the watched side, and none of a match the watched
+// player holds decided.
 
 #include "matchview.h"
 #include "relay.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 #include <random>
 
 class tst_Watchers : public QObject
@@ -38,6 +40,8 @@ private slots:
     void resignationReachesTheWatchers();
     void restoreReachesTheWatchers_data();
     void restoreReachesTheWatchers();
+    void noStepOfAResignedMatch_data();
+    void noStepOfAResignedMatch();
 };
 
 namespace {
@@ -600,6 +604,77 @@ void tst_Watchers::restoreReachesTheWatchers()
         for (int slot = 0; slot <= 6; ++slot)
             QCOMPARE(w.getrealscore(slot), p.getrealscore(slot));
     }
+}
+
+void tst_Watchers::noStepOfAResignedMatch_data()
+{
+    QTest::addColumn<int>("resigner");
+    QTest::newRow("chair 1 deals and resigns") << 11;
+    QTest::newRow("chair 2 deals and resigns") << 22;
+}
+
+// The dealer gives its pair to the crib and resigns while its line is cut;
+// the other gives its pair too. Once the line is back, the other side has
+// both pairs before the resignation and turns the start card, a jack: its
+// heels are the dealer's two points there. The dealer has resigned and
+// takes no step of the decided match, the start card neither: its watcher,
+// which shows it, takes none either, and holds the dealer's scores.
+void tst_Watchers::noStepOfAResignedMatch()
+{
+    QFETCH(int, resigner);
+    const int other = resigner == 11 ? 22 : 11;
+    const int watcher = resigner == 11 ? 33 : 44;
+    // A deal the resigner deals, whose start card is a jack.
+    const auto jackToCome = [](const ZANGame& g) {
+        const GameStateRecord& r = g.record;
+        return r.deckPosition >= 1 && r.deckPosition <= 52 && ZANGame::cardRank(r.deck[r.deckPosition - 1]) == 11;
+    };
+    std::unique_ptr<Relay> relay;
+    bool found = false;
+    for (quint32 seed = 1; seed <= 200 && !found; ++seed) {
+        relay = Relay::seeded(seed);
+        seat(*relay);
+        std::mt19937 rng(seed);
+        found = playUntil(*relay, rng, [&] {
+            const ZANGame& r = relay->game(resigner);
+            const ZANGame& o = relay->game(other);
+            return r.record.myPhase == PHS_DISCARD && o.record.myPhase == PHS_DISCARD && r.record.myCardCount == 6
+                   && o.record.myCardCount == 6 && r.record.opponentIsDealer == 0 && jackToCome(o);
+        });
+    }
+    QVERIFY2(found, "the robots' matches came to no such deal");
+    ZANGame& quitter = relay->game(resigner);
+    ZANGame& stayer = relay->game(other);
+    const int dealerBefore = quitter.getrealscore(SCORE_OWN);
+
+    const auto givePair = [](ZANGame& g) {
+        for (int slot : {0, 1}) {
+            const robot::Point p = robot::handSlot(g, slot);
+            g.MouseDown(p.x, p.y, 1);
+        }
+        g.MouseDown(robot::kToCrib.x, robot::kToCrib.y, 1);
+        QCOMPARE(int(g.record.myPhase), int(PHS_DISCARDED));
+    };
+    relay->cut(resigner);
+    givePair(quitter);
+    relay->host(resigner).boxAnswers.enqueue(true);
+    quitter.MouseDown(100, 10, 1);
+    QCOMPARE(int(quitter.record.matchOver), 1);
+    givePair(stayer);
+    relay->settle();
+    relay->resume(resigner);
+    relay->settle();
+
+    // The other side turned the jack and scored the dealer's heels before
+    // the resignation reached it.
+    QVERIFY(ZANGame::cardRank(stayer.record.starterCard) == 11);
+    QCOMPARE(stayer.getrealscore(SCORE_OPPONENT), dealerBefore + 2);
+    QCOMPARE(int(stayer.record.matchOver), 1);
+    // The resigned dealer took no step of it, nor did its watcher.
+    QCOMPARE(quitter.getrealscore(SCORE_OWN), dealerBefore);
+    const ZANGame& w = relay->game(watcher);
+    const QString shown = standingFault(w, quitter);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
 
 int main(int argc, char** argv)
