@@ -1253,6 +1253,23 @@ private slots:
             return out;
         };
         const auto menuOpen = [&] { return object("seatMenu")->property("visible").toBool(); };
+        // A click on the row of a table where he plays shows his game, the
+        // page the lobby opened for it (none yet when the table started
+        // before his own start came back), and never the seat menu.
+        const auto looksAtHisGame = [&] {
+            QQuickItem* game = nullptr;
+            for (int i = 0; i < shell->pageCount(); ++i) {
+                QQuickItem* p = shell->pageAt(i);
+                if (p->property("windowType").toString() == QLatin1String("Table") && p->property("tableNum").toInt() == 1)
+                    game = p;
+            }
+            shell->click(shell->item(QStringLiteral("tableRow0")));
+            if (game && !QTest::qWaitFor([&] { return shell->currentPage() == game; }, QmlShell::kSettleMs))
+                return fail(QStringLiteral("a table where he plays does not show his game"));
+            if (!game && !shell->nextFrame())
+                return fail(QStringLiteral("the window draws no frame"));
+            return !menuOpen() || fail(QStringLiteral("a table where he plays opens the seat menu"));
+        };
         const auto holds = [&] {
             // A game that opened takes the window; the member goes back.
             if (shell->currentPage() != page()) {
@@ -1303,8 +1320,7 @@ private slots:
                 possible << Step{QStringLiteral("opens the seat menu"), [&](QString& what) {
                     if (model->isPlaying(1)) {
                         kind = what = QStringLiteral("opens his game");
-                        shell->click(shell->item(QStringLiteral("tableRow0")));
-                        return !menuOpen() || fail(QStringLiteral("a table where he plays opens the seat menu"));
+                        return looksAtHisGame();
                     }
                     return clickTableRow(1) || fail(QStringLiteral("the seat menu does not open"));
                 }};
@@ -1336,9 +1352,17 @@ private slots:
                             return fail(QStringLiteral("it sent %1, not %2").arg(sent.join(QStringLiteral(", ")), wanted));
                         // Often he looks again at once, before the room's
                         // echo: it comes with his menu open.
+                        // His game may have started meanwhile: the click
+                        // then shows it.
                         if (draws.below(2) == 0)
                             return true;
+                        if (model->isPlaying(1)) {
+                            what += QStringLiteral(", looks again: his game");
+                            ++counts[QStringLiteral("then looks at his game")];
+                            return looksAtHisGame();
+                        }
                         what += QStringLiteral(", opens the menu again");
+                        ++counts[QStringLiteral("then opens the menu again")];
                         return clickTableRow(1) || fail(QStringLiteral("the seat menu does not open"));
                     }};
                 }
@@ -1425,10 +1449,11 @@ private slots:
         for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
             tally << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
         qInfo().noquote() << QStringLiteral("seed %1: %2").arg(seedOfWalk).arg(tally.join(QStringLiteral(", ")));
-        QVERIFY2(failure.isEmpty(),
-                 qPrintable(seededwalk::failedWalk("ZAN_SEATWALK", seedOfWalk, stepsOfWalk,
-                                                   QStringLiteral("after step %1: %2").arg(steps.size()).arg(failure),
-                                                   steps)));
+        // QFAIL, as QVERIFY2 cuts its message at a thousand characters.
+        if (!failure.isEmpty())
+            QFAIL(qPrintable(seededwalk::failedWalk("ZAN_SEATWALK", seedOfWalk, stepsOfWalk,
+                                                    QStringLiteral("after step %1: %2").arg(steps.size()).arg(failure),
+                                                    steps)));
         // Every kind of step came: the member's, the others', the room read
         // with the menu closed and under it.
         for (const char* drawn : {"opens the seat menu", "closes the seat menu", "the window reads the room",
