@@ -155,9 +155,10 @@ private:
     QObject* lobbyRootBefore = nullptr;
     QObject* providerRootBefore = nullptr;
     QStringList opened;
-    // The seat walks of this run: how many, and their steps of each kind
-    // together.
+    // The seat walks of this run: how many, how many failed, and their
+    // steps of each kind together.
     int seatWalks = 0;
+    int seatWalksFailed = 0;
     QMap<QString, int> seatWalkCounts;
 
     QQuickItem* page() const { return shell->item("lobbyPage"); }
@@ -372,7 +373,8 @@ private slots:
 
     // The seat walks' steps of the run together. A run of as many walks as
     // the suite's (or more) fails when they never took a kind of step; a
-    // replay of fewer walks only what its seeds draw.
+    // replay of fewer walks only what its seeds draw, and a walk that
+    // failed stopped short of the steps it would have taken.
     void cleanupTestCase()
     {
         if (!seatWalks)
@@ -389,7 +391,7 @@ private slots:
         if (never.isEmpty())
             return;
         const QString text = QStringLiteral("the seat walks never drew: ") + never.join(QStringLiteral("; "));
-        if (seatWalks < int(std::size(kSuiteSeatWalks)))
+        if (seatWalks < int(std::size(kSuiteSeatWalks)) || seatWalksFailed)
             qInfo().noquote() << text;
         else
             QFAIL(qPrintable(text));
@@ -1445,7 +1447,9 @@ private slots:
                             return fail(QStringLiteral("it sent %1, which the throttle drops")
                                             .arg(sent.join(QStringLiteral(", "))));
                         if (!dropped && sent != QStringList{wanted})
-                            return fail(QStringLiteral("it sent %1, not %2").arg(sent.join(QStringLiteral(", ")), wanted));
+                            return fail(QStringLiteral("it sent %1, not %2")
+                                            .arg(sent.isEmpty() ? QStringLiteral("nothing") : sent.join(QStringLiteral(", ")),
+                                                 wanted));
                         // Often he looks again at once, before the room's
                         // echo: it comes with his menu open.
                         // His game may have started meanwhile: the click
@@ -1574,7 +1578,8 @@ private slots:
         qInfo().noquote()
             << QStringLiteral("seed %1 as %2: %3").arg(seedOfWalk).arg(as, tally.join(QStringLiteral(", ")));
         // QFAIL, as QVERIFY2 cuts its message at a thousand characters.
-        if (!failure.isEmpty())
+        if (!failure.isEmpty()) {
+            ++seatWalksFailed;
             QFAIL(qPrintable(seededwalk::failedWalk("ZAN_SEATWALK", seedOfWalk, stepsOfWalk,
                                                     QStringLiteral("walked by %1 (word 0x%2), after step %3: %4")
                                                         .arg(as)
@@ -1582,6 +1587,7 @@ private slots:
                                                         .arg(steps.size())
                                                         .arg(failure),
                                                     steps)));
+        }
         // Every kind of step came: the member's, the others', the room read
         // with the menu closed and under it.
         for (const char* drawn : {"opens the seat menu", "closes the seat menu", "the window reads the room",
