@@ -16,11 +16,13 @@
 // stay open while chats come, and a table's seat menu shows what applies
 // as the table stands, also when the room's echo comes while it is open
 // and once he has left the room and entered again (named steps, and a
-// seeded walk of the member's picks and the others' seats;
-// ZAN_SEATWALK_SEEDS="first-last" and ZAN_SEATWALK_STEPS=n set a long
-// run).
+// seeded walk of the member's picks and the others' seats, by a staff
+// member and by an ordinary member, whose sits and watches the throttle
+// of his leaves holds back; ZAN_SEATWALK_SEEDS="first-last" and
+// ZAN_SEATWALK_STEPS=n set a long run).
 
 #include "chattext.h"
+#include "fakeclock.h"
 #include "memorytransport.h"
 #include "menuids.h"
 #include "qmlharness.h"
@@ -46,6 +48,12 @@ constexpr uint32_t kPlayersId = 200;
 constexpr uint32_t kBob = 99;
 // The start-up's web address of the site.
 const char* const kSiteAddress = "http://127.0.0.1:18427/";
+// A staff member's word (every right below the top two bits), and an
+// ordinary member's: he uses the room, sits and plays, chats, keeps
+// friends and talks privately.
+constexpr uint32_t kStaffWord = 0x3FFFFFFFu;
+constexpr uint32_t kMemberWord = ZAN_Permit::UseServer | ZAN_Permit::Sit | ZAN_Permit::Play | ZAN_Permit::Chat
+                                 | ZAN_Permit::Friends | ZAN_Permit::PrivateChat;
 
 // The lobby functions that greeting, staff and silence rights offer: "Set
 // Greet", "Remove Greet", "Show Timestamp", "Clear Chat", "Silence Lobby"
@@ -109,6 +117,26 @@ struct WalkTable
     }
 };
 
+// Every kind of step of the seat walk, and what follows a pick when he
+// looks again at once.
+const char* const kSeatWalkKinds[] = {
+    "opens the seat menu", "opens his game", "closes the seat menu", "picks sit", "picks kibbitz", "picks leave",
+    "picks start", "picks sit, dropped", "picks kibbitz, dropped", "another member's 425", "another member's 426",
+    "another member's 427", "another member's 428", "the window reads the room",
+    "the window reads the room under the open menu", "seconds pass", "then opens the menu again",
+    "then looks at his game"};
+
+// The seat walks of the suite's run: a seed and whether a staff member
+// walks it or an ordinary member. Together they draw every kind of step;
+// the ordinary member's run into the throttle at a sit and at a watch,
+// with one leave and with two, and with more than two in a row.
+struct SuiteSeatWalk
+{
+    uint seed;
+    bool staff;
+};
+const SuiteSeatWalk kSuiteSeatWalks[] = {{1, true}, {4, true}, {6, true}, {26, false}, {46, false}};
+
 // The member and the place (signed; 0 for a leave) of a seat event.
 QPair<uint32_t, int> seatEventItems(const ServerEvent& e)
 {
@@ -127,6 +155,11 @@ private:
     QObject* lobbyRootBefore = nullptr;
     QObject* providerRootBefore = nullptr;
     QStringList opened;
+    // The seat walks of this run: how many, how many failed, and their
+    // steps of each kind together.
+    int seatWalks = 0;
+    int seatWalksFailed = 0;
+    QMap<QString, int> seatWalkCounts;
 
     QQuickItem* page() const { return shell->item("lobbyPage"); }
     QObject* object(const QString& name) const { return page() ? page()->findChild<QObject*>(name) : nullptr; }
@@ -336,6 +369,32 @@ private slots:
     {
         QVERIFY2(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"), "CTest sets the configuration folder");
         QmlShell::useSoftwareRendering();
+    }
+
+    // The seat walks' steps of the run together. A run of as many walks as
+    // the suite's (or more) fails when they never took a kind of step; a
+    // replay of fewer walks only what its seeds draw, and a walk that
+    // failed stopped short of the steps it would have taken.
+    void cleanupTestCase()
+    {
+        if (!seatWalks)
+            return;
+        QStringList tally;
+        for (auto it = seatWalkCounts.constBegin(); it != seatWalkCounts.constEnd(); ++it)
+            tally << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+        qInfo().noquote() << QStringLiteral("%1 seat walks: %2").arg(seatWalks).arg(tally.join(QStringLiteral(", ")));
+        QStringList never;
+        for (const char* kind : kSeatWalkKinds) {
+            if (!seatWalkCounts.value(QLatin1String(kind)))
+                never << QLatin1String(kind);
+        }
+        if (never.isEmpty())
+            return;
+        const QString text = QStringLiteral("the seat walks never drew: ") + never.join(QStringLiteral("; "));
+        if (seatWalks < int(std::size(kSuiteSeatWalks)) || seatWalksFailed)
+            qInfo().noquote() << text;
+        else
+            QFAIL(qPrintable(text));
     }
 
     void init()
@@ -1122,17 +1181,27 @@ private slots:
     {
         QTest::addColumn<uint>("seedOfWalk");
         QTest::addColumn<int>("stepsOfWalk");
-        // A long run: ZAN_SEATWALK_SEEDS="1,4,10-20", ZAN_SEATWALK_STEPS=n.
-        // The suite walks three seeds whose walks draw every step there is
-        // (a game of his own, watching a running game, others announcing
-        // theirs among them).
-        QList<uint> seeds = seededwalk::seedsFrom(qEnvironmentVariable("ZAN_SEATWALK_SEEDS"));
-        if (seeds.isEmpty())
-            seeds = {1, 4, 6};
+        QTest::addColumn<uint>("wordOfWalk");
+        // A long run: ZAN_SEATWALK_SEEDS="1,4,10-20", ZAN_SEATWALK_STEPS=n,
+        // each seed walked by a staff member and by an ordinary member.
+        // The suite walks seeds whose walks together draw every step there
+        // is (a game of his own, watching a running game, others announcing
+        // theirs, a sit and a watch the throttle drops among them).
+        const QList<uint> seeds = seededwalk::seedsFrom(qEnvironmentVariable("ZAN_SEATWALK_SEEDS"));
         const int steps = qEnvironmentVariableIsSet("ZAN_SEATWALK_STEPS") ? qEnvironmentVariableIntValue("ZAN_SEATWALK_STEPS")
                                                                            : 150;
-        for (uint seed : qAsConst(seeds))
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << steps;
+        const auto row = [steps](uint seed, bool staff) {
+            QTest::newRow(qPrintable(QStringLiteral("seed %1, %2").arg(seed).arg(staff ? "staff" : "member")))
+                << seed << steps << (staff ? kStaffWord : kMemberWord);
+        };
+        if (seeds.isEmpty()) {
+            for (const SuiteSeatWalk& walk : kSuiteSeatWalks)
+                row(walk.seed, walk.staff);
+        }
+        for (uint seed : seeds) {
+            row(seed, true);
+            row(seed, false);
+        }
     }
 
     // The member opens table 1's seat menu, closes it and picks its
@@ -1146,14 +1215,23 @@ private slots:
     // "Sit at Seat n" and "Leave Table" follow the walk's own account of
     // the chairs from what the room has echoed: a sit for each free chair
     // while the member is not at the table, a leave for his own chair. An
-    // entry picked sends what its words say, and nothing else.
+    // entry picked sends what its words say, and nothing else; a click on
+    // the row of a table where he plays shows his game. Seconds pass at
+    // the walk's own pace: for an ordinary member, the room connection
+    // drops a sit or a watch he picks while the throttle of his leaves
+    // stands at 11 or more (each leave he asks adds 10, up to 20, each
+    // second takes 1 off); a staff member's leaves count for nothing.
     void seatMenuWalk()
     {
         QFETCH(uint, seedOfWalk);
         QFETCH(int, stepsOfWalk);
+        QFETCH(uint, wordOfWalk);
         constexpr uint32_t kOthers[] = {4097, 4099, 4100};
         const char* const kOtherNames[] = {"alice", "carol", "dan"};
-        QVERIFY(enterRoom(0x3FFFFFFFu));
+        // The room connection's seconds are the walk's: they pass only in
+        // its steps, each second seen by one poll.
+        FakeClock clock;
+        QVERIFY(enterRoom(wordOfWalk));
         QObject::connect(shell->root(), SIGNAL(qmlSignal(int, int, bool)), model, SLOT(cppSlot(int, int, bool)));
         for (int number : {0x425, 0x426, 0x427, 0x428})
             server->answers.remove(number);
@@ -1171,6 +1249,9 @@ private slots:
         QString failure;
         QMap<QString, int> counts;
         QString kind; // the kind of the step taken, as counted
+        const bool staff = wordOfWalk & ZAN_Permit::Staff;
+        // The throttle of his leaves as the walk counts it.
+        int throttle = 0;
 
         const auto fail = [&](const QString& why) {
             if (failure.isEmpty())
@@ -1211,6 +1292,10 @@ private slots:
                     continue;
                 const int number = m.captured(1).toInt(nullptr, 16);
                 const int place = int(int16_t(m.captured(2).toUInt()));
+                // Every leave he asks counts, whether he picked it or his
+                // window asked it, and whatever the room makes of it.
+                if (number == 0x426 && !staff)
+                    throttle = std::min(throttle + 10, 20);
                 bool accepted = false;
                 if (number == 0x425 && place > 0)
                     accepted = place <= 2 && !room.at(kMe) && !room.chair[place];
@@ -1253,6 +1338,24 @@ private slots:
             return out;
         };
         const auto menuOpen = [&] { return object("seatMenu")->property("visible").toBool(); };
+        // A click on the row of a table where he plays shows his game, the
+        // page the lobby opened for it (none yet when the table started
+        // before his own start came back), and never the seat menu.
+        const auto looksAtHisGame = [&] {
+            QQuickItem* game = nullptr;
+            for (int i = 0; i < shell->pageCount(); ++i) {
+                QQuickItem* p = shell->pageAt(i);
+                if (p->property("windowType").toString() == QLatin1String("Table")
+                    && p->property("tableNum").toInt() == 1)
+                    game = p;
+            }
+            shell->click(shell->item(QStringLiteral("tableRow0")));
+            if (game && !QTest::qWaitFor([&] { return shell->currentPage() == game; }, QmlShell::kSettleMs))
+                return fail(QStringLiteral("a table where he plays does not show his game"));
+            if (!game && !shell->nextFrame())
+                return fail(QStringLiteral("the window draws no frame"));
+            return !menuOpen() || fail(QStringLiteral("a table where he plays opens the seat menu"));
+        };
         const auto holds = [&] {
             // A game that opened takes the window; the member goes back.
             if (shell->currentPage() != page()) {
@@ -1303,8 +1406,7 @@ private slots:
                 possible << Step{QStringLiteral("opens the seat menu"), [&](QString& what) {
                     if (model->isPlaying(1)) {
                         kind = what = QStringLiteral("opens his game");
-                        shell->click(shell->item(QStringLiteral("tableRow0")));
-                        return !menuOpen() || fail(QStringLiteral("a table where he plays opens the seat menu"));
+                        return looksAtHisGame();
                     }
                     return clickTableRow(1) || fail(QStringLiteral("the seat menu does not open"));
                 }};
@@ -1320,6 +1422,8 @@ private slots:
                         const int n = entry.right(1).toInt();
                         kind = QStringLiteral("picks ") + entry.left(entry.size() - 1);
                         QString wanted;
+                        const bool sits =
+                            entry.startsWith(QLatin1String("sit")) || entry.startsWith(QLatin1String("kibbitz"));
                         if (entry.startsWith(QLatin1String("sit")))
                             wanted = QStringLiteral("425 W:1,%1 L:0x1234").arg(n);
                         else if (entry.startsWith(QLatin1String("kibbitz")))
@@ -1328,17 +1432,37 @@ private slots:
                             wanted = QStringLiteral("426 W:1 L:0x1234");
                         else
                             wanted = QStringLiteral("427 W:1,%1 L:0x1234").arg(shown.chairOf(kMe));
+                        // Two leaves in a row hold his sits and watches back
+                        // for a while.
+                        const bool dropped = sits && throttle >= 11;
+                        if (dropped) {
+                            kind += QStringLiteral(", dropped");
+                            what += QStringLiteral(", dropped by the throttle");
+                        }
                         if (!chooseSeatEntry(at))
                             return fail(QStringLiteral("the entry does not close the menu"));
                         const QStringList sent = requestsSoFar();
                         roomTakes(sent);
-                        if (sent != QStringList{wanted})
-                            return fail(QStringLiteral("it sent %1, not %2").arg(sent.join(QStringLiteral(", ")), wanted));
+                        if (dropped && !sent.isEmpty())
+                            return fail(QStringLiteral("it sent %1, which the throttle drops")
+                                            .arg(sent.join(QStringLiteral(", "))));
+                        if (!dropped && sent != QStringList{wanted})
+                            return fail(QStringLiteral("it sent %1, not %2")
+                                            .arg(sent.isEmpty() ? QStringLiteral("nothing") : sent.join(QStringLiteral(", ")),
+                                                 wanted));
                         // Often he looks again at once, before the room's
                         // echo: it comes with his menu open.
+                        // His game may have started meanwhile: the click
+                        // then shows it.
                         if (draws.below(2) == 0)
                             return true;
+                        if (model->isPlaying(1)) {
+                            what += QStringLiteral(", looks again: his game");
+                            ++counts[QStringLiteral("then looks at his game")];
+                            return looksAtHisGame();
+                        }
                         what += QStringLiteral(", opens the menu again");
+                        ++counts[QStringLiteral("then opens the menu again")];
                         return clickTableRow(1) || fail(QStringLiteral("the seat menu does not open"));
                     }};
                 }
@@ -1413,22 +1537,57 @@ private slots:
                     return true;
                 }};
             }
+            // Time goes on, a second at a time, now and then: the window
+            // polls the room connection within each second (the first poll
+            // of a second only notes it), whose every-second task runs once
+            // for it.
+            if (draws.chance(1, 8)) {
+                possible << Step{QStringLiteral("seconds pass"), [&](QString& what) {
+                    const int seconds = 1 + draws.below(10);
+                    what = QStringLiteral("%1 s pass").arg(seconds);
+                    for (int i = 0; i < seconds; ++i) {
+                        clock.advanceMs(1000);
+                        for (int poll = 0; poll < 2; ++poll) {
+                            ZAN_LobbyComm* comm = lobby->lobbyComm();
+                            if (!comm)
+                                return fail(QStringLiteral("the room connection is gone"));
+                            comm->PollComm();
+                        }
+                        throttle = std::max(throttle - 1, 0);
+                    }
+                    return true;
+                }};
+            }
             const Step& step = possible.at(draws.below(possible.size()));
             QString what = step.kind;
             kind = step.kind;
             ok = step.run(what);
             ++counts[kind];
+            if (throttle)
+                what += QStringLiteral(" [throttle %1]").arg(throttle);
             steps << QStringLiteral("%1. %2").arg(steps.size() + 1).arg(what);
             ok = ok && holds();
         }
         QStringList tally;
-        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
             tally << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
-        qInfo().noquote() << QStringLiteral("seed %1: %2").arg(seedOfWalk).arg(tally.join(QStringLiteral(", ")));
-        QVERIFY2(failure.isEmpty(),
-                 qPrintable(seededwalk::failedWalk("ZAN_SEATWALK", seedOfWalk, stepsOfWalk,
-                                                   QStringLiteral("after step %1: %2").arg(steps.size()).arg(failure),
-                                                   steps)));
+            seatWalkCounts[it.key()] += it.value();
+        }
+        ++seatWalks;
+        const QString as = staff ? QStringLiteral("a staff member") : QStringLiteral("an ordinary member");
+        qInfo().noquote()
+            << QStringLiteral("seed %1 as %2: %3").arg(seedOfWalk).arg(as, tally.join(QStringLiteral(", ")));
+        // QFAIL, as QVERIFY2 cuts its message at a thousand characters.
+        if (!failure.isEmpty()) {
+            ++seatWalksFailed;
+            QFAIL(qPrintable(seededwalk::failedWalk("ZAN_SEATWALK", seedOfWalk, stepsOfWalk,
+                                                    QStringLiteral("walked by %1 (word 0x%2), after step %3: %4")
+                                                        .arg(as)
+                                                        .arg(wordOfWalk, 0, 16)
+                                                        .arg(steps.size())
+                                                        .arg(failure),
+                                                    steps)));
+        }
         // Every kind of step came: the member's, the others', the room read
         // with the menu closed and under it.
         for (const char* drawn : {"opens the seat menu", "closes the seat menu", "the window reads the room",
