@@ -87,9 +87,9 @@ private:
     static QString describe(QEvent* e)
     {
         const int t = int(e->type());
-        if (auto* x = dynamic_cast<ZANCloseProgramEvent*>(e))
+        if (dynamic_cast<ZANCloseProgramEvent*>(e))
             return QString("%1 ZANCloseProgramEvent").arg(t);
-        if (auto* x = dynamic_cast<ZANForceCloseProgramEvent*>(e))
+        if (dynamic_cast<ZANForceCloseProgramEvent*>(e))
             return QString("%1 ZANForceCloseProgramEvent").arg(t);
         if (auto* x = dynamic_cast<ZANFileTransferErrorEvent*>(e))
             return QString("%1 ZANFileTransferErrorEvent(%2|%3)").arg(t).arg(x->code).arg(x->text);
@@ -99,15 +99,15 @@ private:
             return QString("%1 ZANShowMessageBoxEvent(%2|%3)").arg(t).arg(x->text, x->title);
         if (auto* x = dynamic_cast<ZANDisconnectEvent*>(e))
             return QString("%1 ZANDisconnectEvent(%2|%3)").arg(t).arg(x->text, x->title);
-        if (auto* x = dynamic_cast<ZANStartLobbyEvent*>(e))
+        if (dynamic_cast<ZANStartLobbyEvent*>(e))
             return QString("%1 ZANStartLobbyEvent").arg(t);
-        if (auto* x = dynamic_cast<ZANLobbyInitializedEvent*>(e))
+        if (dynamic_cast<ZANLobbyInitializedEvent*>(e))
             return QString("%1 ZANLobbyInitializedEvent").arg(t);
         if (auto* x = dynamic_cast<ZANFlagMessageEvent*>(e))
             return QString("%1 ZANFlagMessageEvent(%2|%3)").arg(t).arg(x->text, x->title);
         if (auto* x = dynamic_cast<ZANShowWhiteMessageEvent*>(e))
             return QString("%1 ZANShowWhiteMessageEvent(%2|%3)").arg(t).arg(x->text, x->title);
-        if (auto* x = dynamic_cast<ZANReInitializeEvent*>(e))
+        if (dynamic_cast<ZANReInitializeEvent*>(e))
             return QString("%1 ZANReInitializeEvent").arg(t);
         return QString();
     }
