@@ -198,6 +198,17 @@ ApplicationWindow {
 
         onCurrentItemChanged: appWindow.updateTitle()
 
+        // A page shown takes the window at once, and the pages out of sight
+        // are not kept half-made beside it. Slid in, on a machine that draws
+        // few frames, a page added or taken out while the stack slid left it
+        // standing short of the window, and a page slid in from beside the
+        // window could stay undrawn: the member saw a blank window whose
+        // clicks reached nothing.
+        Component.onCompleted: {
+            contentItem.highlightMoveDuration = 0
+            contentItem.cacheBuffer = 0
+        }
+
         LobbyListings {
             id: listingsPage
         }
