@@ -323,9 +323,10 @@ ApplicationWindow {
 
     // Shows a page of the stack. The page shown is always visible: a chat
     // page added hidden is shown, and the other chats hidden. A picker is
-    // shown only over the page that opened it: whatever takes the window
-    // from that page closes it, so an icon picked lands in the line of the
-    // page the member sees.
+    // shown only over the page that opened it, and a menu only over its own
+    // page: whatever takes the window from that page closes them, so an
+    // icon picked lands in the line of the page the member sees and no
+    // entry acts on a page he no longer sees.
     function showPage(index) {
         if (index < 0 || index >= stackView.count)
             return
@@ -333,11 +334,24 @@ ApplicationWindow {
         closeOverlaysWhere(function (overlay) {
             return overlay.pageType === "imageView" && imageGridPage(overlay) !== page
         })
+        if (stackView.currentItem !== page)
+            closeMenusOf(stackView.currentItem)
         if (page && page.windowType === "Chat")
             hideOtherChats(page)
         if (page && !page.visible)
             page.visible = true
         stackView.currentIndex = index
+    }
+
+    // A page's menus are its own popups, declared on the page (an entry's
+    // submenu too): any of them open closes.
+    function closeMenusOf(page) {
+        var objects = page ? page.data : []
+        for (var i = 0; i < objects.length; ++i) {
+            var popup = objects[i]
+            if (popup && popup.opened !== undefined && typeof popup.close === "function" && popup.visible)
+                popup.close()
+        }
     }
 
     // Creates a page (owned by the stack, which must outlive its pages) or an
