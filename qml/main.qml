@@ -341,6 +341,17 @@ ApplicationWindow {
         if (page && !page.visible)
             page.visible = true
         stackView.currentIndex = index
+        standOnCurrentPage()
+    }
+
+    // The stack's view stands on its current page at once. Left to follow
+    // its current index by itself, the view lags a step behind when the
+    // page it left was its last one, and a page taken out meanwhile can
+    // leave it standing between pages or on the first one: the member saw
+    // another page than the one shown, its clicks reaching nothing.
+    function standOnCurrentPage() {
+        if (stackView.currentIndex >= 0)
+            stackView.contentItem.positionViewAtIndex(stackView.currentIndex, ListView.Beginning)
     }
 
     // A page's menus are its own popups, declared on the page (an entry's
@@ -502,6 +513,7 @@ ApplicationWindow {
             forgetOrigin(gone)
             gone.destroy()
         }
+        standOnCurrentPage()
         syncStackState()
     }
 

@@ -898,6 +898,13 @@ private slots:
                                                                                                        : "okayButton";
             QPointer<QQuickItem> dialog(page);
             press(page, button);
+            // The page he lands on takes the window as the click is handled,
+            // before a frame could show another.
+            QQuickItem* landing = shell->currentPage();
+            QVERIFY2(landing != page && qAbs(shell->sceneRect(landing).left()) < 0.5,
+                     qPrintable(QStringLiteral("%1: its button leaves %2 at %3")
+                                    .arg(what, landing->property("pageType").toString())
+                                    .arg(shell->sceneRect(landing).left())));
             QVERIFY2(QTest::qWaitFor([&] { return !dialog; }, QmlShell::kSettleMs),
                      qPrintable(what + QStringLiteral(": its button does not close it")));
             takesClicks(shell->currentPage(), QStringLiteral("the page the member lands on"));
@@ -918,7 +925,8 @@ private slots:
                                  "the friends page, and a chat options page over it at once",
                                  "a chat waiting under Chats, chosen on the lobby",
                                  "a flag as the member goes to the lobby",
-                                 "his table's page as the table closes"}) {
+                                 "his table's page as the table closes",
+                                 "a chat's options page, a flag over it, both closed"}) {
             for (int msPerFrame : {16, 400})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2 ms a frame").arg(QLatin1String(road)).arg(msPerFrame)))
                     << QString::fromLatin1(road) << msPerFrame;
@@ -965,6 +973,23 @@ private slots:
             shell->call("moveToLobby", {0});
             shell->call("createFlagPage", {"Flag", "Mind your words"});
             shown = pageOfType(QStringLiteral("Flag"));
+        } else if (road.startsWith(QLatin1String("a chat's options page"))) {
+            // The flag returns to the options page, whose Cancel returns
+            // to the chat.
+            QVERIFY(showPlace(QStringLiteral("chat 55")));
+            QVERIFY(standsInTheWindow(chatPage(55)));
+            shell->call("moveToChatOptions", {-1});
+            QQuickItem* options = pageOfType(QStringLiteral("Chat Options"));
+            QVERIFY(standsInTheWindow(options));
+            shell->call("createFlagPage", {"Flag", "Mind your words"});
+            QQuickItem* flag = pageOfType(QStringLiteral("Flag"));
+            QVERIFY(standsInTheWindow(flag));
+            QPointer<QQuickItem> flagPage(flag);
+            press(flag, "okayButton");
+            QTRY_VERIFY(!flagPage);
+            QVERIFY(standsInTheWindow(options));
+            press(options, "cancelButton");
+            shown = chatPage(55);
         } else {
             shell->call("moveToGame", {12});
             shell->call("removeTableObject", {12});
