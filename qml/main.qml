@@ -198,6 +198,17 @@ ApplicationWindow {
 
         onCurrentItemChanged: appWindow.updateTitle()
 
+        // A page shown takes the window at once, and the pages out of sight
+        // are not kept half-made beside it. Slid in, on a machine that draws
+        // few frames, a page added or taken out while the stack slid left it
+        // standing short of the window, and a page slid in from beside the
+        // window could stay undrawn: the member saw a blank window whose
+        // clicks reached nothing.
+        Component.onCompleted: {
+            contentItem.highlightMoveDuration = 0
+            contentItem.cacheBuffer = 0
+        }
+
         LobbyListings {
             id: listingsPage
         }
@@ -312,9 +323,10 @@ ApplicationWindow {
 
     // Shows a page of the stack. The page shown is always visible: a chat
     // page added hidden is shown, and the other chats hidden. A picker is
-    // shown only over the page that opened it: whatever takes the window
-    // from that page closes it, so an icon picked lands in the line of the
-    // page the member sees.
+    // shown only over the page that opened it, and a menu only over its own
+    // page: whatever takes the window from that page closes them, so an
+    // icon picked lands in the line of the page the member sees and no
+    // entry acts on a page he no longer sees.
     function showPage(index) {
         if (index < 0 || index >= stackView.count)
             return
@@ -322,11 +334,35 @@ ApplicationWindow {
         closeOverlaysWhere(function (overlay) {
             return overlay.pageType === "imageView" && imageGridPage(overlay) !== page
         })
+        if (stackView.currentItem !== page)
+            closeMenusOf(stackView.currentItem)
         if (page && page.windowType === "Chat")
             hideOtherChats(page)
         if (page && !page.visible)
             page.visible = true
         stackView.currentIndex = index
+        standOnCurrentPage()
+    }
+
+    // The stack's view stands on its current page at once. Left to follow
+    // its current index by itself, the view lags a step behind when the
+    // page it left was its last one, and a page taken out meanwhile can
+    // leave it standing between pages or on the first one: the member saw
+    // another page than the one shown, its clicks reaching nothing.
+    function standOnCurrentPage() {
+        if (stackView.currentIndex >= 0)
+            stackView.contentItem.positionViewAtIndex(stackView.currentIndex, ListView.Beginning)
+    }
+
+    // A page's menus are its own popups, declared on the page (an entry's
+    // submenu too): any of them open closes.
+    function closeMenusOf(page) {
+        var objects = page ? page.data : []
+        for (var i = 0; i < objects.length; ++i) {
+            var popup = objects[i]
+            if (popup && popup.opened !== undefined && typeof popup.close === "function" && popup.visible)
+                popup.close()
+        }
     }
 
     // Creates a page (owned by the stack, which must outlive its pages) or an
@@ -477,6 +513,7 @@ ApplicationWindow {
             forgetOrigin(gone)
             gone.destroy()
         }
+        standOnCurrentPage()
         syncStackState()
     }
 

@@ -897,10 +897,9 @@ class Run:
         since = len(self.log.lines())
         self.click(main, 60, (lines[4][0] + lines[4][1]) // 2)
 
-        # The prompt slides in over the pages between (the lobby page's grey
-        # menu bar and a chat page's grey entry line pass by on the way); it
-        # has arrived once its fields stand at their place, the same in two
-        # looks in a row. Its name field takes the first key only once it
+        # The prompt takes the window where the friends page stood; it has
+        # arrived once its fields stand at their place, the same in two looks
+        # in a row. Its name field takes the first key only once it
         # shows the focus, which the prompt gives it as it opens: a member
         # types the name without a click.
         fields = self.wait_for_prompt(running)
@@ -938,7 +937,7 @@ class Run:
         """The request prompt's name and group fields as (top, bottom) rows
         of the window while the prompt stands at its place: each field
         across the white page but for its margins, the group's right under
-        the name's; None otherwise (a page sliding by, or none)."""
+        the name's; None otherwise (another page, or none)."""
         column = self.grab(x + width // 2, y, 1, height)
         runs, start = [], None
         for row in range(height + 1):

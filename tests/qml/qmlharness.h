@@ -201,8 +201,9 @@ public:
         for (const QChar c : text)
             QTest::keyClick(window, c.toLatin1());
     }
-    // A swipe view still sliding to its current page moves the item under
-    // the pointer: its list has not yet come to rest on the current item.
+    // A swipe view not yet standing on its current page would put another
+    // item under the pointer: its list has not come to rest on the current
+    // item.
     static bool inTransition(QQuickItem* item)
     {
         for (QQuickItem* p = item; p; p = p->parentItem()) {
@@ -226,7 +227,7 @@ public:
             return;
         }
     }
-    // Waits until the item has come into the window (the stack slides to a
+    // Waits until the item has come into the window (the stack stands on a
     // newly shown page), then clicks its centre.
     void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton) { clickAt(item, -1, button); }
     // x: where across the item to click; -1 for its centre.

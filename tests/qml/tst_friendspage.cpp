@@ -112,7 +112,7 @@ private:
         if (!shell->load(true, real))
             qFatal("main.qml did not load");
         shell->call("moveToFriends", {0});
-        // Shown, and slid into place.
+        // Shown, and in place.
         if (!QTest::qWaitFor([this] { return shell->currentIndex() == 1 && rect(page()).left() == 0; }, 5000))
             qFatal("the friends page is not shown");
         friends->calls.clear();

@@ -356,8 +356,8 @@ private slots:
         const qreal below = window.height() - QmlShell::findItem(page, "gameHeader")->height();
         const qreal scale = heightDecides ? below / 472.0 : window.width() / 733.0;
         QTRY_COMPARE(image()->width(), 733 * scale);
-        // The stack slides its current page back into place after a resize;
-        // a press while its list still moves would only stop the movement.
+        // The stack puts its current page back into place after a resize;
+        // a press while its list still moved would only stop the movement.
         QTRY_COMPARE(shell->sceneRect(page).topLeft(), QPointF(0, 0));
         QObject* list = nullptr;
         for (QQuickItem* child : shell->stack()->childItems())

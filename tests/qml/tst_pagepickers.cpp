@@ -1,11 +1,13 @@
-// The emoticon pickers of the real pages in the whole window: the real main
-// window and pages over the real lobby and friends windows, each logged in
-// to its scripted server. The member has a page's picker open, on the
-// lobby, on his table's game page or on a chat, when a chat comes: the
-// grant of his own request to talk to bob, whose page then shows, or a
-// friend's first line, whose page waits. Either way the picker shown is
-// the picker of the page shown, and an icon he picks lands in the line of
-// the page he sees and in no other.
+// The emoticon pickers and the menus of the real pages in the whole window:
+// the real main window and pages over the real lobby and friends windows,
+// each logged in to its scripted server. The member has a page's picker or
+// one of its menus open, on the lobby, on his table's game page or on a
+// chat, when a chat comes: the grant of his own request to talk to bob,
+// whose page then shows, or a friend's first line, whose page waits.
+// Either way the picker shown is the picker of the page shown, and an icon
+// he picks lands in the line of the page he sees and in no other; a menu
+// shows over its own page only: it closes when bob's chat takes the window
+// and stays open while carol's chat waits.
 
 #include "modelrows.h"
 #include "pagewords.h"
@@ -202,6 +204,99 @@ private slots:
         for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
             if (it.key() != shown)
                 QCOMPARE(it.key()->property("entryText").toString(), it.value());
+        }
+    }
+
+private:
+    // A menu of the page by its word, as the rows name it.
+    QObject* menuNamed(QQuickItem* page, const QString& word) const
+    {
+        if (word == QLatin1String("Help") && typeOf(page) == QLatin1String("Chat")) {
+            QObject* about = pageChild(page, "menuHelpAbout");
+            return about ? about->property("menu").value<QObject*>() : nullptr;
+        }
+        static const QHash<QString, const char*> menus{{"Tools", "toolsMenu"}, {"Lobby", "lobbyMenu"},
+                                                       {"Help", "helpMenu"},   {"Table", "tableMenu"},
+                                                       {"Options", "optionsMenu"}, {"Chats", "chatsMenu"}};
+        return pageChild(page, menus.value(word));
+    }
+    QQuickItem* wordNamed(QQuickItem* page, const QString& word) const
+    {
+        const QString type = typeOf(page);
+        if (type == QLatin1String("Lobby"))
+            return pageItem(page, qPrintable(word.toLower() + QStringLiteral("MenuWord")));
+        if (type == QLatin1String("Table"))
+            return pageItem(page, qPrintable(word.toLower() + QStringLiteral("Word")));
+        return pageItem(page, qPrintable(QStringLiteral("header_") + word.toLower()));
+    }
+
+    // The menus of a page that show.
+    QStringList menusShown(QQuickItem* page) const
+    {
+        QStringList out;
+        for (QObject* o : page->findChildren<QObject*>()) {
+            if (o->inherits("QQuickPopup") && o->property("visible").toBool())
+                out << o->objectName();
+        }
+        return out;
+    }
+
+private slots:
+    void menuOfThePageShown_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("granted");
+        const QList<QPair<const char*, const char*>> menus{{"lobby", "Tools"}, {"lobby", "Lobby"}, {"lobby", "Help"},
+                                                           {"table", "Table"}, {"table", "Help"},  {"chat", "Options"},
+                                                           {"chat", "Help"}};
+        for (const auto& menu : menus) {
+            QTest::newRow(qPrintable(QStringLiteral("%1's %2, bob's chat granted").arg(QLatin1String(menu.first), QLatin1String(menu.second))))
+                << QString::fromLatin1(menu.first) << QString::fromLatin1(menu.second) << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1's %2, carol's first line").arg(QLatin1String(menu.first), QLatin1String(menu.second))))
+                << QString::fromLatin1(menu.first) << QString::fromLatin1(menu.second) << false;
+        }
+    }
+    // The member opens a menu of the page shown; a chat comes. The one he
+    // asked for takes the window, and the menu goes with its page: none of
+    // its entries acts on a page he no longer sees. A friend's first line
+    // waits under Chats, and the menu stays open over the page he is on.
+    void menuOfThePageShown()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, word);
+        QFETCH(bool, granted);
+        enterRoom();
+        askToTalkToBob();
+        // Ann's chat first: a friend's first line then waits under Chats.
+        QQuickItem* annsChat = openPage(QStringLiteral("chat"));
+        QVERIFY(annsChat);
+        if (where != QLatin1String("chat")) {
+            shell->click(pageItem(annsChat, "header_lobby"));
+            QTRY_VERIFY_WITH_TIMEOUT(atRest(lobbyPage()), kWaitMs);
+        }
+        QQuickItem* page = where == QLatin1String("chat") ? annsChat : openPage(where);
+        QVERIFY2(page, qPrintable(where + QStringLiteral(": the page does not show")));
+        QObject* menu = menuNamed(page, word);
+        QVERIFY2(menu, qPrintable(QStringLiteral("no menu ") + word));
+        QVERIFY(shell->nextFrame());
+        shell->click(wordNamed(page, word));
+        QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), kWaitMs);
+
+        if (granted) {
+            QCOMPARE(friendsSend({talkGranted(QStringLiteral("bob"), bob().id)}), QString());
+            QQuickItem* chat = chatPage(bob().id, 0);
+            QVERIFY(chat);
+            QTRY_VERIFY_WITH_TIMEOUT(atRest(chat), kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), kWaitMs);
+            QCOMPARE(menusShown(page), QStringList());
+        } else {
+            QCOMPARE(friendsSend({friendsLine(QStringLiteral("carol"), kMembers[2].id, QStringLiteral("hello"))}),
+                     QString());
+            QVERIFY(chatPage(kMembers[2].id, 0));
+            QVERIFY(shell->nextFrame());
+            QVERIFY(atRest(page));
+            QVERIFY(menu->property("opened").toBool());
         }
     }
 };

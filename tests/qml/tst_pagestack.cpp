@@ -9,7 +9,9 @@
 // - a chat that arrives over a prompt, flag, about or options page waits,
 //   listed, until he is done with it, and a chat he asked for shows;
 // - a table's pages go with the table, the room's with the room, and
-//   neither moves a member who is elsewhere.
+//   neither moves a member who is elsewhere;
+// - the page shown stands in the window and takes his clicks, however the
+//   stack changed just before, on a machine that draws few frames too.
 // After every step the counters, the chat list and lobbyOpened read what
 // the stack holds, the page shown is visible, no dialog page waits behind
 // another page, and nothing logged a warning.
@@ -21,12 +23,49 @@
 #include "qmlharness.h"
 #include "stackaccount.h"
 
+#include <QAnimationDriver>
+#include <QBasicTimer>
+#include <QPointer>
 #include <QtTest>
 
 namespace {
 
 const QVariantList kMine{1, 16, 0, 3, 0};
 QVariantList member(int id) { return {id, 16, 0, 2}; }
+
+// The animations' clock of a machine that draws few frames: each frame
+// moves them on by a fixed time, however little passed.
+class FramesApartClock : public QAnimationDriver
+{
+public:
+    explicit FramesApartClock(int msPerFrame)
+        : m_msPerFrame(msPerFrame)
+    {
+    }
+    qint64 elapsed() const override { return m_now; }
+
+protected:
+    void start() override
+    {
+        QAnimationDriver::start();
+        m_frames.start(16, this);
+    }
+    void stop() override
+    {
+        m_frames.stop();
+        QAnimationDriver::stop();
+    }
+    void timerEvent(QTimerEvent*) override
+    {
+        m_now += m_msPerFrame;
+        advance();
+    }
+
+private:
+    const int m_msPerFrame;
+    qint64 m_now = 0;
+    QBasicTimer m_frames;
+};
 
 } // namespace
 
@@ -817,6 +856,150 @@ private slots:
         shell->call("createChatObject", {"bob", 6, 0, member(6), kMine});
         QTRY_COMPARE(shell->currentPage(), chatPage(6));
         STACK_HOLDS("a chat asked for");
+    }
+
+    // ---- the page shown in the window
+
+    // The page shown has come to rest in the window.
+    bool standsInTheWindow(QQuickItem* page)
+    {
+        return QTest::qWaitFor(
+                   [&] {
+                       return shell->currentPage() == page && !QmlShell::inTransition(page)
+                              && qAbs(shell->sceneRect(page).left()) < 0.5 && qAbs(shell->sceneRect(page).top()) < 0.5;
+                   },
+                   QmlShell::kSettleMs)
+               && shell->nextFrame();
+    }
+
+    // The member's click on the page shown does what it says: the page's
+    // Icons opens its picker (and closes it again), the friends page's
+    // Friends opens its menu, a dialog page's button closes it (and the page
+    // he lands on is held to the same).
+    void takesClicks(QQuickItem* page, const QString& what)
+    {
+        QVERIFY2(page, qPrintable(what + QStringLiteral(": no page")));
+        QVERIFY2(standsInTheWindow(page),
+                 qPrintable(QStringLiteral("%1 (%2) never stood in the window: it stands at %3, the stack shows page %4")
+                                .arg(what, page->property("pageType").toString())
+                                .arg(shell->sceneRect(page).left())
+                                .arg(shell->currentIndex())));
+        const QString type = page->property("windowType").toString();
+        if (type == QLatin1String("Friends")) {
+            QObject* menu = child(page, "friendsMenu");
+            QVERIFY(menu);
+            shell->click(control(page, "title_friends"));
+            QVERIFY2(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, QmlShell::kSettleMs),
+                     qPrintable(what + QStringLiteral(": the friends page's Friends opens no menu")));
+            QMetaObject::invokeMethod(menu, "close");
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        } else if (type == QLatin1String("Dialog")) {
+            const char* button = page->property("pageType").toString() == QLatin1String("Chat Options") ? "cancelButton"
+                                                                                                       : "okayButton";
+            QPointer<QQuickItem> dialog(page);
+            press(page, button);
+            // The page he lands on takes the window as the click is handled,
+            // before a frame could show another.
+            QQuickItem* landing = shell->currentPage();
+            QVERIFY2(landing != page && qAbs(shell->sceneRect(landing).left()) < 0.5,
+                     qPrintable(QStringLiteral("%1: its button leaves %2 at %3")
+                                    .arg(what, landing->property("pageType").toString())
+                                    .arg(shell->sceneRect(landing).left())));
+            QVERIFY2(QTest::qWaitFor([&] { return !dialog; }, QmlShell::kSettleMs),
+                     qPrintable(what + QStringLiteral(": its button does not close it")));
+            takesClicks(shell->currentPage(), QStringLiteral("the page the member lands on"));
+        } else {
+            press(page, "iconsButton");
+            QVERIFY2(QTest::qWaitFor([&] { return shell->overlays().size() == 1; }, QmlShell::kSettleMs),
+                     qPrintable(what + QStringLiteral(": its Icons opens no picker")));
+            press(page, "iconsButton");
+            QTRY_VERIFY(shell->overlays().isEmpty());
+        }
+    }
+
+    void pageShownTakesClicks_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("msPerFrame");
+        for (const char* road : {"a chat options page opened on the friends page, submitted",
+                                 "the friends page, and a chat options page over it at once",
+                                 "a chat waiting under Chats, chosen on the lobby",
+                                 "a flag as the member goes to the lobby",
+                                 "his table's page as the table closes",
+                                 "a chat's options page, a flag over it, both closed"}) {
+            for (int msPerFrame : {16, 400})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 ms a frame").arg(QLatin1String(road)).arg(msPerFrame)))
+                    << QString::fromLatin1(road) << msPerFrame;
+        }
+    }
+    // Whatever the stack did just before (a page added, one taken out, the
+    // page shown changed again), on a machine that draws a frame every
+    // 16 ms or only one for 400 ms of its animations, the page shown stands
+    // in the window and does what the member clicks.
+    void pageShownTakesClicks()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, msPerFrame);
+        FramesApartClock clock(msPerFrame);
+        clock.install();
+        start();
+        openPlaces();
+        // Two chats whose first lines wait, listed under Chats.
+        shell->call("addChat", {"ann", 56, 0, member(56), kMine, "hi"});
+        shell->call("addChat", {"cy", 57, 0, member(57), kMine, "hello"});
+        QVERIFY(showPlace(QStringLiteral("lobby")));
+        QVERIFY(standsInTheWindow(lobbyPage()));
+
+        QQuickItem* shown = nullptr;
+        if (road.startsWith(QLatin1String("a chat options page opened"))) {
+            shell->call("moveToFriends", {0});
+            QVERIFY(standsInTheWindow(friendsPage()));
+            shell->call("moveToChatOptions", {-1});
+            QQuickItem* options = pageOfType(QStringLiteral("Chat Options"));
+            QVERIFY(standsInTheWindow(options));
+            press(options, "submitButton");
+            shown = friendsPage();
+        } else if (road.startsWith(QLatin1String("the friends page"))) {
+            shell->call("moveToFriends", {0});
+            shell->call("moveToChatOptions", {-1});
+            shown = pageOfType(QStringLiteral("Chat Options"));
+        } else if (road.startsWith(QLatin1String("a chat waiting"))) {
+            shell->call("moveToChat", {57, 0});
+            shown = chatPage(57);
+
+        } else if (road.startsWith(QLatin1String("a flag"))) {
+            QVERIFY(showPlace(QStringLiteral("chat 55")));
+            QVERIFY(standsInTheWindow(chatPage(55)));
+            shell->call("moveToLobby", {0});
+            shell->call("createFlagPage", {"Flag", "Mind your words"});
+            shown = pageOfType(QStringLiteral("Flag"));
+        } else if (road.startsWith(QLatin1String("a chat's options page"))) {
+            // The flag returns to the options page, whose Cancel returns
+            // to the chat.
+            QVERIFY(showPlace(QStringLiteral("chat 55")));
+            QVERIFY(standsInTheWindow(chatPage(55)));
+            shell->call("moveToChatOptions", {-1});
+            QQuickItem* options = pageOfType(QStringLiteral("Chat Options"));
+            QVERIFY(standsInTheWindow(options));
+            shell->call("createFlagPage", {"Flag", "Mind your words"});
+            QQuickItem* flag = pageOfType(QStringLiteral("Flag"));
+            QVERIFY(standsInTheWindow(flag));
+            QPointer<QQuickItem> flagPage(flag);
+            press(flag, "okayButton");
+            QTRY_VERIFY(!flagPage);
+            QVERIFY(standsInTheWindow(options));
+            press(options, "cancelButton");
+            shown = chatPage(55);
+        } else {
+            shell->call("moveToGame", {12});
+            shell->call("removeTableObject", {12});
+            shown = lobbyPage();
+        }
+        takesClicks(shown, road);
+        STACK_HOLDS("the road");
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        clock.uninstall();
     }
 };
 

@@ -7,15 +7,24 @@
 // pages, by their buttons and by Return, sends lines, opens pickers and
 // picks icons, enters and leaves the room (also in the middle of the
 // room's waits, from inside them), sits, watches, starts and leaves tables
-// and answers his game's own pages, opens, switches and ends chats; the
-// servers send first lines, lines with markup and from a member whose name
+// and answers his game's own pages, opens, switches and ends chats, and
+// with a picker open he also acts on the page around it, wherever his
+// mouse reaches (a word to another page, a menu, a Chats entry, the line,
+// a row of the lobby); the servers send first lines, lines with markup and from a member whose name
 // has markup, the server's own voice, grant his talk requests, change
 // conferences, flag him, put him out, drop the line, refuse or never
 // answer an entry, close his table, have his game open its options page
 // and boot him. A kind of step not yet drawn in a walk is drawn more
 // readily than one drawn often, so every kind the walk knows comes in
-// every run: the walk prints how often each was drawn, and the suite's
-// run fails when one never was.
+// every run: the walk prints how often each was drawn (a step that found
+// nothing to do is not counted), and the suite's run fails when one never
+// was.
+//
+// Each step waits until what it did is in place and at rest before the
+// next is drawn: the page or overlay it opens shows, the one it closes is
+// gone, every menu has finished opening or closing, a line sent has left
+// its field, and the page shown stands in the window. So a seed takes the
+// same steps on any machine at any load.
 //
 // After every step, those inside a wait too, the window must hold:
 // - the page shown is visible and has come to rest inside the window;
@@ -40,7 +49,8 @@
 // - the counters, the chat list and lobbyOpened say what the stack holds;
 // - nothing logged a warning, from the window's load on, and no page
 //   fetched the picture a name or a line with markup points to;
-// - a menu of the lobby page he opened stays open while he is on the page;
+// - a menu of the lobby page he opened stays open while he is on the page
+//   and goes with it when another page takes the window;
 // and a chat he asked for shows when its grant comes unless he is on a
 // dialog page then (it waits, listed). Which page opened which is the
 // walk's own account, kept from what it saw after each step.
@@ -90,6 +100,17 @@ constexpr int kGameAsksResign = 77;
 // this over n + 1, and four times that while n is 0: a kind the walk has
 // not tried yet is tried soon.
 constexpr int kNovelty = 8;
+// A Chats menu's mark that chats came or went since it was last opened.
+constexpr char kChatsChangedSinceOpened[] = "walkChatsChangedSinceOpened";
+// A menu's mark that it was last opened during the room's login, while
+// the room's own window comes up beside the main window.
+constexpr char kOpenedDuringTheLogin[] = "walkOpenedDuringTheLogin";
+constexpr char kDuringTheLogin[] = "during the room's login";
+// The Chats steps of kinds of their own.
+constexpr char kChatsDuringTheLogin[] = "member: a Chats menu during the room's login";
+constexpr char kChatsAfterChange[] = "member: a Chats menu after chats came or went";
+constexpr char kChatsOfTheLoginAfterChange[] =
+    "member: a Chats menu chosen from during the room's login, after chats came or went";
 
 using seededwalk::Draws;
 using seededwalk::seedsFrom;
@@ -123,7 +144,31 @@ struct Choice
     int weight = 1;
     std::function<bool()> run;
     Landing landing;
+    // What the member's first click of the step lands on, where the page
+    // has it: around an open picker he takes only the steps whose first
+    // click his mouse can reach.
+    QPointer<QQuickItem> reach;
 };
+
+// What the member does on the page around an open picker, by the page's
+// kind of step: each a kind of its own, drawn in every suite run.
+QString aroundPickerKind(const QString& pageKind)
+{
+    const QString control = pageKind.section(QStringLiteral(" > "), 1);
+    if (pageKind == QLatin1String("member: chat > Lobby") || pageKind == QLatin1String("member: table > Go to Lobby"))
+        return QStringLiteral("member: around a picker > the way to the lobby");
+    if (pageKind == QLatin1String("member: chat > Friends"))
+        return QStringLiteral("member: around a picker > the way to the friends page");
+    if (control == QLatin1String("Chats"))
+        return QStringLiteral("member: around a picker > a chat under Chats");
+    if (control == QLatin1String("Send") || control == QLatin1String("Return"))
+        return QStringLiteral("member: around a picker > the line");
+    if (control == QLatin1String("Icons"))
+        return QStringLiteral("member: around a picker > Icons");
+    if (control.contains(QLatin1String("row")))
+        return QStringLiteral("member: around a picker > a row of the lobby");
+    return QStringLiteral("member: around a picker > a menu of the page");
+}
 
 // Every kind of step the walk knows. Each is drawn in every suite run.
 const QStringList& knownKinds()
@@ -132,6 +177,15 @@ const QStringList& knownKinds()
         // The member's, on an overlay.
         "member: closes a menu he left open", "member: picker > Close", "member: picker > an icon",
         "member: box > Okay", "member: box > Start Chat",
+        // On the page around an open picker, where his mouse reaches.
+        "member: around a picker > the way to the lobby", "member: around a picker > the way to the friends page",
+        "member: around a picker > a chat under Chats", "member: around a picker > the line",
+        "member: around a picker > Icons", "member: around a picker > a row of the lobby",
+        "member: around a picker > a menu of the page",
+        // A Chats menu during the room's login, and one opened again after
+        // chats came or went while it was closed (last opened elsewhen, or
+        // during the room's login).
+        kChatsDuringTheLogin, kChatsAfterChange, kChatsOfTheLoginAfterChange,
         // On the listings and the friends page.
         "member: listings > Friends", "member: listings > the room", "member: friends page > Friends",
         "member: friends page > Help > About Mobile", "member: friends page > Options > Chat Options",
@@ -215,6 +269,7 @@ private:
     int inside = 0;             // steps running inside a wait
     QString insideContext;      // "during the site's room check", ...
     Landing stepLanding;        // of the step under way
+    bool stepActed = true;      // the step under way did what it says
 
     // How often each kind was drawn: in this walk, and in the whole run.
     QHash<QString, int> drawnInWalk;
@@ -340,8 +395,51 @@ private:
         return inside.contains(shell->sceneRect(item).center());
     }
 
-    // A click as the member's: once the item has come into the window and
-    // nothing lies over it.
+    // An item of a popup (a menu's entry) lies over every overlay.
+    static bool inPopup(QQuickItem* item)
+    {
+        for (QQuickItem* p = item; p; p = p->parentItem()) {
+            if (p->inherits("QQuickPopupItem"))
+                return true;
+        }
+        return false;
+    }
+
+    // A point of the item the member's mouse reaches: in the window and
+    // under no overlay's frame, its centre where it can; none when the
+    // overlays hide all of it.
+    bool reachablePoint(QQuickItem* item, QPointF* at) const
+    {
+        const QRectF rect =
+            shell->sceneRect(item).intersected(QRectF(0, 0, shell->window->width(), shell->window->height()));
+        if (rect.isEmpty() || !item->isVisible())
+            return false;
+        if (inPopup(item) || isOverlayItem(item) || !covered(rect.center())) {
+            *at = rect.center();
+            return true;
+        }
+        constexpr int kAcross = 9;
+        for (int i = 0; i < kAcross; ++i) {
+            for (int j = 0; j < kAcross; ++j) {
+                const QPointF p(rect.left() + rect.width() * (i + 0.5) / kAcross,
+                                rect.top() + rect.height() * (j + 0.5) / kAcross);
+                if (!covered(p)) {
+                    *at = p;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    bool reachable(QQuickItem* item) const
+    {
+        QPointF at;
+        return item && reachablePoint(item, &at);
+    }
+
+    // A click as the member's: once the item has come into the window, on
+    // a point of it no overlay covers.
     bool click(QQuickItem* item, const QString& what)
     {
         QPointer<QQuickItem> target(item);
@@ -352,10 +450,10 @@ private:
         if (!QTest::qWaitFor([&] { return !target || (!QmlShell::inTransition(target) && inWindow(target)); }, kWaitMs)
             || !target)
             return fail(what + QStringLiteral(" never came into the window"));
-        const QPointF centre = shell->sceneRect(target).center();
-        if (covered(centre) && !isOverlayItem(target))
+        QPointF at;
+        if (!reachablePoint(target, &at))
             return fail(what + QStringLiteral(" lies under a box"));
-        shell->click(centre);
+        shell->click(at);
         return true;
     }
 
@@ -461,19 +559,39 @@ private:
                 options << entry;
         }
         if (options.isEmpty()) {
-            detail(QStringLiteral(" (nothing to choose)"));
+            didNothing(QStringLiteral("nothing to choose"));
             return closeMenu(menu);
         }
         QQuickItem* chosen = options.at(draws->below(options.size()));
         const QString text = chosen->property("text").toString();
         detail(QStringLiteral(" > ") + text);
+        // An entry of a Chats menu shows the chat it lists.
+        QPointer<QQuickItem> listed;
+        if (menu->objectName() == QLatin1String("chatsMenu")) {
+            const int index = chosen->objectName().section(QLatin1Char('_'), 1).toInt();
+            const QString entry = QStringLiteral("chatList.get(%1).").arg(index);
+            listed = chatPage(uint32_t(qint64(shell->js(entry + QStringLiteral("chat1")).toDouble())),
+                              shell->js(entry + QStringLiteral("chat2")).toInt());
+            if (!listed)
+                return fail(QStringLiteral("%1 under Chats lists no chat page").arg(text));
+        }
         QPointer<QObject> open(menu);
         if (!click(chosen, text))
             return false;
-        // A chosen entry closes its menu (an entry that opens another menu
-        // leaves that one open).
-        return QTest::qWaitFor([&] { return !open || !open->property("opened").toBool(); }, kWaitMs)
-               || fail(QStringLiteral("the menu %1 stays open after %2").arg(what, text));
+        // A chosen entry closes its menu, and it is gone before the next
+        // step (an entry that opens another menu leaves that one open).
+        if (!QTest::qWaitFor([&] { return !open || !open->property("visible").toBool(); }, kWaitMs))
+            return fail(QStringLiteral("the menu %1 stays open after %2").arg(what, text));
+        return !listed || shows(listed, text + QStringLiteral(" under Chats"));
+    }
+
+    // The step's page is shown: the one it opens has taken the window.
+    bool shows(QQuickItem* page, const QString& what)
+    {
+        QPointer<QQuickItem> wanted(page);
+        return QTest::qWaitFor([&] { return !wanted || current() == wanted; }, kWaitMs)
+               || fail(QStringLiteral("%1 does not show %2: the page shown is %3")
+                           .arg(what, wanted ? nameOf(wanted) : QStringLiteral("a page gone"), nameOf(current())));
     }
 
     // A menu another click opened (a table's seat menu, a menu's submenu),
@@ -482,6 +600,8 @@ private:
     {
         if (!QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, kWaitMs))
             return fail(QStringLiteral("the menu %1 does not open").arg(what));
+        menu->setProperty(kChatsChangedSinceOpened, false);
+        menu->setProperty(kOpenedDuringTheLogin, duringTheLogin());
         return nextFrame();
     }
 
@@ -490,36 +610,33 @@ private:
         return names.contains(entry->objectName()) || names.contains(entry->property("text").toString());
     }
 
-    // Any popup menu left open, closed: a step never leaves one open.
+    // No step leaves a menu open but the one the member looks at.
     bool menusClosed()
     {
-        QList<QObject*> popups = shell->window->contentItem()->findChildren<QObject*>();
-        for (int i = 0; i < shell->pageCount(); ++i)
-            popups << shell->pageAt(i)->findChildren<QObject*>();
-        for (QObject* popup : qAsConst(popups)) {
-            if (popup != heldMenu && popup->inherits("QQuickMenu") && popup->property("opened").toBool())
+        for (QObject* popup : popups()) {
+            if (popup != heldMenu && popup->inherits("QQuickMenu") && popup->property("visible").toBool())
                 return fail(QStringLiteral("a menu (%1) was left open").arg(popup->objectName()));
         }
         return true;
     }
 
-    // The menu the member looks at stays open while he is on its page. One
-    // whose page was taken from under it may close or stay; he closes it
-    // himself then.
+    // The menu the member looks at stays open while he is on its page, and
+    // goes with the page when another takes the window: no entry of it
+    // shows over a page it does not act on.
     bool heldMenuStays()
     {
         if (!heldMenu)
             return true;
-        const bool open = heldMenu->property("opened").toBool();
+        const bool open = heldMenu->property("visible").toBool();
+        const QString name = heldMenuName;
         if (!heldMenuPage || current() != heldMenuPage) {
-            heldMenuPage = nullptr;
-            if (!open)
-                heldMenu = nullptr;
-            return true;
+            heldMenu = nullptr;
+            return !open
+                   || fail(QStringLiteral("the %1 menu he opened on the lobby page stays open over %2")
+                               .arg(name, nameOf(current())));
         }
         if (open)
             return true;
-        const QString name = heldMenuName;
         heldMenu = nullptr;
         return fail(QStringLiteral("the %1 menu he opened on the lobby page closed by itself").arg(name));
     }
@@ -619,8 +736,29 @@ private:
         return true;
     }
 
+    // The popups of the window and its pages: the menus.
+    QList<QObject*> popups() const
+    {
+        QList<QObject*> out;
+        QList<QObject*> all = shell->window->contentItem()->findChildren<QObject*>();
+        for (int i = 0; i < shell->pageCount(); ++i)
+            all << shell->pageAt(i)->findChildren<QObject*>();
+        for (QObject* o : qAsConst(all)) {
+            if (o->inherits("QQuickPopup") && !out.contains(o))
+                out << o;
+        }
+        return out;
+    }
+
+    // A popup that has finished opening or closing: wholly open, or gone.
+    static bool popupAtRest(QObject* popup)
+    {
+        return !popup->property("visible").toBool() || popup->property("opened").toBool();
+    }
+
     // Everything the step set going has happened: the events it posted are
-    // handled, the window has drawn and the page shown has come to rest.
+    // handled, the window has drawn, every menu has finished opening or
+    // closing and the page shown has come to rest.
     bool settle()
     {
         for (int i = 0; i < 3; ++i) {
@@ -629,6 +767,19 @@ private:
         }
         if (!nextFrame())
             return false;
+        QStringList moving;
+        const bool still = QTest::qWaitFor(
+            [&] {
+                moving.clear();
+                for (QObject* popup : popups()) {
+                    if (!popupAtRest(popup))
+                        moving << popup->objectName();
+                }
+                return moving.isEmpty();
+            },
+            kWaitMs);
+        if (!still)
+            return fail(QStringLiteral("menus never finished opening or closing: ") + moving.join(QStringLiteral(", ")));
         if (!QTest::qWaitFor([&] { return pageAtRest(current()); }, kWaitMs)) {
             // Where the stack and its view stand, and each page, for a
             // failure that a busy machine's timing brings about.
@@ -729,6 +880,7 @@ private:
     // it are now opened from its own opener.
     void updateAccount()
     {
+        bool chatsChanged = false;
         QSet<int> onStack;
         int opener = lastShown;
         for (int i = 0; i < shell->pageCount(); ++i) {
@@ -756,6 +908,7 @@ private:
                     opener = serial;
                 }
                 seen.insert(serial, entry);
+                chatsChanged = chatsChanged || entry.windowType == QLatin1String("Chat");
             } else if (typeOf(page) != QLatin1String("Dialog")) {
                 // A chat that became a conference is named anew.
                 seen[serial].name = describe(page);
@@ -766,12 +919,22 @@ private:
         for (int serial : known) {
             if (onStack.contains(serial))
                 continue;
+            chatsChanged = chatsChanged || seen.value(serial).windowType == QLatin1String("Chat");
             const int openerOfGone = seen.value(serial).opener;
             for (auto it = seen.begin(); it != seen.end(); ++it) {
                 if (it->opener == serial)
                     it->opener = openerOfGone;
             }
             seen.remove(serial);
+        }
+        // Every Chats menu opened before has entries it did not show then,
+        // or lacks some it showed.
+        if (chatsChanged) {
+            for (int i = 0; i < shell->pageCount(); ++i) {
+                QObject* chats = pageChild(shell->pageAt(i), "chatsMenu");
+                if (chats && chats->property(kChatsChangedSinceOpened).isValid())
+                    chats->setProperty(kChatsChangedSinceOpened, true);
+            }
         }
         lastShown = serialOf(current());
     }
@@ -971,17 +1134,29 @@ private:
         ++drawnInRun[kind];
     }
 
+    // The step under way found nothing to do: it is logged, and not
+    // counted as a draw of its kind.
+    void didNothing(const QString& why)
+    {
+        detail(QStringLiteral(" (%1)").arg(why));
+        stepActed = false;
+    }
+
     bool take(const Choice& choice)
     {
-        count(choice.kind);
         const QString who = choice.kind.section(QStringLiteral(": "), 0, 0);
         logStep(QStringLiteral("%1%2: %3")
                     .arg(who, inside ? QStringLiteral(" (") + insideContext + QLatin1Char(')') : QString(),
                          choice.what));
         const Landing outer = stepLanding;
+        const bool outerActed = stepActed;
         stepLanding = choice.landing;
+        stepActed = true;
         const bool done = choice.run() && holds(who == QLatin1String("member"));
+        if (stepActed)
+            count(choice.kind);
         stepLanding = outer;
+        stepActed = outerActed;
         return done;
     }
 
@@ -1017,7 +1192,11 @@ private:
             {"member: lobby > Lobby", "friends page"},
             {"member: friends page > Chats", "chat"},
             {"member: lobby > Chats", "chat"},
-            {"member: chat > Chats", "chat"}};
+            {"member: chat > Chats", "chat"},
+            {"member: lobby > Icons", "the lobby's picker"},
+            {"member: table > Icons", "a game page's picker"},
+            {"member: chat > Icons", "a chat's picker"},
+            {"member: chat > Options > Exit", "a Chats menu after chats came or went"}};
         return pages;
     }
 
@@ -1031,6 +1210,19 @@ private:
                 if (kind.startsWith(QLatin1String("member: ")))
                     onPage[kind.section(QStringLiteral(": "), 1).section(QStringLiteral(" > "), 0, 0)] << kind;
             }
+            // An open picker of a page: its own steps and those around it
+            // that the page offers.
+            const QString around = QStringLiteral("member: around a picker > ");
+            const QStringList everywhere{QStringLiteral("member: picker > Close"), QStringLiteral("member: picker > an icon"),
+                                         around + QStringLiteral("the line"), around + QStringLiteral("Icons"),
+                                         around + QStringLiteral("a menu of the page")};
+            onPage[QStringLiteral("the lobby's picker")] = everywhere + QStringList{around + QStringLiteral("a row of the lobby"),
+                                                                                     around + QStringLiteral("a chat under Chats")};
+            onPage[QStringLiteral("a game page's picker")] = everywhere + QStringList{around + QStringLiteral("the way to the lobby")};
+            onPage[QStringLiteral("a chat's picker")] =
+                everywhere + QStringList{around + QStringLiteral("the way to the lobby"),
+                                         around + QStringLiteral("the way to the friends page"),
+                                         around + QStringLiteral("a chat under Chats")};
             onPage[QStringLiteral("table")] << QStringLiteral("member: his game's options page > Submit")
                                             << QStringLiteral("member: his game's options page > Cancel")
                                             << QStringLiteral("room: the table closes under him")
@@ -1119,7 +1311,7 @@ private:
     }
 
     void add(QList<Choice>& out, const QString& kind, const QString& what, int weight, std::function<bool()> run,
-             const Landing& landing = Landing())
+             const Landing& landing = Landing(), QQuickItem* reach = nullptr)
     {
         if (!knownKinds().contains(kind)) {
             fail(QStringLiteral("the walk draws a kind it does not know: ") + kind);
@@ -1127,7 +1319,7 @@ private:
         }
         if (weight > 0)
             out << Choice{kind, what.isEmpty() ? kind.section(QStringLiteral(": "), 1) : what, weight, std::move(run),
-                          landing};
+                          landing, reach};
     }
 
     void memberChoices(QList<Choice>& out)
@@ -1149,7 +1341,7 @@ private:
                         detail(QStringLiteral(" by a click beside it"));
                         QMetaObject::invokeMethod(menu, "close");
                     }
-                    return QTest::qWaitFor([&] { return !menu || !menu->property("opened").toBool(); }, kWaitMs)
+                    return QTest::qWaitFor([&] { return !menu || !menu->property("visible").toBool(); }, kWaitMs)
                            || fail(QStringLiteral("the menu stays open"));
                 });
             return;
@@ -1157,13 +1349,39 @@ private:
         const QList<QObject*> overlays = shell->overlays();
         if (!overlays.isEmpty()) {
             overlayChoices(out, overlays.last());
+            if (isPicker(overlays.last()))
+                aroundPickerChoices(out);
             return;
         }
-        QQuickItem* page = current();
+        pageChoices(out, current());
+    }
+
+    // Around an open picker the member acts on the page too, wherever his
+    // mouse reaches: the steps whose first click lands on what no overlay
+    // covers, each drawn as a kind of its own.
+    void aroundPickerChoices(QList<Choice>& out)
+    {
+        QList<Choice> onPage;
+        pageChoices(onPage, current());
+        for (Choice& c : onPage) {
+            if (!c.reach || !reachable(c.reach))
+                continue;
+            if (!isChatsMenuKind(c.kind))
+                c.kind = aroundPickerKind(c.kind);
+            c.what = QStringLiteral("(around the picker) ") + c.what;
+            out << c;
+        }
+    }
+
+    // The member's steps on the page shown.
+    void pageChoices(QList<Choice>& out, QQuickItem* page)
+    {
         const QString type = typeOf(page);
         if (type == QLatin1String("Listings")) {
-            add(out, "member: listings > Friends", QString(), 3,
-                [this] { return click(pageItem(listingsPage(), "friendsButton"), QStringLiteral("Friends")); });
+            add(out, "member: listings > Friends", QString(), 3, [this] {
+                return click(pageItem(listingsPage(), "friendsButton"), QStringLiteral("Friends"))
+                       && shows(friendsPage(), QStringLiteral("the listings' Friends"));
+            });
             if (!inside && !entry && !roomIn() && !room.lobby->lobbyComm() && !shell->prop("bannerVisible").toBool())
                 // An entry that fails takes the pages over the room with
                 // it, which a member inside its waits may have opened.
@@ -1189,7 +1407,7 @@ private:
         if (!top)
             return;
         if (isPicker(top)) {
-            add(out, "member: picker > Close", QString(), 4,
+            add(out, "member: picker > Close", QString(), 2,
                 [this, top] { return click(pageItem(top, "closeButton"), QStringLiteral("the picker's Close")); });
             add(out, "member: picker > an icon", QString(), 2, [this, top] { return pickIcon(top); });
             return;
@@ -1271,10 +1489,11 @@ private:
                             [](QQuickItem* e) { return named(e, {"menuChatOptions"}); });
         });
         if (shell->prop("chatsAvailable").toBool())
-            add(out, "member: friends page > Chats", QString(), 3, [this, page] {
-                return chooseIn(pageItem(page, "title_chats"), pageChild(page, "chatsMenu"), QStringLiteral("Chats"),
-                                [](QQuickItem*) { return true; });
-            });
+            add(out, chatsKind(page, "member: friends page > Chats"), QStringLiteral("friends page > Chats"), 3,
+                [this, page] {
+                    return chooseIn(pageItem(page, "title_chats"), pageChild(page, "chatsMenu"),
+                                    QStringLiteral("Chats"), [](QQuickItem*) { return true; });
+                });
         add(out, "member: friends page > a roster row", QString(), 4, [this] {
             const QString name = QString::fromLatin1(kMembers[draws->below(4)].name);
             detail(QStringLiteral(": ") + name);
@@ -1283,14 +1502,18 @@ private:
         add(out, "member: friends page > the lobby button",
             QStringLiteral("friends page > ")
                 + (shell->prop("lobbyOpened").toBool() ? QStringLiteral("the lobby") : QStringLiteral("Lobby Listings")),
-            3, [this, page] { return click(pageItem(page, "listingsButtonRect"), QStringLiteral("the lobby button")); });
+            3, [this, page] {
+                QQuickItem* to = shell->prop("lobbyOpened").toBool() ? lobbyPage() : listingsPage();
+                return click(pageItem(page, "listingsButtonRect"), QStringLiteral("the lobby button"))
+                       && shows(to, QStringLiteral("the friends page's lobby button"));
+            });
     }
 
     bool clickRoster(const QString& name)
     {
         const int row = modelRowOf(friends->friendsModel, friendsList::UserNameRole, name);
         if (row < 0) {
-            detail(QStringLiteral(" (not in the roster)"));
+            didNothing(QStringLiteral("not in the roster"));
             return true;
         }
         if (QString(friendsPage()->property("selectedName").toString()) == name)
@@ -1312,33 +1535,51 @@ private:
     void lobbyPageChoices(QList<Choice>& out)
     {
         QQuickItem* page = lobbyPage();
-        add(out, "member: lobby > Lobby", QString(), 4, [this, page] {
-            return chooseIn(pageItem(page, "lobbyMenuWord"), pageChild(page, "lobbyMenu"), QStringLiteral("Lobby"),
-                            [](QQuickItem* e) { return named(e, {"Go To Friends", "chatOptionsEntry"}); });
-        });
+        QQuickItem* lobbyWord = pageItem(page, "lobbyMenuWord");
+        QQuickItem* toolsWord = pageItem(page, "toolsMenuWord");
+        add(
+            out, "member: lobby > Lobby", QString(), 4,
+            [this, page] {
+                return chooseIn(pageItem(page, "lobbyMenuWord"), pageChild(page, "lobbyMenu"), QStringLiteral("Lobby"),
+                                [](QQuickItem* e) { return named(e, {"Go To Friends", "chatOptionsEntry"}); });
+            },
+            Landing(), lobbyWord);
         add(
             out, "member: lobby > Lobby > Exit", QString(), 2,
             [this, page] {
                 return chooseIn(pageItem(page, "lobbyMenuWord"), pageChild(page, "lobbyMenu"), QStringLiteral("Lobby"),
                                 [](QQuickItem* e) { return named(e, {"exitEntry"}); });
             },
-            kRoomEnds);
-        add(out, "member: lobby > Tools", QString(), 4, [this, page] {
-            return chooseIn(pageItem(page, "toolsMenuWord"), pageChild(page, "toolsMenu"), QStringLiteral("Tools"),
-                            [](QQuickItem* e) { return named(e, {"flagWarningEntry", "Get IP", "Get Ping", "Bad Nick"}); });
-        });
-        add(out, "member: lobby > Tools > Friends Menu...", QString(), 2, [this, page] { return lobbyFriendsActions(page); });
+            kRoomEnds, lobbyWord);
+        add(
+            out, "member: lobby > Tools", QString(), 4,
+            [this, page] {
+                return chooseIn(pageItem(page, "toolsMenuWord"), pageChild(page, "toolsMenu"), QStringLiteral("Tools"),
+                                [](QQuickItem* e) {
+                                    return named(e, {"flagWarningEntry", "Get IP", "Get Ping", "Bad Nick"});
+                                });
+            },
+            Landing(), toolsWord);
+        add(
+            out, "member: lobby > Tools > Friends Menu...", QString(), 2, [this, page] { return lobbyFriendsActions(page); },
+            Landing(), toolsWord);
         if (shell->prop("chatsAvailable").toBool())
-            add(out, "member: lobby > Chats", QString(), 2, [this, page] {
-                return chooseIn(pageItem(page, "chatsMenuWord"), pageChild(page, "chatsMenu"), QStringLiteral("Chats"),
-                                [](QQuickItem*) { return true; });
-            });
+            add(
+                out, chatsKind(page, "member: lobby > Chats"), QStringLiteral("lobby > Chats"), 2,
+                [this, page] {
+                    return chooseIn(pageItem(page, "chatsMenuWord"), pageChild(page, "chatsMenu"),
+                                    QStringLiteral("Chats"), [](QQuickItem*) { return true; });
+                },
+                Landing(), pageItem(page, "chatsMenuWord"));
         seatChoices(out, page);
-        add(out, "member: lobby > a member's row", QString(), 2, [this] {
-            const QString name = QString::fromLatin1(kMembers[draws->below(4)].name);
-            detail(QStringLiteral(": ") + name);
-            return clickMemberRow(name);
-        });
+        add(
+            out, "member: lobby > a member's row", QString(), 2,
+            [this] {
+                const QString name = QString::fromLatin1(kMembers[draws->below(4)].name);
+                detail(QStringLiteral(": ") + name);
+                return clickMemberRow(name);
+            },
+            Landing(), shell->item(QStringLiteral("popList")));
         add(out, "member: lobby > opens a menu and reads it", QString(), 2, [this, page] {
             static const char* const kMenus[][3] = {{"lobbyMenuWord", "lobbyMenu", "Lobby"},
                                                     {"toolsMenuWord", "toolsMenu", "Tools"},
@@ -1353,7 +1594,7 @@ private:
             heldMenuPage = page;
             heldMenuName = name;
             return true;
-        });
+        }, Landing(), lobbyWord);
         lineChoices(out, page, QStringLiteral("lobby"), "chatEntry");
     }
 
@@ -1394,12 +1635,17 @@ private:
         for (int table : {1, 2}) {
             if (seatedElsewhere(table))
                 continue;
+            QQuickItem* row = pageItem(page, qPrintable(QStringLiteral("tableRow%1").arg(table - 1)));
             if (room.model->isPlaying(table)) {
-                add(out, "member: lobby > his game's row", QStringLiteral("lobby > table %1's row (his game)").arg(table),
-                    3, [this, page, table] {
+                add(
+                    out, "member: lobby > his game's row", QStringLiteral("lobby > table %1's row (his game)").arg(table),
+                    3,
+                    [this, page, table] {
                         return click(pageItem(page, qPrintable(QStringLiteral("tableRow%1").arg(table - 1))),
-                                     QStringLiteral("table %1's row").arg(table));
-                    });
+                                     QStringLiteral("table %1's row").arg(table))
+                               && shows(tablePage(table), QStringLiteral("his game's row"));
+                    },
+                    Landing(), row);
                 continue;
             }
             for (const SeatEntry& e : entries) {
@@ -1412,11 +1658,14 @@ private:
                     continue;
                 const QString kind = QString::fromLatin1(e.kind);
                 const QString prefix = QString::fromLatin1(e.prefix);
-                add(out, kind, QStringLiteral("lobby > table %1 > %2").arg(table).arg(kind.section(QLatin1Char('>'), -1).trimmed()),
-                    3, [this, page, table, prefix, seats] {
+                add(
+                    out, kind,
+                    QStringLiteral("lobby > table %1 > %2").arg(table).arg(kind.section(QLatin1Char('>'), -1).trimmed()), 3,
+                    [this, page, table, prefix, seats] {
                         const int seat = seats.at(draws->below(seats.size()));
                         return chooseSeatEntry(page, table, prefix + QString::number(seat));
-                    });
+                    },
+                    Landing(), row);
             }
         }
     }
@@ -1443,7 +1692,7 @@ private:
                 opener = e;
         }
         if (!opener) {
-            detail(QStringLiteral(" (not offered)"));
+            didNothing(QStringLiteral("not offered"));
             return closeMenu(tools);
         }
         QObject* actions = pageChild(page, "friendsActions");
@@ -1457,7 +1706,7 @@ private:
         const int row = modelRowOf(room.model->population(), populationList::UserNameRole, name);
         QQuickItem* list = shell->item(QStringLiteral("popList"));
         if (row < 0 || !list) {
-            detail(QStringLiteral(" (not listed)"));
+            didNothing(QStringLiteral("not listed"));
             return true;
         }
         // ListView.Contain
@@ -1468,24 +1717,61 @@ private:
         return click(item, QStringLiteral("the member row of ") + name);
     }
 
-    // Icons, Send and Return on a page's chat line.
+    // The picker the page opened, when it is open.
+    QObject* pickerOf(QQuickItem* page) const
+    {
+        for (QObject* overlay : shell->overlays()) {
+            if (isPicker(overlay) && pickerPage(overlay) == page)
+                return overlay;
+        }
+        return nullptr;
+    }
+
+    // Icons, Send and Return on a page's chat line: Icons opens the page's
+    // picker or closes it, a line sent leaves the line empty and the
+    // page's picker closed.
     void lineChoices(QList<Choice>& out, QQuickItem* page, const QString& where, const char* field)
     {
         const QString kind = QStringLiteral("member: %1 > ").arg(typeOf(page) == QLatin1String("Lobby") ? QStringLiteral("lobby")
                                                                  : typeOf(page) == QLatin1String("Table") ? QStringLiteral("table")
                                                                                                           : QStringLiteral("chat"));
         QPointer<QQuickItem> p(page);
-        add(out, kind + QStringLiteral("Icons"), where + QStringLiteral(" > Icons"), 2,
-            [this, p] { return click(pageItem(p, "iconsButton"), QStringLiteral("Icons")); });
-        add(out, kind + QStringLiteral("Send"), where + QStringLiteral(" > types a line, Send"), 2, [this, p, field] {
-            type(pageItem(p, field), QStringLiteral("hello"));
-            return click(pageItem(p, "sendButton"), QStringLiteral("Send"));
-        });
-        add(out, kind + QStringLiteral("Return"), where + QStringLiteral(" > types a line, Return"), 2, [this, p, field] {
-            QQuickItem* line = pageItem(p, field);
-            type(line, QStringLiteral("hi there"));
-            return pressReturnIn(line, QStringLiteral("the chat line"));
-        });
+        add(
+            out, kind + QStringLiteral("Icons"), where + QStringLiteral(" > Icons"), 3,
+            [this, p] {
+                const bool wasOpen = pickerOf(p) != nullptr;
+                if (!click(pageItem(p, "iconsButton"), QStringLiteral("Icons")))
+                    return false;
+                return QTest::qWaitFor([&] { return !p || (pickerOf(p) != nullptr) != wasOpen; }, kWaitMs)
+                       || fail(QStringLiteral("Icons of %1 %2 its picker")
+                                   .arg(nameOf(p), wasOpen ? QStringLiteral("does not close") : QStringLiteral("opens no")));
+            },
+            Landing(), pageItem(page, "iconsButton"));
+        add(
+            out, kind + QStringLiteral("Send"), where + QStringLiteral(" > types a line, Send"), 2,
+            [this, p, field] {
+                type(pageItem(p, field), QStringLiteral("hello"));
+                return click(pageItem(p, "sendButton"), QStringLiteral("Send")) && lineSent(p, field);
+            },
+            Landing(), pageItem(page, "sendButton"));
+        add(
+            out, kind + QStringLiteral("Return"), where + QStringLiteral(" > types a line, Return"), 2,
+            [this, p, field] {
+                QQuickItem* line = pageItem(p, field);
+                type(line, QStringLiteral("hi there"));
+                return click(line, QStringLiteral("the chat line"))
+                       && pressReturnIn(line, QStringLiteral("the chat line")) && lineSent(p, field);
+            },
+            Landing(), pageItem(page, field));
+    }
+
+    bool lineSent(QQuickItem* page, const char* field)
+    {
+        QPointer<QQuickItem> p(page);
+        return QTest::qWaitFor(
+                   [&] { return !p || (pageItem(p, field)->property("text").toString().isEmpty() && !pickerOf(p)); },
+                   kWaitMs)
+               || fail(QStringLiteral("the line sent on %1 stays in its field or leaves its picker open").arg(nameOf(p)));
     }
 
     // ---- a game page
@@ -1495,20 +1781,35 @@ private:
         const int table = page->property("tableNum").toInt();
         const QString where = QStringLiteral("table %1").arg(table);
         QPointer<QQuickItem> p(page);
-        add(out, "member: table > Table > Chat Options", where + QStringLiteral(" > Table > Chat Options"), 3, [this, p] {
-            return chooseIn(pageItem(p, "tableWord"), pageChild(p, "tableMenu"), QStringLiteral("Table"),
-                            [](QQuickItem* e) { return named(e, {"chatOptionsItem"}); });
-        });
-        add(out, "member: table > Table > Leave Table", where + QStringLiteral(" > Table > Leave Table"), 2, [this, p] {
-            return chooseIn(pageItem(p, "tableWord"), pageChild(p, "tableMenu"), QStringLiteral("Table"),
-                            [](QQuickItem* e) { return named(e, {"leaveItem"}); });
-        });
-        add(out, "member: table > Help > About Mobile", where + QStringLiteral(" > Help > About Mobile"), 2, [this, p] {
-            return chooseIn(pageItem(p, "helpWord"), pageChild(p, "helpMenu"), QStringLiteral("Help"),
-                            [](QQuickItem* e) { return named(e, {"aboutItem"}); });
-        });
-        add(out, "member: table > Go to Lobby", where + QStringLiteral(" > Go to Lobby"), 2,
-            [this, p] { return click(pageItem(p, "lobbyWord"), QStringLiteral("Go to Lobby")); });
+        QQuickItem* tableWord = pageItem(page, "tableWord");
+        add(
+            out, "member: table > Table > Chat Options", where + QStringLiteral(" > Table > Chat Options"), 3,
+            [this, p] {
+                return chooseIn(pageItem(p, "tableWord"), pageChild(p, "tableMenu"), QStringLiteral("Table"),
+                                [](QQuickItem* e) { return named(e, {"chatOptionsItem"}); });
+            },
+            Landing(), tableWord);
+        add(
+            out, "member: table > Table > Leave Table", where + QStringLiteral(" > Table > Leave Table"), 2,
+            [this, p] {
+                return chooseIn(pageItem(p, "tableWord"), pageChild(p, "tableMenu"), QStringLiteral("Table"),
+                                [](QQuickItem* e) { return named(e, {"leaveItem"}); });
+            },
+            Landing(), tableWord);
+        add(
+            out, "member: table > Help > About Mobile", where + QStringLiteral(" > Help > About Mobile"), 2,
+            [this, p] {
+                return chooseIn(pageItem(p, "helpWord"), pageChild(p, "helpMenu"), QStringLiteral("Help"),
+                                [](QQuickItem* e) { return named(e, {"aboutItem"}); });
+            },
+            Landing(), pageItem(page, "helpWord"));
+        add(
+            out, "member: table > Go to Lobby", where + QStringLiteral(" > Go to Lobby"), 2,
+            [this, p] {
+                return click(pageItem(p, "lobbyWord"), QStringLiteral("Go to Lobby"))
+                       && shows(lobbyPage(), QStringLiteral("Go to Lobby"));
+            },
+            Landing(), pageItem(page, "lobbyWord"));
         lineChoices(out, page, where, "chatField");
     }
 
@@ -1518,32 +1819,74 @@ private:
     {
         const QString where = describe(page);
         QPointer<QQuickItem> p(page);
-        add(out, "member: chat > Options > Chat Options", where + QStringLiteral(" > Options > Chat Options"), 3, [this, p] {
-            return chooseIn(pageItem(p, "header_options"), pageChild(p, "optionsMenu"), QStringLiteral("Options"),
-                            [](QQuickItem* e) { return named(e, {"menuChatOptions"}); });
-        });
+        QQuickItem* options = pageItem(page, "header_options");
+        add(
+            out, "member: chat > Options > Chat Options", where + QStringLiteral(" > Options > Chat Options"), 3,
+            [this, p] {
+                return chooseIn(pageItem(p, "header_options"), pageChild(p, "optionsMenu"), QStringLiteral("Options"),
+                                [](QQuickItem* e) { return named(e, {"menuChatOptions"}); });
+            },
+            Landing(), options);
         add(
             out, "member: chat > Options > Exit", where + QStringLiteral(" > Options > Exit"), 2,
             [this, p] {
                 return chooseIn(pageItem(p, "header_options"), pageChild(p, "optionsMenu"), QStringLiteral("Options"),
                                 [](QQuickItem* e) { return named(e, {"menuExit"}); });
             },
-            Landing{QStringLiteral("friends"), 0, false, true});
-        add(out, "member: chat > Help > About Mobile", where + QStringLiteral(" > Help > About Mobile"), 2, [this, p] {
-            QObject* about = pageChild(p, "menuHelpAbout");
-            QObject* help = about ? about->property("menu").value<QObject*>() : nullptr;
-            return chooseIn(pageItem(p, "header_help"), help, QStringLiteral("Help"),
-                            [](QQuickItem* e) { return named(e, {"menuHelpAbout"}); });
-        });
-        add(out, "member: chat > Chats", where + QStringLiteral(" > Chats"), 2, [this, p] {
-            return chooseIn(pageItem(p, "header_chats"), pageChild(p, "chatsMenu"), QStringLiteral("Chats"),
-                            [](QQuickItem*) { return true; });
-        });
-        add(out, "member: chat > Friends", where + QStringLiteral(" > Friends"), 2,
-            [this, p] { return click(pageItem(p, "header_friends"), QStringLiteral("Friends")); });
-        add(out, "member: chat > Lobby", where + QStringLiteral(" > Lobby"), 2,
-            [this, p] { return click(pageItem(p, "header_lobby"), QStringLiteral("Lobby")); });
+            Landing{QStringLiteral("friends"), 0, false, true}, options);
+        add(
+            out, "member: chat > Help > About Mobile", where + QStringLiteral(" > Help > About Mobile"), 2,
+            [this, p] {
+                QObject* about = pageChild(p, "menuHelpAbout");
+                QObject* help = about ? about->property("menu").value<QObject*>() : nullptr;
+                return chooseIn(pageItem(p, "header_help"), help, QStringLiteral("Help"),
+                                [](QQuickItem* e) { return named(e, {"menuHelpAbout"}); });
+            },
+            Landing(), pageItem(page, "header_help"));
+        add(
+            out, chatsKind(page, "member: chat > Chats"), where + QStringLiteral(" > Chats"), 2,
+            [this, p] {
+                return chooseIn(pageItem(p, "header_chats"), pageChild(p, "chatsMenu"), QStringLiteral("Chats"),
+                                [](QQuickItem*) { return true; });
+            },
+            Landing(), pageItem(page, "header_chats"));
+        add(
+            out, "member: chat > Friends", where + QStringLiteral(" > Friends"), 2,
+            [this, p] {
+                return click(pageItem(p, "header_friends"), QStringLiteral("Friends"))
+                       && shows(friendsPage(), QStringLiteral("the chat's Friends"));
+            },
+            Landing(), pageItem(page, "header_friends"));
+        add(
+            out, "member: chat > Lobby", where + QStringLiteral(" > Lobby"), 2,
+            [this, p] {
+                QQuickItem* to = shell->prop("lobbyOpened").toBool() ? lobbyPage() : listingsPage();
+                return click(pageItem(p, "header_lobby"), QStringLiteral("Lobby"))
+                       && shows(to, QStringLiteral("the chat's Lobby"));
+            },
+            Landing(), pageItem(page, "header_lobby"));
         lineChoices(out, page, where, "chatInput");
+    }
+
+    // A page's Chats step: of a kind of its own when chats came or went
+    // while the page's Chats menu was closed, after it had been opened
+    // (during the room's login or not), and during the room's login.
+    QString chatsKind(QQuickItem* page, const char* kind) const
+    {
+        QObject* menu = pageChild(page, "chatsMenu");
+        if (menu && menu->property(kChatsChangedSinceOpened).toBool())
+            return QLatin1String(menu->property(kOpenedDuringTheLogin).toBool() ? kChatsOfTheLoginAfterChange : kChatsAfterChange);
+        if (duringTheLogin())
+            return QLatin1String(kChatsDuringTheLogin);
+        return QString::fromLatin1(kind);
+    }
+
+    bool duringTheLogin() const { return inside && insideContext == QLatin1String(kDuringTheLogin); }
+
+    static bool isChatsMenuKind(const QString& kind)
+    {
+        return kind == QLatin1String(kChatsDuringTheLogin) || kind == QLatin1String(kChatsAfterChange)
+               || kind == QLatin1String(kChatsOfTheLoginAfterChange);
     }
 
     // ---- a dialog page
@@ -1754,7 +2097,7 @@ private:
             return;
         }
         entry->roomWaitRan = true;
-        stepsInside(entry->roomSteps, QStringLiteral("during the room's login"));
+        stepsInside(entry->roomSteps, QLatin1String(kDuringTheLogin));
         QString what;
         switch (entry->outcome) {
         case Entry::TakesIn:
@@ -1879,7 +2222,7 @@ private:
         pendingGrants.removeOne(name);
         const Member* who = memberNamed(name);
         if (!who) {
-            detail(QStringLiteral(" (nobody of that name: no grant)"));
+            didNothing(QStringLiteral("nobody of that name: no grant"));
             return true;
         }
         QQuickItem* before = current();
@@ -2070,7 +2413,7 @@ private slots:
         // last line names the kinds it did not draw).
         QList<uint> seeds = seedsFrom(qEnvironmentVariable("ZAN_WALK_SEEDS"));
         if (seeds.isEmpty())
-            seeds = {3, 11, 15};
+            seeds = {3, 9, 14};
         const int count = qEnvironmentVariableIsSet("ZAN_WALK_STEPS") ? qEnvironmentVariableIntValue("ZAN_WALK_STEPS")
                                                                        : 200;
         for (uint s : qAsConst(seeds))

@@ -287,8 +287,8 @@ public:
     // In the room, and not on the way in.
     virtual bool roomIn() const { return room.lobby && room.lobby->lobbyComm() && room.lobby->lobbyInitialized; }
 
-    // Whether the page has come to rest in the window: the stack has slid
-    // to it and it covers the window.
+    // Whether the page has come to rest in the window: the stack stands on
+    // it and it covers the window.
     bool pageAtRest(QQuickItem* page) const
     {
         if (!page || !page->isVisible() || QmlShell::inTransition(page))
