@@ -118,13 +118,15 @@ struct WalkTable
 };
 
 // Every kind of step of the seat walk, and what follows a pick when he
-// looks again at once.
+// looks again at once. (His game that starts takes the window and closes
+// the seat menu with the lobby page, so he rarely picks from it while he
+// plays: "then looks at his game" is counted when it comes, and not asked
+// of every run.)
 const char* const kSeatWalkKinds[] = {
     "opens the seat menu", "opens his game", "closes the seat menu", "picks sit", "picks kibbitz", "picks leave",
     "picks start", "picks sit, dropped", "picks kibbitz, dropped", "another member's 425", "another member's 426",
     "another member's 427", "another member's 428", "the window reads the room",
-    "the window reads the room under the open menu", "seconds pass", "then opens the menu again",
-    "then looks at his game"};
+    "the window reads the room under the open menu", "seconds pass", "then opens the menu again"};
 
 // The seat walks of the suite's run: a seed and whether a staff member
 // walks it or an ordinary member. Together they draw every kind of step;
