@@ -1774,6 +1774,22 @@ private:
                || fail(QStringLiteral("the line sent on %1 stays in its field or leaves its picker open").arg(nameOf(p)));
     }
 
+    // A step that opens a page's menu by its word and picks the entry of
+    // that name; the member's mouse first reaches the word.
+    void addMenuEntry(QList<Choice>& out, const char* kind, const QString& what, int weight, QQuickItem* page,
+                      const char* word, const char* menu, const QString& label, const QString& entry,
+                      const Landing& landing = Landing())
+    {
+        QPointer<QQuickItem> p(page);
+        add(
+            out, kind, what, weight,
+            [this, p, word, menu, label, entry] {
+                return chooseIn(pageItem(p, word), pageChild(p, menu), label,
+                                [entry](QQuickItem* e) { return named(e, {entry}); });
+            },
+            landing, pageItem(page, word));
+    }
+
     // ---- a game page
 
     void gamePageChoices(QList<Choice>& out, QQuickItem* page)
@@ -1781,28 +1797,12 @@ private:
         const int table = page->property("tableNum").toInt();
         const QString where = QStringLiteral("table %1").arg(table);
         QPointer<QQuickItem> p(page);
-        QQuickItem* tableWord = pageItem(page, "tableWord");
-        add(
-            out, "member: table > Table > Chat Options", where + QStringLiteral(" > Table > Chat Options"), 3,
-            [this, p] {
-                return chooseIn(pageItem(p, "tableWord"), pageChild(p, "tableMenu"), QStringLiteral("Table"),
-                                [](QQuickItem* e) { return named(e, {"chatOptionsItem"}); });
-            },
-            Landing(), tableWord);
-        add(
-            out, "member: table > Table > Leave Table", where + QStringLiteral(" > Table > Leave Table"), 2,
-            [this, p] {
-                return chooseIn(pageItem(p, "tableWord"), pageChild(p, "tableMenu"), QStringLiteral("Table"),
-                                [](QQuickItem* e) { return named(e, {"leaveItem"}); });
-            },
-            Landing(), tableWord);
-        add(
-            out, "member: table > Help > About Mobile", where + QStringLiteral(" > Help > About Mobile"), 2,
-            [this, p] {
-                return chooseIn(pageItem(p, "helpWord"), pageChild(p, "helpMenu"), QStringLiteral("Help"),
-                                [](QQuickItem* e) { return named(e, {"aboutItem"}); });
-            },
-            Landing(), pageItem(page, "helpWord"));
+        addMenuEntry(out, "member: table > Table > Chat Options", where + QStringLiteral(" > Table > Chat Options"), 3,
+                     page, "tableWord", "tableMenu", QStringLiteral("Table"), QStringLiteral("chatOptionsItem"));
+        addMenuEntry(out, "member: table > Table > Leave Table", where + QStringLiteral(" > Table > Leave Table"), 2,
+                     page, "tableWord", "tableMenu", QStringLiteral("Table"), QStringLiteral("leaveItem"));
+        addMenuEntry(out, "member: table > Help > About Mobile", where + QStringLiteral(" > Help > About Mobile"), 2,
+                     page, "helpWord", "helpMenu", QStringLiteral("Help"), QStringLiteral("aboutItem"));
         add(
             out, "member: table > Go to Lobby", where + QStringLiteral(" > Go to Lobby"), 2,
             [this, p] {
@@ -1819,21 +1819,11 @@ private:
     {
         const QString where = describe(page);
         QPointer<QQuickItem> p(page);
-        QQuickItem* options = pageItem(page, "header_options");
-        add(
-            out, "member: chat > Options > Chat Options", where + QStringLiteral(" > Options > Chat Options"), 3,
-            [this, p] {
-                return chooseIn(pageItem(p, "header_options"), pageChild(p, "optionsMenu"), QStringLiteral("Options"),
-                                [](QQuickItem* e) { return named(e, {"menuChatOptions"}); });
-            },
-            Landing(), options);
-        add(
-            out, "member: chat > Options > Exit", where + QStringLiteral(" > Options > Exit"), 2,
-            [this, p] {
-                return chooseIn(pageItem(p, "header_options"), pageChild(p, "optionsMenu"), QStringLiteral("Options"),
-                                [](QQuickItem* e) { return named(e, {"menuExit"}); });
-            },
-            Landing{QStringLiteral("friends"), 0, false, true}, options);
+        addMenuEntry(out, "member: chat > Options > Chat Options", where + QStringLiteral(" > Options > Chat Options"), 3,
+                     page, "header_options", "optionsMenu", QStringLiteral("Options"), QStringLiteral("menuChatOptions"));
+        addMenuEntry(out, "member: chat > Options > Exit", where + QStringLiteral(" > Options > Exit"), 2, page,
+                     "header_options", "optionsMenu", QStringLiteral("Options"), QStringLiteral("menuExit"),
+                     Landing{QStringLiteral("friends"), 0, false, true});
         add(
             out, "member: chat > Help > About Mobile", where + QStringLiteral(" > Help > About Mobile"), 2,
             [this, p] {
