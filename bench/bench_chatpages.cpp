@@ -239,12 +239,14 @@ int main(int argc, char** argv)
     // time: the case times the work, not the wait.
     if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME"))
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-    // The windows keep settings and data: in a folder of the run's own.
+    // The windows keep settings, data and the compiled pages: in a folder of
+    // the run's own, so no other build's compiled page is run.
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toLocal8Bit());
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     Program made;

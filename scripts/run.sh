@@ -40,7 +40,7 @@ if [ -n "$site_host" ]; then
     cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZAN_BUILD_TESTS=OFF \
         -DSITE_HOST="$site_host" -DSITE_WEB_URL="http://$site_host/" -DPACKET_SALT="$salt" >/dev/null
     cmake --build build/release -j"$jobs" --target orvanegames
-    exec build/release/app/orvanegames
+    exec build/release/program/orvanegames
 fi
 
 # ---- the local site ------------------------------------------------------
@@ -122,5 +122,5 @@ else
 fi
 
 status=0
-XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" "$dir/build/app/orvanegames" || status=$?
+XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" "$dir/build/program/orvanegames" || status=$?
 exit "$status"

@@ -363,6 +363,7 @@ class Run:
         env = dict(os.environ)
         env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb",
                     "XDG_CONFIG_HOME": self.path("config"), "XDG_DATA_HOME": self.path("data"),
+                    "XDG_CACHE_HOME": self.path("cache"),
                     "XDG_RUNTIME_DIR": self.path("runtime"), "HOME": self.path("home")})
         for folder in ("data", "runtime", "home"):
             os.makedirs(self.path(folder), mode=0o700, exist_ok=True)

@@ -195,7 +195,8 @@ class Run:
         home = os.path.join(self.work, account["nick"])
         os.makedirs(home, exist_ok=True)
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_DATA_HOME=os.path.join(home, "data"), QT_QPA_PLATFORM="offscreen")
+                   XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+                   QT_QPA_PLATFORM="offscreen")
         # What the offscreen platform leaves at exit is not ours.
         env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(HERE, "..", "app", "lsan-offscreen.supp"))
         env.setdefault("ASAN_OPTIONS", "quarantine_size_mb=1:thread_local_quarantine_size_kb=64")

@@ -84,7 +84,7 @@ def folder_of(root, path):
 
 def layer_of(graph, folder):
     """The folder of the graph that holds a folder (the longest prefix wins:
-    app/program is above everything, app near the bottom); None for an
+    lobby/models sits below lobby, not inside it); None for an
     unchecked one or one the graph does not name."""
     if folder == "." or folder.split("/")[0] in UNCHECKED or folder.startswith(".."):
         return None
@@ -218,7 +218,7 @@ SELF_TEST_README = """# x
     lobby/gamebase -> nothing (the toolkit only)
     lobby          -> friends, lobby/models, lobby/gamebase
     games          -> lobby/gamebase
-    app/program    -> lobby, games
+    program        -> lobby, games
 
 ## Next
     stray          -> comm
@@ -229,7 +229,7 @@ SELF_TEST_FILES = {
     "lobby/models/m.h": '#include "a.h"\n', "lobby/gamebase/g.h": "",
     "lobby/l.h": '#include "f.h"\n#include "m.h"\n#include "g.h"\n', "lobby/l.cpp": '#include "l.h"\n',
     "games/x.h": "", "games/x.cpp": '#include "g.h"\n',
-    "app/program/p.cpp": '#include "l.h"\n', "app/program/q.cpp": '#include "x.h"\n',
+    "program/p.cpp": '#include "l.h"\n', "program/q.cpp": '#include "x.h"\n',
 }
 
 
@@ -248,8 +248,8 @@ SELF_TEST_CASES = [
      []),
     ("a library linking a folder above it",
      SELF_TEST_FILES,
-     {"lobby": ("lobby", ["gamehost"]), "gamehost": ("app/program", ["lobby"])},
-     ["lobby (lobby) links gamehost of app/program, which the README's graph does not let it use"]),
+     {"lobby": ("lobby", ["startup"]), "startup": ("program", ["lobby"])},
+     ["lobby (lobby) links startup of program, which the README's graph does not let it use"]),
     ("the two stacks stay apart: models linking friends",
      SELF_TEST_FILES,
      {"lobbymodels": ("lobby/models", ["friends"]), "friends": ("friends", [])},
@@ -258,10 +258,10 @@ SELF_TEST_CASES = [
      with_files(**{"games/y.cpp": '#include "a.h"\n'}),
      {},
      ["games/y.cpp (games) includes a.h of app, which the README's graph does not let it use"]),
-    ("the longer prefix decides: app below app/program",
+    ("the longer prefix decides: lobby/models below lobby",
      SELF_TEST_FILES,
-     {"appshell": ("app", ["appstartup"]), "appstartup": ("app/program", ["appshell"])},
-     ["appshell (app) links appstartup of app/program, which the README's graph does not let it use"]),
+     {"lobbymodels": ("lobby/models", ["lobby"]), "lobby": ("lobby", ["lobbymodels"])},
+     ["lobbymodels (lobby/models) links lobby of lobby, which the README's graph does not let it use"]),
     ("a header reached only through another folder must be drawn",
      with_files(**{"lobby/z.cpp": '#include "c.h"\n'}),
      {},

@@ -93,6 +93,7 @@ class Member:
         env = dict(os.environ)
         env.update({"DISPLAY": self.run.display, "QT_QPA_PLATFORM": "xcb",
                     "XDG_CONFIG_HOME": self.path("config"), "XDG_DATA_HOME": self.path("data"),
+                    "XDG_CACHE_HOME": self.path("cache"),
                     "XDG_RUNTIME_DIR": self.path("runtime"), "HOME": self.path("home")})
         self.starts += 1
         # What the site logs of this start of the program.
