@@ -7,7 +7,9 @@
 // member's name as he writes it, from his chat line to the second click on
 // him; a group's hidden members in the group's delete and broadcast; the
 // count lines after a change the list does not show; a member who is no
-// friend leaving a conference and joining it again; a friend's words that
+// friend leaving a conference and joining it again; a leave report taking
+// a friend or another member off a conference page, which writes no line
+// of it; a friend's words that
 // look like markup on the chat page and in a broadcast's box; a group
 // conference asked for with no room entered; the server's messages and
 // the IP-address box in their words; a conference of a 32-bit id on one
@@ -747,13 +749,60 @@ private slots:
         QVERIFY(page->property("bodyTextText").toString().contains("<b>Zed</b> has joined the conversation"));
 
         if (leavesBetween) {
+            const QString before = page->property("bodyTextText").toString();
             QVERIFY(injectAndSettle({{0x812, "2LW", json({int(kZed), int(kConference), 4})}}));
             QTRY_COMPARE(participants(page), (QStringList{ann, me}));
-            QVERIFY(page->property("bodyTextText").toString().contains("<b>Zed</b> has left the conversation"));
+            QCOMPARE(page->property("bodyTextText").toString(), before);
         }
         QVERIFY(injectAndSettle({joins}));
         QTRY_COMPARE(participants(page), (QStringList{ann, me, zed}));
         QCOMPARE(page->property("bodyTextText").toString().count("has joined the conversation"), 2);
+    }
+
+    void leaveReportOnAConferencePage_data()
+    {
+        QTest::addColumn<QJsonArray>("leave"); // leaver, destination, address type
+        QTest::addColumn<QStringList>("left"); // who stays listed, but for Ann and the member
+        QTest::newRow("a friend leaves") << QJsonArray{int(kBob), int(kConference), 4}
+                                         << QStringList{"Zed:" + QString::number(kZed)};
+        QTest::newRow("a member who is no friend leaves") << QJsonArray{int(kZed), int(kConference), 4}
+                                                          << QStringList{"Bob:" + QString::number(kBob)};
+        const QStringList both{"Bob:" + QString::number(kBob), "Zed:" + QString::number(kZed)};
+        QTest::newRow("a member nobody named leaves") << QJsonArray{0x77, int(kConference), 4} << both;
+        QTest::newRow("a friend leaves another conference") << QJsonArray{int(kBob), 0x7002, 4} << both;
+        QTest::newRow("a friend leaves a chat of his own") << QJsonArray{int(kBob), int(kBob), 0} << both;
+    }
+
+    // Bob, a friend, and Zed, who is none, are in Ann's conference; a
+    // leave report takes the leaver off that page's list, and the page
+    // writes no line of it, opens nothing and takes no window.
+    void leaveReportOnAConferencePage()
+    {
+        QFETCH(QJsonArray, leave);
+        QFETCH(QStringList, left);
+        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16), friendAdded("Bob", "Pals", kBob, 16)}));
+        QVERIFY(injectAndSettle({{0x811, "2SX3L2W", json({"Ann", "hi", 1700000000, int(kAnn), int(kAnn), 0, 0, 7})},
+                                 {0x815, "S3L2W", json({"Ann", int(kAnn), int(kConference), 0, 0, 7})},
+                                 {0x814, "S3L3W", json({"Bob", int(kBob), int(kConference), 0, 4, 0, 8})},
+                                 {0x814, "S3L3W", json({"Zed", int(kZed), int(kConference), 0, 4, 0, 9})}}));
+        QTRY_VERIFY_WITH_TIMEOUT(chatPage(kConference, 4), kWaitMs);
+        QQuickItem* page = chatPage(kConference, 4);
+        const QStringList everyone{"Ann:" + QString::number(kAnn), "Bob:" + QString::number(kBob),
+                                   "Tester:" + QString::number(kMe), "Zed:" + QString::number(kZed)};
+        QTRY_COMPARE(participants(page), everyone);
+        const QString body = page->property("bodyTextText").toString();
+        QCOMPARE(body.count("has joined the conversation"), 2);
+        QQuickItem* shown = currentPage();
+        const int pages = shell->pageCount();
+
+        QVERIFY(injectAndSettle({{0x812, "2LW", json(leave)}}));
+        QStringList stay{"Ann:" + QString::number(kAnn), "Tester:" + QString::number(kMe)};
+        stay << left;
+        stay.sort();
+        QTRY_COMPARE(participants(page), stay);
+        QCOMPARE(page->property("bodyTextText").toString(), body);
+        QCOMPARE(currentPage(), shown);
+        QCOMPARE(shell->pageCount(), pages);
     }
 
     void conferenceOfAHighId_data()
@@ -768,7 +817,7 @@ private slots:
     // Ids are 32 bits unsigned: a chat with Ann that becomes a conference
     // of an id with its top bit set keeps one page for every report of it
     // (her line, the conference report, a conference line, Zed's join and
-    // leave), and the Chats menu shows that page.
+    // leave, which takes him off it), and the Chats menu shows that page.
     void conferenceOfAHighId()
     {
         QFETCH(uint, partner);
@@ -789,9 +838,9 @@ private slots:
             chatPages += shell->pageAt(i)->property("windowType").toString() == QLatin1String("Chat");
         QCOMPARE(chatPages, 1);
         const QString body = page->property("bodyTextText").toString();
-        for (const char* line : {"hi", "to all", "<b>Zed</b> has joined the conversation",
-                                 "<b>Zed</b> has left the conversation"})
+        for (const char* line : {"hi", "to all", "<b>Zed</b> has joined the conversation"})
             QVERIFY2(body.contains(QLatin1String(line)), line);
+        QVERIFY2(!body.contains(QLatin1String("has left")), qPrintable(body));
         QCOMPARE(participants(page),
                  (QStringList{"Ann:" + QString::number(partner), "Tester:" + QString::number(kMe)}));
         QObject* chatList = shell->root()->property("chatList").value<QObject*>();
