@@ -15,7 +15,8 @@
 // the IP-address box in their words; a conference of a 32-bit id on one
 // page; a chat the member asked for shows when granted, unless he is on a
 // prompt, flag or about page, which no grant takes him from; Send on an
-// empty chat line sends the line as typed, empty.
+// empty chat line sends the line as typed, empty; a remove, unblock or
+// unignore of a name the rosters lack still goes, with the all-ones id.
 
 #include "chattext.h"
 #include "memorytransport.h"
@@ -654,6 +655,51 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QVERIFY2(sent.first().contains("meet at nine"), qPrintable(sent.first()));
         QCOMPARE(lastChatAddressees(), (QList<uint32_t>{kAnn, kBob}));
+    }
+
+    // ---- a name the rosters lack
+
+    void unknownNameStillAsks_data()
+    {
+        QTest::addColumn<QString>("chosen"); // the member clicked first
+        QTest::addColumn<QString>("entry");  // what the roster entry reads then
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("Remove Friend") << "Ann" << "Remove Friend" << "845 L:0xffffffff";
+        QTest::newRow("Unblock Player") << "Dan" << "Unblock Player" << "856 L:0xffffffff";
+        QTest::newRow("Unignore Player") << "Eve" << "Unignore Player" << "866 L:0xffffffff";
+    }
+
+    // The roster entry opened on a member, with a name no roster holds
+    // typed over his: the request goes, with the all-ones id that the
+    // look-up gives for a name it does not know.
+    void unknownNameStillAsks()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, entry);
+        QFETCH(QString, sent);
+        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16),
+                       {0x852, "S3L3W", json({"Dan", int(kMe), 0x54, 1, 16, 0, 7})},
+                       {0x862, "S3L3W", json({"Eve", int(kMe), 0x55, 1, 16, 0, 7})}}));
+        QTRY_VERIFY(rowOf(chosen) > 0);
+        clickRow(rowOf(chosen));
+        QTRY_COMPARE(friendsPage()->property("selectedName").toString(), chosen);
+        QObject* menu = openFriendsMenu();
+        QVERIFY(menu);
+        QCOMPARE(friendsPage()->findChild<QObject*>(QStringLiteral("multiPick"))->property("text").toString(), entry);
+        clickEntry(QStringLiteral("multiPick"));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Enter Text"));
+        QQuickItem* prompt = currentPage();
+        QQuickItem* field = QmlShell::findItem(prompt, QStringLiteral("nameField"));
+        QVERIFY(field);
+        QCOMPARE(field->property("text").toString(), chosen);
+        shell->click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keySequence(shell->window, QKeySequence::SelectAll);
+        shell->type(QStringLiteral("nobody"));
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("nobody"));
+        shell->click(QmlShell::findItem(prompt, QStringLiteral("submitButton")));
+        QTRY_VERIFY(currentPageType() != QLatin1String("Enter Text"));
+        QCOMPARE(requestsSoFar(), QStringList{sent});
     }
 
     // ---- a group conference without a room
