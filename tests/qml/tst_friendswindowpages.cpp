@@ -16,7 +16,9 @@
 // page; a chat the member asked for shows when granted, unless he is on a
 // prompt, flag or about page, which no grant takes him from; Send on an
 // empty chat line sends the line as typed, empty; a remove, unblock or
-// unignore of a name the rosters lack still goes, with the all-ones id.
+// unignore of a name the rosters lack still goes, with the all-ones id;
+// a chosen friend who goes offline under "Show Only Online" leaves his
+// name and group to the menus.
 
 #include "chattext.h"
 #include "memorytransport.h"
@@ -700,6 +702,51 @@ private slots:
         shell->click(QmlShell::findItem(prompt, QStringLiteral("submitButton")));
         QTRY_VERIFY(currentPageType() != QLatin1String("Enter Text"));
         QCOMPARE(requestsSoFar(), QStringList{sent});
+    }
+
+    // ---- the selection when its row goes
+
+    // Under "Show Only Online", the friend chosen goes offline: his row
+    // goes and no row is highlighted, while the menu entries still start
+    // with his name and group, and "Broadcast to a Group" stays enabled.
+    void chosenFriendGoesOffline()
+    {
+        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16), friendAdded("Bob", "Pals", kBob, 16)}));
+        QVERIFY(injectAndSettle({{0x108, "3L", json({int(kMe), int(kShowOnlyOnline), int(kShowOnlyOnline)})}}));
+        clickRow(rowOf("Ann"));
+        QTRY_COMPARE(friendsPage()->property("selectedName").toString(), QStringLiteral("Ann"));
+        QCOMPARE(friendsPage()->property("selectedGroup").toString(), QStringLiteral("Pals"));
+
+        QVERIFY(injectAndSettle({{0x201, "LW", QStringLiteral("[%1, 0]").arg(kAnn)}}));
+        QTRY_COMPARE(rowOf("Ann"), -1);
+        QTRY_COMPARE(friendsPage()->property("selectedRow").toInt(), -1);
+        QCOMPARE(friendsPage()->property("selectedName").toString(), QStringLiteral("Ann"));
+        QCOMPARE(friendsPage()->property("selectedGroup").toString(), QStringLiteral("Pals"));
+        QVERIFY(shell->nextFrame());
+        QTRY_VERIFY(rowsSettled());
+        for (int i = 0; i < window->friendsModel.rowCount(); ++i) {
+            QQuickItem* cell = row(i) ? QmlShell::findItem(row(i), QStringLiteral("cell")) : nullptr;
+            QVERIFY2(!cell || cell->property("color").value<QColor>().alpha() == 0,
+                     qPrintable(QStringLiteral("row %1 is highlighted").arg(i)));
+        }
+
+        QVERIFY(openFriendsMenu());
+        auto* broadcast = friendsPage()->findChild<QObject*>(QStringLiteral("broadcastGroupText"));
+        QVERIFY(broadcast->property("enabled").toBool());
+        QCOMPARE(friendsPage()->findChild<QObject*>(QStringLiteral("multiPick"))->property("text").toString(),
+                 QStringLiteral("Remove Friend"));
+        clickEntry(QStringLiteral("broadcastGroupText"));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Enter Text"));
+        QCOMPARE(QmlShell::findItem(currentPage(), QStringLiteral("nameField"))->property("text").toString(),
+                 QStringLiteral("Pals"));
+        shell->click(QmlShell::findItem(currentPage(), QStringLiteral("cancelButton")));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Friends List"));
+        QVERIFY(openFriendsMenu());
+        clickEntry(QStringLiteral("multiPick"));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Enter Text"));
+        QCOMPARE(QmlShell::findItem(currentPage(), QStringLiteral("nameField"))->property("text").toString(),
+                 QStringLiteral("Ann"));
+        QCOMPARE(requestsSoFar(), QStringList());
     }
 
     // ---- a group conference without a room
