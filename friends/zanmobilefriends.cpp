@@ -667,7 +667,7 @@ bool ZANMobileFriends::addNewChat(uint chatIndex1, int chatIndex2, ulong playerI
     // The name as written: the page takes it out of the tags and lists the
     // chat under it. The line carries its own escaped copy.
     const QString name = QStringLiteral("<b>%1</b>").arg(Player);
-    noteChatMember(playerID, Player, Icon);
+    noteChatMember(playerID, Player);
     const QVariantList senderValues{uint(playerID), playerStatus, playerSortOrder, int(Icon)};
     const QVariant answer =
         callRoot("addChat", {name, chatIndex1, chatIndex2, senderValues, ownChatValues(), line});
@@ -682,7 +682,7 @@ void ZANMobileFriends::addNewChatWindow(uint chatIndex1, int chatIndex2, ulong p
                                         int playerStatus, int playerSortOrder, int playerIcon)
 {
     const QVariantList memberValues{uint(playerID), playerStatus, playerSortOrder, playerIcon};
-    noteChatMember(playerID, playerName, playerIcon);
+    noteChatMember(playerID, playerName);
     callRoot("createChatObject", {playerName, chatIndex1, chatIndex2, memberValues, ownChatValues()});
     if (ZAN_FriendsComm* fc = friendsComm())
         fc->Snd_RequestStatus(uint32_t(playerID));
@@ -692,13 +692,13 @@ void ZANMobileFriends::addUserToChat(uint chatIndex1, int chatIndex2, ulong play
                                      int playerStatus, int playerSortOrder, int playerIcon, qlonglong)
 {
     const QVariantList memberValues{uint(playerID), playerStatus, playerSortOrder, playerIcon};
-    noteChatMember(playerID, playerName, playerIcon);
+    noteChatMember(playerID, playerName);
     callRoot("addUserToChat", {playerName, chatIndex1, chatIndex2, memberValues});
 }
 
-void ZANMobileFriends::noteChatMember(ulong userId, const QString& name, int icon)
+void ZANMobileFriends::noteChatMember(ulong userId, const QString& name)
 {
-    chatMembers.insert(uint32_t(userId), {name, icon});
+    chatMembers.insert(uint32_t(userId), name);
 }
 
 void ZANMobileFriends::Rcv_FriendGrantTalk2(uint32_t userId, char* nick, uint16_t status, uint16_t sortOrder,
@@ -716,7 +716,7 @@ void ZANMobileFriends::Rcv_Chat2Convo(uint32_t oldChatId, uint32_t conversationI
         return;
     const QString name = nick ? ZAN_Text::fromUtf8(nick) : QString();
     const QVariantList memberValues{uint(oldChatId), 0, int(sortOrder), int(icon)};
-    noteChatMember(oldChatId, name, int(icon));
+    noteChatMember(oldChatId, name);
     callRoot("createChatObject", {name, uint(conversationId), int(kChatConference), memberValues, ownChatValues()});
     if (ZAN_FriendsComm* fc = friendsComm())
         fc->Snd_RequestStatus(oldChatId);
@@ -738,22 +738,18 @@ void ZANMobileFriends::Rcv_LeaveChat(uint32_t userId, uint32_t destination, uint
     // A friend is named by the roster; a member who is no friend by what
     // his chat told of him. Nobody named is on no page.
     const char* nick = Get_PlayerNickFromId(userId);
-    const ChatMember known = chatMembers.value(userId);
-    const QString name = nick ? ZAN_Text::fromLocal8Bit(nick) : known.name;
+    const QString name = nick ? ZAN_Text::fromLocal8Bit(nick) : chatMembers.value(userId);
     ZAN_FriendsComm* fc = friendsComm();
     if (name.isEmpty() || (fc && userId == fc->m_nMyId))
         return;
-    const int icon = nick ? friendsModel.friendIconNumber(userId) : known.icon;
     const ChatIndexType key(addressType != ZAN_Address::One ? destination : userId, char(addressType & 0xFF));
     chatTracker.removeFromChat(key, userId, date, true);
-    // The others on a conference page see him go, as they saw him join:
-    // the page loses him from its participants and gets a line. A page
-    // that is not open is not opened for it.
+    // A conference page no longer lists him, or it would name one who is
+    // gone; it writes no line of it. A page that is not open is not opened
+    // for it.
     if (key.kind != kChatConference)
         return;
-    const QString line = renderChatLine(name, short(int16_t(icon)), chatTextColor, date,
-                                        QStringLiteral("has left the conversation"), true);
-    callRoot("userLeftChat", {name, uint(key.id), int(kChatConference), uint(userId), line});
+    callRoot("userLeftChat", {name, uint(key.id), int(kChatConference), uint(userId)});
 }
 
 // ---------------------------------------------------------------- presence and options

@@ -339,13 +339,8 @@ private:
     QByteArray nickFromId;
     // The members the chat pages were given, by user id: a member who is no
     // friend is named by what his chat told of him when he leaves it.
-    struct ChatMember
-    {
-        QString name;
-        int icon = 0;
-    };
-    QHash<uint32_t, ChatMember> chatMembers;
-    void noteChatMember(ulong userId, const QString& name, int icon);
+    QHash<uint32_t, QString> chatMembers;
+    void noteChatMember(ulong userId, const QString& name);
     // Set while the login road waits on the servers: a second road then
     // would start a connection under the first one's wait.
     bool loginWaiting = false;

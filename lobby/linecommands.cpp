@@ -81,26 +81,62 @@ LineCommandTable loadLineCommandResource()
     return readLineCommands(file);
 }
 
+namespace {
+
+// Where the word first occurs in the line as a whole word's end: followed
+// by a blank or by the line's end, so "/boot" is never found in
+// "/bootday30". -1 when it does not.
+int occurrence(const QString& line, const QString& word)
+{
+    for (int at = line.indexOf(word); at >= 0; at = line.indexOf(word, at + 1)) {
+        const int end = at + word.size();
+        if (end == line.size() || line.at(end) == QLatin1Char(' '))
+            return at;
+    }
+    return -1;
+}
+
+// The command that occurs first in the line, wherever it stands; -1 when
+// none does. Of two that begin at one place (which takes a word with a
+// blank in it) the longer is the one typed.
+int firstCommand(const LineCommandTable& table, const QString& line, LineCommandTable::const_iterator* found)
+{
+    int start = -1;
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+        const int at = occurrence(line, it.key());
+        if (at < 0)
+            continue;
+        if (start < 0 || at < start || (at == start && it.key().size() > (*found).key().size())) {
+            start = at;
+            *found = it;
+        }
+    }
+    return start;
+}
+
+} // namespace
+
 LineCommandRequest parseLineCommand(const LineCommandTable& table, const QString& line)
 {
     LineCommandRequest out;
-    int start = 0;
-    while (start < line.size() && line.at(start).isSpace())
-        ++start;
-    // Only a line that begins with the slash is a command: a web address or
-    // "3/4" later in a line is chat, and so is a command word in mid-line.
-    if (start >= line.size() || line.at(start) != QLatin1Char('/'))
+    if (!line.contains(QLatin1Char('/')))
         return out;
-    out.isCommand = true;
+    // A line that begins with the slash is never chat, command or not.
+    int first = 0;
+    while (first < line.size() && line.at(first).isSpace())
+        ++first;
+    out.isCommand = first < line.size() && line.at(first) == QLatin1Char('/');
 
     // Names, reasons and messages all go in lower case.
     const QString lowered = line.toLower();
-    int wordEnd = lowered.indexOf(QLatin1Char(' '), start);
-    if (wordEnd < 0)
-        wordEnd = lowered.size();
-    const auto found = table.constFind(lowered.mid(start, wordEnd - start));
-    if (found == table.constEnd())
+    LineCommandTable::const_iterator found = table.constEnd();
+    const int start = firstCommand(table, lowered, &found);
+    // A slash elsewhere that starts no command ("3/4", a web address)
+    // leaves the line chat.
+    if (start < 0)
         return out;
+    out.isCommand = true;
+    const int wordEnd = start + found.key().size();
     int code = found->code;
     if (found->argCount <= 0) {
         out.hasRequest = true;

@@ -29,8 +29,9 @@ LineCommandTable loadLineCommandResource();
 // What one typed line comes to.
 struct LineCommandRequest
 {
-    // The line is a command (its first non-blank character is a slash): it
-    // never goes to the room, whether or not it makes a request.
+    // The line is a command when it begins with a slash (its first
+    // non-blank character) or names a command anywhere in it: it never goes
+    // to the room, whether or not it makes a request.
     bool isCommand = false;
     bool hasRequest = false;
     int code = 0;

@@ -177,21 +177,16 @@ void ZANTableIndex::requestFriendAction(QString name, QString group, int request
     if (!isRoomRequest(requestType, sourceType)) {
         if (!friends)
             return;
-        // A name the roster does not know has no id to send: the lookup's
-        // "none" is all bits set, a real-looking id on the wire.
-        auto rosterId = [&](uint32_t* id) {
-            const unsigned long found = m_friends->friendsModel.getLobbyUseridByPlayerName(name);
-            *id = uint32_t(found);
-            return found != populationList::kNoUser && uint32_t(found) != 0xFFFFFFFFu;
-        };
-        uint32_t id = 0;
+        // A name the roster does not know goes as the lookup's "none", all
+        // bits set: the server answers that nobody has it.
+        auto rosterId = [&] { return uint32_t(m_friends->friendsModel.getLobbyUseridByPlayerName(name)); };
         switch (requestType) {
-        case NOFRIEND: if (rosterId(&id)) friends->Snd_Ask2RemoveFriendId(id); break;
+        case NOFRIEND: friends->Snd_Ask2RemoveFriendId(rosterId()); break;
         case BLOCK: friends->Snd_Ask2Block(nick.constData()); break;
         case IGNORE: friends->Snd_Ask2Ignore(nick.constData()); break;
         case FRIEND: friends->Snd_Ask2AddFriend(nick.constData(), second.constData()); break;
-        case UNBLOCK: if (rosterId(&id)) friends->Snd_Ask2UnBlockId(id); break;
-        case UNIGNORE: if (rosterId(&id)) friends->Snd_Ask2UnIgnoreId(id); break;
+        case UNBLOCK: friends->Snd_Ask2UnBlockId(rosterId()); break;
+        case UNIGNORE: friends->Snd_Ask2UnIgnoreId(rosterId()); break;
         case WHEREIS: friends->Snd_AskWhereIs(nick.constData()); break;
         case DELETE_GROUP: {
             const QList<unsigned long> members = m_friends->friendsModel.getGroupList(name);

@@ -207,11 +207,13 @@ bool ZANTableIndex::removeUserFromTable(int tblNumber, unsigned long userid)
     const int minC = m_lobby ? m_lobby->getMinPlayersToContinue() : 0;
     const bool ownHere = own != 0 && t->getSeatNumber(own) != 0;
     bool result = false;
-    bool said = true; // whether the line about u is left unwritten
+    // Whether the line about u is left unwritten: a leaver other than the
+    // member gets his line, also one the table never placed (p = 0), unless
+    // his leave ends the member's game.
+    bool said = u == own;
 
     if (p != 0 && u != own) {
         const bool removed = t->removeFromTable(u);
-        said = false;
         if (ownHere && removed && wasActive) {
             QByteArray name = TarrowGame::nickForGame(m_population.getLobbyPlayerNamebyUserid(u));
             const int leaver = int(u);

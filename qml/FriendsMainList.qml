@@ -20,8 +20,9 @@ Item {
 
     // The selection: the row shown highlighted and the member (or heading)
     // it stands for. The member is what counts: when the roster changes
-    // under the selection, the row follows him or the selection clears, so
-    // a click or a menu entry never acts on someone who merely took his row.
+    // under the selection, the highlight follows him, so a click never acts
+    // on someone who merely took his row; when his row goes, the highlight
+    // goes and his name and group stay for the menu entries.
     property int selectedRow: -1
     property string selectedName: ""
     property string selectedGroup: ""
@@ -91,7 +92,8 @@ Item {
     }
 
     // After the roster changed: the row that now shows the selected member
-    // or heading, or no selection when he is gone.
+    // or heading. When he is gone no row is highlighted, but his name and
+    // group stay for the menu entries that start with them.
     function followSelection() {
         if (selectedRow < 0)
             return
@@ -105,7 +107,7 @@ Item {
                 return
             }
         }
-        clearSelection()
+        selectedRow = -1
     }
 
     // A click on a row (either button). Rows without a name take no clicks.

@@ -111,8 +111,19 @@ Item {
         if (!name)
             return
         selectedPlayer = name
+        // The box knows the member's own name by this, in the form its
+        // title takes: the friends login may have left it empty.
+        appWindow.friendsUsername = ownNormalizedName()
         appWindow.showAlertWindow(tableModel.generateTableList(name),
                                   "Status for " + tableModel.getNormalizedUsername(name))
+    }
+
+    // The member's own name as the room lists him; as he logged in while it
+    // does not list him.
+    function ownNormalizedName() {
+        var own = tableModel.returnUsername()
+        var listed = tableModel.getNormalizedUsername(own)
+        return listed ? listed : own
     }
 
     // Whatever the line holds: the table model sends nothing for an empty

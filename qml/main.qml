@@ -846,15 +846,13 @@ ApplicationWindow {
         return true
     }
 
-    // A member left a conference: his page loses him and says so; a page
-    // that is not open is not opened for it.
-    function userLeftChat(playerName, chatID1, chatID2, userid, cChat) {
+    // A member left a conference: his page no longer lists him, and writes
+    // no line of it; a page that is not open is not opened for it.
+    function userLeftChat(playerName, chatID1, chatID2, userid) {
         var index = findChatPage(chatID1, chatID2)
         if (index < 0)
             return
-        var page = stackView.itemAt(index)
-        callPage(page, "removePlayer", [userid])
-        callPage(page, "addChatLine", [cChat])
+        callPage(stackView.itemAt(index), "removePlayer", [userid])
     }
 
     // The page, its chat list entry and a picker it opened take the new key.

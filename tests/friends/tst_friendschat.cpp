@@ -264,8 +264,8 @@ private slots:
         annSounds.clear();
         // Cy's leave follows at once (5.).
         ann.sendChat(third, int(kConference), 4);
-        QTRY_COMPARE_WITH_TIMEOUT(lineCount(annShell, int(kConference), 4), 6, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(lineCount(bobShell, int(kConference), 4), 6, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lineCount(annShell, int(kConference), 4), 5, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lineCount(bobShell, int(kConference), 4), 5, kWaitMs);
         for (QmlShell* shell : {&annShell, &bobShell}) {
             const QStringList lines = chatLines(chatPage(*shell, int(kConference), 4));
             QVERIFY2(lines.at(3).contains("<b>Ann</b>></span> ") &&
@@ -279,9 +279,13 @@ private slots:
         // A conference line rings the notification, replaced by the bell.
         QCOMPARE(annSounds.mid(0, 2), (QStringList{"qrc:/sounds/notify.mp3", "qrc:/sounds/echobel2.mp3"}));
 
-        // 5. Cy leaves: both pages lose him and say so.
-        QVERIFY(chatLines(chatPage(annShell, int(kConference), 4)).at(5).contains("<b>Cy</b> has left the conversation"));
+        // 5. Cy leaves: both pages lose him, and write no line of it.
+        for (QmlShell* shell : {&annShell, &bobShell}) {
+            QTRY_COMPARE_WITH_TIMEOUT(participants(chatPage(*shell, int(kConference), 4)).size(), 2, kWaitMs);
+            QCOMPARE(lineCount(*shell, int(kConference), 4), 5);
+        }
         QCOMPARE(participants(chatPage(bobShell, int(kConference), 4)), (QStringList{"Bob:258:16:0", "Ann:257:16:11"}));
+        QCOMPARE(participants(chatPage(annShell, int(kConference), 4)), (QStringList{"Bob:258:16:12", "Ann:257:16:0"}));
 
         // 6. Both say busy; the server tells each the other's new status,
         // which each page shows.

@@ -468,7 +468,8 @@ private slots:
             {"hello there", {{0x410, {"tester", "hello there", "*", me, "*", "*"}}}},
             {"see you at 3/4", {{0x410, {"tester", "see you at 3/4", "*", me, "*", "*"}}}},
             {"look at http://example.org/", {{0x410, {"tester", "look at http://example.org/", "*", me, "*", "*"}}}},
-            {"please /boot bob now", {{0x410, {"tester", "please /boot bob now", "*", me, "*", "*"}}}},
+            {"please /boot bob now", {{0x454, {"bob", "now", "0"}}}},
+            {"/hello /gag5 bob spam", {{0x452, {"bob", "spam", "300"}}}},
             {"/Boot Bob Was Rude", {{0x454, {"bob", "was rude", "0"}}}},
             {"/gag5 bob spam", {{0x452, {"bob", "spam", "300"}}}},
             {"/bootday30 bob", {{0x454, {"bob", "", "2592000"}}}},
@@ -517,7 +518,8 @@ private slots:
         };
         const QList<Row> rows = {
             {0, 1, "Ann", ""},     {0, 1, "nobody", ""}, {1, 1, "bob", ""},  {2, 1, "bob", ""},
-            {3, 1, "bob", "Pals"}, {4, 1, "Ann", ""},    {5, 1, "Ann", ""},  {5, 1, "nobody", ""},
+            {3, 1, "bob", "Pals"}, {4, 1, "Ann", ""},    {4, 1, "nobody", ""}, {5, 1, "Ann", ""},
+            {5, 1, "nobody", ""},
             {6, 1, "bob", ""},     {92, 1, "", ""},      {92, 0, "carl", ""}, {93, 1, "", ""},
             {94, 0, "Pals", ""},   {95, 1, "", ""},      {91, 1, "Pals", ""}, {91, 1, "Nobody's", ""},
             // From the lobby, codes 0 to 6 need the room, and there is none.
@@ -533,9 +535,12 @@ private slots:
         QVERIFY(server.finished(kWaitMs));
         QVERIFY2(server.passed(), server.errors().constData());
 
+        // A name no roster holds goes as the lookup's "none", all bits set.
         QList<Wire> expected = {
-            {0x845, {n(0x51)}}, {0x851, {"bob"}}, {0x861, {"bob"}}, {0x841, {"bob", "Pals"}},
-            {0x856, {n(0x51)}}, {0x866, {n(0x51)}}, {0x215, {"bob", me}}, {0x874, {"carl"}},
+            {0x845, {n(0x51)}}, {0x845, {n(0xFFFFFFFF)}}, {0x851, {"bob"}}, {0x861, {"bob"}},
+            {0x841, {"bob", "Pals"}}, {0x856, {n(0x51)}}, {0x856, {n(0xFFFFFFFF)}}, {0x866, {n(0x51)}},
+            {0x866, {n(0xFFFFFFFF)}},
+            {0x215, {"bob", me}}, {0x874, {"carl"}},
             // A broadcast without a text carries the null text.
             {0x872, {"None", "5"}}, {0x872, {"Pals", "10"}}, {0x872, {"None", "1"}},
         };
@@ -556,7 +561,7 @@ private slots:
         // The group delete: the batch start and 25 ids in one packet, the
         // other 5 and the batch end in the next; an unknown group is the
         // start and the end alone.
-        const int first = 11;
+        const int first = 14;
         QCOMPARE(got.at(first).value("number").toInt(), 0x882);
         const int packet = got.at(first).value("packet").toInt();
         for (int i = 0; i <= 25; ++i)

@@ -122,8 +122,9 @@ private slots:
         chat("plain chat", "hello there");
         chat("a fraction in mid-line", "see you at 3/4");
         chat("a web address", "look at http://example.org/page");
-        chat("a command word in mid-line does nothing", "please /boot bob now");
         chat("empty", "");
+        chat("a slash in mid-line that starts no command", "and/or /bootx bob");
+        chat("a command word that only begins a longer word, in mid-line", "hi /bootday300 bob");
         swallowed("unknown command", "/dance bob");
         swallowed("a lone slash", "/");
         swallowed("command without its argument", "/boot");
@@ -197,6 +198,21 @@ private slots:
         req("restoresince", "/restoresince 2020-01-01", 75, "2020-01-01", "");
         req("flag with a warning", "/flag bob stop that", 8, "bob", "stop that");
         req("a slash later in the arguments is text", "/roommsg see 3/4", 9, "see 3/4", "");
+
+        // A command is found where it stands in the line; the one that
+        // begins first is taken, and the rest of the line is its arguments.
+        req("a command later in the line", "hi /seticon bob 65534", 70, "bob", "65534");
+        req("a command word in mid-line", "please /boot bob now", 31, "bob", "now");
+        req("a command after an unknown word", "/hello /seticon bob 65534", 70, "bob", "65534");
+        req("a command after a fraction", "see you at 3/4 /whereis ann", 6, "ann", "");
+        req("a command ending the line, without arguments", "now /timestamp", 87, "", "");
+        req("the command that begins first takes the rest", "/flag bob /boot x", 8, "bob", "/boot x");
+        req("the first in the line, not the first in any list", "x /unboot bob /badnick carl y", 39, "bob",
+            "/badnick carl y");
+        req("a later command after an earlier word it begins", "/bootx /bootday30 bob", 37, "bob", "");
+        req("a command in a web address", "look at http://example.org/whereis ann", 6, "ann", "");
+        swallowed("a command later in the line, without its argument", "hi /boot");
+        swallowed("a command later in the line, and a single blank", "hi /boot ");
     }
     void parse()
     {
@@ -222,6 +238,8 @@ private slots:
         QVERIFY(parseLineCommand(none, "/boot bob").isCommand);
         QVERIFY(!parseLineCommand(none, "/boot bob").hasRequest);
         QVERIFY(!parseLineCommand(none, "hello").isCommand);
+        // Mid-line, no command is found: the line is chat.
+        QVERIFY(!parseLineCommand(none, "hi /boot bob").isCommand);
     }
 };
 

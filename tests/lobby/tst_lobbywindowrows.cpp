@@ -419,6 +419,21 @@ void tst_LobbyWindowRows::typedLines_data()
                                         << QStringList{bobsIcon.arg(65534)} << QStringList{} << kStaffPerms;
     QTest::newRow("/seticon bob 70000") << kStaffPerms << QList<int>{} << QStringList{"/seticon bob 70000"}
                                         << QStringList{} << QStringList{} << kStaffPerms;
+
+    // A command is found where it stands in the line, the first one that
+    // begins there; a line with none in it is chat unless it begins with
+    // a slash.
+    const auto staffLine = [&](const char* tag, const QString& line, const QStringList& sent) {
+        QTest::newRow(tag) << kStaffPerms << QList<int>{} << QStringList{line} << sent << QStringList{} << kStaffPerms;
+    };
+    staffLine("a command later in the line", "hi /seticon bob 65534", {bobsIcon.arg(65534)});
+    staffLine("a command after an unknown word", "/hello /seticon bob 65534", {bobsIcon.arg(65534)});
+    staffLine("the first command in the line takes the rest", "hi /whereis bob /seticon bob 65534",
+              {"215 L:0x1234 S:bob /seticon bob 65534"});
+    staffLine("an unknown word alone", "/hello bob", {});
+    staffLine("no command: a fraction", "see you at 3/4", {chat.arg("see you at 3/4")});
+    staffLine("no command: a web address", "look at http://example.org/page", {chat.arg("look at http://example.org/page")});
+    staffLine("no command, no slash", "hello bob", {chat.arg("hello bob")});
 }
 
 void tst_LobbyWindowRows::typedLines()

@@ -153,6 +153,8 @@ private slots:
     void timeouts_data();
     void timeouts();
     void watchFlow();
+    void leaveOfOneTheTableNeverPlaced_data();
+    void leaveOfOneTheTableNeverPlaced();
     void startAndLeaveFlow();
     void partnerLeavesRunningGame();
     void lastMoveAndLeaveInOnePoll();
@@ -801,6 +803,60 @@ void tst_TableSeats::watchFlow()
     QCOMPARE(order({roomEvent(0x430, "B2LW", {QJsonObject{{"b", "6869"}}, 8, 1, kTable}, 501)}), QStringLiteral("-"));
     QCoreApplication::sendPostedEvents(lobby);
     QCOMPARE(log, QStringList{"removeTableObject(3)"});
+}
+
+void tst_TableSeats::leaveOfOneTheTableNeverPlaced_data()
+{
+    QTest::addColumn<bool>("watchedBefore");
+    QTest::newRow("a member the table never placed") << false;
+    QTest::newRow("a watcher who left already") << true;
+}
+
+// The member watches the running game of ann and bob at table 3; a leave
+// comes for cid, whom the table does not hold: its "has left the game"
+// line shows at the table, his game hears nothing of it, and the table
+// plays on.
+void tst_TableSeats::leaveOfOneTheTableNeverPlaced()
+{
+    QFETCH(bool, watchedBefore);
+    endSession(); // a fresh connection: no sits held back, games counted from 1
+    QVERIFY(session(kMemberPerms, QStringLiteral("-fast"), true));
+    QCOMPARE(order({roomEvent(0x425, "L2W", {501, kTable, 1}, 501), roomEvent(0x425, "L2W", {502, kTable, 2}, 502),
+                    roomEvent(0x427, "L2W", {501, kTable, 1}, 501), roomEvent(0x427, "L2W", {502, kTable, 2}, 502),
+                    roomEvent(0x428, "L2W", {501, kTable, 1}, 501), roomEvent(0x428, "L2W", {502, kTable, 2}, 502)}),
+             QStringLiteral("-"));
+    model->cppSlot(kTable, -1, false);
+    QCOMPARE(order(), QStringLiteral("425:4660,3,65535"));
+    QVERIFY(waitFor([this] { return log.contains("g1 UserEnter(4660,tester,-1)"); }));
+    QCOMPARE(order(), QStringLiteral("428:4660,3,65535"));
+    QPointer<TarrowGame> game = lobby->tableGames().game(kTable);
+    QVERIFY(game);
+    if (watchedBefore) {
+        QCOMPARE(order({roomEvent(0x425, "L2W", {503, kTable, 0xFFFE}, 503)}), QStringLiteral("-"));
+        QVERIFY(waitFor([this] { return log.contains("g1 UserEnter(503,cid,-2)"); }));
+        QCOMPARE(order({roomEvent(0x426, "LW", {503, kTable}, 503)}), QStringLiteral("-"));
+        QVERIFY(waitFor([this] { return log.contains("line(3) has stopped kibbitzing"); }));
+    }
+    QVERIFY(!model->isUseridAtTable(kTable, 503));
+    // What his game was handed before has reached it.
+    QCoreApplication::sendPostedEvents();
+
+    log.clear();
+    QCOMPARE(order({roomEvent(0x426, "LW", {503, kTable}, 503)}), QStringLiteral("-"));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(log, QStringList{"line(3) has left the game"});
+    QVERIFY(model->tableActive(kTable));
+    QVERIFY(model->isPlaying(kTable));
+    QCOMPARE(lobby->tableGames().game(kTable), game.data());
+    QCOMPARE(model->useridAtTableSeat(kTable, 1), 501ul);
+    QCOMPARE(model->useridAtTableSeat(kTable, 2), 502ul);
+    QVERIFY(model->population().getTableList(503, 10).isEmpty());
+
+    // The member leaves; his page goes with his game.
+    log.clear();
+    model->cppSlot(kTable, 0, false);
+    QCOMPARE(order(), QStringLiteral("426:4660,3"));
+    QVERIFY(waitFor([&] { return !game; }));
 }
 
 void tst_TableSeats::startAndLeaveFlow()

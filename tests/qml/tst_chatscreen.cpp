@@ -460,10 +460,11 @@ private slots:
         s.call("createChatObject", {"ann", 0x7001, 4, annVals, myVals});
         s.call("addUserToChat", {"cy", 0x7001, 4, QVariantList{13, 16, 0, 7}});
         QQuickItem* page = s.currentPage();
-        s.call("userLeftChat", {"cy", 0x7001, 4, 13, "cy has left"});
+        s.call("userLeftChat", {"cy", 0x7001, 4, 13});
         QCOMPARE(participants(page), (QStringList{"me:1:16:3", "ann:11:16:65531"}));
-        QCOMPARE(page->property("bodyTextText").toString(), QStringLiteral("\ncy has left"));
-        s.call("userLeftChat", {"cy", 0x7002, 4, 13, "elsewhere"});
+        // A leave writes no line.
+        QCOMPARE(page->property("bodyTextText").toString(), QString());
+        s.call("userLeftChat", {"cy", 0x7002, 4, 13});
         QCOMPARE(s.pageCount(), 3);
     }
 

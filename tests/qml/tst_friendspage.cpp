@@ -3,7 +3,8 @@
 // menus' entries for each selection and each permission word, what each
 // entry and each click asks for, the status and option marks, the count
 // and lobby-button lines, the selection following its member when the
-// roster changes, names shown as written on the page and on a chat page,
+// roster changes and keeping his name and group for the menus when his row
+// goes, names shown as written on the page and on a chat page,
 // and the layout read from the item tree. A picture of the page is kept as
 // the test's artefact.
 
@@ -474,19 +475,58 @@ private slots:
         QCOMPARE(tables->calls, QStringList{"requestFriendAction(Ann,,92,1)"});
     }
 
-    void selectionClearsWhenItsMemberGoes()
+    // When the selected member's row goes, no row is highlighted, and his
+    // name and group stay for the menu entries that start with them.
+    void selectionKeepsItsNameWhenItsMemberGoes_data()
+    {
+        QTest::addColumn<QString>("entryName");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("talk") << "talkText" << "Talk to a Friend|92|single|Ann|1|Tap To Enter ";
+        QTest::newRow("remove friend") << "multiPick" << "Remove Friend|0|single|Ann|1|Tap To Enter ";
+        QTest::newRow("delete group") << "deleteGroupText" << "Delete Group...|91|single|Pals|1|Tap To Enter Delete Group";
+        QTest::newRow("broadcast to a group")
+            << "broadcastGroupText" << "Broadcast to a group|94|group|Pals|1|Tap To Enter Message";
+    }
+    void selectionKeepsItsNameWhenItsMemberGoes()
+    {
+        QFETCH(QString, entryName);
+        QFETCH(QString, request);
+        QmlShell& s = start();
+        clickRow(3);
+        QCOMPARE(pageProp("selectedName"), QStringLiteral("Ann"));
+        roster->removeFromFriendsList(7);
+        QTRY_COMPARE(page()->property("selectedRow").toInt(), -1);
+        QCOMPARE(pageProp("selectedName"), QStringLiteral("Ann"));
+        QCOMPARE(pageProp("selectedGroup"), QStringLiteral("Pals"));
+        // The highlight went with her row.
+        QVERIFY(s.nextFrame());
+        QVERIFY(rowsSettled());
+        for (int i = 0; i < roster->rowCount(); ++i) {
+            QQuickItem* cell = row(i) ? QmlShell::findItem(row(i), "cell") : nullptr;
+            QVERIFY2(!cell || cell->property("color").value<QColor>().alpha() == 0,
+                     qPrintable(QStringLiteral("row %1 is highlighted").arg(i)));
+        }
+        QVERIFY(openMenu("friends", "friendsMenu"));
+        QCOMPARE(entry("multiPick")->property("text").toString(), QStringLiteral("Remove Friend"));
+        QVERIFY(entry("broadcastGroupText")->property("enabled").toBool());
+        clickEntry(entryName);
+        QTRY_COMPARE(s.currentPage()->property("pageType").toString(), QStringLiteral("Enter Text"));
+        QCOMPARE(entryRequest(), request);
+        QCOMPARE(tables->calls, QStringList());
+    }
+
+    // The row where the member who went was shows another now: a click
+    // there is a first click on him, and sends nothing.
+    void clickWhereTheMemberWentSelectsWhoIsThere()
     {
         start();
         clickRow(3);
         roster->removeFromFriendsList(7);
         QTRY_COMPARE(page()->property("selectedRow").toInt(), -1);
-        QCOMPARE(pageProp("selectedName"), QString());
-        QCOMPARE(pageProp("selectedGroup"), QString());
-        // Bob has the row now: one click selects him, nothing is sent.
         clickRow(3);
+        QCOMPARE(page()->property("selectedRow").toInt(), 3);
         QCOMPARE(pageProp("selectedName"), QStringLiteral("Bob"));
         QCOMPARE(tables->calls, QStringList());
-        // The menus no longer act on Ann.
         QVERIFY(openMenu("friends", "friendsMenu"));
         clickEntry("talkText");
         QTRY_COMPARE(shell->prop("defaultValue").toString(), QStringLiteral("Bob"));

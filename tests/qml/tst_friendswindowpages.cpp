@@ -7,13 +7,18 @@
 // member's name as he writes it, from his chat line to the second click on
 // him; a group's hidden members in the group's delete and broadcast; the
 // count lines after a change the list does not show; a member who is no
-// friend leaving a conference and joining it again; a friend's words that
+// friend leaving a conference and joining it again; a leave report taking
+// a friend or another member off a conference page, which writes no line
+// of it; a friend's words that
 // look like markup on the chat page and in a broadcast's box; a group
 // conference asked for with no room entered; the server's messages and
 // the IP-address box in their words; a conference of a 32-bit id on one
 // page; a chat the member asked for shows when granted, unless he is on a
 // prompt, flag or about page, which no grant takes him from; Send on an
-// empty chat line sends the line as typed, empty.
+// empty chat line sends the line as typed, empty; a remove, unblock or
+// unignore of a name the rosters lack still goes, with the all-ones id;
+// a chosen friend who goes offline under "Show Only Online" leaves his
+// name and group to the menus.
 
 #include "chattext.h"
 #include "memorytransport.h"
@@ -654,6 +659,96 @@ private slots:
         QCOMPARE(lastChatAddressees(), (QList<uint32_t>{kAnn, kBob}));
     }
 
+    // ---- a name the rosters lack
+
+    void unknownNameStillAsks_data()
+    {
+        QTest::addColumn<QString>("chosen"); // the member clicked first
+        QTest::addColumn<QString>("entry");  // what the roster entry reads then
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("Remove Friend") << "Ann" << "Remove Friend" << "845 L:0xffffffff";
+        QTest::newRow("Unblock Player") << "Dan" << "Unblock Player" << "856 L:0xffffffff";
+        QTest::newRow("Unignore Player") << "Eve" << "Unignore Player" << "866 L:0xffffffff";
+    }
+
+    // The roster entry opened on a member, with a name no roster holds
+    // typed over his: the request goes, with the all-ones id that the
+    // look-up gives for a name it does not know.
+    void unknownNameStillAsks()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, entry);
+        QFETCH(QString, sent);
+        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16),
+                       {0x852, "S3L3W", json({"Dan", int(kMe), 0x54, 1, 16, 0, 7})},
+                       {0x862, "S3L3W", json({"Eve", int(kMe), 0x55, 1, 16, 0, 7})}}));
+        QTRY_VERIFY(rowOf(chosen) > 0);
+        clickRow(rowOf(chosen));
+        QTRY_COMPARE(friendsPage()->property("selectedName").toString(), chosen);
+        QObject* menu = openFriendsMenu();
+        QVERIFY(menu);
+        QCOMPARE(friendsPage()->findChild<QObject*>(QStringLiteral("multiPick"))->property("text").toString(), entry);
+        clickEntry(QStringLiteral("multiPick"));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Enter Text"));
+        QQuickItem* prompt = currentPage();
+        QQuickItem* field = QmlShell::findItem(prompt, QStringLiteral("nameField"));
+        QVERIFY(field);
+        QCOMPARE(field->property("text").toString(), chosen);
+        shell->click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keySequence(shell->window, QKeySequence::SelectAll);
+        shell->type(QStringLiteral("nobody"));
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("nobody"));
+        shell->click(QmlShell::findItem(prompt, QStringLiteral("submitButton")));
+        QTRY_VERIFY(currentPageType() != QLatin1String("Enter Text"));
+        QCOMPARE(requestsSoFar(), QStringList{sent});
+    }
+
+    // ---- the selection when its row goes
+
+    // Under "Show Only Online", the friend chosen goes offline: his row
+    // goes and no row is highlighted, while the menu entries still start
+    // with his name and group, and "Broadcast to a Group" stays enabled.
+    void chosenFriendGoesOffline()
+    {
+        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16), friendAdded("Bob", "Pals", kBob, 16)}));
+        QVERIFY(injectAndSettle({{0x108, "3L", json({int(kMe), int(kShowOnlyOnline), int(kShowOnlyOnline)})}}));
+        clickRow(rowOf("Ann"));
+        QTRY_COMPARE(friendsPage()->property("selectedName").toString(), QStringLiteral("Ann"));
+        QCOMPARE(friendsPage()->property("selectedGroup").toString(), QStringLiteral("Pals"));
+
+        QVERIFY(injectAndSettle({{0x201, "LW", QStringLiteral("[%1, 0]").arg(kAnn)}}));
+        QTRY_COMPARE(rowOf("Ann"), -1);
+        QTRY_COMPARE(friendsPage()->property("selectedRow").toInt(), -1);
+        QCOMPARE(friendsPage()->property("selectedName").toString(), QStringLiteral("Ann"));
+        QCOMPARE(friendsPage()->property("selectedGroup").toString(), QStringLiteral("Pals"));
+        QVERIFY(shell->nextFrame());
+        QTRY_VERIFY(rowsSettled());
+        for (int i = 0; i < window->friendsModel.rowCount(); ++i) {
+            QQuickItem* cell = row(i) ? QmlShell::findItem(row(i), QStringLiteral("cell")) : nullptr;
+            QVERIFY2(!cell || cell->property("color").value<QColor>().alpha() == 0,
+                     qPrintable(QStringLiteral("row %1 is highlighted").arg(i)));
+        }
+
+        QVERIFY(openFriendsMenu());
+        auto* broadcast = friendsPage()->findChild<QObject*>(QStringLiteral("broadcastGroupText"));
+        QVERIFY(broadcast->property("enabled").toBool());
+        QCOMPARE(friendsPage()->findChild<QObject*>(QStringLiteral("multiPick"))->property("text").toString(),
+                 QStringLiteral("Remove Friend"));
+        clickEntry(QStringLiteral("broadcastGroupText"));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Enter Text"));
+        QCOMPARE(QmlShell::findItem(currentPage(), QStringLiteral("nameField"))->property("text").toString(),
+                 QStringLiteral("Pals"));
+        shell->click(QmlShell::findItem(currentPage(), QStringLiteral("cancelButton")));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Friends List"));
+        QVERIFY(openFriendsMenu());
+        clickEntry(QStringLiteral("multiPick"));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Enter Text"));
+        QCOMPARE(QmlShell::findItem(currentPage(), QStringLiteral("nameField"))->property("text").toString(),
+                 QStringLiteral("Ann"));
+        QCOMPARE(requestsSoFar(), QStringList());
+    }
+
     // ---- a group conference without a room
 
     // "Start Group Conference..." hands the typed name and group to the
@@ -747,13 +842,60 @@ private slots:
         QVERIFY(page->property("bodyTextText").toString().contains("<b>Zed</b> has joined the conversation"));
 
         if (leavesBetween) {
+            const QString before = page->property("bodyTextText").toString();
             QVERIFY(injectAndSettle({{0x812, "2LW", json({int(kZed), int(kConference), 4})}}));
             QTRY_COMPARE(participants(page), (QStringList{ann, me}));
-            QVERIFY(page->property("bodyTextText").toString().contains("<b>Zed</b> has left the conversation"));
+            QCOMPARE(page->property("bodyTextText").toString(), before);
         }
         QVERIFY(injectAndSettle({joins}));
         QTRY_COMPARE(participants(page), (QStringList{ann, me, zed}));
         QCOMPARE(page->property("bodyTextText").toString().count("has joined the conversation"), 2);
+    }
+
+    void leaveReportOnAConferencePage_data()
+    {
+        QTest::addColumn<QJsonArray>("leave"); // leaver, destination, address type
+        QTest::addColumn<QStringList>("left"); // who stays listed, but for Ann and the member
+        QTest::newRow("a friend leaves") << QJsonArray{int(kBob), int(kConference), 4}
+                                         << QStringList{"Zed:" + QString::number(kZed)};
+        QTest::newRow("a member who is no friend leaves") << QJsonArray{int(kZed), int(kConference), 4}
+                                                          << QStringList{"Bob:" + QString::number(kBob)};
+        const QStringList both{"Bob:" + QString::number(kBob), "Zed:" + QString::number(kZed)};
+        QTest::newRow("a member nobody named leaves") << QJsonArray{0x77, int(kConference), 4} << both;
+        QTest::newRow("a friend leaves another conference") << QJsonArray{int(kBob), 0x7002, 4} << both;
+        QTest::newRow("a friend leaves a chat of his own") << QJsonArray{int(kBob), int(kBob), 0} << both;
+    }
+
+    // Bob, a friend, and Zed, who is none, are in Ann's conference; a
+    // leave report takes the leaver off that page's list, and the page
+    // writes no line of it, opens nothing and takes no window.
+    void leaveReportOnAConferencePage()
+    {
+        QFETCH(QJsonArray, leave);
+        QFETCH(QStringList, left);
+        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16), friendAdded("Bob", "Pals", kBob, 16)}));
+        QVERIFY(injectAndSettle({{0x811, "2SX3L2W", json({"Ann", "hi", 1700000000, int(kAnn), int(kAnn), 0, 0, 7})},
+                                 {0x815, "S3L2W", json({"Ann", int(kAnn), int(kConference), 0, 0, 7})},
+                                 {0x814, "S3L3W", json({"Bob", int(kBob), int(kConference), 0, 4, 0, 8})},
+                                 {0x814, "S3L3W", json({"Zed", int(kZed), int(kConference), 0, 4, 0, 9})}}));
+        QTRY_VERIFY_WITH_TIMEOUT(chatPage(kConference, 4), kWaitMs);
+        QQuickItem* page = chatPage(kConference, 4);
+        const QStringList everyone{"Ann:" + QString::number(kAnn), "Bob:" + QString::number(kBob),
+                                   "Tester:" + QString::number(kMe), "Zed:" + QString::number(kZed)};
+        QTRY_COMPARE(participants(page), everyone);
+        const QString body = page->property("bodyTextText").toString();
+        QCOMPARE(body.count("has joined the conversation"), 2);
+        QQuickItem* shown = currentPage();
+        const int pages = shell->pageCount();
+
+        QVERIFY(injectAndSettle({{0x812, "2LW", json(leave)}}));
+        QStringList stay{"Ann:" + QString::number(kAnn), "Tester:" + QString::number(kMe)};
+        stay << left;
+        stay.sort();
+        QTRY_COMPARE(participants(page), stay);
+        QCOMPARE(page->property("bodyTextText").toString(), body);
+        QCOMPARE(currentPage(), shown);
+        QCOMPARE(shell->pageCount(), pages);
     }
 
     void conferenceOfAHighId_data()
@@ -768,7 +910,7 @@ private slots:
     // Ids are 32 bits unsigned: a chat with Ann that becomes a conference
     // of an id with its top bit set keeps one page for every report of it
     // (her line, the conference report, a conference line, Zed's join and
-    // leave), and the Chats menu shows that page.
+    // leave, which takes him off it), and the Chats menu shows that page.
     void conferenceOfAHighId()
     {
         QFETCH(uint, partner);
@@ -789,9 +931,9 @@ private slots:
             chatPages += shell->pageAt(i)->property("windowType").toString() == QLatin1String("Chat");
         QCOMPARE(chatPages, 1);
         const QString body = page->property("bodyTextText").toString();
-        for (const char* line : {"hi", "to all", "<b>Zed</b> has joined the conversation",
-                                 "<b>Zed</b> has left the conversation"})
+        for (const char* line : {"hi", "to all", "<b>Zed</b> has joined the conversation"})
             QVERIFY2(body.contains(QLatin1String(line)), line);
+        QVERIFY2(!body.contains(QLatin1String("has left")), qPrintable(body));
         QCOMPARE(participants(page),
                  (QStringList{"Ann:" + QString::number(partner), "Tester:" + QString::number(kMe)}));
         QObject* chatList = shell->root()->property("chatList").value<QObject*>();

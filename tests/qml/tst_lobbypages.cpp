@@ -231,8 +231,11 @@ private slots:
         QTRY_VERIFY(item("popRow1"));
         click(item("popRow1")); // no name: nothing
         QCOMPARE(calls(), QStringList());
+        tables.username = QStringLiteral("me");
         click(item("popRow0"));
         QCOMPARE(calls(), QStringList{"showAlertWindow(info of bob, Status for BOB)"});
+        // The member's own name, in the form of the box's title.
+        QCOMPARE(window->property("friendsUsername").toString(), QStringLiteral("ME"));
         QCOMPARE(pageItem()->property("selectedPlayer").toString(), QStringLiteral("bob"));
     }
 

@@ -3,6 +3,7 @@
 // help entries open the site's own pages, the rights-bound entries follow
 // a change of rights (entering visibly again, a promotion), a heading of
 // the member list opens no member's box while a member of any name does,
+// the member's own box is his after a friends login that failed,
 // the table options page finds the member's own seat by a nick with a
 // letter outside ASCII, names from the room and the member's own show as
 // written wherever the page shows them, fetching nothing, Send on an empty
@@ -552,6 +553,47 @@ private slots:
         QVERIFY(clickPopulationRow(playersRow));
         QCOMPARE(overlayTitles(), QStringList{"Status for Players"});
         QCOMPARE(page()->property("selectedPlayer").toString(), QStringLiteral("Players"));
+    }
+
+    // ---- the member's own box
+
+    void ownNameAfterAFailedFriendsLogin_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<bool>("aboutSelf");
+        QTest::newRow("his own name") << "me" << true;
+        QTest::newRow("another member's name") << "bob" << false;
+    }
+
+    // The friends login failed, so the friends window gave no name; the
+    // lobby page names the member in the room's form (he logged in as
+    // "ME", the room lists "me") before it opens a status box, so his own
+    // box is his: no "Start Chat", the friend button across the box.
+    void ownNameAfterAFailedFriendsLogin()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(bool, aboutSelf);
+        shell->root()->setProperty("friendsUsername", QString());
+        QVERIFY(enterRoom(kMemberWord));
+        settings.setUsername(QStringLiteral("ME"));
+        QVERIFY(injectAndSettle({memberEntry(QStringLiteral("bob"), kBob)}));
+        QTRY_COMPARE(shell->item("popList")->property("count").toInt(), model->population().rowCount());
+        QQuickItem* row = populationRowOf(clicked);
+        QVERIFY(row);
+        shell->click(row);
+        QTRY_COMPARE(overlayTitles(), QStringList{"Status for " + clicked});
+        QCOMPARE(shell->prop("friendsUsername").toString(), QStringLiteral("me"));
+        QObject* box = shell->overlays().first();
+        QCOMPARE(box->property("aboutSelf").toBool(), aboutSelf);
+        auto* boxItem = qobject_cast<QQuickItem*>(box);
+        QVERIFY(boxItem);
+        QQuickItem* chat = QmlShell::findItem(boxItem, "chatButton");
+        QVERIFY(chat);
+        QCOMPARE(chat->isVisible(), !aboutSelf);
+        QQuickItem* friendButton = QmlShell::findItem(boxItem, "friendButton");
+        QVERIFY(friendButton);
+        QVERIFY(friendButton->isVisible());
+        QCOMPARE(friendButton->width() > chat->width() * 1.5, aboutSelf);
     }
 
     // ---- names as written

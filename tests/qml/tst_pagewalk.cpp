@@ -1516,7 +1516,10 @@ private:
             didNothing(QStringLiteral("not in the roster"));
             return true;
         }
-        if (QString(friendsPage()->property("selectedName").toString()) == name)
+        // His name outlives his row's highlight: only a highlighted row is
+        // clicked a second time.
+        if (friendsPage()->property("selectedRow").toInt() >= 0
+            && friendsPage()->property("selectedName").toString() == name)
             detail(QStringLiteral(" (a second click)"));
         QQuickItem* item = nullptr;
         const int rows = friends->friendsModel.rowCount();

@@ -199,10 +199,9 @@ public:
     {
         return note("addUserToChat", {name, id1, id2, values}, 3);
     }
-    Q_INVOKABLE QVariant userLeftChat(QVariant name, QVariant id1, QVariant id2, QVariant userid, QVariant line)
+    Q_INVOKABLE QVariant userLeftChat(QVariant name, QVariant id1, QVariant id2, QVariant userid)
     {
-        lines << line.toString();
-        return note("userLeftChat", {name, id1, id2, userid, line}, 4);
+        return note("userLeftChat", {name, id1, id2, userid});
     }
     Q_INVOKABLE QVariant changeChatType(QVariant id1, QVariant id2, QVariant new1, QVariant new2, QVariant convo)
     {

@@ -42,6 +42,7 @@ Window {
     property string actionPlayer: ""
     property string actionGroup: ""
     property string broadcastMessageToSend: ""
+    property string friendsUsername: ""
     property alias chatList: chatListModel
     ListModel {
         id: chatListModel
