@@ -564,9 +564,7 @@ void tst_SiteMatches::roundTrip()
 
         // Every save asked for so far is in the store, so the next one is
         // the last whichever connection the site reads first.
-        QVERIFY(turnUntil(both, [&] {
-            return site.savesBy(kAlice.id) == one.host->saves && site.savesBy(kBob.id) == two.host->saves;
-        }));
+        QVERIFY(turnUntil(both, [&] { return savesStored(site, one, two); }));
         Member& last = saver == 1 ? one : two;
         last.game->Do_MatchSave();
         saved = bytes(&last.game->record, kRecordSize);
@@ -716,9 +714,7 @@ void tst_SiteMatches::declinedRestoreDropsTheMatch()
         QVERIFY(one.game->record.myPhase >= PHS_DISCARD);
         // Every save of the match is in the store before they leave: one
         // read after alice's answer next time would bring the match back.
-        QVERIFY(turnUntil(both, [&] {
-            return site.savesBy(kAlice.id) == one.host->saves && site.savesBy(kBob.id) == two.host->saves;
-        }));
+        QVERIFY(turnUntil(both, [&] { return savesStored(site, one, two); }));
     }
 
     // They meet again, and alice does not want the old match.
