@@ -79,6 +79,12 @@ public:
     int settle(int bound = 100000);
     // Items still queued: waiting behind a hold, a cut line or a box.
     int pending() const { return m_queue.size(); }
+    // Items waiting for the member.
+    int waitingFor(int userId) const;
+    // The first item waiting for a held member reaches him, as a slow line
+    // lets one through, and he stays held; nothing reaches a cut line or a
+    // game inside a box. False when nothing went.
+    bool passOne(int userId);
 
     Member* member(int userId);
     ZANGame& game(int userId);
@@ -105,6 +111,8 @@ public:
     // Called on each new member's host before its game is made (a scripted
     // random source, say).
     std::function<void(TestHost&)> prepareHost;
+    // Called after each item a member's game has taken.
+    std::function<void()> afterItem;
 
     // A table whose members each draw their cards from a source of the
     // seed's own.
