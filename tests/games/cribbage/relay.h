@@ -11,8 +11,9 @@
 // opened (the lobby hands a game its next item only once the box has
 // closed); a box opened by a click or a timer lets the items in. What
 // reaches a member can be held back (its line is slow) and let go later,
-// and a member's line can be cut: nothing reaches it and nothing it sends
-// leaves until the line is resumed, as the lobby resumes a room connection.
+// all at once or one item at a time, and a member's line can be cut:
+// nothing reaches it and nothing it sends leaves until the line is
+// resumed, as the lobby resumes a room connection.
 
 #include "testhost.h"
 
