@@ -354,8 +354,7 @@ void ZANGame::Do_UserEnter(int userId, const char* nick, int seat)
     if (ownSeat > 0) {
         if (watched == ownSeat) {
             ++watchersOwnChair;
-            refreshScoreBytes();
-            Do_SendGameMsg2(userId, MSG_SENDINGGS, 0, reinterpret_cast<const char*>(&record), kRecordSize);
+            sendRecordToArrival(userId);
             Do_SendGameMsg(MSG_UPDATEVIEWCARDS, viewCardsValue(), nullptr, 0);
         } else {
             ++watchersOtherChair;

@@ -456,7 +456,8 @@ public:
     bool recordOwedToWatchers = false;
     // The match's standing as a watcher shows it: whether the game and the
     // match are decided, the score slots and the points of a game; and the
-    // standing this side's watchers last got whole.
+    // standing this side's watchers last got whole (on arrival too), or
+    // would get as they come while none is behind the chair.
     struct Standing
     {
         uint8_t gameOver = 0;
@@ -499,6 +500,9 @@ private:
     // The record as it stands to this side's watchers (MSG_SENDINGGS to the
     // table, with `value`).
     void sendRecordToWatchers(int value = 0);
+    // The record as it stands to a watcher who has just come behind the
+    // own chair (MSG_SENDINGGS to him alone): it counts as sent.
+    void sendRecordToArrival(int userId);
     // A decided match gets no later record: whatever still changes its
     // standing here reaches the watchers whole.
     void keepWatchersOnTheDecision();

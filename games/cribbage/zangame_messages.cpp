@@ -127,11 +127,24 @@ void ZANGame::sendRecordToWatchers(int value)
 {
     // A watcher sends nothing, and its copy of the score bytes is its
     // player's.
-    if (!isSeated() || watchersOwnChair <= 0)
+    if (!isSeated())
+        return;
+    // With nobody behind the chair nobody holds an older standing: the next
+    // watcher takes the record whole as he comes.
+    watchersStanding = standing();
+    if (watchersOwnChair <= 0)
         return;
     refreshScoreBytes();
     Do_SendGameMsg(MSG_SENDINGGS, value, reinterpret_cast<const char*>(&record), kRecordSize);
     recordOwedToWatchers = false;
+}
+
+void ZANGame::sendRecordToArrival(int userId)
+{
+    refreshScoreBytes();
+    Do_SendGameMsg2(userId, MSG_SENDINGGS, 0, reinterpret_cast<const char*>(&record), kRecordSize);
+    // The watchers already behind the chair hold this standing too: a
+    // decided match's is sent them as soon as it changes.
     watchersStanding = standing();
 }
 
@@ -159,7 +172,7 @@ void ZANGame::keepWatchersOnTheDecision()
     // match, resignations that crossed, a resignation that crossed the
     // match's end, the scores of the step that decided it. Nothing of the
     // match is sent after it, so the watchers get the record as it stands.
-    if (!record.matchOver || !isSeated() || watchersOwnChair <= 0)
+    if (!record.matchOver || !isSeated())
         return;
     if (standing() != watchersStanding)
         sendRecordToWatchers();

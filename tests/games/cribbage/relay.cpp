@@ -176,8 +176,38 @@ int Relay::settle(int bound)
         to->delivering = true;
         item.call(*to);
         to->delivering = false;
+        if (afterItem)
+            afterItem();
     }
     return n;
+}
+
+int Relay::waitingFor(int userId) const
+{
+    const auto m = shared(userId);
+    int n = 0;
+    for (const Item& item : m_queue)
+        n += m && item.to.lock() == m ? 1 : 0;
+    return n;
+}
+
+bool Relay::passOne(int userId)
+{
+    const auto m = shared(userId);
+    if (!m || !m->game || m->cut || m->delivering)
+        return false;
+    for (int i = 0; i < m_queue.size(); ++i) {
+        if (m_queue.at(i).to.lock() != m)
+            continue;
+        const Item item = m_queue.takeAt(i);
+        m->delivering = true;
+        item.call(*m);
+        m->delivering = false;
+        if (afterItem)
+            afterItem();
+        return true;
+    }
+    return false;
 }
 
 Relay::Member* Relay::member(int userId)

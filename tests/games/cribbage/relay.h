@@ -11,8 +11,9 @@
 // opened (the lobby hands a game its next item only once the box has
 // closed); a box opened by a click or a timer lets the items in. What
 // reaches a member can be held back (its line is slow) and let go later,
-// and a member's line can be cut: nothing reaches it and nothing it sends
-// leaves until the line is resumed, as the lobby resumes a room connection.
+// all at once or one item at a time, and a member's line can be cut:
+// nothing reaches it and nothing it sends leaves until the line is
+// resumed, as the lobby resumes a room connection.
 
 #include "testhost.h"
 
@@ -79,6 +80,12 @@ public:
     int settle(int bound = 100000);
     // Items still queued: waiting behind a hold, a cut line or a box.
     int pending() const { return m_queue.size(); }
+    // Items waiting for the member.
+    int waitingFor(int userId) const;
+    // The first item waiting for a held member reaches him, as a slow line
+    // lets one through, and he stays held; nothing reaches a cut line or a
+    // game inside a box. False when nothing went.
+    bool passOne(int userId);
 
     Member* member(int userId);
     ZANGame& game(int userId);
@@ -105,6 +112,8 @@ public:
     // Called on each new member's host before its game is made (a scripted
     // random source, say).
     std::function<void(TestHost&)> prepareHost;
+    // Called after each item a member's game has taken.
+    std::function<void()> afterItem;
 
     // A table whose members each draw their cards from a source of the
     // seed's own.

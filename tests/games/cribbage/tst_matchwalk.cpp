@@ -14,6 +14,12 @@
 //   Yes or No, what reaches one member held back while the others act, a
 //   member's line cut and resumed as the lobby resumes it, the players
 //   leaving and the next ones sitting down at a new table.
+// A side that resigns while the other's option board choices are on their
+// way settles its decided match again on each of them: the other side
+// chooses the points of a game and the match's length back and forth, a
+// slow or resumed line of the resigning side lets them through one at a
+// time, and watchers come and go more often, between two settlings too,
+// mostly behind that side.
 // A box a game opens runs the table on (further steps are taken inside
 // it); one opened by an item the lobby handed the game holds back the
 // member's next items until it is answered, as the lobby does. The site's
@@ -93,11 +99,15 @@ const Person kPlayers[2] = {{11, "Alice"}, {22, "Bob"}};
 const Person kWatchers[2] = {{33, "Kibitz"}, {44, "Rail"}};
 
 // The walks of the suite's own run: seeds 1 to 24, which together draw
-// every kind of step many times, and seed 218, whose watcher meets a go
-// closing the run after the other's while its player's line is slow. A run
-// of fewer walks (a replay of a seed or a few) need not draw every kind.
-constexpr int kSuiteSeeds = 25;
-constexpr uint kSlowWatchedGoSeed = 218;
+// every kind of step many times; seed 218, whose watcher meets a go
+// closing the run after the other's while its player's line is slow; and
+// seed 513, where chair 2 resigns while chair 1's option board choices are
+// on their way, its watchers leave and come between two settlings, and
+// the standing comes back to one sent before. A run of fewer walks (a
+// replay of a seed or a few) need not draw every kind.
+constexpr uint kSpreadSeeds = 24;
+constexpr uint kRoadSeeds[] = {218, 513};
+constexpr int kSuiteSeeds = int(kSpreadSeeds + sizeof kRoadSeeds / sizeof kRoadSeeds[0]);
 
 // Boxes inside boxes go this deep before a box is answered at once.
 constexpr int kDeepestBox = 2;
@@ -130,6 +140,7 @@ enum Kind {
     RestoreNone,
     Hold,
     Release,
+    PassOne,
     Cut,
     Resume,
     LeaveTable,
@@ -145,7 +156,8 @@ const char* kindName(int kind)
         "move timer",        "redraw timer",           "take the win",       "wait on",
         "arrival told again", "query: a match kept",   "query: none kept",   "restore: yes",
         "restore: no",       "restored: the match",    "restored: none",     "hold a line",
-        "release a line",    "cut a line",             "resume a line",      "leave the table",
+        "release a line",    "one item through a held line", "cut a line",   "resume a line",
+        "leave the table",
     };
     return kind >= 0 && kind < KindCount ? names[kind] : "?";
 }
@@ -258,6 +270,10 @@ private:
     std::unique_ptr<Relay> relay;
     bool keepsMatches = false;
     int sessionSteps = 0;
+    // The chair that settles its decided match again on the other's option
+    // board choices (a resignation the other has not heard of yet), until
+    // all that crossed it has reached it; or 0.
+    int settlingChair = 0;
     bool queryOut = false;
     bool restoreOut = false;
     // What the players send the site, in the order it reaches the site: a
@@ -319,6 +335,10 @@ private:
     // ---- the rules
     bool quiet() const;
     void check();
+    // Counts each side's decided matches, after every step and every item
+    // its game takes: a side whose line was cut may take the end of one
+    // match, the next one and its end in one go.
+    void noteDecisions();
     QString liveOverDecided(const ZANGame& g) const;
     QString standsStill() const;
     // Reports of one match the site may have twice over.
@@ -336,6 +356,12 @@ private:
     bool resignationCrossed(int chair) const;
     bool tookTimeOutWin(int chair) const;
     QString watchersDisagree();
+    // The chair whose game alone holds the match decided (what the other
+    // sent before it heard of the decision still reaches it), or 0.
+    int crossing() const;
+    // Notes the chair that settles its decided match again on the other's
+    // option board, and when all that crossed it has arrived.
+    void noteSettling();
     // The last message of `from` with the id handed to `to`, as an index of
     // the relay's deliveries, or -1.
     int lastDelivery(int to, int from, int msgId) const;
@@ -359,9 +385,10 @@ void tst_MatchWalk::walk_data()
     // walks its own of 600 steps (some seconds under the sanitizers).
     QList<uint> seeds = seededwalk::seedsFrom(qEnvironmentVariable("ZAN_WALK_SEEDS"));
     if (seeds.isEmpty()) {
-        for (uint s = 1; s < uint(kSuiteSeeds); ++s)
+        for (uint s = 1; s <= kSpreadSeeds; ++s)
             seeds << s;
-        seeds << kSlowWatchedGoSeed;
+        for (uint s : kRoadSeeds)
+            seeds << s;
     }
     const int count = qEnvironmentVariableIsSet("ZAN_WALK_STEPS") ? qEnvironmentVariableIntValue("ZAN_WALK_STEPS") : 600;
     for (uint s : qAsConst(seeds))
@@ -473,6 +500,8 @@ void tst_MatchWalk::takeStep()
     if (!what.isEmpty())
         steps[at] += QStringLiteral(" - ") + what;
     kindTaken = outer;
+    // A resignation this step made, before it reaches the other side.
+    noteSettling();
     afterStep();
 }
 
@@ -488,6 +517,7 @@ QList<Choice> tst_MatchWalk::choices()
 {
     QList<Choice> list;
     const bool top = depth == 0;
+    noteSettling();
 
     for (int chair : kChairs) {
         const Person& p = kPlayers[chair - 1];
@@ -536,9 +566,18 @@ QList<Choice> tst_MatchWalk::choices()
                 return QStringLiteral("what reaches him waits");
             });
         else if (!m->cut)
-            choose(list, Release, who, 5, [this, id] {
+            choose(list, Release, who, settlingChair == chair ? 1 : 5, [this, id] {
                 relay->release(id);
                 return QString();
+            });
+        // The other's option board choices that crossed his resignation
+        // reach him one item at a time while his line is slow (rather than
+        // all at once as it is released), each settling the match again:
+        // the table acts between two settlings, watchers come and go.
+        if (m->held && !m->cut && settlingChair == chair && relay->waitingFor(id) > 0)
+            choose(list, PassOne, who, 20, [this, id] {
+                relay->passOne(id);
+                return QStringLiteral("%1 more wait").arg(relay->waitingFor(id));
             });
         if (!m->cut)
             choose(list, Cut, who, 1, [this, id] {
@@ -546,12 +585,23 @@ QList<Choice> tst_MatchWalk::choices()
                 return QString();
             });
         else
-            choose(list, Resume, who, 4, [this, id] {
+            choose(list, Resume, who, 4, [this, id, chair] {
                 relay->resume(id);
-                return QString();
+                // The line of a side that settles its match again comes back
+                // slow: what crossed its resignation comes one item at a time.
+                if (settlingChair != chair)
+                    return QString();
+                relay->hold(id);
+                return QStringLiteral("slow: %1 items wait").arg(relay->waitingFor(id));
             });
     }
 
+    // While a side settles its decided match again on each of the other's
+    // option board choices, watchers come and go more often, between two
+    // settlings too, and one who comes mostly watches that side.
+    const int decider = settlingChair;
+    const bool settling = decider != 0 && player(1) && player(2);
+    const int watcherWeight = settling ? 12 : 2;
     for (const Person& w : kWatchers) {
         const QString who = QLatin1String(w.nick);
         const int id = w.id;
@@ -562,8 +612,9 @@ QList<Choice> tst_MatchWalk::choices()
                     seated << chair;
             }
             if (!seated.isEmpty())
-                choose(list, WatcherJoins, who, 2, [this, id, seated] {
-                    const int chair = seated.at(draws->below(seated.size()));
+                choose(list, WatcherJoins, who, watcherWeight, [this, id, seated, settling, decider] {
+                    const int chair = settling ? (draws->chance(3, 4) ? decider : 3 - decider)
+                                               : seated.at(draws->below(seated.size()));
                     const Person& w2 = id == kWatchers[0].id ? kWatchers[0] : kWatchers[1];
                     relay->join(id, w2.nick, -chair);
                     watching.insert(id, chair);
@@ -573,7 +624,7 @@ QList<Choice> tst_MatchWalk::choices()
         }
         if (engaged.contains(id))
             continue;
-        choose(list, WatcherLeaves, who, 2, [this, id] {
+        choose(list, WatcherLeaves, who, watcherWeight, [this, id] {
             readSite();
             relay->leave(id);
             watching.remove(id);
@@ -600,6 +651,10 @@ QList<Choice> tst_MatchWalk::choices()
             weight = 25;
         else if (bothDecided)
             weight = 4;
+        // A side that still settles its match on what crossed its
+        // resignation mostly takes it all before the players go.
+        if (settlingChair && weight > 1)
+            weight = 1;
         if (weight > 0)
             choose(list, LeaveTable, QStringLiteral("the players"), weight, [this] { return leaveTable(); });
     }
@@ -672,7 +727,9 @@ void tst_MatchWalk::openTable()
         host.recordDraws = true;
         host.lastRepaintOnly = true;
     };
+    relay->afterItem = [this] { noteDecisions(); };
     queryOut = restoreOut = false;
+    settlingChair = 0;
     siteInbox.clear();
     unsentToSite.clear();
     std::fill(std::begin(decided), std::end(decided), 0);
@@ -768,9 +825,20 @@ Place tst_MatchWalk::phasePlace(ZANGame& g, int* kind)
     const int n = std::min(int(r.myCardCount), 6);
     switch (r.myPhase) {
     case PHS_OPTIONS: {
+        const QList<Place> all = places(kOptionPlaces);
+        if (crossing() == 3 - g.ownChair()) {
+            // The other side has decided the match (a resignation on its
+            // way here): each choice settles it again there. The points of
+            // a game (mostly) and the match's length go back and forth, so
+            // that a standing comes back to one its watchers were sent.
+            static const int picks[] = {2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 4, 6, 7, 12};
+            const Place p = all.at(picks[draws->below(int(sizeof picks / sizeof picks[0]))]);
+            if (QLatin1String(p.what) == QLatin1String("OK"))
+                *kind = (r.optionFlags & OPT_MOVETIMER) ? OptionsTimerOn : OptionsTimerOff;
+            return p;
+        }
         // Mostly short matches (down before up, 61 points before 121), the
         // move timer often on.
-        const QList<Place> all = places(kOptionPlaces);
         const int roll = draws->below(20);
         Place p = roll < 5    ? all.at(12)
                   : roll < 8  ? all.at(7)
@@ -976,6 +1044,22 @@ QString tst_MatchWalk::liveOverDecided(const ZANGame& g) const
     return QString();
 }
 
+void tst_MatchWalk::noteDecisions()
+{
+    for (int chair : kChairs) {
+        const ZANGame* g = player(chair);
+        if (!g)
+            continue;
+        const bool now = g->record.matchOver;
+        if (now && !wasDecided[chair - 1])
+            ++decided[chair - 1];
+        // The next match at the table has begun.
+        if (!now && wasDecided[chair - 1])
+            matchFrom[chair - 1] = hostOf(g->ownUserId)->messages.size();
+        wasDecided[chair - 1] = now;
+    }
+}
+
 void tst_MatchWalk::check()
 {
     if (!failure.isEmpty() || !relay)
@@ -994,14 +1078,8 @@ void tst_MatchWalk::check()
             fail(nameOf(g->ownUserId) + QStringLiteral(": ") + timer);
             return;
         }
-        const bool now = g->record.matchOver;
-        if (now && !wasDecided[chair - 1])
-            ++decided[chair - 1];
-        // The next match at the table has begun.
-        if (!now && wasDecided[chair - 1])
-            matchFrom[chair - 1] = hostOf(g->ownUserId)->messages.size();
-        wasDecided[chair - 1] = now;
     }
+    noteDecisions();
     const Twice twice = reportedTwice();
     const int most = std::max(decided[0], decided[1]);
     if (results > most + twice.results || finishedMatches > most + twice.finished) {
@@ -1294,6 +1372,30 @@ QString tst_MatchWalk::watchersDisagree()
             return QStringLiteral("%1 behind chair %2: %3").arg(nameOf(id)).arg(it.value()).arg(f);
     }
     return QString();
+}
+
+int tst_MatchWalk::crossing() const
+{
+    const ZANGame* one = player(1);
+    const ZANGame* two = player(2);
+    if (!one || !two || one->record.matchOver == two->record.matchOver)
+        return 0;
+    return one->record.matchOver ? 1 : 2;
+}
+
+void tst_MatchWalk::noteSettling()
+{
+    const int decider = crossing();
+    if (decider && player(3 - decider)->record.myPhase == PHS_OPTIONS) {
+        settlingChair = decider;
+        return;
+    }
+    if (!settlingChair)
+        return;
+    const int id = kPlayers[settlingChair - 1].id;
+    const Relay::Member* m = relay->member(id);
+    if (!m || !m->game || !m->game->record.matchOver || (!decider && relay->waitingFor(id) == 0 && !m->cut))
+        settlingChair = 0;
 }
 
 bool tst_MatchWalk::fail(const QString& what)

@@ -7,9 +7,10 @@
 // match decides the match on both sides, whenever the site's answer and
 // chair 1's answer to the restore question come; so does a resignation
 // that crosses the other's resignation, its option board, the kept match it
-// takes up, or the end of the match it counts, and chair 2's watcher shows
-// the resignation as chair 2 settles it again. A kept deal last saved by
-// the non-dealer is taken up with Send to Crib up on both sides.
+// takes up, or the end of the match it counts, and chair 2's watchers show
+// the resignation as chair 2 settles it again, those who leave and come
+// between two settlings too. A kept deal last saved by the non-dealer is
+// taken up with Send to Crib up on both sides.
 
 #include "matchview.h"
 #include "relay.h"
@@ -21,6 +22,7 @@
 #include "zangame.h"
 
 #include <QGuiApplication>
+#include <QSet>
 #include <QtTest>
 
 #include <algorithm>
@@ -49,6 +51,8 @@ private slots:
     void resignationCrossesTheOther();
     void resignationCrossesTheMatchsEnd_data();
     void resignationCrossesTheMatchsEnd();
+    void watchersComeBetweenSettlings_data();
+    void watchersComeBetweenSettlings();
     void newDealSavedWithTheHand();
     void keptDealRestoredInTheDiscard_data();
     void keptDealRestoredInTheDiscard();
@@ -930,6 +934,129 @@ void tst_Relay::resignationCrossesTheMatchsEnd()
         QCOMPARE(stayerResults, QStringList{QStringLiteral("ReportResult Game Finished: %1 {1} over %2 {0}").arg(quitterName, stayerName)});
     else
         QCOMPARE(stayerResults, QStringList());
+}
+
+namespace {
+
+const Arrival kNextBehindChair2{55, "Perch", -2};
+
+} // namespace
+
+// Chair 2 resigns while chair 1's option board choices are on their way
+// (chair 1 hears of nothing meanwhile): chair 2 settles the resignation
+// again on each choice that reaches it, one at a time. Between two
+// settlings watchers behind chair 2 leave and come; a standing may come
+// back to one a watcher was sent before. After every step each watcher
+// present shows chair 2's standing as it stands, every score slot and the
+// points of a game, whenever he came; once chair 1 has heard everything
+// too, both sides hold one result and each watcher chair 2's record.
+// A step: "61", "121", "stakes", "up" or "down" on chair 1's option board,
+// or a watcher ("Rail", who watched from the start, or "Perch") leaving
+// ("-") or coming ("+").
+void tst_Relay::watchersComeBetweenSettlings_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::newRow("the first leaves, the next comes, the points come back to those the first was sent")
+        << QStringList{"-Rail", "61", "+Perch", "121"};
+    QTest::newRow("the first leaves, the next comes, the points move on to some never sent")
+        << QStringList{"-Rail", "121", "+Perch", "61"};
+    QTest::newRow("the first leaves, the next comes, the match's length moves on to one never sent")
+        << QStringList{"-Rail", "61", "+Perch", "up"};
+    QTest::newRow("the first leaves, the next comes, the match's length comes back")
+        << QStringList{"-Rail", "down", "+Perch", "up"};
+    QTest::newRow("the first leaves, the next comes, stakes bring the points back")
+        << QStringList{"-Rail", "61", "+Perch", "stakes"};
+    QTest::newRow("the first leaves and comes back, the points come back")
+        << QStringList{"-Rail", "61", "+Rail", "121"};
+    QTest::newRow("the first leaves after a settling sent him, none behind the chair at the next")
+        << QStringList{"61", "-Rail", "121", "+Perch", "61"};
+    QTest::newRow("the next comes while the first stays")
+        << QStringList{"61", "+Perch", "121", "61"};
+    QTest::newRow("both leave, one comes back, the points come back twice")
+        << QStringList{"+Perch", "61", "-Rail", "-Perch", "121", "+Perch", "61", "121"};
+}
+
+void tst_Relay::watchersComeBetweenSettlings()
+{
+    QFETCH(QStringList, script);
+    std::unique_ptr<Relay> relay = Relay::seeded(9, "rst");
+    seatAll(*relay, {kChair1, kChair2, kBehindChair2});
+    ZANGame& one = relay->game(kChair1.userId);
+    ZANGame& two = relay->game(kChair2.userId);
+    relay->deliverTo(kChair1.userId, [](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 0, nullptr); });
+    relay->settle();
+    QCOMPARE(int(one.record.myPhase), int(PHS_OPTIONS));
+
+    // Every watcher present behind chair 2 shows its standing.
+    QList<Arrival> present{kBehindChair2};
+    const auto shown = [&](const QString& when) {
+        for (const Arrival& a : qAsConst(present)) {
+            const QString f = standingFault(relay->game(a.userId), two);
+            if (!f.isEmpty())
+                return QStringLiteral("%1, %2: %3").arg(when, QLatin1String(a.nick), f);
+        }
+        return QString();
+    };
+
+    relay->hold(kChair1.userId);
+    relay->host(kChair2.userId).boxAnswers.enqueue(true);
+    two.MouseDown(100, 10, 1);
+    relay->settle();
+    QCOMPARE(int(two.record.matchOver), 1);
+    QCOMPARE(int(one.record.matchOver), 0);
+    QString fault = shown(QStringLiteral("after the resignation"));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    QSet<QString> standings;
+    for (const QString& step : qAsConst(script)) {
+        if (step.startsWith(QLatin1Char('-')) || step.startsWith(QLatin1Char('+'))) {
+            const Arrival& w = step.mid(1) == QLatin1String(kBehindChair2.nick) ? kBehindChair2 : kNextBehindChair2;
+            if (step.startsWith(QLatin1Char('-'))) {
+                relay->leave(w.userId);
+                present.erase(std::remove_if(present.begin(), present.end(),
+                                             [&w](const Arrival& a) { return a.userId == w.userId; }),
+                              present.end());
+            } else {
+                relay->join(w.userId, w.nick, w.seat);
+                present.append(w);
+            }
+        } else {
+            // Chair 1's option board: the points of a game, stakes (which
+            // bring 121 points), the match's length up and down.
+            static const QHash<QString, robot::Point> board{{QStringLiteral("61"), {240, 215}},
+                                                            {QStringLiteral("121"), {300, 215}},
+                                                            {QStringLiteral("stakes"), {170, 235}},
+                                                            {QStringLiteral("up"), {330, 278}},
+                                                            {QStringLiteral("down"), {330, 292}}};
+            QVERIFY2(board.contains(step), qPrintable(step));
+            const robot::Point at = board.value(step);
+            one.MouseDown(at.x, at.y, 1);
+        }
+        relay->settle();
+        QCOMPARE(int(one.record.myPhase), int(PHS_OPTIONS));
+        fault = shown(QStringLiteral("after %1").arg(step));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        standings.insert(QStringLiteral("%1 %2").arg(two.getrealscore(SCORE_OPPONENT)).arg(two.getrealscore(SCORE_MATCH_TARGET)));
+    }
+    // The choices did settle it again, to more than one standing.
+    QVERIFY(standings.size() > 1);
+
+    // Chair 1 hears of the resignation: one result on both sides, and
+    // every watcher behind chair 2 holds its record.
+    relay->release(kChair1.userId);
+    relay->settle();
+    QCOMPARE(relay->pending(), 0);
+    QCOMPARE(int(one.record.matchOver), 1);
+    const QString apart = scoreDisagreement(one, two);
+    QVERIFY2(apart.isEmpty(), qPrintable(apart));
+    QCOMPARE(one.getrealscore(SCORE_OWN), int(one.record.pointsToWin));
+    QCOMPARE(two.getrealscore(SCORE_OPPONENT), int(one.record.pointsToWin));
+    fault = shown(QStringLiteral("at the end"));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    for (const Arrival& a : qAsConst(present)) {
+        const QString d = watcherDifference(relay->game(a.userId), two);
+        QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(a.nick), d)));
+    }
 }
 
 // After the show both ask for the next deal: the non-dealer's view saved

@@ -415,6 +415,12 @@ bool settled(Member& a, Member& b)
            && b.deliveries.isEmpty();
 }
 
+// Every save each member's game made has reached the store.
+bool savesStored(const Site& site, const Member& a, const Member& b)
+{
+    return site.savesBy(a.account().id) == a.host->saves && site.savesBy(b.account().id) == b.host->saves;
+}
+
 // Both members log in, enter the room and sit: alice in chair 1, bob in 2;
 // then the lobby makes their games (chair 1 first, as it sat first).
 bool seatBoth(Site& site, Member& one, Member& two)
@@ -558,9 +564,7 @@ void tst_SiteMatches::roundTrip()
 
         // Every save asked for so far is in the store, so the next one is
         // the last whichever connection the site reads first.
-        QVERIFY(turnUntil(both, [&] {
-            return site.savesBy(kAlice.id) == one.host->saves && site.savesBy(kBob.id) == two.host->saves;
-        }));
+        QVERIFY(turnUntil(both, [&] { return savesStored(site, one, two); }));
         Member& last = saver == 1 ? one : two;
         last.game->Do_MatchSave();
         saved = bytes(&last.game->record, kRecordSize);
@@ -621,6 +625,7 @@ void tst_SiteMatches::restoredGoThroughTheSite()
     Site site;
     QVERIFY(site.start());
     int kind = -1;
+    QByteArray cardSave;
     {
         Member one(kAlice), two(kBob);
         const QList<Member*> both{&one, &two};
@@ -641,12 +646,17 @@ void tst_SiteMatches::restoredGoThroughTheSite()
                 break;
             }
             QVERIFY(!one.game->record.matchOver);
+            // Every save made so far is in the store before the next click:
+            // the save that goes with a move leaves after the move's
+            // messages, and one of the other side's landing after the
+            // card's would be the match taken up.
             if (kind < 0)
-                QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+                QVERIFY(turnUntil(both, [&] { return settled(one, two) && savesStored(site, one, two); }));
         }
         QVERIFY2(kind >= 0, "the other side could always answer with a card");
         // Only the side that laid the card goes on until its save is in the
         // store; the other's client never takes the card.
+        cardSave = layer.host->lastSaved;
         const QString hex = QString::fromLatin1(layer.host->lastSaved.toHex());
         QVERIFY(turnUntil({&layer}, [&] {
             const QList<QJsonObject> m = site.matches();
@@ -660,6 +670,10 @@ void tst_SiteMatches::restoredGoThroughTheSite()
     one.answers << true;
     QVERIFY(seatBoth(site, one, two));
     QVERIFY(turnUntil(both, [&] { return one.restores == 1 && two.restores == 1 && settled(one, two); }));
+    // Both took up the save the card made, and the answering side said its
+    // go as it took it up.
+    for (Member* m : both)
+        QCOMPARE(bytes(&m->game->restoredRecord, kRecordSize), cardSave);
     Member& answering = saver == 1 ? two : one;
     QVERIFY2(answering.host->sentIds.count(MSG_CANTPLAY) == 1,
              qPrintable(QStringLiteral("no go said after %1").arg(restorepoints::name(kind))));
@@ -700,9 +714,7 @@ void tst_SiteMatches::declinedRestoreDropsTheMatch()
         QVERIFY(one.game->record.myPhase >= PHS_DISCARD);
         // Every save of the match is in the store before they leave: one
         // read after alice's answer next time would bring the match back.
-        QVERIFY(turnUntil(both, [&] {
-            return site.savesBy(kAlice.id) == one.host->saves && site.savesBy(kBob.id) == two.host->saves;
-        }));
+        QVERIFY(turnUntil(both, [&] { return savesStored(site, one, two); }));
     }
 
     // They meet again, and alice does not want the old match.
