@@ -871,6 +871,41 @@ private slots:
         STACK_HOLDS("a chat asked for");
     }
 
+    void newGameOfATableThatWentWaits_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("its about page") << "aboutItem";
+        QTest::newRow("its chat options") << "chatOptionsItem";
+    }
+    // The member is on the about or chat options page of table 3's game
+    // page when the table goes; a new game at table 3 starts while he is
+    // still there: it waits, as any game does under a page he has yet to
+    // finish, and his page's button then shows the table's new game page.
+    void newGameOfATableThatWentWaits()
+    {
+        QFETCH(QString, entry);
+        start();
+        shell->call("createTournamentPage", {false});
+        shell->call("moveToLobby", {0});
+        shell->call("createTableObject", {100, 100, 3});
+        QVERIFY(showPlace(QStringLiteral("table 3")));
+        trigger(tablePage(3), qPrintable(entry));
+        QQuickItem* shown = shell->currentPage();
+        QCOMPARE(shown->property("windowType").toString(), QStringLiteral("Dialog"));
+        shell->call("removeTableObject", {3});
+        QCOMPARE(shell->currentPage(), shown);
+        STACK_HOLDS("the table went");
+
+        QVERIFY(shell->call("createTableObject", {100, 100, 3}).toInt() > 0);
+        shell->call("moveToGame", {3});
+        QCOMPARE(shell->currentPage(), shown);
+        STACK_HOLDS("a new game at table 3");
+
+        press(shown, entry == QLatin1String("aboutItem") ? "okayButton" : "cancelButton");
+        QTRY_COMPARE(shell->currentPage(), tablePage(3));
+        STACK_HOLDS("his page closed");
+    }
+
     // ---- a table or the room that goes, wherever the member is
 
     void tableOrRoomGoes_data()
