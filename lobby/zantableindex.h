@@ -216,8 +216,7 @@ public slots:
     // friends connection from the friends page (source 1); codes 91 to 95 are
     // the friends service's. A request whose connection is missing is not made.
     void requestFriendAction(QString name, QString group, int requestType, int sourceType = 0);
-    // Whether such a request goes over the room's connection (the prompt
-    // that asks for it goes with the room).
+    // Whether such a request goes over the room's connection.
     bool isRoomRequest(int requestType, int sourceType) const;
 
     // ---- sending chat and slash commands (zantableindex_chat.cpp)

@@ -76,13 +76,14 @@ Item {
         chatView.grow(newText, function () { bodyTextText += newText })
     }
 
-    // Send and Return alike: this page's picker closes, a box the member
-    // has not read stays.
-    function sendChat() {
+    // Send closes this page's picker, and no box the member has not read;
+    // Return and Enter leave the picker open for his next line.
+    function sendChat(closePicker) {
         tableModel.sendTableChat(chatField.text, tableNum)
         chatField.text = ""
         Qt.inputMethod.hide()
-        appWindow.closeImageGrid(tableNum)
+        if (closePicker)
+            appWindow.closeImageGrid(tableNum)
     }
 
     Rectangle {
@@ -237,7 +238,7 @@ Item {
                 objectName: "chatField"
                 width: entryRow.width - iconsButton.width - sendButton.width - 2 * entryRow.spacing
                 placeholderText: "Type here to chat"
-                onAccepted: gamePage.sendChat()
+                onAccepted: gamePage.sendChat(false)
             }
             Button {
                 id: iconsButton
@@ -249,7 +250,7 @@ Item {
                 id: sendButton
                 objectName: "sendButton"
                 text: "Send"
-                onClicked: gamePage.sendChat()
+                onClicked: gamePage.sendChat(true)
             }
         }
     }

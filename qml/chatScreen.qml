@@ -126,13 +126,14 @@ Item {
         return Pictures.keyed(icon + ".png")
     }
 
-    // Send and Return alike: this page's picker closes, a box the member
-    // has not read stays.
-    function send() {
+    // Send closes this page's picker, and no box the member has not read;
+    // Return and Enter leave the picker open for his next line.
+    function send(closePicker) {
         qmlFriends.sendChat(input.text, chatID1, chatID2)
         input.text = ""
         Qt.inputMethod.hide()
-        appWindow.closeImageGrid(-1, chatID1, chatID2)
+        if (closePicker)
+            appWindow.closeImageGrid(-1, chatID1, chatID2)
     }
 
     function toggleIcons() {
@@ -374,8 +375,8 @@ Item {
                 border.color: input.activeFocus ? "#00aa00" : "black"
                 color: input.activeFocus ? "white" : "#eeeeee"
             }
-            Keys.onReturnPressed: chatPage.send()
-            Keys.onEnterPressed: chatPage.send()
+            Keys.onReturnPressed: chatPage.send(false)
+            Keys.onEnterPressed: chatPage.send(false)
         }
         Button {
             id: iconsButton
@@ -389,7 +390,7 @@ Item {
             objectName: "sendButton"
             text: "Send"
             font.pointSize: chatPage.guiButtonPointSize
-            onClicked: chatPage.send()
+            onClicked: chatPage.send(true)
         }
     }
 }

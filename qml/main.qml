@@ -236,9 +236,9 @@ ApplicationWindow {
 
     // Where each page after the two fixed ones came from: the page shown
     // when it was added (its opener) and that page's kind, and whether it
-    // goes with the room. A list of {page, origin}, searched: the stack
-    // holds a few pages, and the engine's Map reads past its storage when
-    // an entry is deleted from a full one.
+    // is a table's game's own page. A list of {page, origin}, searched: the
+    // stack holds a few pages, and the engine's Map reads past its storage
+    // when an entry is deleted from a full one.
     property var pageOrigins: []
 
     function pageAt(index) {
@@ -303,7 +303,7 @@ ApplicationWindow {
 
     function originOf(page) {
         var origin = storedOrigin(page)
-        return origin ? origin : { "opener": null, "openerType": "", "room": false, "game": false }
+        return origin ? origin : { "opener": null, "openerType": "", "game": false }
     }
 
     // A dialog page of a table: its game's own pages, wherever they were
@@ -317,8 +317,16 @@ ApplicationWindow {
         return origin.game || origin.openerType !== "Chat"
     }
 
-    function belongsToRoom(page) {
-        return page && (page.windowType === "Lobby" || originOf(page).room)
+    // A page that goes with its table: the game page, and the pages the
+    // table's game opened, which serve a game that is gone. An about or
+    // chat options page opened from the game page is the member's own: it
+    // stays until he closes it.
+    function goesWithTable(page, tblNumber) {
+        if (!page || (tblNumber !== undefined && page.tableNum != tblNumber))
+            return false
+        if (page.windowType === "Table")
+            return true
+        return page.windowType === "Dialog" && page.tableNum > 0 && originOf(page).game
     }
 
     // Shows a page of the stack. The page shown is always visible: a chat
@@ -382,16 +390,15 @@ ApplicationWindow {
 
     // Pages join the stack only through addPage and leave it only through
     // removePages, which read the counters, the chat list's entries and
-    // lobbyOpened off the stack after each change. A page added goes with
-    // the room (roomPage), or is a table's game's own (gamePage).
-    function addPage(page, roomPage, gamePage) {
+    // lobbyOpened off the stack after each change. A page added may be a
+    // table's game's own (gamePage).
+    function addPage(page, gamePage) {
         var opener = stackView.currentItem
         pageOrigins.push({
             "page": page,
             "origin": {
                 "opener": opener,
                 "openerType": opener ? opener.windowType : "",
-                "room": roomPage === true,
                 "game": gamePage === true
             }
         })
@@ -399,17 +406,17 @@ ApplicationWindow {
         syncStackState()
     }
 
-    function appendPage(file, properties, roomPage, gamePage) {
+    function appendPage(file, properties, gamePage) {
         var page = createFromFile(file, properties, stackView)
         if (page === null)
             return null
-        addPage(page, roomPage, gamePage)
+        addPage(page, gamePage)
         return page
     }
 
     // Adds a page and shows it.
-    function openDialogPage(file, properties, roomPage, gamePage) {
-        var page = appendPage(file, properties, roomPage, gamePage)
+    function openDialogPage(file, properties, gamePage) {
+        var page = appendPage(file, properties, gamePage)
         if (page !== null)
             showPage(stackView.count - 1)
         return page
@@ -418,7 +425,7 @@ ApplicationWindow {
     // A page a table's game opens: shown over whatever is shown, and gone
     // with the table.
     function openGamePage(file, properties) {
-        return openDialogPage(file, properties, false, true)
+        return openDialogPage(file, properties, true)
     }
 
 
@@ -447,13 +454,14 @@ ApplicationWindow {
     // What the member does on the page shown (a menu entry, a button, a chat
     // chosen under Chats) shows the page he asked for. What arrives (a room
     // that takes him in, a game that starts, a chat granted or begun, a
-    // boot) takes the window only while he is not on a dialog page (a
-    // prompt, a flag, an about or options page): he finishes that first,
-    // and what arrived waits, listed where he finds it (the Chats menu, the
-    // table's row, the lobby's button). A flag and a game's dialog page are
-    // shown over anything: they are opened over the page shown and return
-    // to it. So every dialog page on the stack is the page shown or one the
-    // page shown returns to.
+    // boot, a table or the room that goes) takes the window only while he
+    // is not on a dialog page (a prompt, a flag, an about or options page):
+    // he finishes that first, and what arrived waits, listed where he finds
+    // it (the Chats menu, the table's row, the lobby's button). A chat waits
+    // beside another chat too: only the first takes the window. A flag and
+    // a game's dialog page are shown over anything: they are opened over
+    // the page shown and return to it. So every dialog page on the stack is
+    // the page shown or one the page shown returns to.
 
     function isDialog(page) {
         return page !== null && page !== undefined && page.windowType === "Dialog"
@@ -642,10 +650,13 @@ ApplicationWindow {
         // A member on a prompt, a flag or an options page finishes it first:
         // a game that starts meanwhile waits in the lobby's list, where his
         // click brings it, and the page he is on is not left out of reach.
+        // A page of the table's own comes after its game page: one left by
+        // a game page of that number that went is his to finish too.
         var current = stackView.currentItem
-        if (isDialog(current) && !belongsToTable(current, tblNumber))
-            return
         var tableIndex = findTablePage(tblNumber)
+        if (isDialog(current)
+                && !(tableIndex >= 0 && belongsToTable(current, tblNumber) && indexOfPage(current) > tableIndex))
+            return
         if (tableIndex < 0) {
             moveToLobby(0)
             return
@@ -689,12 +700,12 @@ ApplicationWindow {
         return value
     }
 
-    // The room's pages go with it: the lobby page with its picker, its flag
-    // pages and the prompts whose request goes over the room. A member on
-    // one of them is shown the room listings; one elsewhere stays.
+    // The room goes with its lobby page and that page's picker; the member
+    // is shown the room listings. A flag or a prompt stays until he closes
+    // it: its request, with no room to go over, is not sent.
     function removeTournamentPage() {
         closeImageGrid(0)
-        removePages(pagesWhere(belongsToRoom), listingsPage)
+        showThenRemove(listingsPage, pagesWhere(function (page) { return page.windowType === "Lobby" }))
     }
 
     function addTextToLobby(newText) {
@@ -731,23 +742,31 @@ ApplicationWindow {
             callPage(stackView.itemAt(index), "addText", [newText])
     }
 
-    // A table's pages go with it: its game page, its dialog pages and its
-    // overlays (its picker, options and game dialogs). A member on one of
-    // its pages is shown the lobby; one elsewhere stays.
+    // A table goes with its game page, its game's own pages and its
+    // overlays (its picker, options and game dialogs); the member is shown
+    // the lobby.
     function removeTableObject(tblNumber) {
         if (findTablePage(tblNumber) < 0)
             return
         closeOverlaysWhere(function (overlay) { return overlay.tableNum == tblNumber })
-        removePages(pagesWhere(function (page) {
-            return (page.windowType === "Table" && page.tableNum == tblNumber) || belongsToTable(page, tblNumber)
-        }), pageAt(findPage("Lobby")))
+        showThenRemove(pageAt(findPage("Lobby")), pagesWhere(function (page) { return goesWithTable(page, tblNumber) }))
     }
 
+    // Every table goes as the table above does; the member is shown the
+    // room listings.
     function removeAllTableObjects() {
         closeOverlaysWhere(function (overlay) { return overlay.tableNum > 0 })
-        removePages(pagesWhere(function (page) {
-            return page.windowType === "Table" || belongsToTable(page)
-        }), listingsPage)
+        showThenRemove(listingsPage, pagesWhere(function (page) { return goesWithTable(page) }))
+    }
+
+    // A table or the room that goes shows the member the page named from
+    // any page but a dialog page, which stays shown until he closes it; the
+    // pages go after. A member on a dialog page that goes (a game's own)
+    // goes back the way he came.
+    function showThenRemove(named, pages) {
+        if (named && pages.indexOf(named) < 0 && !isDialog(stackView.currentItem))
+            showPage(indexOfPage(named))
+        removePages(pages, named)
     }
 
     // ---- Private chats ------------------------------------------------------
@@ -793,25 +812,19 @@ ApplicationWindow {
         }
     }
 
-    // A chat with one member gets its page this way only when the member's
-    // own request to talk to him is granted (a conference's page comes with
-    // the server's report): he asked for it, so it shows, unless he is on a
-    // dialog page, which he finishes first. A chat already on a page (a
-    // second grant) is shown there, not given a second page that its lines
-    // never reach.
+    // A chat granted to the member, or a conference the server reports,
+    // gets its page; it shows when nothing wants the member first (no other
+    // chat, no dialog page), and otherwise waits under Chats. A chat already
+    // on a page (a second grant) is not given a second page that its lines
+    // never reach, and as a second page would, it waits where it is.
     function createChatObject(playerName, chatID1, chatID2, cVals, cVals2) {
-        var asked = Number(chatID2) === 0
-        var index = findChatPage(chatID1, chatID2)
-        if (index >= 0) {
-            if (asked)
-                showArrived(index)
+        if (findChatPage(chatID1, chatID2) >= 0)
             return
-        }
         friendsUsername = qmlFriends.getUsername()
         var page = newChatPage(playerName, chatID1, chatID2, cVals, cVals2, friendsUsername)
         if (page === null)
             return
-        addChatPage(page, playerName, asked ? mayTakeWindow() : numDialogs <= 0 && numChats <= 0)
+        addChatPage(page, playerName, numDialogs <= 0 && numChats <= 0)
     }
 
     function addUserToChat(playerName, chatID1, chatID2, cVals) {
@@ -1031,9 +1044,10 @@ ApplicationWindow {
 
     // ---- Dialog pages -------------------------------------------------------
 
-    // A flag comes from the room and goes with it.
+    // A flag stays until its Okay, whatever goes meanwhile: a warning is
+    // read before it goes.
     function createFlagPage(flagtitle, flagmessage) {
-        openDialogPage("showFlagMessage.qml", { "flagMessageTitle": flagtitle, "flagMessageBody": flagmessage }, true)
+        openDialogPage("showFlagMessage.qml", { "flagMessageTitle": flagtitle, "flagMessageBody": flagmessage })
     }
 
     // The flag page closes itself, named as a second argument (a caller
@@ -1060,9 +1074,7 @@ ApplicationWindow {
             defaultValue = ""
         }
         defaultSource = defSource !== undefined ? defSource : 0
-        // A prompt whose request goes over the room goes with the room.
-        var overRoom = tableModel.isRoomRequest(Number(questionMode), Number(defaultSource))
-        openDialogPage("EnterText.qml", {}, overRoom)
+        openDialogPage("EnterText.qml", {})
     }
 
     // A page closes itself, named as a third argument (a caller that names

@@ -95,12 +95,6 @@ public:
     {
         record(QStringLiteral("requestFriendAction(%1,%2,%3,%4)").arg(name, group).arg(requestType).arg(sourceType));
     }
-    // The friends page's friend requests (0 to 6 with source 1) and the
-    // friends service's own (91 on) go over the friends connection.
-    Q_INVOKABLE bool isRoomRequest(int requestType, int sourceType)
-    {
-        return !((requestType <= 6 && sourceType == 1) || requestType >= 91);
-    }
 
     // ---- menus
     Q_INVOKABLE bool isMenuVisible(int id) { return visibleMenus.contains(id); }

@@ -226,6 +226,7 @@ private slots:
         QmlShell& s = start();
         s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
         s.call("createChatObject", {"bob", 12, 0, annVals, myVals});
+        s.call("moveToChat", {12, 0});
         QQuickItem* page = s.currentPage();
         QCOMPARE(page->property("chatID1").toInt(), 12);
         trigger(page, "menuExit");
@@ -291,21 +292,23 @@ private slots:
         QCOMPARE(s.currentPage()->property("windowType").toString(), QStringLiteral("Lobby"));
     }
 
-    // A grant shows the chat the member asked for; a grant for a chat that
-    // has a page shows that page; lines for other pages leave the page
-    // shown alone.
+    // A grant shows the chat the member asked for while no other chat page
+    // is open; beside one it waits. A grant for a chat that has a page
+    // makes no second page and moves nobody; lines for other pages leave
+    // the page shown alone.
     void oneChatOnePage()
     {
         QmlShell& s = start();
         s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
-        s.call("createChatObject", {"bob", 12, 0, annVals, myVals});
         QQuickItem* annPage = s.pageAt(2);
-        QCOMPARE(s.currentPage(), s.pageAt(3));
-        QVERIFY(!annPage->isVisible());
+        QCOMPARE(s.currentPage(), annPage);
+        s.call("createChatObject", {"bob", 12, 0, annVals, myVals});
+        QCOMPARE(s.currentPage(), annPage);
+        QVERIFY(!s.pageAt(3)->isVisible());
         s.call("moveToFriends", {0});
         s.call("createChatObject", {"ann", 11, 0, annVals, myVals});
         QCOMPARE(s.pageCount(), 4);
-        QCOMPARE(s.currentPage(), annPage);
+        QCOMPARE(s.currentIndex(), 1);
         QCOMPARE(s.prop("numChats").toInt(), 2);
 
         s.call("moveToFriends", {0});

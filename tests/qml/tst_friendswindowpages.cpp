@@ -13,12 +13,13 @@
 // look like markup on the chat page and in a broadcast's box; a group
 // conference asked for with no room entered; the server's messages and
 // the IP-address box in their words; a conference of a 32-bit id on one
-// page; a chat the member asked for shows when granted, unless he is on a
-// prompt, flag or about page, which no grant takes him from; Send on an
-// empty chat line sends the line as typed, empty; a remove, unblock or
-// unignore of a name the rosters lack still goes, with the all-ones id;
-// a chosen friend who goes offline under "Show Only Online" leaves his
-// name and group to the menus.
+// page; a chat the member asked for shows when granted while no other chat
+// page and no prompt, flag or about page is open, and otherwise waits under
+// Chats, and a second grant makes no second page; Send on an empty chat
+// line sends the line as typed, empty, and Return too, the picker left
+// open; a remove, unblock or unignore of a name the rosters lack still
+// goes, with the all-ones id; a chosen friend who goes offline under
+// "Show Only Online" leaves his name and group to the menus.
 
 #include "chattext.h"
 #include "memorytransport.h"
@@ -498,39 +499,124 @@ private slots:
         QCOMPARE(shell->root()->property("chatList").value<QObject*>()->property("count").toInt(), 1);
     }
 
-    void askedChatShows_data()
+    // The member chooses a chat under the Chats menu of the page shown.
+    void chooseUnderChats(const QString& name)
     {
-        QTest::addColumn<bool>("fromStatusBox");
-        QTest::newRow("Talk to a Friend") << false;
-        QTest::newRow("Start Chat in the status box") << true;
-    }
-    // A chat with Ann is open; the member asks to talk to Bob, and Bob's
-    // page shows when the grant comes.
-    void askedChatShows()
-    {
-        QFETCH(bool, fromStatusBox);
-        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16), friendAdded("Bob", "Pals", kBob, 16)}));
-        QVERIFY(injectAndSettle({{0x811, "2SX3L2W", json({"Ann", "hi", 1700000000, int(kAnn), int(kAnn), 0, 0, 7})}}));
-        QTRY_COMPARE(currentPage(), chatPage(kAnn, 0));
-        shell->click(QmlShell::findItem(currentPage(), QStringLiteral("header_friends")));
-        QTRY_COMPARE(currentPage(), friendsPage());
-        QTRY_COMPARE(rect(friendsPage()).left(), 0.0);
-        if (fromStatusBox) {
-            // The lobby's box of a member's status.
-            shell->call("showAlertWindow", {"Bob is online", "Status for Bob"});
-            QTRY_COMPARE(shell->overlays().size(), 1);
-            shell->click(QmlShell::findItem(qobject_cast<QQuickItem*>(shell->overlays().first()), QStringLiteral("chatButton")));
-            QTRY_COMPARE(shell->overlays().size(), 0);
-            QCOMPARE(requestsSoFar().filter(QStringLiteral("874 ")).size(), 1);
-        } else {
-            askToTalkTo(QStringLiteral("Bob"));
+        QQuickItem* page = currentPage();
+        const bool onFriends = page == friendsPage();
+        shell->click(QmlShell::findItem(page, onFriends ? QStringLiteral("title_chats") : QStringLiteral("header_chats")));
+        QObject* menu = page->findChild<QObject*>(QStringLiteral("chatsMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem* entry = nullptr;
+        for (QObject* o : page->findChildren<QObject*>()) {
+            if (o->objectName().startsWith(QLatin1String("chatEntry_")) && o->property("text").toString() == name)
+                entry = qobject_cast<QQuickItem*>(o);
         }
+        QVERIFY2(entry, qPrintable(name + QStringLiteral(" is not under Chats")));
+        QVERIFY(shell->nextFrame());
+        shell->click(entry);
+    }
+
+    // The member asks to talk to Bob: by the friends page's "Talk to a
+    // Friend", or by "Start Chat" in the lobby's box of Bob's status.
+    void askToTalkToBob(bool fromStatusBox)
+    {
+        if (!fromStatusBox) {
+            askToTalkTo(QStringLiteral("Bob"));
+            return;
+        }
+        shell->call("showAlertWindow", {"Bob is online", "Status for Bob"});
+        QTRY_COMPARE(shell->overlays().size(), 1);
+        shell->click(QmlShell::findItem(qobject_cast<QQuickItem*>(shell->overlays().first()), QStringLiteral("chatButton")));
+        QTRY_COMPARE(shell->overlays().size(), 0);
+        QCOMPARE(requestsSoFar().filter(QStringLiteral("874 ")).size(), 1);
+    }
+
+    void grantedChat_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<bool>("annOpen");
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<bool>("shows");
+        for (const char* asked : {"Talk to a Friend", "Start Chat in the status box"}) {
+            const QString how = QString::fromLatin1(asked);
+            QTest::newRow(qPrintable(how + QStringLiteral(", no chat open"))) << how << false << "friends" << true;
+            QTest::newRow(qPrintable(how + QStringLiteral(", Ann's chat open, on the friends page")))
+                << how << true << "friends" << false;
+            QTest::newRow(qPrintable(how + QStringLiteral(", on Ann's chat"))) << how << true << "Ann" << false;
+        }
+        QTest::newRow("a second grant, on the friends page") << "again" << false << "friends" << false;
+        QTest::newRow("a second grant, on Ann's chat") << "again" << true << "Ann" << false;
+    }
+    // The member asks to talk to Bob; the grant comes while he is on the
+    // friends page or on Ann's chat. With no chat page open, Bob's page
+    // shows. With Ann's open, Bob's page is made hidden and waits under
+    // Chats, whose count grows; the member stays where he is, and finds it
+    // there. A second grant for Bob, whose page is open, makes no second
+    // page, and takes the member from no page.
+    void grantedChat()
+    {
+        QFETCH(QString, asked);
+        QFETCH(bool, annOpen);
+        QFETCH(QString, on);
+        QFETCH(bool, shows);
+        QVERIFY(start({friendAdded("Ann", "Pals", kAnn, 16), friendAdded("Bob", "Pals", kBob, 16)}));
+        if (annOpen) {
+            QVERIFY(injectAndSettle({{0x811, "2SX3L2W", json({"Ann", "hi", 1700000000, int(kAnn), int(kAnn), 0, 0, 7})}}));
+            QTRY_COMPARE(currentPage(), chatPage(kAnn, 0));
+            shell->click(QmlShell::findItem(currentPage(), QStringLiteral("header_friends")));
+            QTRY_COMPARE(currentPage(), friendsPage());
+            QTRY_COMPARE(rect(friendsPage()).left(), 0.0);
+        }
+        const bool again = asked == QLatin1String("again");
+        askToTalkToBob(asked == QLatin1String("Start Chat in the status box"));
+        if (again) {
+            // The first grant, and his page shown, for the one chat open,
+            // or waiting beside Ann's; he goes back to the friends page and
+            // asks again.
+            QVERIFY(injectAndSettle({talkGranted(QStringLiteral("Bob"), kBob)}));
+            QVERIFY(chatPage(kBob, 0));
+            if (!annOpen) {
+                QTRY_COMPARE(currentPage(), chatPage(kBob, 0));
+                shell->click(QmlShell::findItem(currentPage(), QStringLiteral("header_friends")));
+            }
+            QTRY_COMPARE(currentPage(), friendsPage());
+            QTRY_COMPARE(rect(friendsPage()).left(), 0.0);
+            askToTalkToBob(false);
+        }
+        if (on == QLatin1String("Ann")) {
+            chooseUnderChats(QStringLiteral("Ann"));
+            QTRY_COMPARE(currentPage(), chatPage(kAnn, 0));
+        }
+        QQuickItem* before = currentPage();
+        QTRY_COMPARE(rect(before).left(), 0.0);
+        const int chats = (annOpen ? 1 : 0) + 1;
+
         QVERIFY(injectAndSettle({talkGranted(QStringLiteral("Bob"), kBob)}));
         QQuickItem* bobs = chatPage(kBob, 0);
         QVERIFY(bobs);
+        QCOMPARE(shell->prop("numChats").toInt(), chats);
+        QObject* list = shell->root()->property("chatList").value<QObject*>();
+        QCOMPARE(list->property("count").toInt(), chats);
+        if (shows) {
+            QTRY_COMPARE(currentPage(), bobs);
+            QVERIFY(bobs->isVisible());
+            QTRY_COMPARE(rect(bobs).left(), 0.0);
+            return;
+        }
+        QVERIFY(shell->nextFrame());
+        QCOMPARE(currentPage(), before);
+        QVERIFY(before->isVisible());
+        QCOMPARE(rect(before).left(), 0.0);
+        if (!again)
+            QVERIFY(!bobs->isVisible());
+        const QString word = before == friendsPage() ? QStringLiteral("title_chats") : QStringLiteral("header_chats");
+        QCOMPARE(QmlShell::findItem(before, word)->property("text").toString(), QStringLiteral("Chats(%1)").arg(chats));
+        // Listed, it is one choice away.
+        chooseUnderChats(QStringLiteral("Bob"));
         QTRY_COMPARE(currentPage(), bobs);
         QVERIFY(bobs->isVisible());
-        QVERIFY(!chatPage(kAnn, 0)->isVisible());
         QTRY_COMPARE(rect(bobs).left(), 0.0);
     }
 
@@ -544,8 +630,8 @@ private slots:
     }
     // On Ann's chat page, with the emoticon picker open, Send (or Return)
     // on an empty line sends her one line with an empty text (the
-    // receivers drop it) and closes the picker; a line typed then goes to
-    // her as typed.
+    // receivers drop it); Send closes the picker, Return leaves it open for
+    // the next line. A line typed then goes to her as typed.
     void emptyLineGoesAsTyped()
     {
         QFETCH(bool, byReturn);
@@ -582,8 +668,9 @@ private slots:
         QTRY_COMPARE(shell->overlays().size(), 1);
         QCOMPARE(input->property("text").toString(), QString());
         send();
-        QTRY_COMPARE(shell->overlays().size(), 0);
         QCOMPARE(sentTexts(), QStringList{QString()});
+        QTRY_COMPARE(shell->overlays().size(), byReturn ? 1 : 0);
+        QCOMPARE(page->property("iconListShows").toBool(), byReturn);
         QCOMPARE(currentPage(), page);
 
         input->setProperty("text", QStringLiteral("hello ann"));

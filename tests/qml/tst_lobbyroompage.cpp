@@ -13,7 +13,9 @@
 // words that look like markup show in the room's and a table's chat as
 // the rich text reads them; a room that answers while the member is on a
 // prompt, an about or options page leaves him there, a flag shown over a
-// friends-side page gives it back when the room ends, the lobby's menus
+// friends-side page stays as the room ends and then gives that page back,
+// the lobby's prompt stays too and, with no room left, its request goes
+// nowhere, the lobby's menus
 // stay open while chats come, and a table's seat menu shows what applies
 // as the table stands, also when the room's echo comes while it is open
 // and once he has left the room and entered again (named steps, and a
@@ -992,9 +994,9 @@ private slots:
     }
     // The member is on a page of the friends side (a prompt, the about page
     // or the chat options, of the friends page or of a chat) when a
-    // moderator's flag comes over it. The room then ends: the flag goes
-    // with it, and the member is back on the page under it; that page
-    // returns to where he opened it.
+    // moderator's flag comes over it. The room then ends: the flag stays
+    // shown, its warning unread, over the page under it. Its Okay gives
+    // that page back, which returns to where he opened it.
     void flagOverAFriendsSidePageThenTheRoomEnds()
     {
         QFETCH(QString, under);
@@ -1027,6 +1029,7 @@ private slots:
 
         QVERIFY(server->inject(0x10A, "2SL", QStringLiteral(R"(["mod", "Mind your words", 77])")));
         QTRY_COMPARE(currentPageType(), QStringLiteral("Flag"));
+        QQuickItem* flag = shell->currentPage();
 
         if (dropped) {
             // The connection breaks, and the room does not take the
@@ -1037,17 +1040,72 @@ private slots:
             QVERIFY(server->inject({16, "2S", QStringLiteral(R"(["Put out for a while", "Logging Out"])")}));
         }
         QTRY_VERIFY_WITH_TIMEOUT(!shell->prop("lobbyOpened").toBool(), kWaitMs);
-        QCOMPARE(pageOfType(QStringLiteral("Flag")), nullptr);
-        QTRY_VERIFY2(showsAtRest(page), qPrintable(QStringLiteral("the page shown is %1").arg(currentPageType())));
-        QCOMPARE(shell->prop("numDialogs").toInt(), 1);
+        QVERIFY(showsAtRest(flag));
+        QCOMPARE(flag->property("flagMessageBody").toString(), QStringLiteral("Mind your words"));
+        QCOMPARE(shell->prop("numDialogs").toInt(), 2);
 
-        // The member reads the room's alert, then is done with his page.
+        // The member reads the room's alert and the flag, then is done with
+        // his page.
         QTRY_COMPARE(overlayTitles(), QStringList{"Logging Out"});
         shell->click(QmlShell::findItem(qobject_cast<QQuickItem*>(shell->overlays().first()), QStringLiteral("okayButton")));
         QTRY_COMPARE(overlayTitles(), QStringList());
+        closeDialog(flag);
+        QTRY_VERIFY2(showsAtRest(page), qPrintable(QStringLiteral("the page shown is %1").arg(currentPageType())));
+        QCOMPARE(shell->prop("numDialogs").toInt(), 1);
         closeDialog(page);
         QTRY_VERIFY2(showsAtRest(openedFrom), qPrintable(QStringLiteral("the page shown is %1").arg(currentPageType())));
         QCOMPARE(shell->prop("numDialogs").toInt(), 0);
+    }
+
+    void roomsPromptOutlivesTheRoom_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Submit") << "submitButton";
+        QTest::newRow("Return") << "Return";
+    }
+    // The member types a warning on the lobby's "Flag Warning" prompt when
+    // the room puts him out: the prompt stays shown with what he typed.
+    // His answer then closes it, back to the room listings past the lobby
+    // page that went, and the request, with no room to go over, goes
+    // nowhere.
+    void roomsPromptOutlivesTheRoom()
+    {
+        QFETCH(QString, answer);
+        shell->redirect.standIns.remove(QStringLiteral("EnterText.qml"));
+        QVERIFY(enterRoom(0x3FFFFFFFu));
+        QVERIFY(QMetaObject::invokeMethod(object(QStringLiteral("flagWarningEntry")), "triggered"));
+        QTRY_COMPARE(currentPageType(), QStringLiteral("Enter Text"));
+        QQuickItem* prompt = shell->currentPage();
+        QTRY_VERIFY(showsAtRest(prompt));
+        QQuickItem* name = QmlShell::findItem(prompt, QStringLiteral("nameField"));
+        QQuickItem* warning = QmlShell::findItem(prompt, QStringLiteral("groupField"));
+        QVERIFY(name && warning);
+        name->setProperty("text", QStringLiteral("bob"));
+        warning->setProperty("text", QStringLiteral("behave yourself"));
+        QCOMPARE(requestsSoFar(), QStringList());
+
+        QVERIFY(server->inject({16, "2S", QStringLiteral(R"(["Put out for a while", "Logging Out"])")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->prop("lobbyOpened").toBool(), kWaitMs);
+        QTRY_VERIFY(!lobby->lobbyComm());
+        QVERIFY(showsAtRest(prompt));
+        QCOMPARE(name->property("text").toString(), QStringLiteral("bob"));
+        QCOMPARE(warning->property("text").toString(), QStringLiteral("behave yourself"));
+        QTRY_COMPARE(overlayTitles(), QStringList{"Logging Out"});
+        shell->click(QmlShell::findItem(qobject_cast<QQuickItem*>(shell->overlays().first()), QStringLiteral("okayButton")));
+        QTRY_COMPARE(overlayTitles(), QStringList());
+        server->takeRequests();
+
+        if (answer == QLatin1String("Return")) {
+            name->forceActiveFocus();
+            QTRY_VERIFY(name->hasActiveFocus());
+            QTest::keyClick(shell->window, Qt::Key_Return);
+        } else {
+            shell->click(QmlShell::findItem(prompt, answer));
+        }
+        QTRY_VERIFY2(showsAtRest(shell->pageAt(0)), qPrintable(QStringLiteral("the page shown is %1").arg(currentPageType())));
+        QCOMPARE(shell->prop("numDialogs").toInt(), 0);
+        QCOMPARE(server->takeRequests(), QStringList());
+        QVERIFY(!lobby->lobbyComm());
     }
 
     void lobbyMenusStayOpenWhileChatsCome_data()

@@ -506,23 +506,26 @@ private slots:
         QCOMPARE(s.prop("friendsUsername").toString(), QStringLiteral("me"));
         QCOMPARE(s.prop("chatsAvailable").toBool(), true);
 
-        // A chat the member asked for shows when it is granted, the chat
-        // page shown before it hidden.
+        // With a chat page open, a new chat page, granted or a conference's,
+        // is made hidden and not current.
         s.call("createChatObject", {"bob", 6, 0, annVals, myVals});
         QQuickItem* second = s.pageAt(3);
-        QCOMPARE(s.currentPage(), second);
-        QVERIFY(second->isVisible());
-        QVERIFY(!first->isVisible());
+        QCOMPARE(second->property("chatID1").toInt(), 6);
+        QCOMPARE(s.currentPage(), first);
+        QVERIFY(!second->isVisible());
+        QVERIFY(first->isVisible());
         QCOMPARE(s.prop("numChats").toInt(), 2);
-        // With a chat page open, a conference's new page is made hidden and
-        // not current.
         s.call("createChatObject", {"eve", 9, 4, annVals, myVals});
-        QCOMPARE(s.currentPage(), second);
+        QCOMPARE(s.currentPage(), first);
         QVERIFY(!s.pageAt(4)->property("visible").toBool());
         QCOMPARE(s.prop("numChats").toInt(), 3);
         s.call("closeChat", {9, 4});
-        QCOMPARE(s.currentPage(), second);
+        QCOMPARE(s.currentPage(), first);
         QCOMPARE(s.prop("numChats").toInt(), 2);
+        s.call("moveToChat", {6, 0});
+        QCOMPARE(s.currentPage(), second);
+        QVERIFY(second->isVisible());
+        QVERIFY(!first->isVisible());
         s.call("moveToChat", {5, 0});
         QCOMPARE(s.currentPage(), first);
         QVERIFY(!second->isVisible());

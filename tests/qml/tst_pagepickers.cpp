@@ -2,12 +2,14 @@
 // the real main window and pages over the real lobby and friends windows,
 // each logged in to its scripted server. The member has a page's picker or
 // one of its menus open, on the lobby, on his table's game page or on a
-// chat, when a chat comes: the grant of his own request to talk to bob,
-// whose page then shows, or a friend's first line, whose page waits.
-// Either way the picker shown is the picker of the page shown, and an icon
-// he picks lands in the line of the page he sees and in no other; a menu
-// shows over its own page only: it closes when bob's chat takes the window
-// and stays open while carol's chat waits.
+// chat, when something comes: the grant of his own request to talk to bob,
+// whose page shows when no other chat is open and otherwise waits, a
+// friend's first line, whose page waits beside another chat, a
+// moderator's flag, or a game of his at another table, which take the
+// window. The picker shown is the picker of the page shown, and an icon he
+// picks lands in the line of the page he sees and in no other; a menu
+// shows over its own page only: it closes when another page takes the
+// window and stays open while a chat waits.
 
 #include "modelrows.h"
 #include "pagewords.h"
@@ -158,6 +160,8 @@ private slots:
     }
     // The member opens a page's picker; a chat comes; he picks an icon in
     // the picker shown, or opens the picker of the page shown when none is.
+    // On a chat, the picker stays whatever chat comes: no other takes the
+    // window from a chat.
     void pickerOfThePageShown()
     {
         QFETCH(QString, where);
@@ -174,8 +178,10 @@ private slots:
         QQuickItem* shown = page;
         if (granted) {
             QCOMPARE(friendsSend({talkGranted(QStringLiteral("bob"), bob().id)}), QString());
-            shown = chatPage(bob().id, 0);
-            QVERIFY(shown);
+            QVERIFY(chatPage(bob().id, 0));
+            // Beside ann's chat bob's waits; with no other chat it shows.
+            if (where != QLatin1String("chat"))
+                shown = chatPage(bob().id, 0);
         } else {
             QCOMPARE(friendsSend({friendsLine(QStringLiteral("carol"), kMembers[2].id, QStringLiteral("hello"))}),
                      QString());
@@ -241,41 +247,71 @@ private:
         return out;
     }
 
+    // Something comes while the member has a menu open: bob's chat he
+    // asked for granted, carol's first line, a moderator's flag, or a game
+    // of his at table 2, which the room has him watch.
+    void arrive(const QString& what)
+    {
+        if (what == QLatin1String("bob's chat granted")) {
+            QCOMPARE(friendsSend({talkGranted(QStringLiteral("bob"), bob().id)}), QString());
+            QVERIFY(chatPage(bob().id, 0));
+        } else if (what == QLatin1String("carol's first line")) {
+            QCOMPARE(friendsSend({friendsLine(QStringLiteral("carol"), kMembers[2].id, QStringLiteral("hello"))}),
+                     QString());
+            QVERIFY(chatPage(kMembers[2].id, 0));
+        } else if (what == QLatin1String("a flag")) {
+            QCOMPARE(roomSend({{ZAN_ServerCmd::FlagMessage, "2SL", json({"Mod", "Mind your words", 1})}}), QString());
+            QVERIFY(pageWhere([](QQuickItem* p) { return p->property("pageType").toString() == QLatin1String("Flag"); }));
+        } else {
+            QCOMPARE(roomSend({{ZAN_ServerCmd::Sit, "L2W", json({int(kMe), 2, 65535}), kMe}}), QString());
+            QVERIFY(tablePage(2));
+        }
+    }
+
 private slots:
     void menuOfThePageShown_data()
     {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("word");
-        QTest::addColumn<bool>("granted");
+        QTest::addColumn<QString>("comes");
         const QList<QPair<const char*, const char*>> menus{{"lobby", "Tools"}, {"lobby", "Lobby"}, {"lobby", "Help"},
                                                            {"table", "Table"}, {"table", "Help"},  {"chat", "Options"},
                                                            {"chat", "Help"}};
         for (const auto& menu : menus) {
-            QTest::newRow(qPrintable(QStringLiteral("%1's %2, bob's chat granted").arg(QLatin1String(menu.first), QLatin1String(menu.second))))
-                << QString::fromLatin1(menu.first) << QString::fromLatin1(menu.second) << true;
-            QTest::newRow(qPrintable(QStringLiteral("%1's %2, carol's first line").arg(QLatin1String(menu.first), QLatin1String(menu.second))))
-                << QString::fromLatin1(menu.first) << QString::fromLatin1(menu.second) << false;
+            for (const char* comes : {"bob's chat granted", "carol's first line", "a flag", "a game"})
+                QTest::newRow(qPrintable(QStringLiteral("%1's %2, %3")
+                                             .arg(QLatin1String(menu.first), QLatin1String(menu.second), QLatin1String(comes))))
+                    << QString::fromLatin1(menu.first) << QString::fromLatin1(menu.second) << QString::fromLatin1(comes);
         }
     }
-    // The member opens a menu of the page shown; a chat comes. The one he
-    // asked for takes the window, and the menu goes with its page: none of
-    // its entries acts on a page he no longer sees. A friend's first line
-    // waits under Chats, and the menu stays open over the page he is on.
+    // The member opens a menu of the page shown; something comes. What
+    // takes the window (bob's chat he asked for while no other chat is
+    // open, a flag, his game at table 2) takes the menu with its page:
+    // none of its entries acts on a page he no longer sees. A chat that
+    // waits under Chats (carol's first line beside ann's chat, bob's grant
+    // beside it) leaves the menu open over the page he is on.
     void menuOfThePageShown()
     {
         QFETCH(QString, where);
         QFETCH(QString, word);
-        QFETCH(bool, granted);
+        QFETCH(QString, comes);
         enterRoom();
         askToTalkToBob();
-        // Ann's chat first: a friend's first line then waits under Chats.
-        QQuickItem* annsChat = openPage(QStringLiteral("chat"));
-        QVERIFY(annsChat);
-        if (where != QLatin1String("chat")) {
-            shell->click(pageItem(annsChat, "header_lobby"));
-            QTRY_VERIFY_WITH_TIMEOUT(atRest(lobbyPage()), kWaitMs);
+        // Ann's chat first where a chat must wait beside it; it is the
+        // page of a chat's menus.
+        const bool besideAChat = where == QLatin1String("chat") || comes == QLatin1String("carol's first line");
+        QQuickItem* page = nullptr;
+        if (besideAChat) {
+            QQuickItem* annsChat = openPage(QStringLiteral("chat"));
+            QVERIFY(annsChat);
+            page = annsChat;
+            if (where != QLatin1String("chat")) {
+                shell->click(pageItem(annsChat, "header_lobby"));
+                QTRY_VERIFY_WITH_TIMEOUT(atRest(lobbyPage()), kWaitMs);
+            }
         }
-        QQuickItem* page = where == QLatin1String("chat") ? annsChat : openPage(where);
+        if (where != QLatin1String("chat"))
+            page = openPage(where);
         QVERIFY2(page, qPrintable(where + QStringLiteral(": the page does not show")));
         QObject* menu = menuNamed(page, word);
         QVERIFY2(menu, qPrintable(QStringLiteral("no menu ") + word));
@@ -283,21 +319,23 @@ private slots:
         shell->click(wordNamed(page, word));
         QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), kWaitMs);
 
-        if (granted) {
-            QCOMPARE(friendsSend({talkGranted(QStringLiteral("bob"), bob().id)}), QString());
-            QQuickItem* chat = chatPage(bob().id, 0);
-            QVERIFY(chat);
-            QTRY_VERIFY_WITH_TIMEOUT(atRest(chat), kWaitMs);
-            QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), kWaitMs);
-            QCOMPARE(menusShown(page), QStringList());
-        } else {
-            QCOMPARE(friendsSend({friendsLine(QStringLiteral("carol"), kMembers[2].id, QStringLiteral("hello"))}),
-                     QString());
-            QVERIFY(chatPage(kMembers[2].id, 0));
+        arrive(comes);
+        const bool waits = comes == QLatin1String("carol's first line")
+                           || (comes == QLatin1String("bob's chat granted") && besideAChat);
+        if (waits) {
             QVERIFY(shell->nextFrame());
             QVERIFY(atRest(page));
             QVERIFY(menu->property("opened").toBool());
+            return;
         }
+        QQuickItem* shown = comes == QLatin1String("bob's chat granted") ? chatPage(bob().id, 0)
+                            : comes == QLatin1String("a game")
+                                ? tablePage(2)
+                                : pageWhere([](QQuickItem* p) { return p->property("pageType").toString() == QLatin1String("Flag"); });
+        QVERIFY(shown);
+        QTRY_VERIFY_WITH_TIMEOUT(atRest(shown), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), kWaitMs);
+        QCOMPARE(menusShown(page), QStringList());
     }
 };
 

@@ -2,14 +2,17 @@
 // on the real main window with the real lobby, game, chat, prompt, flag,
 // options and about pages, the real picker and message boxes:
 // - a page's "Icons" follows that page's picker, however the picker closed;
-//   Send and Return close only that picker, "Leave Table" only the table's
-//   own overlays;
+//   Send closes only that picker, and so do Return and Enter on the lobby
+//   page, while on a game page or a chat they leave it open; "Leave Table"
+//   closes only the table's own overlays;
 // - a page that closes removes itself, and the member lands on a page he
 //   can use: the one its caller names, else the one he opened it from;
 // - a chat that arrives over a prompt, flag, about or options page waits,
-//   listed, until he is done with it, and a chat he asked for shows;
-// - a table's pages go with the table, the room's with the room, and
-//   neither moves a member who is elsewhere;
+//   listed, until he is done with it;
+// - a table goes with its game page and its game's own pages, the room
+//   with its lobby page: the member is shown the lobby, or the listings,
+//   from any page but a prompt, flag, about or options page, which stays
+//   until its own button closes it;
 // - the page shown stands in the window and takes his clicks, however the
 //   stack changed just before, on a machine that draws few frames too.
 // After every step the counters, the chat list and lobbyOpened read what
@@ -229,7 +232,8 @@ private:
 
     // The page's "Icons", as the member clicks it.
     void clickIcons(const QString& name) { press(place(name), "iconsButton"); }
-    // A line sent from the page: by its "Send" or by Return in its field.
+    // A line sent from the page: by its "Send", or by Return or Enter in
+    // its field.
     void sendLine(const QString& name, const QString& how, const QString& text)
     {
         QQuickItem* field = control(place(name), fieldOf(name));
@@ -240,9 +244,15 @@ private:
         } else {
             field->forceActiveFocus();
             QTRY_VERIFY(field->hasActiveFocus());
-            QTest::keyClick(shell->window, Qt::Key_Return);
+            QTest::keyClick(shell->window, how == QLatin1String("Enter") ? Qt::Key_Enter : Qt::Key_Return);
         }
         QTRY_COMPARE(field->property("text").toString(), QString());
+    }
+    // Whether a line sent this way closes the page's picker: Send always,
+    // Return and Enter on the lobby page only.
+    static bool closesPicker(const QString& name, const QString& how)
+    {
+        return how == QLatin1String("Send") || name == QLatin1String("lobby");
     }
     QObject* pickerOf(const QString& name) const
     {
@@ -282,8 +292,9 @@ private slots:
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("closedBy");
         for (const char* where : {"lobby", "table 12", "chat 55"})
-            for (const char* closedBy : {"Send", "Return", "Close"})
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(where, closedBy))) << where << closedBy;
+            for (const char* closedBy : {"Send", "Return", "Enter", "Close"})
+                if (QLatin1String(closedBy) == QLatin1String("Close") || closesPicker(QLatin1String(where), QLatin1String(closedBy)))
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(where, closedBy))) << where << closedBy;
     }
     // However the picker closed, the page knows it, and one press of
     // "Icons" opens it again.
@@ -318,11 +329,14 @@ private slots:
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("how");
         for (const char* where : {"lobby", "table 12", "chat 55"})
-            for (const char* how : {"Send", "Return"})
+            for (const char* how : {"Send", "Return", "Enter"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(where, how))) << where << how;
     }
-    // Boxes the member has not read stay through his Icons, Send and
-    // Return; only the page's own picker comes and goes.
+    // Boxes the member has not read stay through his Icons, Send, Return
+    // and Enter; only the page's own picker comes and goes: Send closes
+    // it, and so do Return and Enter on the lobby page, while on a game
+    // page or a chat they leave it open for his next line, its "Icons"
+    // knowing it.
     void sendAndIconsTouchOnlyThePicker()
     {
         QFETCH(QString, where);
@@ -349,9 +363,21 @@ private slots:
         clickIcons(where);
         QTRY_COMPARE(overlays(), QStringList({"Server", "Broadcast from bob", picker}));
         box(QStringLiteral("From Dovrane"));
-        sendLine(where, how, QStringLiteral("two")); // only the picker goes
-        QTRY_COMPARE(overlays(), QStringList({"Server", "Broadcast from bob", "From Dovrane"}));
-        QVERIFY(!iconListShows(where));
+        sendLine(where, how, QStringLiteral("two")); // the picker goes, or stays; every box stays
+        if (closesPicker(where, how)) {
+            QTRY_COMPARE(overlays(), QStringList({"Server", "Broadcast from bob", "From Dovrane"}));
+            QVERIFY(!iconListShows(where));
+        } else {
+            QVERIFY(shell->nextFrame());
+            QCOMPARE(overlays(), QStringList({"Server", "Broadcast from bob", picker, "From Dovrane"}));
+            QVERIFY(iconListShows(where));
+            // Still his picker: one more line, and its Icons closes it.
+            sendLine(where, how, QStringLiteral("three"));
+            QCOMPARE(overlays(), QStringList({"Server", "Broadcast from bob", picker, "From Dovrane"}));
+            clickIcons(where);
+            QTRY_COMPARE(overlays(), QStringList({"Server", "Broadcast from bob", "From Dovrane"}));
+            QVERIFY(!iconListShows(where));
+        }
         STACK_HOLDS("a line sent with the picker among boxes");
     }
 
@@ -653,18 +679,19 @@ private slots:
             QTest::newRow(qPrintable("a game dialog" + over)) << "game dialog" << flagged;
         }
     }
-    // A table's pages go with it; the next table of that number shows its
-    // own game page, and closing nothing of the old one. A flag over them
-    // outlives them: its Okay goes back past them, the way the member
-    // came, to the lobby.
+    // A table's game's own page goes with it; its about and chat options
+    // pages, the member's own, stay until he closes them, and then go back
+    // past the table, the way he came, to the lobby. A flag over them
+    // stays too: its Okay gives back the page under it, if any stays. The
+    // next table of that number shows its own game page, and closing
+    // nothing of the old one.
     void tablesPagesGoWithIt()
     {
         QFETCH(QString, opened);
         QFETCH(bool, flagged);
         start();
         shell->call("createTournamentPage", {false});
-        if (flagged) // his game's page comes while he is in the lobby
-            shell->call("moveToLobby", {0});
+        shell->call("moveToLobby", {0}); // his game's page comes while he is in the lobby
         shell->call("createTableObject", {100, 100, 3});
         QVERIFY(showPlace(QStringLiteral("table 3")));
         if (opened == QLatin1String("game dialog"))
@@ -682,12 +709,25 @@ private slots:
             STACK_HOLDS("a flag over the table's page");
         }
 
+        QQuickItem* tablesOwn = flag ? pageOfType(opened == QLatin1String("game dialog") ? QStringLiteral("Resign Options")
+                                                        : opened == QLatin1String("aboutItem") ? QStringLiteral("About Mobile")
+                                                                                               : QStringLiteral("Chat Options"))
+                                     : shell->currentPage();
+        QVERIFY(tablesOwn);
+        const bool stays = opened != QLatin1String("game dialog");
         shell->call("removeTableObject", {3});
+        QVERIFY(!tablePage(3));
         if (flag) {
             QCOMPARE(shell->currentPage(), flag);
-            QCOMPARE(shell->pageCount(), 4);
+            QCOMPARE(shell->pageCount(), stays ? 5 : 4);
             STACK_HOLDS("the table closed under the flag");
             press(flag, "okayButton");
+        }
+        if (stays) {
+            QTRY_COMPARE(shell->currentPage(), tablesOwn);
+            QCOMPARE(shell->pageCount(), 4);
+            STACK_HOLDS("the table closed under its page");
+            press(tablesOwn, opened == QLatin1String("aboutItem") ? "okayButton" : "cancelButton");
         }
         QTRY_COMPARE(shell->currentPage(), lobbyPage());
         QCOMPARE(shell->pageCount(), 3);
@@ -774,37 +814,6 @@ private slots:
         STACK_HOLDS("the game shown");
     }
 
-    void tableClosingLeavesAFriendsSidePage_data()
-    {
-        QTest::addColumn<QString>("where");
-        QTest::newRow("the friends page") << "friends";
-        QTest::newRow("its about page") << "about";
-        QTest::newRow("its prompt") << "prompt";
-        QTest::newRow("a chat") << "chat";
-    }
-    // A table that closes while the member is on the friends side leaves
-    // him there.
-    void tableClosingLeavesAFriendsSidePage()
-    {
-        QFETCH(QString, where);
-        start();
-        shell->call("createTournamentPage", {false});
-        shell->call("createTableObject", {100, 100, 3});
-        shell->call("createChatObject", {"pal", 55, 0, member(55), kMine});
-        shell->call("moveToFriends", {0});
-        if (where == QLatin1String("about"))
-            trigger(friendsPage(), "helpAboutItem");
-        else if (where == QLatin1String("prompt"))
-            trigger(friendsPage(), "addFriendText");
-        else if (where == QLatin1String("chat"))
-            shell->call("moveToChat", {55, 0});
-        QQuickItem* shown = shell->currentPage();
-        shell->call("removeTableObject", {3});
-        QCOMPARE(shell->currentPage(), shown);
-        QVERIFY(!tablePage(3));
-        STACK_HOLDS("the table closed");
-    }
-
     void roomsPagesGoWithIt_data()
     {
         QTest::addColumn<QString>("shownWhenLeft");
@@ -812,9 +821,11 @@ private slots:
         QTest::newRow("on the lobby's prompt") << "prompt";
         QTest::newRow("on the friends page's prompt") << "friends prompt";
     }
-    // Leaving the room takes its flags and the prompts whose request goes
-    // over it, and nothing of the friends page's; a chat asked for after
-    // that shows.
+    // Leaving the room takes its lobby page; the flags and the prompts stay
+    // until the member closes them, whatever their request, and then go
+    // back the way he came, past the lobby page: a flag to the prompt under
+    // it, a prompt to the listings or the friends page. With no chat open
+    // after that, a chat asked for shows.
     void roomsPagesGoWithIt()
     {
         QFETCH(QString, shownWhenLeft);
@@ -834,28 +845,212 @@ private slots:
         QCOMPARE(shell->currentPage()->property("windowType").toString(), QStringLiteral("Dialog"));
         STACK_HOLDS("the pages opened");
 
+        QQuickItem* shown = shell->currentPage();
+        QQuickItem* lobbysPrompt = friendsPrompt ? nullptr : pageOfType(QStringLiteral("Enter Text"));
         // The room's end, as the lobby window stops its connection.
         shell->call("removeAllTableObjects");
         shell->call("removeTournamentPage");
-        QCOMPARE(pageOfType(QStringLiteral("Flag")), nullptr);
         QCOMPARE(lobbyPage(), nullptr);
-        if (friendsPrompt) {
-            QCOMPARE(shell->currentPage(), friendsPrompt);
-            QCOMPARE(shell->pageCount(), 3);
-        } else {
-            QCOMPARE(shell->pageCount(), 2);
-            QCOMPARE(shell->currentIndex(), 0);
-        }
+        QCOMPARE(shell->currentPage(), shown);
+        QCOMPARE(shell->pageCount(), shownWhenLeft == QLatin1String("flag") ? 4 : 3);
         STACK_HOLDS("the room left");
 
-        if (friendsPrompt) {
-            press(friendsPrompt, "cancelButton");
-            QTRY_COMPARE(shell->currentPage(), friendsPage());
+        if (shownWhenLeft == QLatin1String("flag")) {
+            press(shown, "okayButton");
+            QTRY_COMPARE(shell->currentPage(), lobbysPrompt);
+            STACK_HOLDS("the flag read");
         }
+        press(shell->currentPage(), "cancelButton");
+        if (friendsPrompt)
+            QTRY_COMPARE(shell->currentPage(), friendsPage());
+        else
+            QTRY_COMPARE(shell->currentIndex(), 0);
         QCOMPARE(shell->pageCount(), 2);
         shell->call("createChatObject", {"bob", 6, 0, member(6), kMine});
         QTRY_COMPARE(shell->currentPage(), chatPage(6));
         STACK_HOLDS("a chat asked for");
+    }
+
+    void newGameOfATableThatWentWaits_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("its about page") << "aboutItem";
+        QTest::newRow("its chat options") << "chatOptionsItem";
+    }
+    // The member is on the about or chat options page of table 3's game
+    // page when the table goes; a new game at table 3 starts while he is
+    // still there: it waits, as any game does under a page he has yet to
+    // finish, and his page's button then shows the table's new game page.
+    void newGameOfATableThatWentWaits()
+    {
+        QFETCH(QString, entry);
+        start();
+        shell->call("createTournamentPage", {false});
+        shell->call("moveToLobby", {0});
+        shell->call("createTableObject", {100, 100, 3});
+        QVERIFY(showPlace(QStringLiteral("table 3")));
+        trigger(tablePage(3), qPrintable(entry));
+        QQuickItem* shown = shell->currentPage();
+        QCOMPARE(shown->property("windowType").toString(), QStringLiteral("Dialog"));
+        shell->call("removeTableObject", {3});
+        QCOMPARE(shell->currentPage(), shown);
+        STACK_HOLDS("the table went");
+
+        QVERIFY(shell->call("createTableObject", {100, 100, 3}).toInt() > 0);
+        shell->call("moveToGame", {3});
+        QCOMPARE(shell->currentPage(), shown);
+        STACK_HOLDS("a new game at table 3");
+
+        press(shown, entry == QLatin1String("aboutItem") ? "okayButton" : "cancelButton");
+        QTRY_COMPARE(shell->currentPage(), tablePage(3));
+        STACK_HOLDS("his page closed");
+    }
+
+    // ---- a table or the room that goes, wherever the member is
+
+    void tableOrRoomGoes_data()
+    {
+        QTest::addColumn<QString>("goes");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("landsOn");
+        QTest::addColumn<QString>("closedInto");
+        // Where the member is, the page he is shown when table 3 goes and
+        // when the room goes ("stays": the page he is on), and, on a page
+        // that stays until its own button, where that button then takes
+        // him.
+        const struct
+        {
+            const char* where;
+            const char* onTableGone;
+            const char* onRoomGone;
+            const char* closedOnTableGone;
+            const char* closedOnRoomGone;
+        } rows[] = {
+            {"the friends page", "lobby", "listings", "", ""},
+            {"a chat", "lobby", "listings", "", ""},
+            {"another table's game page", "lobby", "listings", "", ""},
+            {"the lobby", "lobby", "listings", "", ""},
+            {"its game page", "lobby", "listings", "", ""},
+            {"its game's own page", "lobby", "listings", "", ""},
+            {"the lobby's prompt", "stays", "stays", "lobby", "listings"},
+            {"the friends page's prompt", "stays", "stays", "friends", "friends"},
+            {"a flag over the lobby", "stays", "stays", "lobby", "listings"},
+            {"a flag over its game page", "stays", "stays", "lobby", "listings"},
+            {"its about page", "stays", "stays", "lobby", "listings"},
+            {"its chat options", "stays", "stays", "lobby", "listings"},
+            {"the friends page's about page", "stays", "stays", "friends", "friends"},
+            {"the friends page's chat options", "stays", "stays", "friends", "friends"},
+            {"a chat's chat options", "stays", "stays", "a chat", "a chat"},
+        };
+        for (const auto& row : rows) {
+            QTest::newRow(qPrintable(QStringLiteral("table 3 goes, on %1").arg(QLatin1String(row.where))))
+                << "table" << row.where << row.onTableGone << row.closedOnTableGone;
+            QTest::newRow(qPrintable(QStringLiteral("the room goes, on %1").arg(QLatin1String(row.where))))
+                << "room" << row.where << row.onRoomGone << row.closedOnRoomGone;
+        }
+    }
+    // The member is in the room, watching tables 3 and 12, with a chat
+    // open and a box unread, when table 3 goes (as the lobby window closes
+    // it) or the room does (as the lobby window stops its connection). The
+    // table takes its game page and its game's own page, the room its
+    // lobby page and every table; the member is shown the lobby (the
+    // listings when the room went) from wherever he is, but a prompt, a
+    // flag, an about or a chat options page, which stays shown until its
+    // own button closes it and then takes him back the way he came, past
+    // the pages that went. The box stays; a picker of a page he no longer
+    // sees goes.
+    void tableOrRoomGoes()
+    {
+        QFETCH(QString, goes);
+        QFETCH(QString, where);
+        QFETCH(QString, landsOn);
+        QFETCH(QString, closedInto);
+        start();
+        shell->call("createTournamentPage", {false});
+        shell->call("moveToLobby", {0});
+        shell->call("createTableObject", {100, 100, 3});
+        shell->call("createTableObject", {100, 100, 12});
+        shell->call("createChatObject", {"pal", 55, 0, member(55), kMine});
+        box(QStringLiteral("Server"));
+        const QString picker = where == QLatin1String("the lobby")                   ? QStringLiteral("lobby")
+                               : where == QLatin1String("a chat")                    ? QStringLiteral("chat 55")
+                               : where == QLatin1String("another table's game page") ? QStringLiteral("table 12")
+                               : where == QLatin1String("its game page")             ? QStringLiteral("table 3")
+                                                                                     : QString();
+        if (!picker.isEmpty()) {
+            QVERIFY(showPlace(picker));
+            clickIcons(picker);
+            QTRY_COMPARE(overlays(), QStringList({"Server", "picker of " + picker}));
+        } else if (where == QLatin1String("the friends page")) {
+            shell->call("moveToFriends", {0});
+        } else if (where == QLatin1String("its game's own page")) {
+            QVERIFY(showPlace(QStringLiteral("table 3")));
+            shell->call("moveToGameOptions", {"Resign Options", 3, QVariantList{0, 0, 0, 0, 0, 0, 0}});
+        } else if (where == QLatin1String("the lobby's prompt")) {
+            QVERIFY(showPlace(QStringLiteral("lobby")));
+            trigger(lobbyPage(), "flagWarningEntry");
+        } else if (where.startsWith(QLatin1String("the friends page's "))) {
+            shell->call("moveToFriends", {0});
+            trigger(friendsPage(), where.endsWith(QLatin1String("prompt")) ? "addFriendText"
+                                   : where.endsWith(QLatin1String("about page")) ? "helpAboutItem"
+                                                                                 : "menuChatOptions");
+        } else if (where.startsWith(QLatin1String("a flag"))) {
+            QVERIFY(showPlace(where.endsWith(QLatin1String("lobby")) ? QStringLiteral("lobby") : QStringLiteral("table 3")));
+            shell->call("createFlagPage", {"Warning", "Mind your words"});
+        } else if (where.startsWith(QLatin1String("its "))) {
+            QVERIFY(showPlace(QStringLiteral("table 3")));
+            trigger(tablePage(3), where.endsWith(QLatin1String("about page")) ? "aboutItem" : "chatOptionsItem");
+        } else {
+            QVERIFY(showPlace(QStringLiteral("chat 55")));
+            trigger(chatPage(55), "menuChatOptions");
+        }
+        QQuickItem* shown = shell->currentPage();
+        QVERIFY(shown);
+        const bool dialog = shown->property("windowType").toString() == QLatin1String("Dialog");
+        QCOMPARE(dialog, landsOn == QLatin1String("stays") || where == QLatin1String("its game's own page"));
+        STACK_HOLDS("the member's page shown");
+
+        if (goes == QLatin1String("table")) {
+            shell->call("removeTableObject", {3});
+        } else {
+            shell->call("removeAllTableObjects");
+            shell->call("removeTournamentPage");
+        }
+        // What goes, and what stays.
+        QVERIFY(!tablePage(3));
+        QCOMPARE(tablePage(12) != nullptr, goes == QLatin1String("table"));
+        QCOMPARE(lobbyPage() != nullptr, goes == QLatin1String("table"));
+        QCOMPARE(pageOfType(QStringLiteral("Resign Options")), nullptr);
+        QVERIFY(chatPage(55));
+        QQuickItem* expected = landsOn == QLatin1String("stays")   ? shown
+                               : landsOn == QLatin1String("lobby") ? lobbyPage()
+                                                                   : shell->pageAt(0);
+        QVERIFY(expected);
+        QCOMPARE(shell->currentPage(), expected);
+        // The picker of the lobby he stays on stays with it.
+        QStringList over{"Server"};
+        if (picker == QLatin1String("lobby") && expected == lobbyPage())
+            over << QStringLiteral("picker of lobby");
+        QCOMPARE(overlays(), over);
+        STACK_HOLDS("the table or the room gone");
+
+        if (closedInto.isEmpty())
+            return;
+        // He reads the box, which lies over the page's button, and closes
+        // his page.
+        press(qobject_cast<QQuickItem*>(shell->overlays().first()), "okayButton");
+        QTRY_COMPARE(overlays(), QStringList());
+        const QString pageType = shown->property("pageType").toString();
+        press(shown, pageType == QLatin1String("Enter Text") || pageType == QLatin1String("Chat Options") ? "cancelButton"
+                                                                                                       : "okayButton");
+        QQuickItem* back = closedInto == QLatin1String("lobby")      ? lobbyPage()
+                           : closedInto == QLatin1String("listings") ? shell->pageAt(0)
+                           : closedInto == QLatin1String("friends")  ? friendsPage()
+                                                                     : chatPage(55);
+        QVERIFY(back);
+        QTRY_COMPARE(shell->currentPage(), back);
+        QCOMPARE(shell->prop("numDialogs").toInt(), 0);
+        STACK_HOLDS("the page that stayed closed");
     }
 
     // ---- the page shown in the window

@@ -28,17 +28,21 @@
 //
 // After every step, those inside a wait too, the window must hold:
 // - the page shown is visible and has come to rest inside the window;
-// - what goes with a table goes with it (its game page, the pages its game
-//   opened, those opened from its game page), and with the room its lobby
-//   page and its flags;
+// - what goes with a table goes with it (its game page and the pages its
+//   game opened), and with the room its lobby page; no prompt, flag, about
+//   or options page goes but the one the member closed;
 // - a member on a page that went lands where the walk's own account says:
 //   back along the chain of pages he came by to the first that stays, a
 //   dialog page found there first, else the page the removal names (the
 //   lobby for a table, the room listings for the room, the friends page
 //   for a chat, his game's page for his game's own page), else the page
 //   found, else the friends page; a page he closes that was opened on the
-//   friends page or a chat returns there; and a removal moves nobody who
-//   is elsewhere;
+//   friends page or a chat returns there;
+// - a table whose game page went shows the member the lobby, and a room
+//   that ends (or fails his entry) the listings, from any page but a
+//   prompt, flag, about or options page, which stays shown; a room that
+//   takes him in shows its lobby page the same way; any other removal
+//   moves nobody who is elsewhere;
 // - every prompt, flag, about or options page on the stack is the page
 //   shown or one the page shown returns to through the chain it was
 //   opened from: nothing takes the window from a dialog page but a flag
@@ -51,9 +55,13 @@
 //   fetched the picture a name or a line with markup points to;
 // - a menu of the lobby page he opened stays open while he is on the page
 //   and goes with it when another page takes the window;
-// and a chat he asked for shows when its grant comes unless he is on a
-// dialog page then (it waits, listed). Which page opened which is the
-// walk's own account, kept from what it saw after each step.
+// and a chat he asked for shows when its grant comes while no other chat
+// page is open and he is on no dialog page (else it waits, listed), and a
+// second grant of a chat makes no second page and moves nobody; a line
+// sent by Send closes the page's picker, and by Return too on the lobby
+// page, while on a game page or a chat Return leaves it open. Which page
+// opened which is the walk's own account, kept from what it saw after
+// each step.
 //
 // A failure names the seed and lists the steps taken; the same seed takes
 // the same steps. The seeds and the number of steps of each walk may be
@@ -128,11 +136,20 @@ struct Landing
     bool byClose = false;
     // The step takes pages away: a member on none of them stays.
     bool removes = false;
+    // Whom the step shows the page named: only a member on a page that
+    // went; or a member on any page but a dialog page (which stays shown),
+    // whenever the step runs (a room that ends or takes him in) or when a
+    // game page went in it (a table that closes with its page).
+    enum class Shown { FromAPageGone, FromAnyPage, WhenAGamePageWent };
+    Shown shown = Shown::FromAPageGone;
 };
 
 const Landing kClosed{QString(), 0, true, true};
-const Landing kTableCloses{QStringLiteral("lobby"), 0, false, true};
-const Landing kRoomEnds{QStringLiteral("listings"), 0, false, true};
+const Landing kTableCloses{QStringLiteral("lobby"), 0, false, true, Landing::Shown::WhenAGamePageWent};
+const Landing kRoomEnds{QStringLiteral("listings"), 0, false, true, Landing::Shown::FromAnyPage};
+const Landing kRoomTakesHimIn{QStringLiteral("lobby"), 0, false, true, Landing::Shown::FromAnyPage};
+// The site's answer: no room was entered, nothing goes and nobody moves.
+const Landing kNoRoom{QString(), 0, false, true};
 
 // What a step is: its kind, what it does in words, how likely it is, where
 // a member on a page it removes lands, and the doing, which answers false
@@ -241,7 +258,7 @@ struct Seen
     QString name;
     int opener = 0;
     // The table a page goes with: a game page's own, and a dialog page's
-    // that the table's game opened or that was opened from its game page.
+    // that the table's game opened.
     int table = 0;
 };
 
@@ -900,9 +917,6 @@ private:
                     entry.opener = opener;
                 if (entry.windowType == QLatin1String("Table") || isGameOptions(page))
                     entry.table = page->property("tableNum").toInt();
-                else if (entry.windowType == QLatin1String("Dialog") && entry.pageType != QLatin1String("Flag")
-                         && seen.value(opener).windowType == QLatin1String("Table"))
-                    entry.table = seen.value(opener).table;
                 if (entry.windowType == QLatin1String("Dialog")) {
                     entry.name += QStringLiteral(" (opened over %1)").arg(nameOfSerial(opener));
                     opener = serial;
@@ -950,19 +964,25 @@ private:
         return out;
     }
 
+    // The page a step names, on the stack now (perhaps new); null when
+    // none is.
+    QQuickItem* namedItem(const Landing& landing) const
+    {
+        if (landing.named == QLatin1String("lobby"))
+            return lobbyPage();
+        if (landing.named == QLatin1String("listings"))
+            return listingsPage();
+        if (landing.named == QLatin1String("friends"))
+            return friendsPage();
+        if (landing.named == QLatin1String("table"))
+            return tablePage(landing.table);
+        return nullptr;
+    }
+
     // The page a removal names, when it stays.
     int namedPage(const Landing& landing, const QSet<int>& stays) const
     {
-        QQuickItem* page = nullptr;
-        if (landing.named == QLatin1String("lobby"))
-            page = lobbyPage();
-        else if (landing.named == QLatin1String("listings"))
-            page = listingsPage();
-        else if (landing.named == QLatin1String("friends"))
-            page = friendsPage();
-        else if (landing.named == QLatin1String("table"))
-            page = tablePage(landing.table);
-        const int serial = serialOf(page);
+        const int serial = serialOf(namedItem(landing));
         return stays.contains(serial) ? serial : 0;
     }
 
@@ -992,6 +1012,30 @@ private:
         return back ? back : serialOf(friendsPage());
     }
 
+    // Whether a game page went in the step.
+    bool aGamePageWent(const QSet<int>& stays) const
+    {
+        for (auto it = seen.constBegin(); it != seen.constEnd(); ++it) {
+            if (it->windowType == QLatin1String("Table") && !stays.contains(it.key()))
+                return true;
+        }
+        return false;
+    }
+
+    // Whether the step shows the page it names from any page but a dialog
+    // page.
+    bool showsNamedFromAnyPage(const QSet<int>& stays) const
+    {
+        switch (stepLanding.shown) {
+        case Landing::Shown::FromAnyPage:
+            return true;
+        case Landing::Shown::WhenAGamePageWent:
+            return aGamePageWent(stays);
+        default:
+            return false;
+        }
+    }
+
     // The landing rule, held against the page shown after the step.
     QString landingProblem() const
     {
@@ -1000,6 +1044,14 @@ private:
         const QSet<int> stays = serialsOnStack();
         const int now = serialOf(current());
         if (stays.contains(lastShown)) {
+            const bool onDialog = seen.value(lastShown).windowType == QLatin1String("Dialog");
+            QQuickItem* named = namedItem(stepLanding);
+            if (!onDialog && named && showsNamedFromAnyPage(stays)) {
+                if (current() != named)
+                    return QStringLiteral("he was on %1, which stays, and is on %2, not shown %3")
+                        .arg(nameOfSerial(lastShown), nameOf(current()), nameOf(named));
+                return QString();
+            }
             if (stepLanding.removes && now != lastShown)
                 return QStringLiteral("pages went that he was not on, and he was moved from %1 to %2")
                     .arg(nameOfSerial(lastShown), nameOf(current()));
@@ -1020,31 +1072,31 @@ private:
                  stepLanding.named.isEmpty() ? QStringLiteral("no page") : stepLanding.named);
     }
 
-    // What goes with a table goes with it: its game page, the pages its
-    // game opened and those opened from its game page; with the room its
-    // lobby page and its flags.
+    // What goes with a table goes with it: its game page and the pages its
+    // game opened. Nothing else takes a prompt, flag, about or options page
+    // with it: one goes only as the member closes it (or with its game's
+    // table).
     QString removalProblem() const
     {
         const QSet<int> stays = serialsOnStack();
         QSet<int> tablesGone;
-        bool lobbyGone = false;
         for (auto it = seen.constBegin(); it != seen.constEnd(); ++it) {
-            if (stays.contains(it.key()))
-                continue;
-            if (it->windowType == QLatin1String("Table"))
+            if (!stays.contains(it.key()) && it->windowType == QLatin1String("Table"))
                 tablesGone.insert(it->table);
-            lobbyGone = lobbyGone || it->windowType == QLatin1String("Lobby");
         }
-        QStringList stayed;
+        QStringList wrong;
         for (auto it = seen.constBegin(); it != seen.constEnd(); ++it) {
-            if (!stays.contains(it.key()))
+            if (it->windowType != QLatin1String("Dialog"))
                 continue;
-            if (it->windowType == QLatin1String("Dialog") && it->table && tablesGone.contains(it->table))
-                stayed << QStringLiteral("%1 stays after table %2 went").arg(it->name).arg(it->table);
-            else if (lobbyGone && it->pageType == QLatin1String("Flag"))
-                stayed << QStringLiteral("%1 stays after the room went").arg(it->name);
+            const bool gamesOwnGone = it->table && tablesGone.contains(it->table);
+            if (stays.contains(it.key())) {
+                if (gamesOwnGone)
+                    wrong << QStringLiteral("%1 stays after table %2 went").arg(it->name).arg(it->table);
+            } else if (!gamesOwnGone && !(stepLanding.byClose && it.key() == lastShown)) {
+                wrong << QStringLiteral("%1 went, which he did not close").arg(it->name);
+            }
         }
-        return stayed.join(QStringLiteral("; "));
+        return wrong.join(QStringLiteral("; "));
     }
 
     // The rule of the dialog pages: when any is on the stack, the page
@@ -1383,11 +1435,9 @@ private:
                        && shows(friendsPage(), QStringLiteral("the listings' Friends"));
             });
             if (!inside && !entry && !roomIn() && !room.lobby->lobbyComm() && !shell->prop("bannerVisible").toBool())
-                // An entry that fails takes the pages over the room with
-                // it, which a member inside its waits may have opened.
-                add(
-                    out, "member: listings > the room", QStringLiteral("listings > ") + roomName(), 8,
-                    [this] { return enterTheRoom(); }, Landing{QStringLiteral("listings"), 0, false, false});
+                // Where the entry leaves him is the outcome's.
+                add(out, "member: listings > the room", QStringLiteral("listings > ") + roomName(), 8,
+                    [this] { return enterTheRoom(); });
         } else if (type == QLatin1String("Friends")) {
             friendsPageChoices(out);
         } else if (type == QLatin1String("Lobby")) {
@@ -1731,8 +1781,9 @@ private:
     }
 
     // Icons, Send and Return on a page's chat line: Icons opens the page's
-    // picker or closes it, a line sent leaves the line empty and the
-    // page's picker closed.
+    // picker or closes it, a line sent leaves the line empty; Send closes
+    // the page's picker, and Return too on the lobby page, while on a game
+    // page or a chat Return leaves it as it was.
     void lineChoices(QList<Choice>& out, QQuickItem* page, const QString& where, const char* field)
     {
         const QString kind = QStringLiteral("member: %1 > ").arg(typeOf(page) == QLatin1String("Lobby") ? QStringLiteral("lobby")
@@ -1754,7 +1805,7 @@ private:
             out, kind + QStringLiteral("Send"), where + QStringLiteral(" > types a line, Send"), 2,
             [this, p, field] {
                 type(pageItem(p, field), QStringLiteral("hello"));
-                return click(pageItem(p, "sendButton"), QStringLiteral("Send")) && lineSent(p, field);
+                return click(pageItem(p, "sendButton"), QStringLiteral("Send")) && lineSent(p, field, false);
             },
             Landing(), pageItem(page, "sendButton"));
         add(
@@ -1762,19 +1813,28 @@ private:
             [this, p, field] {
                 QQuickItem* line = pageItem(p, field);
                 type(line, QStringLiteral("hi there"));
+                const bool pickerStays = pickerOf(p) && typeOf(p) != QLatin1String("Lobby");
                 return click(line, QStringLiteral("the chat line"))
-                       && pressReturnIn(line, QStringLiteral("the chat line")) && lineSent(p, field);
+                       && pressReturnIn(line, QStringLiteral("the chat line")) && lineSent(p, field, pickerStays);
             },
             Landing(), pageItem(page, field));
     }
 
-    bool lineSent(QQuickItem* page, const char* field)
+    // The line has left its field, and the page's picker is open or
+    // closed as the way it was sent leaves it.
+    bool lineSent(QQuickItem* page, const char* field, bool pickerStays)
     {
         QPointer<QQuickItem> p(page);
-        return QTest::qWaitFor(
-                   [&] { return !p || (pageItem(p, field)->property("text").toString().isEmpty() && !pickerOf(p)); },
-                   kWaitMs)
-               || fail(QStringLiteral("the line sent on %1 stays in its field or leaves its picker open").arg(nameOf(p)));
+        if (pickerStays)
+            detail(QStringLiteral(" (the picker stays)"));
+        const bool sent = QTest::qWaitFor(
+            [&] { return !p || (pageItem(p, field)->property("text").toString().isEmpty() && (pickerOf(p) != nullptr) == pickerStays); },
+            kWaitMs);
+        if (sent && p && pickerStays && !(settle() && pickerOf(p)))
+            return fail(QStringLiteral("the line sent by Return on %1 closes its picker").arg(nameOf(p)));
+        return sent
+               || fail(QStringLiteral("the line sent on %1 stays in its field or %2 its picker")
+                           .arg(nameOf(p), pickerStays ? QStringLiteral("closes") : QStringLiteral("leaves open")));
     }
 
     // A step that opens a page's menu by its word and picks the entry of
@@ -2008,6 +2068,13 @@ private:
         const int drawn = drawAmong(outcomeKinds);
         count(outcomeKinds.at(drawn).first);
         entry->outcome = kOutcomes[drawn];
+        // A room that takes him in shows its lobby page; one that fails his
+        // entry ends as a room does, and shows the listings; the site's
+        // answers enter no room.
+        stepLanding = entry->outcome == Entry::TakesIn ? kRoomTakesHimIn
+                      : entry->outcome == Entry::SiteSaysBlocked || entry->outcome == Entry::SiteCheckTimesOut
+                          ? kNoRoom
+                          : kRoomEnds;
         entry->siteSteps = draws->below(4);
         entry->roomSteps = draws->below(4);
         if (entry->outcome == Entry::SiteSaysBlocked)
@@ -2208,8 +2275,9 @@ private:
                 [this] { return boot(); });
     }
 
-    // The grant of a talk he asked for: the chat shows, unless he is on a
-    // dialog page, where it waits for him, listed.
+    // The grant of a talk he asked for: the chat shows while no chat page
+    // is open and he is on no dialog page; otherwise it waits for him,
+    // listed. A chat that has its page already gets no second one.
     bool grant(const QString& name)
     {
         pendingGrants.removeOne(name);
@@ -2220,7 +2288,11 @@ private:
         }
         QQuickItem* before = current();
         const bool onDialog = typeOf(before) == QLatin1String("Dialog");
+        const int chatsOpen = pagesOfType(QStringLiteral("Chat")).size();
         const QString beforeName = nameOf(before);
+        detail(onDialog          ? QStringLiteral(" (on a dialog page)")
+               : chatsOpen > 0   ? QStringLiteral(" (%1 chat page(s) open)").arg(chatsOpen)
+                                 : QStringLiteral(" (no chat page open)"));
         if (!friendsSends({talkGranted(name, who->id)}))
             return false;
         if (!settle())
@@ -2228,7 +2300,14 @@ private:
         QQuickItem* chat = chatPage(who->id, 0);
         if (!chat)
             return fail(QStringLiteral("the chat with %1 has no page after its grant").arg(name));
-        if (onDialog) {
+        int pagesOfTheChat = 0;
+        for (QQuickItem* page : pagesOfType(QStringLiteral("Chat"))) {
+            if (qint64(page->property("chatID1").toDouble()) == qint64(who->id) && page->property("chatID2").toInt() == 0)
+                ++pagesOfTheChat;
+        }
+        if (pagesOfTheChat != 1)
+            return fail(QStringLiteral("the chat with %1 has %2 pages after its grant").arg(name).arg(pagesOfTheChat));
+        if (onDialog || chatsOpen > 0) {
             if (current() != before)
                 return fail(QStringLiteral("the grant of the chat with %1 took the member from %2 to %3")
                                 .arg(name, beforeName, nameOf(current())));
@@ -2262,8 +2341,9 @@ private:
     }
 
     // Whether a removal of these pages would take pages the member came by
-    // and leave him where he is: then the pages opened from them are his
-    // way back, and the walk draws it the more readily.
+    // while he is on a page that stays: then the pages opened from them are
+    // his way back (or where the lobby or the listings are shown from),
+    // and the walk draws it the more readily.
     bool takesHisWayBack(const std::function<bool(const Seen&)>& goes) const
     {
         if (!lastShown || goes(seen.value(lastShown)))
@@ -2279,8 +2359,7 @@ private:
 
     static bool goesWithTheRoom(const Seen& page)
     {
-        return page.windowType == QLatin1String("Lobby") || page.windowType == QLatin1String("Table")
-               || page.pageType == QLatin1String("Flag") || page.table > 0;
+        return page.windowType == QLatin1String("Lobby") || page.windowType == QLatin1String("Table") || page.table > 0;
     }
 
     void roomChoices(QList<Choice>& out)
@@ -2317,10 +2396,15 @@ private:
         for (int table = 1; table <= 3; ++table) {
             if (!tablePage(table) || room.model->getSeatNumber(table, kMe) == 0)
                 continue;
-            const bool wayBack = takesHisWayBack([table](const Seen& page) { return page.table == table; });
+            const auto goes = [table](const Seen& page) { return page.table == table; };
+            // Its end shows him the lobby from a page that stays, or leaves
+            // him on a dialog page: the likelier, as the likelier still is
+            // an end that takes pages he came by.
+            const bool wayBack = takesHisWayBack(goes);
+            const bool elsewhere = lastShown && !goes(seen.value(lastShown));
             add(
                 out, "room: the table closes under him",
-                QStringLiteral("stands him up from table %1 (the table closes)").arg(table), wayBack ? 8 : 1,
+                QStringLiteral("stands him up from table %1 (the table closes)").arg(table), wayBack ? 8 : elsewhere ? 3 : 1,
                 [this, table] {
                     for (int i = pendingEchoes.size() - 1; i >= 0; --i) {
                         if (pendingEchoes.at(i).table == table)
@@ -2403,10 +2487,14 @@ private slots:
         // A long run's seeds and steps come from the environment. The suite
         // walks three seeds that between them draw every kind of step (a
         // change of the pages may change what a seed draws: each walk's
-        // last line names the kinds it did not draw).
+        // last line names the kinds it did not draw), and meet a lobby
+        // menu left open as a flag takes the window (seed 30), a table's
+        // end while the member is on a chat, a chat granted beside another
+        // and Return with a picker open (44), and an about or chat options
+        // page standing as its table goes (35).
         QList<uint> seeds = seedsFrom(qEnvironmentVariable("ZAN_WALK_SEEDS"));
         if (seeds.isEmpty())
-            seeds = {3, 9, 14};
+            seeds = {30, 35, 44};
         const int count = qEnvironmentVariableIsSet("ZAN_WALK_STEPS") ? qEnvironmentVariableIntValue("ZAN_WALK_STEPS")
                                                                        : 200;
         for (uint s : qAsConst(seeds))
