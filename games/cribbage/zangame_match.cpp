@@ -178,6 +178,13 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
         else if (record.myCardCount == 6 && discarding)
             record.myPhase = PHS_DISCARD;
     }
+    // A new match at its option board: the side that does not deal it saves
+    // as the dealer's word reaches it, waiting for the options beside the
+    // other side's phase of the last show. Taken up by the other side, that
+    // phase would leave it at a show that deals nothing while this one
+    // waits: it sets the options, as after the live new deal.
+    if (record.opponentPhase == PHS_OPTIONSWAIT && record.myPhase != PHS_OPTIONS)
+        optionBoardReset();
     // A side in the discard with its six cards gives its pair next, whoever
     // saved the deal: its crib button up and the move its, as the live deal
     // leaves it. The non-dealer's own save of a new deal is made as its hand

@@ -6,7 +6,9 @@
 // chair 1 finds the match in the store, the member answers the question,
 // and both views come back as they were and the match goes on. Taken up
 // from a save made with a card the other side had not yet answered, that
-// side answers with its go and the deal is played out. A No drops
+// side answers with its go and the deal is played out. A new match last
+// saved by the side that does not deal it comes back at its option board,
+// the dealer setting the options. A No drops
 // the match from the store; a finished match is never offered or taken up
 // again; matches kept with other members, listed in the same answer, leave
 // the question to the one with the opponent. The site must log no fault of
@@ -487,6 +489,7 @@ private slots:
     void restoredGoThroughTheSite_data();
     void restoredGoThroughTheSite();
     void declinedRestoreDropsTheMatch();
+    void newMatchTakenUpAtItsOptions();
     void finishedMatchIsNotOfferedAgain();
     void decidedMatchInTheStoreIsNotTakenUp();
     void keptMatchesWithOthers_data();
@@ -743,6 +746,83 @@ void tst_SiteMatches::declinedRestoreDropsTheMatch()
     QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
     QCOMPARE(one.queries, 1);
     QVERIFY(one.boxes.isEmpty());
+    QCOMPARE(site.faults(), QStringList());
+}
+
+// A match is decided and both ask for the next deal, the dealer of the new
+// match last: it opens its option board, and the other side's view, saved
+// as that word reaches it, waits for the options. Whichever of the store's
+// rules keeps the matches, that save is the one kept: it follows the new
+// match's start. The two meet again and take it up: the dealer sets the
+// options, the other waits for them, and the new match opens and deals.
+void tst_SiteMatches::newMatchTakenUpAtItsOptions()
+{
+    Site site;
+    QVERIFY(site.start());
+    int setterId = 0;
+    {
+        Member one(kAlice), two(kBob);
+        const QList<Member*> both{&one, &two};
+        QVERIFY(seatBoth(site, one, two));
+        QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
+        std::mt19937 rng(23);
+        const auto decided = [&] { return one.game->record.matchOver && two.game->record.matchOver; };
+        for (int i = 0; i < 20000 && !decided(); ++i) {
+            ZANGame& g = (rng() & 1) ? *one.game : *two.game;
+            if (!robot::clickMove(g, rng))
+                robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng);
+            QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+        }
+        QVERIFY2(decided(), "the match was never decided");
+        Member& setter = one.game->record.opponentIsDealer ? one : two;
+        Member& waiter = &setter == &one ? two : one;
+        setterId = setter.account().id;
+        waiter.game->MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
+        QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+        setter.game->MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
+        QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+        QCOMPARE(int(setter.game->record.myPhase), int(PHS_OPTIONS));
+        QCOMPARE(int(waiter.game->record.myPhase), int(PHS_OPTIONSWAIT));
+        // Everything both asked of the store is there before they leave, the
+        // waiting side's save last.
+        QVERIFY(turnUntil(both, [&] {
+            return site.recordsBy(kAlice.id) == one.host->records && site.recordsBy(kBob.id) == two.host->records;
+        }));
+        const QList<QJsonObject> m = site.matches();
+        QVERIFY(!m.isEmpty());
+        QCOMPARE(m.last().value("kind").toString(), QStringLiteral("saved"));
+        QCOMPARE(m.last().value("by").toInt(), waiter.account().id);
+        QCOMPARE(m.last().value("data").toString(), QString::fromLatin1(waiter.host->lastSaved.toHex()));
+    }
+
+    Member one(kAlice), two(kBob);
+    const QList<Member*> both{&one, &two};
+    one.answers << true;
+    QVERIFY(seatBoth(site, one, two));
+    QVERIFY(turnUntil(both, [&] { return one.restores == 1 && two.restores == 1 && settled(one, two); }));
+    QCOMPARE(one.boxes, QStringList{QStringLiteral("Previous Game Found with bob | Do you want to restore it?")});
+    Member& setter = setterId == kAlice.id ? one : two;
+    Member& waiter = &setter == &one ? two : one;
+    QCOMPARE(int(setter.game->record.myPhase), int(PHS_OPTIONS));
+    QCOMPARE(int(waiter.game->record.myPhase), int(PHS_OPTIONSWAIT));
+    // The dealer opens the new match; both come to its discard, in step.
+    setter.game->MouseDown(robot::kOk.x, robot::kOk.y, 1);
+    QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+    std::mt19937 rng(5);
+    const auto dealt = [&] {
+        return one.game->record.myPhase == PHS_DISCARD && two.game->record.myPhase == PHS_DISCARD
+               && one.game->record.myCardCount == 6 && two.game->record.myCardCount == 6;
+    };
+    for (int i = 0; i < 100 && !dealt(); ++i) {
+        ZANGame& g = (rng() & 1) ? *one.game : *two.game;
+        if (!robot::clickMove(g, rng) && !robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng))
+            QFAIL(qPrintable(QStringLiteral("neither side can move: phases %1 and %2")
+                                 .arg(one.game->record.myPhase)
+                                 .arg(two.game->record.myPhase)));
+        QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+    }
+    QVERIFY2(dealt(), "the new match was never dealt");
+    QCOMPARE(disagreement(*one.game, *two.game), QString());
     QCOMPARE(site.faults(), QStringList());
 }
 
