@@ -209,6 +209,9 @@ public:
     void Cards_DealRound(int unused, int cardsEach);
     void Cards_GetStartCard();
     void Cards_NewDeal();
+    // The dealer's side of a new deal within a match: both hands dealt and
+    // sent, the discard opened.
+    void dealNextDeal();
     void Cards_ShuffleDeck(int n, unsigned char* cards);
     static void Cards_InitializeDeck(int n, unsigned char* cards);
     static void ClearDeck(int* count, unsigned char* cards);

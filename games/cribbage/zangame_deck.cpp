@@ -158,12 +158,7 @@ void ZANGame::Cards_NewDeal()
             record.myCutCard = record.opponentCutCard = 0;
             optionBoardReset();
         } else {
-            record.deckCount = kDeckSize;
-            Cards_DealRound(0, 6);
-            record.myPhase = record.opponentPhase = PHS_DISCARD;
-            Do_SendGameMsg(MSG_DOINGCRIB, 0, nullptr, 0);
-            openDiscardStep();
-            record.turnPending = 1;
+            dealNextDeal();
         }
     } else if (record.matchOver) {
         record.myPhase = PHS_OPTIONSWAIT;
@@ -183,6 +178,16 @@ void ZANGame::Cards_NewDeal()
     record.ownBackPegSet = record.otherBackPegSet = 0;
     sendRecordToWatchers();
     Do_MatchSave();
+}
+
+void ZANGame::dealNextDeal()
+{
+    record.deckCount = kDeckSize;
+    Cards_DealRound(0, 6);
+    record.myPhase = record.opponentPhase = PHS_DISCARD;
+    Do_SendGameMsg(MSG_DOINGCRIB, 0, nullptr, 0);
+    openDiscardStep();
+    record.turnPending = 1;
 }
 
 void ZANGame::Cards_SendUpdateDeck()

@@ -17,6 +17,8 @@ namespace {
 constexpr int kQueryIds = 100;
 // Nicks are formatted from buffers of this size.
 constexpr int kNickBuffer = 64;
+// The cards of a hand as it is dealt.
+constexpr int kDealtCards = 6;
 
 // A nick for a text the server reads: names are UTF-8 in the game, the
 // wire's text is Latin-1.
@@ -178,11 +180,32 @@ void ZANGame::OnMatchRestore(int, int*, int, int, int length, char* data)
         else if (record.myCardCount == 6 && discarding)
             record.myPhase = PHS_DISCARD;
     }
-    // A side in the discard with its six cards gives its pair next, whoever
-    // saved the deal: its crib button up and the move its, as the live deal
-    // leaves it. The non-dealer's own save of a new deal is made as its hand
-    // comes, before the dealer's word opens the discard, and holds neither.
-    if (record.myPhase == PHS_DISCARD && record.myCardCount == 6) {
+    // A new match at its option board: the side that does not deal it saves
+    // as the dealer's word reaches it, waiting for the options beside the
+    // other side's phase of the last show. Taken up by the other side, that
+    // phase would leave it at a show that deals nothing while this one
+    // waits: it sets the options, as after the live new deal.
+    if (record.opponentPhase == PHS_OPTIONSWAIT && record.myPhase != PHS_OPTIONS)
+        optionBoardReset();
+    // A new deal kept as the non-dealer began it, before its hand came (the
+    // dealer left before the word that deals reached it): neither side holds
+    // a card of it. The dealer deals it now, as that word would have had it,
+    // and saves the deal; the other side waits for its hand, holding none of
+    // the last deal's cards.
+    const bool dealOwed = saved.myPhase == PHS_DISCARD && saved.opponentIsDealer == 1
+                          && saved.myCardCount != kDealtCards;
+    if (dealOwed && record.opponentIsDealer == 0) {
+        dealNextDeal();
+        saveOwnView();
+    } else if (dealOwed) {
+        record.myPhase = record.opponentPhase = PHS_DISCARD;
+        record.myCardCount = record.opponentCardCount = 0;
+    } else if (record.myPhase == PHS_DISCARD && record.myCardCount == kDealtCards) {
+        // A side in the discard with its six cards gives its pair next,
+        // whoever saved the deal: its crib button up and the move its, as
+        // the live deal leaves it. The non-dealer's own save of a new deal
+        // is made as its hand comes, before the dealer's word opens the
+        // discard, and holds neither.
         record.turnPending = 1;
         openDiscardStep();
     }

@@ -103,10 +103,12 @@ const Person kWatchers[2] = {{33, "Kibitz"}, {44, "Rail"}};
 // closing the run after the other's while its player's line is slow; and
 // seed 513, where chair 2 resigns while chair 1's option board choices are
 // on their way, its watchers leave and come between two settlings, and
-// the standing comes back to one sent before. A run of fewer walks (a
-// replay of a seed or a few) need not draw every kind.
+// the standing comes back to one sent before; and seed 1251, whose players
+// take up at a later table the new match last saved by the side that does
+// not deal it, waiting at its option board. A run of fewer walks (a replay
+// of a seed or a few) need not draw every kind.
 constexpr uint kSpreadSeeds = 24;
-constexpr uint kRoadSeeds[] = {218, 513};
+constexpr uint kRoadSeeds[] = {218, 513, 1251};
 constexpr int kSuiteSeeds = int(kSpreadSeeds + sizeof kRoadSeeds / sizeof kRoadSeeds[0]);
 
 // Boxes inside boxes go this deep before a box is answered at once.

@@ -10,7 +10,11 @@
 // takes up, or the end of the match it counts, and chair 2's watchers show
 // the resignation as chair 2 settles it again, those who leave and come
 // between two settlings too. A kept deal last saved by the non-dealer is
-// taken up with Send to Crib up on both sides.
+// taken up with Send to Crib up on both sides, and one the non-dealer began
+// before its hand came (the dealer gone before the word that deals reached
+// it) is dealt as it is taken up; a new match last saved by the side that
+// does not deal it is taken up at its option board, the other side setting
+// the options.
 
 #include "matchview.h"
 #include "relay.h"
@@ -56,6 +60,10 @@ private slots:
     void newDealSavedWithTheHand();
     void keptDealRestoredInTheDiscard_data();
     void keptDealRestoredInTheDiscard();
+    void newMatchRestoredAtItsOptions_data();
+    void newMatchRestoredAtItsOptions();
+    void newDealRestoredBeforeItsHand_data();
+    void newDealRestoredBeforeItsHand();
 };
 
 namespace {
@@ -1226,6 +1234,278 @@ void tst_Relay::keptDealRestoredInTheDiscard()
         const ZANGame& other = g == &one ? two : one;
         QVERIFY(other.record.opponentButtons & BUTTON_CRIB);
     }
+
+    std::mt19937 rng(11);
+    const QString end = robot::playToTheEnd(one, two, rng, [&] {
+        relay->settle();
+        return QString();
+    }, [&](ZANGame& g, std::mt19937& r) { return robot::clickShownMove(g, relay->host(g.ownUserId), r); });
+    QVERIFY2(end.isEmpty(), qPrintable(end));
+}
+
+void tst_Relay::newMatchRestoredAtItsOptions_data()
+{
+    QTest::addColumn<int>("setter"); // the chair that deals the new match and sets its options
+    QTest::newRow("chair 1 sets the options, chair 2 saved last") << 1;
+    QTest::newRow("chair 2 sets the options, chair 1 saved last") << 2;
+}
+
+// A match is decided and both ask for the next deal, the side that deals
+// the new match last: it opens its option board and saves, and the other
+// side, taking the new deal as that word reaches it, saves its view waiting
+// for the options, the store's last save (after the new match's start, so
+// a store that keeps nothing of a decided match keeps it too). Both leave
+// before the options are set. They meet again and take the match up: the
+// side that deals shows the option board, the other waits for it, and the
+// new match is played to its end by pressing only what the canvases show.
+void tst_Relay::newMatchRestoredAtItsOptions()
+{
+    QFETCH(int, setter);
+    // What the two send the store, in the order they send it.
+    QList<QPair<QString, QByteArray>> siteCommands;
+    const auto table = [&siteCommands](quint32 seed) {
+        std::unique_ptr<Relay> relay = Relay::seeded(seed, "rst");
+        const auto seeded = relay->prepareHost;
+        relay->prepareHost = [seeded, &siteCommands](TestHost& host) {
+            seeded(host);
+            host.recordDraws = true;
+            host.lastRepaintOnly = true;
+            host.onServerCommand = [&siteCommands](const QString& command, const QByteArray& saved) {
+                if (command.startsWith(QLatin1String("Match")))
+                    siteCommands.append(qMakePair(command, saved));
+            };
+        };
+        return relay;
+    };
+    const Arrival& lastSaver = setter == 1 ? kChair2 : kChair1;
+    const Arrival& dealer = setter == 1 ? kChair1 : kChair2;
+
+    // The robots play matches until one ends with a deal that the setter's
+    // opponent dealt: the setter deals next, the new match.
+    std::unique_ptr<Relay> relay;
+    bool decided = false;
+    for (quint32 seed = 1; seed <= 20 && !decided; ++seed) {
+        siteCommands.clear();
+        relay = table(seed);
+        seatAll(*relay, {kChair1, kChair2});
+        relay->deliverTo(kChair1.userId, [](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 0, nullptr); });
+        relay->settle();
+        ZANGame& one = relay->game(kChair1.userId);
+        ZANGame& two = relay->game(kChair2.userId);
+        std::mt19937 rng(seed);
+        const QString end = playToTheEnd(*relay, rng);
+        QVERIFY2(end.isEmpty(), qPrintable(end));
+        decided = one.record.myPhase == PHS_SHOW && two.record.myPhase == PHS_SHOW
+                  && relay->game(dealer.userId).record.opponentIsDealer == 1;
+    }
+    QVERIFY2(decided, "the robots' matches never ended before a deal of the setter's");
+    ZANGame& setting = relay->game(dealer.userId);
+    ZANGame& waiting = relay->game(lastSaver.userId);
+    // The side that waits asks first; the setter's click deals the new match.
+    waiting.MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
+    relay->settle();
+    setting.MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
+    relay->settle();
+    QCOMPARE(int(setting.record.myPhase), int(PHS_OPTIONS));
+    QCOMPARE(int(waiting.record.myPhase), int(PHS_OPTIONSWAIT));
+    QVERIFY(!setting.record.matchOver && !waiting.record.matchOver);
+
+    // The store's last save is the waiting side's, and a start of the new
+    // match came after the last finish, completion or cancel and before it.
+    int lastSave = -1;
+    int lastDrop = -1;
+    int lastStart = -1;
+    for (int i = 0; i < siteCommands.size(); ++i) {
+        const QString& c = siteCommands.at(i).first;
+        if (c.startsWith(QLatin1String("MatchSave ")))
+            lastSave = i;
+        else if (c.startsWith(QLatin1String("MatchStart ")))
+            lastStart = i;
+        else if (c.startsWith(QLatin1String("MatchCancel ")) || c.startsWith(QLatin1String("MatchFinished "))
+                 || c.startsWith(QLatin1String("MatchComplete ")))
+            lastDrop = i;
+    }
+    QVERIFY(lastSave >= 0);
+    QVERIFY(lastDrop < lastStart && lastStart < lastSave);
+    const QByteArray kept = siteCommands.at(lastSave).second;
+    QCOMPARE(kept.size(), kRecordSize);
+    const auto* saved = reinterpret_cast<const GameStateRecord*>(kept.constData());
+    QCOMPARE(QByteArray(saved->saverNick), QByteArray(lastSaver.nick));
+    QCOMPARE(int(saved->myPhase), int(PHS_OPTIONSWAIT));
+    QCOMPARE(int(saved->matchOver), 0);
+
+    // Both leave; they sit down again, chair 1 takes the kept match up, and
+    // the site hands it to both.
+    relay->leave(kChair2.userId);
+    relay->leave(kChair1.userId);
+    relay->settle();
+    seatAll(*relay, {kChair1, kChair2});
+    int pair[2] = {kChair1.userId, kChair2.userId};
+    relay->host(kChair1.userId).boxAnswers.enqueue(true);
+    relay->deliverTo(kChair1.userId, [&pair](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 2, pair); });
+    relay->settle();
+    QCOMPARE(relay->host(kChair1.userId).commandsWith(QStringLiteral("MatchRestore")).size(), 1);
+    siteRestores(*relay, kept);
+    relay->settle();
+
+    ZANGame& one = relay->game(kChair1.userId);
+    ZANGame& two = relay->game(kChair2.userId);
+    ZANGame& sets = relay->game(dealer.userId);
+    ZANGame& waits = relay->game(lastSaver.userId);
+    QCOMPARE(int(sets.record.myPhase), int(PHS_OPTIONS));
+    QCOMPARE(int(sets.record.opponentPhase), int(PHS_OPTIONSWAIT));
+    QCOMPARE(int(waits.record.myPhase), int(PHS_OPTIONSWAIT));
+    // The option board stands at its defaults, as a new match's does.
+    QCOMPARE(int(sets.record.pointsToWin), 121);
+    QCOMPARE(sets.getrealscore(SCORE_MATCH_TARGET), 1);
+    const QList<controls::Control> board = controls::shown(sets, relay->host(sets.ownUserId));
+    QVERIFY2(controls::moveShown(sets, board), "the setter shows no Start Game");
+    QVERIFY(!controls::moveShown(waits, controls::shown(waits, relay->host(waits.ownUserId))));
+    for (ZANGame* g : {&one, &two}) {
+        QVERIFY(relay->host(g->ownUserId).chatLines.contains(
+            QStringLiteral("Server*Cribbage: Your match has automatically been restored.")));
+        QCOMPARE(g->getrealscore(SCORE_OWN_MATCH), 0);
+        QCOMPARE(g->getrealscore(SCORE_OPPONENT_MATCH), 0);
+        QVERIFY(!g->record.matchOver);
+    }
+
+    std::mt19937 rng(11);
+    const QString end = robot::playToTheEnd(one, two, rng, [&] {
+        relay->settle();
+        return QString();
+    }, [&](ZANGame& g, std::mt19937& r) { return robot::clickShownMove(g, relay->host(g.ownUserId), r); });
+    QVERIFY2(end.isEmpty(), qPrintable(end));
+}
+
+void tst_Relay::newDealRestoredBeforeItsHand_data()
+{
+    QTest::addColumn<int>("dealer"); // the chair that deals the kept deal
+    QTest::newRow("chair 1 deals, chair 2 began the deal") << 1;
+    QTest::newRow("chair 2 deals, chair 1 began the deal") << 2;
+}
+
+// After a show the dealer of the next deal asks for it first; the other
+// side's ask begins the deal there, which saves its view before its hand
+// can come, and the dealer leaves before that word reaches it: the store's
+// last save is a deal in which neither side holds a card. They meet again
+// and take the match up: the dealer deals it, each side stands in the
+// discard with six cards and Send to Crib up, and the match is played to
+// its end by pressing only what the two canvases show.
+void tst_Relay::newDealRestoredBeforeItsHand()
+{
+    QFETCH(int, dealer);
+    QList<QByteArray> siteSaves;
+    const auto table = [&siteSaves](quint32 seed) {
+        std::unique_ptr<Relay> relay = Relay::seeded(seed, "rst");
+        const auto seeded = relay->prepareHost;
+        relay->prepareHost = [seeded, &siteSaves](TestHost& host) {
+            seeded(host);
+            host.recordDraws = true;
+            host.lastRepaintOnly = true;
+            // A save the store keeps, or (empty) a cancel, a finish or a
+            // completion that drops it.
+            host.onServerCommand = [&siteSaves](const QString& command, const QByteArray& saved) {
+                if (command.startsWith(QLatin1String("MatchSave ")))
+                    siteSaves.append(saved);
+                else if (command.startsWith(QLatin1String("MatchCancel ")) || command.startsWith(QLatin1String("MatchFinished "))
+                         || command.startsWith(QLatin1String("MatchComplete ")))
+                    siteSaves.append(QByteArray());
+            };
+        };
+        return relay;
+    };
+    const Arrival& dealing = dealer == 1 ? kChair1 : kChair2;
+    const Arrival& beginning = dealer == 1 ? kChair2 : kChair1;
+
+    // The robots play until the show before a deal of the dealer's, in a
+    // game not yet over.
+    std::unique_ptr<Relay> relay;
+    bool shown = false;
+    for (quint32 seed = 1; seed <= 20 && !shown; ++seed) {
+        siteSaves.clear();
+        relay = table(seed);
+        seatAll(*relay, {kChair1, kChair2});
+        relay->deliverTo(kChair1.userId, [](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 0, nullptr); });
+        relay->settle();
+        ZANGame& one = relay->game(kChair1.userId);
+        ZANGame& two = relay->game(kChair2.userId);
+        std::mt19937 rng(seed);
+        for (int step = 0; step < 5000 && !one.record.matchOver; ++step) {
+            const bool show = one.record.myPhase == PHS_SHOW && two.record.myPhase == PHS_SHOW;
+            if (show && !one.record.gameOver && relay->game(dealing.userId).record.opponentIsDealer == 1) {
+                shown = true;
+                break;
+            }
+            if (!robot::clickEither(one, two, rng))
+                break;
+            relay->settle();
+        }
+    }
+    QVERIFY2(shown, "the robots' matches came to no such show");
+    ZANGame& d = relay->game(dealing.userId);
+    ZANGame& n = relay->game(beginning.userId);
+    d.MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
+    relay->settle();
+    // The dealer's line is slow: the other's ask, which begins the deal
+    // there, waits for it.
+    relay->hold(dealing.userId);
+    n.MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
+    relay->settle();
+    QCOMPARE(int(n.record.myPhase), int(PHS_DISCARD));
+    QVERIFY(relay->waitingFor(dealing.userId) > 0);
+    // The dealer leaves, then the other.
+    relay->leave(dealing.userId);
+    relay->settle();
+    relay->leave(beginning.userId);
+    relay->settle();
+    // The store's last is the save that began the deal, before its hand.
+    QVERIFY(!siteSaves.isEmpty());
+    const QByteArray kept = siteSaves.last();
+    QCOMPARE(kept.size(), kRecordSize);
+    const auto* saved = reinterpret_cast<const GameStateRecord*>(kept.constData());
+    QCOMPARE(QByteArray(saved->saverNick), QByteArray(beginning.nick));
+    QCOMPARE(int(saved->myPhase), int(PHS_DISCARD));
+    QCOMPARE(int(saved->opponentIsDealer), 1);
+    QVERIFY(saved->myCardCount != 6);
+
+    seatAll(*relay, {kChair1, kChair2});
+    int pair[2] = {kChair1.userId, kChair2.userId};
+    relay->host(kChair1.userId).boxAnswers.enqueue(true);
+    relay->deliverTo(kChair1.userId, [&pair](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 2, pair); });
+    relay->settle();
+    QCOMPARE(relay->host(kChair1.userId).commandsWith(QStringLiteral("MatchRestore")).size(), 1);
+    siteRestores(*relay, kept);
+    relay->settle();
+
+    ZANGame& one = relay->game(kChair1.userId);
+    ZANGame& two = relay->game(kChair2.userId);
+    // The deal goes on from the kept deck: the dealer's hands are the next
+    // twelve cards, or a fresh shuffle's first when the deck was used up.
+    QCOMPARE(int(relay->game(dealing.userId).record.opponentIsDealer), 0);
+    QCOMPARE(int(relay->game(beginning.userId).record.opponentIsDealer), 1);
+    QCOMPARE(int(one.record.deckPosition), int(two.record.deckPosition));
+    QCOMPARE(int(one.record.deckPosition), saved->deckPosition >= 39 ? 13 : saved->deckPosition + 13);
+    for (ZANGame* g : {&one, &two}) {
+        const TestHost& host = relay->host(g->ownUserId);
+        const QByteArray who = relay->nickOf(g->ownUserId);
+        QCOMPARE(int(g->record.myPhase), int(PHS_DISCARD));
+        QCOMPARE(int(g->record.myCardCount), 6);
+        QCOMPARE(int(g->record.cribCount), 0);
+        QVERIFY2(controls::drawn(host, g->pic(PIC_TO_CRIB), QPoint(291, 284), QPoint(340, 295)),
+                 qPrintable(QStringLiteral("%1 shows no Send to Crib").arg(QLatin1String(who))));
+        QVERIFY2(controls::moveShown(*g, controls::shown(*g, host)), who.constData());
+        QCOMPARE(int(g->record.turnPending), 1);
+        const ZANGame& other = g == &one ? two : one;
+        // The two hold the two hands of one deal.
+        QCOMPARE(bytes(other.record.opponentHand, 6), bytes(g->record.myHand, 6));
+    }
+    // The scores go on from the kept match: the side that began the deal
+    // saved them as its own.
+    const ZANGame& began = relay->game(beginning.userId);
+    QCOMPARE(began.getrealscore(SCORE_OWN), int(saved->scoreBytes[0]));
+    QCOMPARE(began.getrealscore(SCORE_OPPONENT), int(saved->scoreBytes[1]));
+    QCOMPARE(one.getrealscore(SCORE_OWN), two.getrealscore(SCORE_OPPONENT));
+    QCOMPARE(one.getrealscore(SCORE_OPPONENT), two.getrealscore(SCORE_OWN));
 
     std::mt19937 rng(11);
     const QString end = robot::playToTheEnd(one, two, rng, [&] {

@@ -6,11 +6,14 @@
 // chair 1 finds the match in the store, the member answers the question,
 // and both views come back as they were and the match goes on. Taken up
 // from a save made with a card the other side had not yet answered, that
-// side answers with its go and the deal is played out. A No drops
-// the match from the store; a finished match is never offered or taken up
-// again; matches kept with other members, listed in the same answer, leave
-// the question to the one with the opponent. The site must log no fault of
-// either client.
+// side answers with its go and the deal is played out. A new match last
+// saved by the side that does not deal it comes back at its option board,
+// the dealer setting the options; a new deal last saved as the non-dealer
+// began it, its hand still on its way when the dealer left, is dealt as it
+// comes back. A No drops the match from the store; a finished match is
+// never offered or taken up again; matches kept with other members, listed
+// in the same answer, leave the question to the one with the opponent. The
+// site must log no fault of either client.
 //
 // The store keeps matches by one of the site's two rules, named by
 // ZAN_STORE_RULE (CTest runs this test once under each): a save that follows
@@ -487,6 +490,8 @@ private slots:
     void restoredGoThroughTheSite_data();
     void restoredGoThroughTheSite();
     void declinedRestoreDropsTheMatch();
+    void newMatchTakenUpAtItsOptions();
+    void newDealTakenUpBeforeItsHand();
     void finishedMatchIsNotOfferedAgain();
     void decidedMatchInTheStoreIsNotTakenUp();
     void keptMatchesWithOthers_data();
@@ -743,6 +748,159 @@ void tst_SiteMatches::declinedRestoreDropsTheMatch()
     QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
     QCOMPARE(one.queries, 1);
     QVERIFY(one.boxes.isEmpty());
+    QCOMPARE(site.faults(), QStringList());
+}
+
+// A match is decided and both ask for the next deal, the dealer of the new
+// match last: it opens its option board, and the other side's view, saved
+// as that word reaches it, waits for the options. Whichever of the store's
+// rules keeps the matches, that save is the one kept: it follows the new
+// match's start. The two meet again and take it up: the dealer sets the
+// options, the other waits for them, and the new match opens and deals.
+void tst_SiteMatches::newMatchTakenUpAtItsOptions()
+{
+    Site site;
+    QVERIFY(site.start());
+    int setterId = 0;
+    {
+        Member one(kAlice), two(kBob);
+        const QList<Member*> both{&one, &two};
+        QVERIFY(seatBoth(site, one, two));
+        QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
+        std::mt19937 rng(23);
+        const auto decided = [&] { return one.game->record.matchOver && two.game->record.matchOver; };
+        for (int i = 0; i < 20000 && !decided(); ++i) {
+            ZANGame& g = (rng() & 1) ? *one.game : *two.game;
+            if (!robot::clickMove(g, rng))
+                robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng);
+            QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+        }
+        QVERIFY2(decided(), "the match was never decided");
+        Member& setter = one.game->record.opponentIsDealer ? one : two;
+        Member& waiter = &setter == &one ? two : one;
+        setterId = setter.account().id;
+        waiter.game->MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
+        QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+        setter.game->MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
+        QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+        QCOMPARE(int(setter.game->record.myPhase), int(PHS_OPTIONS));
+        QCOMPARE(int(waiter.game->record.myPhase), int(PHS_OPTIONSWAIT));
+        // Everything both asked of the store is there before they leave, the
+        // waiting side's save last.
+        QVERIFY(turnUntil(both, [&] {
+            return site.recordsBy(kAlice.id) == one.host->records && site.recordsBy(kBob.id) == two.host->records;
+        }));
+        const QList<QJsonObject> m = site.matches();
+        QVERIFY(!m.isEmpty());
+        QCOMPARE(m.last().value("kind").toString(), QStringLiteral("saved"));
+        QCOMPARE(m.last().value("by").toInt(), waiter.account().id);
+        QCOMPARE(m.last().value("data").toString(), QString::fromLatin1(waiter.host->lastSaved.toHex()));
+    }
+
+    Member one(kAlice), two(kBob);
+    const QList<Member*> both{&one, &two};
+    one.answers << true;
+    QVERIFY(seatBoth(site, one, two));
+    QVERIFY(turnUntil(both, [&] { return one.restores == 1 && two.restores == 1 && settled(one, two); }));
+    QCOMPARE(one.boxes, QStringList{QStringLiteral("Previous Game Found with bob | Do you want to restore it?")});
+    Member& setter = setterId == kAlice.id ? one : two;
+    Member& waiter = &setter == &one ? two : one;
+    QCOMPARE(int(setter.game->record.myPhase), int(PHS_OPTIONS));
+    QCOMPARE(int(waiter.game->record.myPhase), int(PHS_OPTIONSWAIT));
+    // The dealer opens the new match; both come to its discard, in step.
+    setter.game->MouseDown(robot::kOk.x, robot::kOk.y, 1);
+    QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+    std::mt19937 rng(5);
+    const auto dealt = [&] {
+        return one.game->record.myPhase == PHS_DISCARD && two.game->record.myPhase == PHS_DISCARD
+               && one.game->record.myCardCount == 6 && two.game->record.myCardCount == 6;
+    };
+    for (int i = 0; i < 100 && !dealt(); ++i) {
+        ZANGame& g = (rng() & 1) ? *one.game : *two.game;
+        if (!robot::clickMove(g, rng) && !robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng))
+            QFAIL(qPrintable(QStringLiteral("neither side can move: phases %1 and %2")
+                                 .arg(one.game->record.myPhase)
+                                 .arg(two.game->record.myPhase)));
+        QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+    }
+    QVERIFY2(dealt(), "the new match was never dealt");
+    QCOMPARE(disagreement(*one.game, *two.game), QString());
+    QCOMPARE(site.faults(), QStringList());
+}
+
+// After a show the dealer of the next deal asks for it first; the other
+// side's ask begins the deal there and saves its view before its hand can
+// come, and the dealer leaves without taking that word. The store keeps
+// that save. The two meet again and take it up: the dealer deals, both
+// discard from six cards and the deal is played to its show, in step.
+void tst_SiteMatches::newDealTakenUpBeforeItsHand()
+{
+    Site site;
+    QVERIFY(site.start());
+    QByteArray begun;
+    {
+        Member one(kAlice), two(kBob);
+        const QList<Member*> both{&one, &two};
+        QVERIFY(seatBoth(site, one, two));
+        QVERIFY(turnUntil(both, [&] { return one.game->record.myPhase == PHS_OPTIONS && settled(one, two); }));
+        std::mt19937 rng(29);
+        bool found = false;
+        for (int i = 0; i < 2000 && !found; ++i) {
+            ZANGame& g = (rng() & 1) ? *one.game : *two.game;
+            if (!robot::clickMove(g, rng))
+                robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng);
+            QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+            QVERIFY(!one.game->record.matchOver);
+            found = reached(QStringLiteral("show"), *one.game, *two.game);
+        }
+        QVERIFY2(found, "no show was reached");
+        Member& dealer = one.game->record.opponentIsDealer ? one : two;
+        Member& other = &dealer == &one ? two : one;
+        dealer.game->MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
+        QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+        // The other's ask: only its side goes on, until its save is stored;
+        // the dealer's game never takes the word.
+        other.game->MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
+        QCOMPARE(int(other.game->record.myPhase), int(PHS_DISCARD));
+        begun = other.host->lastSaved;
+        const QString hex = QString::fromLatin1(begun.toHex());
+        QVERIFY(turnUntil({&other}, [&] {
+            const QList<QJsonObject> m = site.matches();
+            return !m.isEmpty() && m.last().value("data").toString() == hex
+                   && m.last().value("by").toInt() == other.account().id;
+        }));
+        const auto* r = reinterpret_cast<const GameStateRecord*>(begun.constData());
+        QCOMPARE(int(r->myPhase), int(PHS_DISCARD));
+        QVERIFY(r->myCardCount != 6);
+    }
+
+    Member one(kAlice), two(kBob);
+    const QList<Member*> both{&one, &two};
+    one.answers << true;
+    QVERIFY(seatBoth(site, one, two));
+    QVERIFY(turnUntil(both, [&] {
+        return one.restores == 1 && two.restores == 1 && settled(one, two)
+               && one.game->record.myCardCount == 6 && two.game->record.myCardCount == 6;
+    }));
+    for (Member* m : both) {
+        QCOMPARE(bytes(&m->game->restoredRecord, kRecordSize), begun);
+        QCOMPARE(int(m->game->record.myPhase), int(PHS_DISCARD));
+        QVERIFY(m->game->record.myButtons & BUTTON_CRIB);
+    }
+    QCOMPARE(disagreement(*one.game, *two.game), QString());
+    std::mt19937 rng(5);
+    const auto shown = [&] { return one.game->record.myPhase == PHS_SHOW && two.game->record.myPhase == PHS_SHOW; };
+    for (int i = 0; i < 400 && !shown() && !one.game->record.gameOver; ++i) {
+        ZANGame& g = (rng() & 1) ? *one.game : *two.game;
+        if (!robot::clickMove(g, rng) && !robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng))
+            QFAIL(qPrintable(QStringLiteral("neither side can move: phases %1 and %2")
+                                 .arg(one.game->record.myPhase)
+                                 .arg(two.game->record.myPhase)));
+        QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
+        const QString fault = disagreement(*one.game, *two.game);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+    QVERIFY2(shown(), "the deal never reached its show");
     QCOMPARE(site.faults(), QStringList());
 }
 
