@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -140,6 +141,81 @@ QString playToTheEnd(Relay& relay, std::mt19937& rng)
         cancelled[1] = cancels(two);
         return dropped ? QStringLiteral("a match under way dropped from the store") : QString();
     });
+}
+
+// A table at which both players draw their canvases, each telling the site
+// the match commands it sends (a command, and the record a save carries).
+std::unique_ptr<Relay> siteTable(quint32 seed, const std::function<void(const QString&, const QByteArray&)>& toSite,
+                                 bool paint = false)
+{
+    std::unique_ptr<Relay> relay = Relay::seeded(seed, "rst");
+    const auto seeded = relay->prepareHost;
+    relay->prepareHost = [seeded, toSite, paint](TestHost& host) {
+        seeded(host);
+        host.recordDraws = true;
+        host.lastRepaintOnly = true;
+        host.paint = paint;
+        host.onServerCommand = [toSite](const QString& command, const QByteArray& saved) {
+            if (command.startsWith(QLatin1String("Match")))
+                toSite(command, saved);
+        };
+    };
+    return relay;
+}
+
+// Robots play matches at tables `table` opens, a seed each, until both
+// sides stand at the show of a deal that the other side of `nextDealer`
+// dealt, in a game not yet over; that table, or null when none came to it.
+std::unique_ptr<Relay> showBeforeADealOf(const Arrival& nextDealer,
+                                         const std::function<std::unique_ptr<Relay>(quint32)>& table)
+{
+    for (quint32 seed = 1; seed <= 20; ++seed) {
+        std::unique_ptr<Relay> relay = table(seed);
+        seatAll(*relay, {kChair1, kChair2});
+        relay->deliverTo(kChair1.userId, [](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 0, nullptr); });
+        relay->settle();
+        ZANGame& one = relay->game(kChair1.userId);
+        ZANGame& two = relay->game(kChair2.userId);
+        std::mt19937 rng(seed);
+        for (int step = 0; step < 5000 && !one.record.matchOver; ++step) {
+            const bool show = one.record.myPhase == PHS_SHOW && two.record.myPhase == PHS_SHOW;
+            if (show && !one.record.gameOver && relay->game(nextDealer.userId).record.opponentIsDealer == 1)
+                return relay;
+            if (!robot::clickEither(one, two, rng))
+                break;
+            relay->settle();
+        }
+    }
+    return nullptr;
+}
+
+// The two, gone from the table, sit down again; chair 1 answers Yes to
+// taking the kept match up, and the site hands both the kept record. Empty
+// when chair 1 asked the site for it once, else what went wrong.
+QString takeUpAgain(Relay& relay, const QByteArray& kept)
+{
+    seatAll(relay, {kChair1, kChair2});
+    int pair[2] = {kChair1.userId, kChair2.userId};
+    relay.host(kChair1.userId).boxAnswers.enqueue(true);
+    relay.deliverTo(kChair1.userId, [&pair](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 2, pair); });
+    relay.settle();
+    const int asked = relay.host(kChair1.userId).commandsWith(QStringLiteral("MatchRestore")).size();
+    if (asked != 1)
+        return QStringLiteral("chair 1 asked for the kept match %1 times").arg(asked);
+    siteRestores(relay, kept);
+    relay.settle();
+    return QString();
+}
+
+// Both play the match under way to its end, pressing only the moves their
+// canvases show; empty when it ends, else what went wrong.
+QString playShownToTheEnd(Relay& relay)
+{
+    std::mt19937 rng(11);
+    return robot::playToTheEnd(relay.game(kChair1.userId), relay.game(kChair2.userId), rng, [&] {
+        relay.settle();
+        return QString();
+    }, [&](ZANGame& g, std::mt19937& r) { return robot::clickShownMove(g, relay.host(g.ownUserId), r); });
 }
 
 // Time-out phases come from a move timer let run out; the other phases are
@@ -1132,52 +1208,21 @@ void tst_Relay::keptDealRestoredInTheDiscard()
     // The site keeps the saves in the order the two make them.
     QList<QByteArray> siteSaves;
     const auto table = [&siteSaves](quint32 seed) {
-        std::unique_ptr<Relay> relay = Relay::seeded(seed, "rst");
-        const auto seeded = relay->prepareHost;
-        relay->prepareHost = [seeded, &siteSaves](TestHost& host) {
-            seeded(host);
-            host.recordDraws = true;
-            host.lastRepaintOnly = true;
-            host.paint = true;
-            host.onServerCommand = [&siteSaves](const QString& command, const QByteArray& saved) {
-                if (command.startsWith(QLatin1String("MatchSave ")))
-                    siteSaves.append(saved);
-            };
-        };
-        return relay;
+        siteSaves.clear();
+        return siteTable(seed, [&siteSaves](const QString& command, const QByteArray& saved) {
+            if (command.startsWith(QLatin1String("MatchSave ")))
+                siteSaves.append(saved);
+        }, true);
     };
     const Arrival& lastSaver = nonDealer == 1 ? kChair1 : kChair2;
 
     // The robots play deals until the show before a deal that the other
     // chair deals, in a game not yet over; then both ask for that deal.
-    std::unique_ptr<Relay> relay;
-    bool dealt = false;
-    for (quint32 seed = 1; seed <= 20 && !dealt; ++seed) {
-        siteSaves.clear();
-        relay = table(seed);
-        seatAll(*relay, {kChair1, kChair2});
-        relay->deliverTo(kChair1.userId, [](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 0, nullptr); });
-        relay->settle();
-        ZANGame& one = relay->game(kChair1.userId);
-        ZANGame& two = relay->game(kChair2.userId);
-        std::mt19937 rng(seed);
-        for (int step = 0; step < 5000 && !dealt && !one.record.matchOver; ++step) {
-            const bool show = one.record.myPhase == PHS_SHOW && two.record.myPhase == PHS_SHOW;
-            // The dealer of the deal shown is the non-dealer of the next.
-            const int dealer = one.record.opponentIsDealer ? 2 : 1;
-            if (show && !one.record.gameOver && dealer == nonDealer) {
-                one.MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
-                two.MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
-                relay->settle();
-                dealt = true;
-                break;
-            }
-            if (!robot::clickEither(one, two, rng))
-                break;
-            relay->settle();
-        }
-    }
-    QVERIFY2(dealt, "the robots' matches came to no such deal");
+    std::unique_ptr<Relay> relay = showBeforeADealOf(nonDealer == 1 ? kChair2 : kChair1, table);
+    QVERIFY2(relay, "the robots' matches came to no such deal");
+    for (int id : {kChair1.userId, kChair2.userId})
+        relay->game(id).MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
+    relay->settle();
     ZANGame& before = relay->game(lastSaver.userId);
     QCOMPARE(int(before.record.myPhase), int(PHS_DISCARD));
     QCOMPARE(int(before.record.myCardCount), 6);
@@ -1196,14 +1241,8 @@ void tst_Relay::keptDealRestoredInTheDiscard()
     relay->leave(kChair2.userId);
     relay->leave(kChair1.userId);
     relay->settle();
-    seatAll(*relay, {kChair1, kChair2});
-    int pair[2] = {kChair1.userId, kChair2.userId};
-    relay->host(kChair1.userId).boxAnswers.enqueue(true);
-    relay->deliverTo(kChair1.userId, [&pair](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 2, pair); });
-    relay->settle();
-    QCOMPARE(relay->host(kChair1.userId).commandsWith(QStringLiteral("MatchRestore")).size(), 1);
-    siteRestores(*relay, kept);
-    relay->settle();
+    const QString takenUp = takeUpAgain(*relay, kept);
+    QVERIFY2(takenUp.isEmpty(), qPrintable(takenUp));
 
     ZANGame& one = relay->game(kChair1.userId);
     ZANGame& two = relay->game(kChair2.userId);
@@ -1235,11 +1274,7 @@ void tst_Relay::keptDealRestoredInTheDiscard()
         QVERIFY(other.record.opponentButtons & BUTTON_CRIB);
     }
 
-    std::mt19937 rng(11);
-    const QString end = robot::playToTheEnd(one, two, rng, [&] {
-        relay->settle();
-        return QString();
-    }, [&](ZANGame& g, std::mt19937& r) { return robot::clickShownMove(g, relay->host(g.ownUserId), r); });
+    const QString end = playShownToTheEnd(*relay);
     QVERIFY2(end.isEmpty(), qPrintable(end));
 }
 
@@ -1264,18 +1299,9 @@ void tst_Relay::newMatchRestoredAtItsOptions()
     // What the two send the store, in the order they send it.
     QList<QPair<QString, QByteArray>> siteCommands;
     const auto table = [&siteCommands](quint32 seed) {
-        std::unique_ptr<Relay> relay = Relay::seeded(seed, "rst");
-        const auto seeded = relay->prepareHost;
-        relay->prepareHost = [seeded, &siteCommands](TestHost& host) {
-            seeded(host);
-            host.recordDraws = true;
-            host.lastRepaintOnly = true;
-            host.onServerCommand = [&siteCommands](const QString& command, const QByteArray& saved) {
-                if (command.startsWith(QLatin1String("Match")))
-                    siteCommands.append(qMakePair(command, saved));
-            };
-        };
-        return relay;
+        return siteTable(seed, [&siteCommands](const QString& command, const QByteArray& saved) {
+            siteCommands.append(qMakePair(command, saved));
+        });
     };
     const Arrival& lastSaver = setter == 1 ? kChair2 : kChair1;
     const Arrival& dealer = setter == 1 ? kChair1 : kChair2;
@@ -1339,14 +1365,8 @@ void tst_Relay::newMatchRestoredAtItsOptions()
     relay->leave(kChair2.userId);
     relay->leave(kChair1.userId);
     relay->settle();
-    seatAll(*relay, {kChair1, kChair2});
-    int pair[2] = {kChair1.userId, kChair2.userId};
-    relay->host(kChair1.userId).boxAnswers.enqueue(true);
-    relay->deliverTo(kChair1.userId, [&pair](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 2, pair); });
-    relay->settle();
-    QCOMPARE(relay->host(kChair1.userId).commandsWith(QStringLiteral("MatchRestore")).size(), 1);
-    siteRestores(*relay, kept);
-    relay->settle();
+    const QString takenUp = takeUpAgain(*relay, kept);
+    QVERIFY2(takenUp.isEmpty(), qPrintable(takenUp));
 
     ZANGame& one = relay->game(kChair1.userId);
     ZANGame& two = relay->game(kChair2.userId);
@@ -1369,11 +1389,7 @@ void tst_Relay::newMatchRestoredAtItsOptions()
         QVERIFY(!g->record.matchOver);
     }
 
-    std::mt19937 rng(11);
-    const QString end = robot::playToTheEnd(one, two, rng, [&] {
-        relay->settle();
-        return QString();
-    }, [&](ZANGame& g, std::mt19937& r) { return robot::clickShownMove(g, relay->host(g.ownUserId), r); });
+    const QString end = playShownToTheEnd(*relay);
     QVERIFY2(end.isEmpty(), qPrintable(end));
 }
 
@@ -1396,52 +1412,24 @@ void tst_Relay::newDealRestoredBeforeItsHand()
     QFETCH(int, dealer);
     QList<QByteArray> siteSaves;
     const auto table = [&siteSaves](quint32 seed) {
-        std::unique_ptr<Relay> relay = Relay::seeded(seed, "rst");
-        const auto seeded = relay->prepareHost;
-        relay->prepareHost = [seeded, &siteSaves](TestHost& host) {
-            seeded(host);
-            host.recordDraws = true;
-            host.lastRepaintOnly = true;
-            // A save the store keeps, or (empty) a cancel, a finish or a
-            // completion that drops it.
-            host.onServerCommand = [&siteSaves](const QString& command, const QByteArray& saved) {
-                if (command.startsWith(QLatin1String("MatchSave ")))
-                    siteSaves.append(saved);
-                else if (command.startsWith(QLatin1String("MatchCancel ")) || command.startsWith(QLatin1String("MatchFinished "))
-                         || command.startsWith(QLatin1String("MatchComplete ")))
-                    siteSaves.append(QByteArray());
-            };
-        };
-        return relay;
+        siteSaves.clear();
+        // A save the store keeps, or (empty) a cancel, a finish or a
+        // completion that drops it.
+        return siteTable(seed, [&siteSaves](const QString& command, const QByteArray& saved) {
+            if (command.startsWith(QLatin1String("MatchSave ")))
+                siteSaves.append(saved);
+            else if (command.startsWith(QLatin1String("MatchCancel ")) || command.startsWith(QLatin1String("MatchFinished "))
+                     || command.startsWith(QLatin1String("MatchComplete ")))
+                siteSaves.append(QByteArray());
+        });
     };
     const Arrival& dealing = dealer == 1 ? kChair1 : kChair2;
     const Arrival& beginning = dealer == 1 ? kChair2 : kChair1;
 
     // The robots play until the show before a deal of the dealer's, in a
     // game not yet over.
-    std::unique_ptr<Relay> relay;
-    bool shown = false;
-    for (quint32 seed = 1; seed <= 20 && !shown; ++seed) {
-        siteSaves.clear();
-        relay = table(seed);
-        seatAll(*relay, {kChair1, kChair2});
-        relay->deliverTo(kChair1.userId, [](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 0, nullptr); });
-        relay->settle();
-        ZANGame& one = relay->game(kChair1.userId);
-        ZANGame& two = relay->game(kChair2.userId);
-        std::mt19937 rng(seed);
-        for (int step = 0; step < 5000 && !one.record.matchOver; ++step) {
-            const bool show = one.record.myPhase == PHS_SHOW && two.record.myPhase == PHS_SHOW;
-            if (show && !one.record.gameOver && relay->game(dealing.userId).record.opponentIsDealer == 1) {
-                shown = true;
-                break;
-            }
-            if (!robot::clickEither(one, two, rng))
-                break;
-            relay->settle();
-        }
-    }
-    QVERIFY2(shown, "the robots' matches came to no such show");
+    std::unique_ptr<Relay> relay = showBeforeADealOf(dealing, table);
+    QVERIFY2(relay, "the robots' matches came to no such show");
     ZANGame& d = relay->game(dealing.userId);
     ZANGame& n = relay->game(beginning.userId);
     d.MouseDown(robot::kNextDeal.x, robot::kNextDeal.y, 1);
@@ -1468,14 +1456,8 @@ void tst_Relay::newDealRestoredBeforeItsHand()
     QCOMPARE(int(saved->opponentIsDealer), 1);
     QVERIFY(saved->myCardCount != 6);
 
-    seatAll(*relay, {kChair1, kChair2});
-    int pair[2] = {kChair1.userId, kChair2.userId};
-    relay->host(kChair1.userId).boxAnswers.enqueue(true);
-    relay->deliverTo(kChair1.userId, [&pair](ZANGame& g) { g.OnMatchQuery(kChair1.userId, 2, pair); });
-    relay->settle();
-    QCOMPARE(relay->host(kChair1.userId).commandsWith(QStringLiteral("MatchRestore")).size(), 1);
-    siteRestores(*relay, kept);
-    relay->settle();
+    const QString takenUp = takeUpAgain(*relay, kept);
+    QVERIFY2(takenUp.isEmpty(), qPrintable(takenUp));
 
     ZANGame& one = relay->game(kChair1.userId);
     ZANGame& two = relay->game(kChair2.userId);
@@ -1507,11 +1489,7 @@ void tst_Relay::newDealRestoredBeforeItsHand()
     QCOMPARE(one.getrealscore(SCORE_OWN), two.getrealscore(SCORE_OPPONENT));
     QCOMPARE(one.getrealscore(SCORE_OPPONENT), two.getrealscore(SCORE_OWN));
 
-    std::mt19937 rng(11);
-    const QString end = robot::playToTheEnd(one, two, rng, [&] {
-        relay->settle();
-        return QString();
-    }, [&](ZANGame& g, std::mt19937& r) { return robot::clickShownMove(g, relay->host(g.ownUserId), r); });
+    const QString end = playShownToTheEnd(*relay);
     QVERIFY2(end.isEmpty(), qPrintable(end));
 }
 

@@ -477,6 +477,28 @@ bool reached(const QString& stage, const ZANGame& a, const ZANGame& b)
     return r.myPhase == PHS_SHOW && s.myPhase == PHS_SHOW && !r.gameOver;
 }
 
+// Robots move either side, the two settled after every move and compared
+// before it, until `done` holds or `moves` were made. Empty then, else the
+// move at which the two disagreed, neither could move or they never
+// settled.
+QString playInStep(Member& one, Member& two, const std::function<bool()>& done, int moves, std::mt19937& rng)
+{
+    for (int i = 0; i < moves && !done(); ++i) {
+        const QString fault = disagreement(*one.game, *two.game);
+        if (!fault.isEmpty())
+            return QStringLiteral("move %1: %2").arg(i).arg(fault);
+        ZANGame& g = (rng() & 1) ? *one.game : *two.game;
+        if (!robot::clickMove(g, rng) && !robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng))
+            return QStringLiteral("move %1: neither side can move: phases %2 and %3")
+                .arg(i)
+                .arg(one.game->record.myPhase)
+                .arg(two.game->record.myPhase);
+        if (!turnUntil({&one, &two}, [&] { return settled(one, two); }))
+            return QStringLiteral("move %1: the two never settled").arg(i);
+    }
+    return disagreement(*one.game, *two.game);
+}
+
 } // namespace
 
 class tst_SiteMatches : public QObject
@@ -684,19 +706,9 @@ void tst_SiteMatches::restoredGoThroughTheSite()
              qPrintable(QStringLiteral("no go said after %1").arg(restorepoints::name(kind))));
     std::mt19937 rng(5);
     const auto shown = [&] { return one.game->record.myPhase == PHS_SHOW && two.game->record.myPhase == PHS_SHOW; };
-    for (int i = 0; i < 400 && !shown(); ++i) {
-        const QString fault = disagreement(*one.game, *two.game);
-        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("step %1 after %2: %3").arg(i).arg(restorepoints::name(kind), fault)));
-        ZANGame& g = (rng() & 1) ? *one.game : *two.game;
-        if (!robot::clickMove(g, rng) && !robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng))
-            QFAIL(qPrintable(QStringLiteral("neither side can move after %1: phases %2 and %3")
-                                 .arg(restorepoints::name(kind))
-                                 .arg(one.game->record.myPhase)
-                                 .arg(two.game->record.myPhase)));
-        QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
-    }
+    const QString fault = playInStep(one, two, shown, 400, rng);
+    QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("after %1, %2").arg(restorepoints::name(kind), fault)));
     QVERIFY2(shown(), "the deal never reached its show");
-    QCOMPARE(disagreement(*one.game, *two.game), QString());
     QCOMPARE(site.faults(), QStringList());
 }
 
@@ -815,16 +827,9 @@ void tst_SiteMatches::newMatchTakenUpAtItsOptions()
         return one.game->record.myPhase == PHS_DISCARD && two.game->record.myPhase == PHS_DISCARD
                && one.game->record.myCardCount == 6 && two.game->record.myCardCount == 6;
     };
-    for (int i = 0; i < 100 && !dealt(); ++i) {
-        ZANGame& g = (rng() & 1) ? *one.game : *two.game;
-        if (!robot::clickMove(g, rng) && !robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng))
-            QFAIL(qPrintable(QStringLiteral("neither side can move: phases %1 and %2")
-                                 .arg(one.game->record.myPhase)
-                                 .arg(two.game->record.myPhase)));
-        QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
-    }
+    const QString fault = playInStep(one, two, dealt, 100, rng);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY2(dealt(), "the new match was never dealt");
-    QCOMPARE(disagreement(*one.game, *two.game), QString());
     QCOMPARE(site.faults(), QStringList());
 }
 
@@ -887,19 +892,10 @@ void tst_SiteMatches::newDealTakenUpBeforeItsHand()
         QCOMPARE(int(m->game->record.myPhase), int(PHS_DISCARD));
         QVERIFY(m->game->record.myButtons & BUTTON_CRIB);
     }
-    QCOMPARE(disagreement(*one.game, *two.game), QString());
     std::mt19937 rng(5);
     const auto shown = [&] { return one.game->record.myPhase == PHS_SHOW && two.game->record.myPhase == PHS_SHOW; };
-    for (int i = 0; i < 400 && !shown() && !one.game->record.gameOver; ++i) {
-        ZANGame& g = (rng() & 1) ? *one.game : *two.game;
-        if (!robot::clickMove(g, rng) && !robot::clickMove(&g == one.game.get() ? *two.game : *one.game, rng))
-            QFAIL(qPrintable(QStringLiteral("neither side can move: phases %1 and %2")
-                                 .arg(one.game->record.myPhase)
-                                 .arg(two.game->record.myPhase)));
-        QVERIFY(turnUntil(both, [&] { return settled(one, two); }));
-        const QString fault = disagreement(*one.game, *two.game);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    }
+    const QString fault = playInStep(one, two, [&] { return shown() || one.game->record.gameOver; }, 400, rng);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY2(shown(), "the deal never reached its show");
     QCOMPARE(site.faults(), QStringList());
 }
