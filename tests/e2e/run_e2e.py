@@ -335,23 +335,35 @@ class Run:
         self.display = ":" + number
 
     def start_site(self):
+        # A run the machine's lock file does not reach (another root's or
+        # another user's) may hold the fixed ports all the same.
+        self.site = wait_for("the site's ports to come free (another run on this machine holds them)",
+                             self.site_listening, self.args.timeout / 2, interval=1)
+        self.log = SiteLog(self.path("site.log"))
+
+    def site_listening(self):
+        """The site started and listening; None when its ports are taken."""
         ready = self.path("site.ready")
         with open(self.path("faults.json"), "w") as out:
             json.dump(self.FAULT_PLAN, out)
-        site = subprocess.Popen([sys.executable, self.args.site, "--log", self.path("site.log"),
-                                 "--faults", self.path("faults.json"),
-                                 "--salt", self.args.salt, "--web-port", str(self.args.web_port),
-                                 "--matches", self.path("matches.jsonl"), "--ready-file", ready,
-                                 "--deadline", str(self.site_deadline())]
-                                + [a for nick in self.SITE_SCRIPTED for a in ("--scripted", nick)]
-                                + list(self.SITE_OPTIONS),
-                                stdout=subprocess.DEVNULL, stderr=open(self.path("site.err"), "w"))
+        with open(self.path("site.err"), "w") as err_out:
+            site = subprocess.Popen([sys.executable, self.args.site, "--log", self.path("site.log"),
+                                     "--faults", self.path("faults.json"),
+                                     "--salt", self.args.salt, "--web-port", str(self.args.web_port),
+                                     "--matches", self.path("matches.jsonl"), "--ready-file", ready,
+                                     "--deadline", str(self.site_deadline())]
+                                    + [a for nick in self.SITE_SCRIPTED for a in ("--scripted", nick)]
+                                    + list(self.SITE_OPTIONS),
+                                    stdout=subprocess.DEVNULL, stderr=err_out)
         self.procs.append(("site", site))
         wait_for("the site to listen", lambda: os.path.exists(ready) or site.poll() is not None, 30)
         if site.poll() is not None:
-            raise Failure("the site stopped at once (exit %d): %s" % (site.returncode, self.read("site.err")))
-        self.site = site
-        self.log = SiteLog(self.path("site.log"))
+            err = self.read("site.err")
+            if "Address already in use" in err:
+                self.procs.remove(("site", site))
+                return None
+            raise Failure("the site stopped at once (exit %d): %s" % (site.returncode, err))
+        return site
 
     def write_settings(self):
         folder = self.path("config", "OrvaneGames, LP")
