@@ -216,8 +216,6 @@ public slots:
     // friends connection from the friends page (source 1); codes 91 to 95 are
     // the friends service's. A request whose connection is missing is not made.
     void requestFriendAction(QString name, QString group, int requestType, int sourceType = 0);
-    // Whether such a request goes over the room's connection.
-    bool isRoomRequest(int requestType, int sourceType) const;
 
     // ---- sending chat and slash commands (zantableindex_chat.cpp)
     void loadLineCommands();
@@ -260,6 +258,8 @@ public slots:
     void setupFriendsMenu(int menuType);
 
 private:
+    // Whether a request by code goes over the room's connection.
+    bool isRoomRequest(int requestType, int sourceType) const;
     // The table when the room has it (1 to the room's table count).
     Table* roomTable(int tableNumber);
     const Table* roomTable(int tableNumber) const;

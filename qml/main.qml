@@ -322,11 +322,9 @@ ApplicationWindow {
     // chat options page opened from the game page is the member's own: it
     // stays until he closes it.
     function goesWithTable(page, tblNumber) {
-        if (!page || (tblNumber !== undefined && page.tableNum != tblNumber))
-            return false
-        if (page.windowType === "Table")
-            return true
-        return page.windowType === "Dialog" && page.tableNum > 0 && originOf(page).game
+        if (page && page.windowType === "Table")
+            return tblNumber === undefined || page.tableNum == tblNumber
+        return belongsToTable(page, tblNumber) && originOf(page).game
     }
 
     // Shows a page of the stack. The page shown is always visible: a chat

@@ -171,15 +171,19 @@ int Relay::settle(int bound)
         const Item item = m_queue.takeAt(next);
         auto to = item.to.lock();
         ++n;
-        if (!to || !to->game)
-            continue;
-        to->delivering = true;
-        item.call(*to);
-        to->delivering = false;
-        if (afterItem)
-            afterItem();
+        if (to && to->game)
+            hand(*to, item);
     }
     return n;
+}
+
+void Relay::hand(Member& to, const Item& item)
+{
+    to.delivering = true;
+    item.call(to);
+    to.delivering = false;
+    if (afterItem)
+        afterItem();
 }
 
 int Relay::waitingFor(int userId) const
@@ -199,12 +203,7 @@ bool Relay::passOne(int userId)
     for (int i = 0; i < m_queue.size(); ++i) {
         if (m_queue.at(i).to.lock() != m)
             continue;
-        const Item item = m_queue.takeAt(i);
-        m->delivering = true;
-        item.call(*m);
-        m->delivering = false;
-        if (afterItem)
-            afterItem();
+        hand(*m, m_queue.takeAt(i));
         return true;
     }
     return false;

@@ -126,6 +126,8 @@ private:
         std::function<void(Member&)> call;
     };
     void enqueue(const std::shared_ptr<Member>& to, std::function<void(Member&)> call);
+    // The item reaches its member's game, which is inside it meanwhile.
+    void hand(Member& to, const Item& item);
     // Queues the room's notice about a member for every game at the table.
     void tellTable(void (TarrowGame::*notice)(int, char*, int), int userId, const QByteArray& nick, int seat);
     std::shared_ptr<Member> shared(int userId) const;
