@@ -127,7 +127,8 @@ def corruption_account(log):
                                 % where(key))
         elif event == "corrupted-in":
             figures["damagedFromMembers"] += 1
-            c["incoming"].append(entry.get("signature"))
+            if not entry.get("alreadyTaken"):
+                c["incoming"].append(entry.get("signature"))
         elif event == "nack-answered" and c["incoming"]:
             if entry.get("signature") != c["incoming"][0]:
                 problems.append("%s answered the site's NACK with 0x%08x, not the damaged 0x%08x"

@@ -125,6 +125,22 @@ class CorruptionAccount(unittest.TestCase):
                     log.event(1, event, signature=signature)
                 self.assertEqual(len(self.account(log)[1]), failing)
 
+    def test_a_damaged_copy_of_a_packet_taken_is_owed_by_nobody(self):
+        # A resend crossed the acknowledgement: the copy is damaged on its
+        # way in, the site asks again, and the client, holding no packet
+        # unacknowledged, goes on with its next.
+        cases = [
+            ("the next came", [("nack-answered", sig(0x6, 4))], 0),
+            ("nothing came", [], 0),
+        ]
+        for name, then, failing in cases:
+            with self.subTest(name):
+                log = Log().login(1).event(1, "corrupted-in", signature=sig(0x5, 3), alreadyTaken=True)
+                log.event(1, "nack")
+                for event, signature in then:
+                    log.event(1, event, signature=signature)
+                self.assertEqual(len(self.account(log)[1]), failing)
+
 
 class Talk(unittest.TestCase):
     def test_faults_must_fall_between_the_first_and_the_last_line_of_their_server(self):

@@ -547,7 +547,11 @@ class Conn:
         self.received.append(received)
         p = decoded.packet
         if noise:
-            self.peer.recorder.event("corrupted-in", self.id, opened=decoded.open_result, **noise)
+            # A copy of a packet already taken (a resend that crossed what
+            # was acknowledged) is owed again by nobody: the client resends
+            # only what it has no acknowledgement for.
+            again = noise.get("signature") in self.chain.accepted
+            self.peer.recorder.event("corrupted-in", self.id, opened=decoded.open_result, alreadyTaken=again, **noise)
         if p is None:
             entry["disposition"] = "dropped"
             if not noise:
