@@ -60,13 +60,8 @@ LineCommandTable readLineCommands(QIODevice& text)
         const QStringList fields = line.split(QLatin1Char(','), Qt::KeepEmptyParts);
         if (fields.size() < 3 || fields.at(0).isEmpty())
             continue;
-        bool codeRead = false;
-        const int code = fields.at(2).trimmed().toInt(&codeRead, 10);
-        if (!codeRead)
-            continue;
         lineCommandInfo info;
-        info.code = code;
-        // An argument count that does not read is 0: the command takes none.
+        info.code = fields.at(2).trimmed().toInt(nullptr, 10);
         info.argCount = fields.at(1).trimmed().toInt(nullptr, 10);
         table.insert(fields.at(0), info);
     }
@@ -139,7 +134,10 @@ LineCommandRequest parseLineCommand(const LineCommandTable& table, const QString
     const int wordEnd = start + found.key().size();
     int code = found->code;
     if (found->argCount <= 0) {
-        out.hasRequest = true;
+        // Removing a friend needs the friend's name: a word that names no
+        // code ("/gag", "/zofgag") reads as that request without one, and
+        // so takes its line and asks nothing.
+        out.hasRequest = code != NOFRIEND;
         out.code = code;
         return out;
     }

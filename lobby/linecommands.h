@@ -18,10 +18,9 @@ struct lineCommandInfo
 
 using LineCommandTable = QHash<QString, lineCommandInfo>;
 
-// Reads the table from a text of comma-separated lines (CR LF or LF). A row
-// without its three fields, or whose code field is empty or no number, is
-// left out: its word would otherwise make request 0 (remove a friend) with
-// whatever followed it.
+// Reads the table from a text of comma-separated lines (CR LF or LF). A
+// number field that is empty or no number reads as 0; a row without its
+// three fields is left out.
 LineCommandTable readLineCommands(QIODevice& text);
 // The table of the program's resource; empty when the resource cannot be read.
 LineCommandTable loadLineCommandResource();

@@ -40,9 +40,9 @@ private slots:
         QTest::newRow("zofgagday30") << "/zofgagday30" << true << 2 << 28;
         QTest::newRow("whereis, the last row") << "/whereis" << true << 1 << 6;
         QTest::newRow("dovrane") << "/dovrane" << true << 1 << 14;
-        // Both number fields empty: no row, so no request 0 with its name.
-        QTest::newRow("gag has no code") << "/gag" << false << 0 << 0;
-        QTest::newRow("zofgag has no code") << "/zofgag" << false << 0 << 0;
+        // Both number fields empty: read as code 0 and no argument.
+        QTest::newRow("gag, its numbers empty") << "/gag" << true << 0 << 0;
+        QTest::newRow("zofgag, its numbers empty") << "/zofgag" << true << 0 << 0;
     }
     void resourceRows()
     {
@@ -57,10 +57,10 @@ private slots:
         QCOMPARE(table.value(word).code, code);
     }
 
-    void resourceHasEveryCommandWithACode()
+    void resourceHasEveryCommand()
     {
         // 68 lines, two of them without numbers.
-        QCOMPARE(table.size(), 66);
+        QCOMPARE(table.size(), 68);
         for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
             QVERIFY2(it.key().startsWith('/') && it.key() == it.key().toLower(), qPrintable(it.key()));
             QVERIFY2(it->code >= 0 && it->code <= 95, qPrintable(it.key()));
@@ -75,10 +75,10 @@ private slots:
 
         QTest::newRow("CR LF and LF") << QByteArray("/a,1,7\r\n/b,2,8\n/c,0,9") << QStringList{"/a", "/b", "/c"}
                                       << QList<int>{7, 8, 9};
-        QTest::newRow("empty code skipped") << QByteArray("/gag,,\r\n/gag5,2,15\r\n") << QStringList{"/gag5"}
-                                            << QList<int>{15};
-        QTest::newRow("code that is no number skipped") << QByteArray("/x,1,abc\r\n") << QStringList{}
-                                                        << QList<int>{};
+        QTest::newRow("empty numbers read 0") << QByteArray("/gag,,\r\n/gag5,2,15\r\n")
+                                              << QStringList{"/gag", "/gag5"} << QList<int>{0, 15};
+        QTest::newRow("code that is no number reads 0") << QByteArray("/x,1,abc\r\n") << QStringList{"/x"}
+                                                        << QList<int>{0};
         QTest::newRow("fewer than three fields skipped") << QByteArray("/x,1\r\n/y\r\n") << QStringList{}
                                                          << QList<int>{};
         QTest::newRow("empty count reads 0") << QByteArray("/z,,5\r\n") << QStringList{"/z"} << QList<int>{5};
@@ -130,8 +130,16 @@ private slots:
         swallowed("command without its argument", "/boot");
         swallowed("command and a single blank", "/boot ");
         swallowed("word that only begins like a command", "/bootx bob");
+        // "/gag" and "/zofgag" read as code 0 (remove a friend) with no
+        // argument: found like any word, they take the line and ask
+        // nothing, never the removal of a friend nobody named.
         swallowed("gag without a code never removes a friend", "/gag bob");
+        swallowed("gag alone", "/gag");
         swallowed("zofgag without a code", "/zofgag bob spam");
+        swallowed("gag takes the line before a later command", "/gag bob /boot carl rude");
+        swallowed("zofgag takes the line before a later command", "/zofgag bob /flag carl warn");
+        swallowed("gag in mid-line is no chat", "hi /gag bob");
+        swallowed("zofgag in mid-line is no chat", "hi /zofgag");
         swallowed("setwinner with an unknown keyword", "/setwinner bob gold");
         swallowed("promote with an unknown keyword", "/promote bob chief");
 

@@ -431,6 +431,11 @@ void tst_LobbyWindowRows::typedLines_data()
     staffLine("the first command in the line takes the rest", "hi /whereis bob /seticon bob 65534",
               {"215 L:0x1234 S:bob /seticon bob 65534"});
     staffLine("an unknown word alone", "/hello bob", {});
+    // "/gag" and "/zofgag" are command words that ask nothing: found first,
+    // they take the line, so a command after them is not carried out.
+    staffLine("/gag before a boot", "/gag bob /boot carl rude", {});
+    staffLine("/zofgag before a flag", "/zofgag bob /flag carl warn", {});
+    staffLine("/gag in mid-line", "hi /gag bob", {});
     staffLine("no command: a fraction", "see you at 3/4", {chat.arg("see you at 3/4")});
     staffLine("no command: a web address", "look at http://example.org/page", {chat.arg("look at http://example.org/page")});
     staffLine("no command, no slash", "hello bob", {chat.arg("hello bob")});

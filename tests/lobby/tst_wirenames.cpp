@@ -143,15 +143,17 @@ private slots:
             QVERIFY(row.menuId == MenuId::None || (row.menuId >= 0 && row.menuId < MenuId::Count));
         }
         QCOMPARE(codes.size(), int(RequestCode::Count));
-        // The command table the program reads has every word with a code.
+        // The command table the program reads has every word, an empty
+        // field read as 0.
         const LineCommandTable table = loadLineCommandResource();
+        const auto read = [](int field) { return field == kEmptyField ? 0 : field; };
         for (int i = 0; i < kRequestRowCount; ++i) {
             const RequestRow& row = kRequestRows[i];
-            if (!row.word || row.code == kEmptyField)
+            if (!row.word)
                 continue;
             QVERIFY2(table.contains(QLatin1String(row.word)), row.word);
-            QCOMPARE(table.value(QLatin1String(row.word)).code, row.code);
-            QCOMPARE(table.value(QLatin1String(row.word)).argCount, row.argCount);
+            QCOMPARE(table.value(QLatin1String(row.word)).code, read(row.code));
+            QCOMPARE(table.value(QLatin1String(row.word)).argCount, read(row.argCount));
         }
     }
 
