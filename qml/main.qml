@@ -572,13 +572,17 @@ ApplicationWindow {
     // Any other goes to the page its caller names ("friends", "lobby", the
     // table's newest page "table", its game page "tablePage", or none) when
     // that is there, unless it was shown over a dialog page the member has
-    // yet to finish; else to the page it was opened from.
+    // yet to finish; else to the page it was opened from. One opened on a
+    // game page stays that table's when the game page went: a new game at
+    // the table is what it returns to, not the page the old game page had
+    // been opened over.
     function closeDialogPage(page, named, tblNumber) {
         if (indexOfPage(page) < 2)
             return
         var opener = survivingOpener(page, [page])
         var target = -1
-        if (!opener || (opener.windowType !== "Friends" && opener.windowType !== "Chat")) {
+        if (originOf(page).openerType === "Table" || !opener
+                || (opener.windowType !== "Friends" && opener.windowType !== "Chat")) {
             if (named === "friends")
                 target = findPage("Friends")
             else if (named === "lobby")

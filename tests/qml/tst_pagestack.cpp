@@ -874,19 +874,32 @@ private slots:
     void newGameOfATableThatWentWaits_data()
     {
         QTest::addColumn<QString>("entry");
-        QTest::newRow("its about page") << "aboutItem";
-        QTest::newRow("its chat options") << "chatOptionsItem";
+        QTest::addColumn<QString>("over");
+        for (const char* over : {"lobby", "friends", "chat 55"}) {
+            QTest::newRow(qPrintable(QStringLiteral("its about page, game page opened over %1").arg(over)))
+                << "aboutItem" << over;
+            QTest::newRow(qPrintable(QStringLiteral("its chat options, game page opened over %1").arg(over)))
+                << "chatOptionsItem" << over;
+        }
     }
     // The member is on the about or chat options page of table 3's game
     // page when the table goes; a new game at table 3 starts while he is
     // still there: it waits, as any game does under a page he has yet to
-    // finish, and his page's button then shows the table's new game page.
+    // finish, and his page's button then shows the table's new game page,
+    // whatever page the old game page had been opened over.
     void newGameOfATableThatWentWaits()
     {
         QFETCH(QString, entry);
+        QFETCH(QString, over);
         start();
         shell->call("createTournamentPage", {false});
-        shell->call("moveToLobby", {0});
+        shell->call("createChatObject", {"pal", 55, 0, member(55), kMine});
+        if (over == QLatin1String("friends")) {
+            shell->call("moveToFriends", {0});
+            QTRY_COMPARE(shell->currentPage(), friendsPage());
+        } else {
+            QVERIFY(showPlace(over));
+        }
         shell->call("createTableObject", {100, 100, 3});
         QVERIFY(showPlace(QStringLiteral("table 3")));
         trigger(tablePage(3), qPrintable(entry));

@@ -257,6 +257,8 @@ struct Seen
     QString pageType;
     QString name;
     int opener = 0;
+    // The kind of page it was opened on, which stays when that page goes.
+    QString openedOn;
     // The table a page goes with: a game page's own, and a dialog page's
     // that the table's game opened.
     int table = 0;
@@ -913,8 +915,10 @@ private:
                 entry.windowType = typeOf(page);
                 entry.pageType = page->property("pageType").toString();
                 entry.name = describe(page);
-                if (i >= 2)
+                if (i >= 2) {
                     entry.opener = opener;
+                    entry.openedOn = seen.value(opener).windowType;
+                }
                 if (entry.windowType == QLatin1String("Table") || isGameOptions(page))
                     entry.table = page->property("tableNum").toInt();
                 if (entry.windowType == QLatin1String("Dialog")) {
@@ -989,8 +993,9 @@ private:
     // Where the member on a page that went lands, by the walk's account:
     // back along the pages he came by to the first that stays; a dialog
     // page found there he has yet to finish; one he closed himself that was
-    // opened on the friends page or a chat goes back there; else the page
-    // the removal names, else the page found, else the friends page.
+    // opened on the friends page or a chat goes back there (not one opened
+    // on a game page that went since); else the page the removal names,
+    // else the page found, else the friends page.
     int expectedLanding(int gone, const QSet<int>& stays) const
     {
         int back = 0;
@@ -1005,7 +1010,8 @@ private:
         const QString backType = seen.value(back).windowType;
         if (back && backType == QLatin1String("Dialog"))
             return back;
-        if (back && stepLanding.byClose && (backType == QLatin1String("Friends") || backType == QLatin1String("Chat")))
+        if (back && stepLanding.byClose && seen.value(gone).openedOn != QLatin1String("Table")
+            && (backType == QLatin1String("Friends") || backType == QLatin1String("Chat")))
             return back;
         if (const int named = namedPage(stepLanding, stays))
             return named;
@@ -1956,11 +1962,12 @@ private:
                     out, QStringLiteral("member: prompt > ") + answer, where + QStringLiteral(" > ") + answer, 2,
                     [this, p, answer] { return answerPrompt(p, answer); }, kClosed);
             }
-        } else if (pageType == QLatin1String("Flag") || pageType == QLatin1String("About Mobile")) {
-            answerChoices(out, page, pageType == QLatin1String("Flag") ? "flag" : "about page", where, {{"Okay", 3}},
-                          kClosed);
+        } else if (pageType == QLatin1String("Flag")) {
+            answerChoices(out, page, "flag", where, {{"Okay", 3}}, kClosed);
+        } else if (pageType == QLatin1String("About Mobile")) {
+            answerChoices(out, page, "about page", where, {{"Okay", 3}}, closedToItsTable(page));
         } else if (pageType == QLatin1String("Chat Options")) {
-            answerChoices(out, page, "chat options", where, {{"Cancel", 2}, {"Submit", 1}}, kClosed);
+            answerChoices(out, page, "chat options", where, {{"Cancel", 2}, {"Submit", 1}}, closedToItsTable(page));
         } else if (isGameOptions(page)) {
             // Answered, the game's own page hands him to his game's page
             // (unless it came over a page he has yet to finish, the friends
@@ -1968,6 +1975,14 @@ private:
             answerChoices(out, page, "his game's options page", where, {{"Submit", 2}, {"Cancel", 2}},
                           Landing{QStringLiteral("table"), page->property("tableNum").toInt(), true, true});
         }
+    }
+
+    // An about or options page of a table's closes to that table's page
+    // when there is one.
+    static Landing closedToItsTable(QQuickItem* page)
+    {
+        const int table = page->property("tableNum").toInt();
+        return table > 0 ? Landing{QStringLiteral("table"), table, true, true} : kClosed;
     }
 
     // A dialog page's buttons, each a kind of step of its own ("member:
