@@ -56,6 +56,17 @@ inline QRectF roomInItem(const QQuickItem* item)
                   item->height() - top - item->property("bottomPadding").toReal());
 }
 
+// Where content of a length starts in a room of a length, by an alignment
+// along that way: at the start, at the far end or centred.
+inline qreal placed(int alignment, int farEnd, int centred, qreal room, qreal length)
+{
+    if (alignment == farEnd)
+        return room - length;
+    if (alignment == centred)
+        return (room - length) / 2;
+    return 0;
+}
+
 // Where the text lies within its item: its content size placed by the
 // item's alignment inside the padding, in the item's own coordinates. A
 // text wider than its box spills on the side its alignment gives.
@@ -64,30 +75,12 @@ inline QRectF paintedInItem(const QQuickItem* item)
     const QRectF room = roomInItem(item);
     const qreal w = item->property("contentWidth").toReal();
     const qreal h = item->property("contentHeight").toReal();
-    const qreal across = room.width();
-    const qreal down = room.height();
-    qreal x = room.left();
-    switch (item->property("effectiveHorizontalAlignment").toInt()) {
-    case Qt::AlignRight:
-        x += across - w;
-        break;
-    case Qt::AlignHCenter:
-        x += (across - w) / 2;
-        break;
-    default:
-        break;
-    }
-    qreal y = room.top();
-    switch (item->property("verticalAlignment").toInt()) {
-    case Qt::AlignBottom:
-        y += down - h;
-        break;
-    case Qt::AlignVCenter:
-        y += (down - h) / 2;
-        break;
-    default:
-        break;
-    }
+    const qreal x = room.left()
+                    + placed(item->property("effectiveHorizontalAlignment").toInt(), Qt::AlignRight, Qt::AlignHCenter,
+                             room.width(), w);
+    const qreal y = room.top()
+                    + placed(item->property("verticalAlignment").toInt(), Qt::AlignBottom, Qt::AlignVCenter,
+                             room.height(), h);
     return QRectF(x, y, w, h);
 }
 
