@@ -30,8 +30,40 @@ Rectangle {
         return -1
     }
 
+    // The option columns are as wide as their titles (a check box where that
+    // is wider); the names take what is left and wrap when a name is longer.
+    // Should the titles leave the names less than a quarter of the width,
+    // the titles wrap too, in columns shrunk alike.
+    readonly property real columnSpacing: 10
+    readonly property real tableWidth: width - 20
+    readonly property real boxWidth: rows.count > 0 && rows.itemAt(0) ? rows.itemAt(0).boxWidth : 0
+    // Measured apart from the titles shown, whose own sizes follow the
+    // widths given them when they wrap.
+    readonly property var optionColumnWidths: {
+        var natural = [], total = 0
+        for (var i = 0; i < columnTitles.length; ++i) {
+            var w = Math.max(Math.ceil(messageMetrics.advanceWidth(columnTitles[i])), boxWidth)
+            natural.push(w)
+            total += w
+        }
+        var room = tableWidth * 3 / 4 - columnTitles.length * columnSpacing
+        var fit = total > room ? room / total : 1
+        return natural.map(function (w) { return Math.max(boxWidth, Math.floor(w * fit)) })
+    }
+    readonly property real nameColumnWidth: {
+        var rest = tableWidth - columnTitles.length * columnSpacing
+        for (var i = 0; i < optionColumnWidths.length; ++i)
+            rest -= optionColumnWidths[i]
+        return Math.max(0, rest)
+    }
+
     anchors.fill: parent
     color: "white"
+
+    FontMetrics {
+        id: messageMetrics
+        font.pointSize: appWindow.globalMessagePointSize
+    }
 
     function submit() {
         if (mySeatIndex >= 0) {
@@ -58,6 +90,9 @@ Rectangle {
             id: titleText
             objectName: "tableOptionsTitle"
             anchors.centerIn: parent
+            width: parent.width - 20
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
             text: tableOptionsBox.alertTitle
             color: "white"
             font.pointSize: appWindow.globalTitlePointSize
@@ -69,17 +104,19 @@ Rectangle {
         spacing: 8
 
         Row {
-            spacing: 10
+            spacing: tableOptionsBox.columnSpacing
             Text {
-                width: 200
+                width: tableOptionsBox.nameColumnWidth
                 text: "Players Settings:"
+                wrapMode: Text.Wrap
                 font.pointSize: appWindow.globalMessagePointSize
             }
             Repeater {
                 model: tableOptionsBox.columnTitles
                 Text {
-                    width: 120
+                    width: tableOptionsBox.optionColumnWidths[index]
                     horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
                     text: modelData
                     font.pointSize: appWindow.globalMessagePointSize
                 }
@@ -92,16 +129,18 @@ Rectangle {
             Row {
                 id: seatRow
                 objectName: "seatRow" + (index + 1)
-                spacing: 10
+                spacing: tableOptionsBox.columnSpacing
                 enabled: index === tableOptionsBox.mySeatIndex
                 readonly property int seatIndex: index
                 readonly property int seatOptions: Number(appWindow.entryAt(appWindow.optionsList, index, 0))
+                readonly property real boxWidth: boxes.count > 0 && boxAt(0) ? boxAt(0).boxWidth : 0
 
                 function boxAt(b) { return boxes.itemAt(b) }
 
                 Text {
-                    width: 200
+                    width: tableOptionsBox.nameColumnWidth
                     text: appWindow["player" + (index + 1) + "Text"]
+                    wrapMode: Text.Wrap
                     font.pointSize: appWindow.globalMessagePointSize
                     textFormat: Text.PlainText
                 }
@@ -109,9 +148,10 @@ Rectangle {
                     id: boxes
                     model: 4
                     Item {
-                        width: 120
+                        width: tableOptionsBox.optionColumnWidths[index]
                         height: box.implicitHeight
                         property alias checked: box.checked
+                        readonly property real boxWidth: box.implicitWidth
                         CheckBox {
                             id: box
                             objectName: "seat" + (seatRow.seatIndex + 1) + "Box" + (index + 1)
@@ -129,16 +169,16 @@ Rectangle {
         spacing: 40
         GradientButton {
             objectName: "tableOptionsCancel"
-            width: 200
-            height: 80
+            width: Math.max(200, Math.ceil(label.implicitWidth) + 40)
+            height: Math.max(80, Math.ceil(label.implicitHeight) + 20)
             text: "Cancel"
             font.pointSize: appWindow.globalButtonPointSize
             onClicked: appWindow.removeAlertMessageBox(tableOptionsBox)
         }
         GradientButton {
             objectName: "tableOptionsSubmit"
-            width: 200
-            height: 80
+            width: Math.max(200, Math.ceil(label.implicitWidth) + 40)
+            height: Math.max(80, Math.ceil(label.implicitHeight) + 20)
             text: "Submit"
             font.pointSize: appWindow.globalButtonPointSize
             onClicked: tableOptionsBox.submit()

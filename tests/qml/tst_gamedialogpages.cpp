@@ -1,11 +1,13 @@
 // The game dialog pages in the real main window: the generic options page
 // (its exclusive first three switches for a resign or a forced play, its
 // answers and cancels, hidden switches), the table options overlay (only the
-// member's own row, the sum of its boxes), the Spades options page (its
-// starting rows, its answers) and the card-game dialogs' duplicate tests
-// and close functions.
+// member's own row, the sum of its boxes; at the program's window size
+// every text of it shows whole, none over another), the Spades options page
+// (its starting rows, its answers) and the card-game dialogs' duplicate
+// tests and close functions.
 
 #include "qmlharness.h"
+#include "textfit.h"
 
 #include <QStringListModel>
 #include <QtTest>
@@ -112,7 +114,11 @@ private:
 
 private slots:
     void initTestCase() { QmlShell::useSoftwareRendering(); }
-    void cleanup() { shell.reset(); }
+    void cleanup()
+    {
+        shell.reset();
+        tables.screenHeight = StandInTableModel().screenHeight;
+    }
 
     void optionValuesFromTheGame()
     {
@@ -267,6 +273,47 @@ private slots:
         s.click(overlayPart(box, "tableOptionsSubmit"));
         QTRY_COMPARE(s.overlays().size(), 0);
         QCOMPARE(tables.calls, expected);
+    }
+
+    void tableOptionsTextsShowWhole_data()
+    {
+        QTest::addColumn<QString>("me");
+        QTest::addColumn<QStringList>("names");
+
+        QTest::newRow("two seated, two empty seats") << "alice" << QStringList{"alice", "bob", "", ""};
+        QTest::newRow("four seats, a long name, a robot")
+            << "ann" << QStringList{"ann", "Bartholomew.Fitzwilliam", "cy", "<bot>"};
+    }
+    // The program's window on a screen 1024 high, the overlay opened as the
+    // lobby window opens it: each text fits its box, lies in the window and
+    // over no other text.
+    void tableOptionsTextsShowWhole()
+    {
+        QFETCH(QString, me);
+        QFETCH(QStringList, names);
+        tables.screenHeight = 1024;
+        QmlShell& s = start();
+        QTRY_COMPARE(s.window->height(), tables.screenHeight - 100);
+        QCOMPARE(s.window->width(), 800);
+        s.call("showTableOptions", {"Table Options", 9, me, QVariant(names), QVariantList{1, 0, 6, 0}});
+        QCOMPARE(s.overlays().size(), 1);
+        auto* box = qobject_cast<QQuickItem*>(s.overlays().last());
+        QVERIFY(s.nextFrame());
+        // Every text the page shows was walked.
+        QStringList shown;
+        for (const textfit::PaintedText& t : textfit::paintedTexts(box))
+            shown << t.text;
+        QStringList expected{"Table Options", "Players Settings:", "No Kib", "Silence Kib", "Ignore Kib", "No Join",
+                             "Cancel", "Submit"};
+        for (const QString& name : names) {
+            if (!name.isEmpty())
+                expected << name;
+        }
+        shown.sort();
+        expected.sort();
+        QCOMPARE(shown, expected);
+        const QStringList faults = textfit::faults(box, s.window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void tableOptionsCancel()

@@ -375,3 +375,32 @@ inline QString playFault(const ZANGame& w, const ZANGame& p, int& compared)
             .arg(rp.opponentGo);
     return QString();
 }
+
+// Whether a saved block is the dealer's save of a deal it has just dealt:
+// a whole record saved under the dealer's nick, as the dealer, in the
+// discard, with six cards in each side's hand. Empty when it is, else what
+// it holds instead. Should the other side's line go before its hand
+// comes, this is what the store gives back.
+inline QString dealtByDealer(const QByteArray& save, const QByteArray& dealerNick)
+{
+    if (save.size() != kRecordSize)
+        return QStringLiteral("a save of %1 bytes, not a record").arg(save.size());
+    GameStateRecord r;
+    std::memcpy(&r, save.constData(), kRecordSize);
+    const QByteArray saver(r.saverNick, int(qstrnlen(r.saverNick, sizeof r.saverNick)));
+    if (saver != dealerNick)
+        return QStringLiteral("saved by %1, not the dealer %2").arg(QLatin1String(saver), QLatin1String(dealerNick));
+    if (r.opponentIsDealer != 0)
+        return QStringLiteral("saved by %1 as the side that does not deal").arg(QLatin1String(saver));
+    if (r.myPhase != PHS_DISCARD)
+        return QStringLiteral("saved in phase %1, not the discard").arg(r.myPhase);
+    const QByteArray own = bytes(r.myHand, 6);
+    const QByteArray other = bytes(r.opponentHand, 6);
+    if (r.myCardCount != 6 || r.opponentCardCount != 6 || own.contains(char(kNoCard)) || other.contains(char(kNoCard)))
+        return QStringLiteral("hands of %1 and %2 cards: %3 and %4")
+            .arg(r.myCardCount)
+            .arg(r.opponentCardCount)
+            .arg(QLatin1String(bytes(r.myHand, std::min<int>(r.myCardCount, kHandSlots)).toHex()),
+                 QLatin1String(bytes(r.opponentHand, std::min<int>(r.opponentCardCount, kHandSlots)).toHex()));
+    return QString();
+}

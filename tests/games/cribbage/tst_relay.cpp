@@ -190,9 +190,11 @@ std::unique_ptr<Relay> showBeforeADealOf(const Arrival& nextDealer,
 }
 
 // The two, gone from the table, sit down again; chair 1 answers Yes to
-// taking the kept match up, and the site hands both the kept record. Empty
-// when chair 1 asked the site for it once, else what went wrong.
-QString takeUpAgain(Relay& relay, const QByteArray& kept)
+// taking the kept match up, and the site hands both the kept record. A
+// member named `slow` is held from then on: the record and what follows
+// it wait for him until released. Empty when chair 1 asked the site for it
+// once, else what went wrong.
+QString takeUpAgain(Relay& relay, const QByteArray& kept, int slow = 0)
 {
     seatAll(relay, {kChair1, kChair2});
     int pair[2] = {kChair1.userId, kChair2.userId};
@@ -202,6 +204,8 @@ QString takeUpAgain(Relay& relay, const QByteArray& kept)
     const int asked = relay.host(kChair1.userId).commandsWith(QStringLiteral("MatchRestore")).size();
     if (asked != 1)
         return QStringLiteral("chair 1 asked for the kept match %1 times").arg(asked);
+    if (slow)
+        relay.hold(slow);
     siteRestores(relay, kept);
     relay.settle();
     return QString();
@@ -1456,8 +1460,16 @@ void tst_Relay::newDealRestoredBeforeItsHand()
     QCOMPARE(int(saved->opponentIsDealer), 1);
     QVERIFY(saved->myCardCount != 6);
 
-    const QString takenUp = takeUpAgain(*relay, kept);
+    // The other's line is slow as they take the match up: the dealer deals
+    // and saves before that side has its hand, and the store's last save is
+    // the dealt deal, not the one in which neither side holds a card.
+    const QString takenUp = takeUpAgain(*relay, kept, beginning.userId);
     QVERIFY2(takenUp.isEmpty(), qPrintable(takenUp));
+    QVERIFY(relay->waitingFor(beginning.userId) > 0);
+    const QString dealt = dealtByDealer(siteSaves.last(), QByteArray(dealing.nick));
+    QVERIFY2(dealt.isEmpty(), qPrintable(dealt));
+    relay->release(beginning.userId);
+    relay->settle();
 
     ZANGame& one = relay->game(kChair1.userId);
     ZANGame& two = relay->game(kChair2.userId);

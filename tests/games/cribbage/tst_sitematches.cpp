@@ -186,6 +186,17 @@ public:
         return n;
     }
 
+    // The record the store's last save carries; empty when it holds none.
+    QByteArray lastSave() const
+    {
+        QByteArray data;
+        for (const QJsonObject& m : matches()) {
+            if (m.value("kind").toString() == QLatin1String("saved"))
+                data = QByteArray::fromHex(m.value("data").toString().toLatin1());
+        }
+        return data;
+    }
+
     // The match records the store keeps, in order.
     QList<QJsonObject> matches() const
     {
@@ -836,8 +847,9 @@ void tst_SiteMatches::newMatchTakenUpAtItsOptions()
 // After a show the dealer of the next deal asks for it first; the other
 // side's ask begins the deal there and saves its view before its hand can
 // come, and the dealer leaves without taking that word. The store keeps
-// that save. The two meet again and take it up: the dealer deals, both
-// discard from six cards and the deal is played to its show, in step.
+// that save. The two meet again and take it up: the dealer deals and saves
+// the dealt deal, both discard from six cards and the deal is played to its
+// show, in step.
 void tst_SiteMatches::newDealTakenUpBeforeItsHand()
 {
     Site site;
@@ -881,8 +893,22 @@ void tst_SiteMatches::newDealTakenUpBeforeItsHand()
 
     Member one(kAlice), two(kBob);
     const QList<Member*> both{&one, &two};
+    // The side that does not deal is slow as they take the match up: chair
+    // 1 asks for it and takes it, then only the dealer takes what comes,
+    // until every save it made is stored. The store's last save is then the
+    // dealer's dealt deal, not the one in which neither side holds a card.
+    const auto* kept = reinterpret_cast<const GameStateRecord*>(begun.constData());
+    Member& dealer = QByteArray(kept->saverNick) == kAlice.nick ? two : one;
+    const int storedBefore = site.savesBy(dealer.account().id);
     one.answers << true;
     QVERIFY(seatBoth(site, one, two));
+    QVERIFY(turnUntil({&one}, [&] { return one.restores == 1 && one.deliveries.isEmpty(); }));
+    QVERIFY(turnUntil({&dealer}, [&] {
+        return dealer.restores == 1 && dealer.deliveries.isEmpty()
+               && site.savesBy(dealer.account().id) == storedBefore + dealer.host->saves;
+    }));
+    const QString dealt = dealtByDealer(site.lastSave(), QByteArray(dealer.account().nick));
+    QVERIFY2(dealt.isEmpty(), qPrintable(dealt));
     QVERIFY(turnUntil(both, [&] {
         return one.restores == 1 && two.restores == 1 && settled(one, two)
                && one.game->record.myCardCount == 6 && two.game->record.myCardCount == 6;
