@@ -31,6 +31,8 @@ constexpr uint8_t kFlagNackOutstanding = 0x20;
 constexpr uint8_t kFlagReceiveFailed = 0x40;
 constexpr uint32_t kNackLimit = 5;
 constexpr uint32_t kAliveBlock = 2048;
+// The magic and the total length, which a packet's reader takes first.
+constexpr uint32_t kHeadBytes = 8;
 constexpr uint32_t kMsPerDay = 86400000;
 // A direct write that would block is tried again at once, but only this
 // often: the rest then waits in the send queue for the next drain, so a
@@ -896,8 +898,15 @@ int ZAN_Conn::ReceiveBuffer(int64_t now)
         const int length = SocketApi::ReceiveHeader(m_pSocket, in);
         if (length <= 0)
             return length;
+        if (uint32_t(length) < kHeadBytes) {
+            // Shorter than the magic and the length just read: those 8
+            // bytes are spent, and the stream reads on from the next one.
+            ZAN_Comm_Errorf(0, "***HACK???  Packet length %d is shorter than its own head - dropped\n", length);
+            dropReceivedPacket();
+            return 0;
+        }
         in->m_nLength = uint32_t(length);
-        in->m_nPosition = 8;
+        in->m_nPosition = kHeadBytes;
         ZAN_LogPacketHeader(m_pPeerName, m_nPeerId, int(m_nSlot), m_nKey, in->m_pData);
     }
 
