@@ -10,6 +10,7 @@
 #include "zan_protocol.h"
 #include "zan_negot.h"
 #include "zan_packet.h"
+#include "zan_transfer_file.h"
 
 #include <QThread>
 
@@ -202,6 +203,10 @@ ZAN_Conn::~ZAN_Conn()
 void ZAN_Conn::Reset()
 {
     forgetSocket();
+    // A transfer with the peer cannot go on once the slot forgets it: it
+    // ends as a failed one, its partial file going with it.
+    if (m_nPeerId && m_pOwner && m_pOwner->m_pFileTransfer)
+        m_pOwner->m_pFileTransfer->XFer_CheckFileTransferDisconnects(m_nPeerId, this);
     m_nState = State::Free;
     m_nPeerId = 0;
     m_nLevel = 0;

@@ -496,6 +496,10 @@ void FileTransfer::XFer_SendFiles()
             std::fprintf(fpZAN_PacketLogfile, "sending - ");
         const int queuedBefore = queuedCount(m_pEngine);
         const int sent = m_pEngine->sendBatch(packet, ZAN_Requests::FilePiece, true).result;
+        // A send that gave its slot up has ended the slot's transfers, this
+        // one perhaps among them; the record now at this place goes next.
+        if (At(i) != r)
+            continue;
         if (sent <= 0 && queuedCount(m_pEngine) <= queuedBefore) {
             // Not handed to any connection: the same piece is read and sent
             // again next turn, so the receiver never misses bytes.
