@@ -454,11 +454,11 @@ void FileTransfer::XFer_SendFiles()
     for (int i = 0; i < m_nNumFiles;) {
         _Transfer_File* r = m_pFiles[i];
         // A connection without a working socket (lost, awaiting its
-        // reconnection) takes no pieces: they would pile up in its pending
-        // queue, and moving its last-heard date would close it sooner. The
-        // reconnection moves the transfer to the new slot.
-        if (!r->direction || !r->slot || r->slot->m_pSendQueue || !r->slot->m_pSocket
-            || !r->slot->m_pSocket->isValid()) {
+        // reconnection, or refusing writes) takes no pieces: they would pile
+        // up in its pending queue, and moving its last-heard date would
+        // close it sooner. The reconnection moves the transfer to the new
+        // slot.
+        if (!r->direction || !r->slot || r->slot->m_pSendQueue || !r->slot->CanWrite()) {
             ++i;
             continue;
         }
