@@ -9,13 +9,10 @@ does not come back, the test sees in the client.
 """
 
 from zanpeer import cmd_from_signature
-from zanpeer.clientevents import start_lobby
-from zanpeer.lobbyevents import grant_lobby_login, initialise_room
-from zanpeer.server import expect_login, handshake
+from zanpeer.lobbyevents import start_online
 from zanpeer.names import EngineCmd
 
 ME = 0x1234
-ONLINE = 16
 BOOT = 0x7FE8
 TEXT = "You were removed from the room by a moderator."
 TITLE = "Booted"
@@ -23,12 +20,7 @@ TITLE = "Booted"
 
 def run(peer):
     conn = peer.accept(timeout=10)
-    handshake(conn)
-    conn.skip(EngineCmd.Heartbeat, EngineCmd.Ack)
-    expect_login(conn)
-    grant_lobby_login(conn, ME)
-    initialise_room(conn, 20)
-    conn.send(conn.packet(commands=[start_lobby(ME, ONLINE)]))
+    start_online(conn, ME)
     while conn.recv(timeout=20, what="the client's marker to boot it").numbers != [BOOT]:
         pass
     conn.send(conn.packet(commands=[cmd_from_signature(EngineCmd.Disconnect, "2S", TEXT, TITLE)]))
