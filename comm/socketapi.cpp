@@ -114,9 +114,11 @@ int SocketApi::ReceiveHeader(Transport* socket, ZAN_Buffer* buffer)
         ZAN_Comm_Errorf(0, "Bad length(%d) in ReceiveHeader", length);
         return -1;
     }
-    // The stream is framed by this length alone: one that no packet can have
-    // leaves nothing to resynchronise on, so the connection is given up.
-    if (uint32_t(length) < ZAN_MinPacketSize || uint32_t(length) > ZAN_MaxPacketSize) {
+    // Taking a length at its word allocates what it says: one beyond any
+    // packet a server sends can only come from a broken or hostile stream,
+    // and the connection is given up rather than the memory. A short one
+    // costs nothing: the reader drops its packet and reads on.
+    if (uint32_t(length) > ZAN_MaxPacketSize) {
         ZAN_Comm_Errorf(0, "***HACK???  Packet length %d out of bounds in ReceiveHeader !!! Closing connection\n",
                         length);
         return -2;

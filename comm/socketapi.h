@@ -37,8 +37,9 @@ public:
     static int Recv(Transport* socket, char* dest, int length, int flags);
     static bool IsDataAvailable(Transport* socket);
     // Consumes the first 8 bytes of the next packet into the buffer and answers
-    // its total length; 0 when they are not all there (nothing consumed) or the
-    // socket would block; -1 for a negative length; -2 for a bad socket, a
-    // socket error, a wrong magic or a length no packet can have.
+    // its declared total length, whatever it is up to ZAN_MaxPacketSize; 0
+    // when they are not all there (nothing consumed) or the socket would
+    // block; -1 for a negative length; -2 for a bad socket, a socket error, a
+    // wrong magic or a length above ZAN_MaxPacketSize.
     static int ReceiveHeader(Transport* socket, ZAN_Buffer* buffer);
 };

@@ -3,6 +3,10 @@
 #include <QElapsedTimer>
 #include <QTcpSocket>
 
+#include <cstring>
+
+#include <sys/ioctl.h>
+
 Transport::~Transport() = default;
 
 namespace {
@@ -44,7 +48,8 @@ TcpTransport::~TcpTransport()
 
 bool TcpTransport::isValid() const
 {
-    return m_socket && m_socket->isValid();
+    // What the peer sent before the line went is still there to be read.
+    return (m_socket && m_socket->isValid()) || receivedLeft() > 0;
 }
 
 bool TcpTransport::isOpen() const
@@ -52,33 +57,77 @@ bool TcpTransport::isOpen() const
     return m_socket && m_socket->isOpen();
 }
 
+qint64 TcpTransport::receivedLeft() const
+{
+    return m_received.size() - m_receivedAt;
+}
+
 qint64 TcpTransport::bytesAvailable() const
 {
-    return isOpen() ? m_socket->bytesAvailable() : 0;
+    return receivedLeft() + (isOpen() ? m_socket->bytesAvailable() : 0);
 }
 
 qint64 TcpTransport::peek(char* data, qint64 maxSize)
 {
-    if (!isOpen()) {
-        m_error = m_socket ? m_socket->error() : QAbstractSocket::UnknownSocketError;
-        return -1;
-    }
-    const qint64 n = m_socket->peek(data, maxSize);
-    if (n < 0)
-        m_error = m_socket->error();
-    return n;
+    return take(data, maxSize, false);
 }
 
 qint64 TcpTransport::read(char* data, qint64 maxSize)
 {
+    return take(data, maxSize, true);
+}
+
+qint64 TcpTransport::take(char* data, qint64 maxSize, bool consume)
+{
+    // The bytes kept come first: the toolkit holds only what came after them.
+    const qint64 kept = qMin(maxSize, receivedLeft());
+    if (kept > 0) {
+        std::memcpy(data, m_received.constData() + m_receivedAt, size_t(kept));
+        if (consume) {
+            m_receivedAt += int(kept);
+            if (m_receivedAt == m_received.size()) {
+                m_received.clear();
+                m_receivedAt = 0;
+            }
+        }
+    }
+    if (kept == maxSize)
+        return kept;
     if (!isOpen()) {
+        if (kept > 0)
+            return kept;
         m_error = m_socket ? m_socket->error() : QAbstractSocket::UnknownSocketError;
         return -1;
     }
-    const qint64 n = m_socket->read(data, maxSize);
-    if (n < 0)
+    const qint64 n = consume ? m_socket->read(data + kept, maxSize - kept) : m_socket->peek(data + kept, maxSize - kept);
+    if (n < 0) {
+        if (kept > 0)
+            return kept;
         m_error = m_socket->error();
-    return n;
+        return -1;
+    }
+    return kept + n;
+}
+
+void TcpTransport::keepReceived()
+{
+    // Bytes the system holds reach the toolkit only when its event loop
+    // reads them; they are read in here, but only when there are some, so
+    // that a close alone is left for the write to meet, as before.
+    int waiting = 0;
+    const auto descriptor = int(m_socket->socketDescriptor());
+    if (m_socket->state() == QAbstractSocket::ConnectedState && descriptor >= 0
+        && ::ioctl(descriptor, FIONREAD, &waiting) == 0 && waiting > 0)
+        m_socket->waitForReadyRead(0);
+    if (m_socket->bytesAvailable() <= 0)
+        return;
+    // Consumed bytes at the front go once they are most of the array, so
+    // keeping and reading cost in proportion to the bytes.
+    if (m_receivedAt > 0 && m_receivedAt * 2 >= m_received.size()) {
+        m_received.remove(0, m_receivedAt);
+        m_receivedAt = 0;
+    }
+    m_received.append(m_socket->readAll());
 }
 
 qint64 TcpTransport::write(const char* data, qint64 size)
@@ -117,6 +166,11 @@ qint64 TcpTransport::write(const char* data, qint64 size)
 
 bool TcpTransport::flushKept()
 {
+    // A flush that finds the line gone makes the toolkit abort the socket,
+    // which throws away what it holds and closes the descriptor over what
+    // the system holds: the peer's last words before it closed (the reason
+    // for a disconnect) would go unread. They are taken out first.
+    keepReceived();
     m_socket->flush();
     if (m_socket->state() == QAbstractSocket::ConnectedState)
         return true;
@@ -142,6 +196,8 @@ QAbstractSocket::SocketState TcpTransport::connectionState() const
 
 void TcpTransport::close()
 {
+    m_received.clear();
+    m_receivedAt = 0;
     if (!m_socket)
         return;
     if (m_socket->state() == QAbstractSocket::ConnectedState) {

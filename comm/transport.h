@@ -5,6 +5,7 @@
 // bytes a call or refuses with would-block, without sockets or real time.
 
 #include <QAbstractSocket>
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -37,7 +38,8 @@ public:
 };
 
 // The TCP pipe. Everything runs on the GUI thread and a poll never waits,
-// so only non-blocking calls are made.
+// so only non-blocking calls are made. What the peer sent stays readable
+// after a write has found the line gone, until the pipe is closed.
 class TcpTransport : public Transport
 {
 public:
@@ -72,9 +74,18 @@ private:
     // Flushes to the system; false, with the error set, when that found
     // the connection gone.
     bool flushKept();
+    // Takes what has arrived, the system's unread bytes included, out of
+    // the toolkit's hands into m_received.
+    void keepReceived();
+    qint64 receivedLeft() const;
+    qint64 take(char* data, qint64 maxSize, bool consume);
 
     QTcpSocket* m_socket;
     QAbstractSocket::SocketError m_error = QAbstractSocket::UnknownSocketError;
+    // Received bytes ahead of what the toolkit holds; those before
+    // m_receivedAt are read already.
+    QByteArray m_received;
+    int m_receivedAt = 0;
 };
 
 // Opens the pipe of an outgoing connection to host:port; the connection

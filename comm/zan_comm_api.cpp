@@ -389,9 +389,7 @@ int ZAN_Comm_Api::Poll()
             CloseErrorSockets(&c);
         } else if (c.m_pSocket->connectionState() == QAbstractSocket::UnconnectedState
                    && c.m_pSocket->bytesAvailable() == 0) {
-            ZAN_Comm_Errorf(0, "*Warning! Lost connection to %s (x%x) on slot %d ... awaiting reconnect.\n",
-                            text(c.m_pPeerName), c.m_nPeerId, i);
-            c.CloseConnection(false);
+            loseLine(c);
         }
     }
 
@@ -412,16 +410,16 @@ int ZAN_Comm_Api::Poll()
     return result;
 }
 
+void ZAN_Comm_Api::loseLine(ZAN_Conn& c)
+{
+    ZAN_Comm_Errorf(0, "*Warning! Lost connection to %s (x%x) on slot %d ... awaiting reconnect.\n",
+                    text(c.m_pPeerName), c.m_nPeerId, int(c.m_nSlot));
+    c.CloseConnection(false);
+}
+
 int ZAN_Comm_Api::ProcessIncomingPackets()
 {
     if (!m_pConnections || m_nNumConnections < 1)
-        return 0;
-    bool any = false;
-    for (int i = 0; i < m_nNumConnections && !any; ++i) {
-        const ZAN_Conn& c = m_pConnections[i];
-        any = State::isLive(c.m_nState) && SocketApi::IsDataAvailable(c.m_pSocket);
-    }
-    if (!any)
         return 0;
 
     int result = 0;
@@ -475,6 +473,11 @@ int ZAN_Comm_Api::ProcessIncomingPackets()
             if (!(start <= now && now < deadline))
                 break;
         }
+        // A slot whose write failed has now had what it received handled
+        // (a disconnect has set its hold and told the window): it goes
+        // when nothing whole is left to read, as a closed line goes.
+        if (c.WriteFailed() && State::isLive(c.m_nState) && !SocketApi::IsDataAvailable(c.m_pSocket))
+            loseLine(c);
         if (!handled)
             continue;
         const int32_t s = State::masked(c.m_nState);

@@ -320,6 +320,9 @@ private:
 
     // Command 6 to the upstream server once a connection has come up.
     void sendAckToUpstream();
+    // A line that can give nothing more (closed by the peer, or refusing
+    // writes with nothing left to read): the slot is given up.
+    void loseLine(ZAN_Conn& c);
     void handleLoginGrant(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection);
     void handleSetTime(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* connection);
     void handleReconnectGrant(ZAN_Cmd* command, ZAN_Conn* connection);

@@ -10,6 +10,7 @@
 #include "zan_protocol.h"
 #include "zan_negot.h"
 #include "zan_packet.h"
+#include "zan_transfer_file.h"
 
 #include <QThread>
 
@@ -31,6 +32,8 @@ constexpr uint8_t kFlagNackOutstanding = 0x20;
 constexpr uint8_t kFlagReceiveFailed = 0x40;
 constexpr uint32_t kNackLimit = 5;
 constexpr uint32_t kAliveBlock = 2048;
+// The magic and the total length, which a packet's reader takes first.
+constexpr uint32_t kHeadBytes = 8;
 constexpr uint32_t kMsPerDay = 86400000;
 // A direct write that would block is tried again at once, but only this
 // often: the rest then waits in the send queue for the next drain, so a
@@ -200,6 +203,10 @@ ZAN_Conn::~ZAN_Conn()
 void ZAN_Conn::Reset()
 {
     forgetSocket();
+    // A transfer with the peer cannot go on once the slot forgets it: it
+    // ends as a failed one, its partial file going with it.
+    if (m_nPeerId && m_pOwner && m_pOwner->m_pFileTransfer)
+        m_pOwner->m_pFileTransfer->XFer_CheckFileTransferDisconnects(m_nPeerId, this);
     m_nState = State::Free;
     m_nPeerId = 0;
     m_nLevel = 0;
@@ -253,6 +260,30 @@ bool ZAN_Conn::isLost() const
     return State::isLost(m_nState);
 }
 
+bool ZAN_Conn::CanWrite() const
+{
+    return socketValid() && !m_bWriteFailed;
+}
+
+void ZAN_Conn::GiveUpAfterFailedSend()
+{
+    if (!m_pSocket)
+        return;
+    // A peer that goes often says why first (a disconnect) and then closes;
+    // a write can meet the close before the read has met what came before
+    // it. Closing the socket now would throw that away unread: the slot
+    // waits for the engine's read, which handles it in the usual way and
+    // then gives the slot up (ProcessIncomingPackets).
+    if (State::isLive(m_nState) && m_pSocket->bytesAvailable() > 0) {
+        if (!m_bWriteFailed)
+            ZAN_Comm_Errorf(1, "Info: Reading what %s (x%x) sent on slot %d before giving the connection up\n",
+                            text(m_pPeerName), m_nPeerId, int(m_nSlot));
+        m_bWriteFailed = true;
+        return;
+    }
+    CloseConnection(false);
+}
+
 void ZAN_Conn::forgetSocket()
 {
     if (m_pSocket) {
@@ -260,6 +291,7 @@ void ZAN_Conn::forgetSocket()
         delete m_pSocket;
         m_pSocket = nullptr;
     }
+    m_bWriteFailed = false;
     // A packet half received from this stream can never be completed, and
     // a buffer half written to it starts again from its first byte on the
     // next one.
@@ -327,7 +359,7 @@ int ZAN_Conn::SendPacketHere(ZAN_Packet* packet)
     // chain: the caller hears it, the connection is not at fault.
     if (RefuseOversized(packet))
         return ZAN_SendRefusedTooLarge;
-    if (socketValid() && m_pSendQueue)
+    if (CanWrite() && m_pSendQueue)
         DrainOutputQueue(0);
     // The engine's own packets take the time of sending; one relayed for
     // another sender keeps its stamp, as SendPacket does.
@@ -343,8 +375,9 @@ int ZAN_Conn::SendPacketHere(ZAN_Packet* packet)
     // the new one: what is sent meanwhile waits there instead of vanishing.
     // So does a logged-in slot whose socket the toolkit has already taken
     // down when the peer closed, before the next poll has marked the slot
-    // lost: nothing could be written, and the write would not say so.
-    if (!socketValid() && (isLost() || State::isLoggedIn(m_nState))) {
+    // lost: nothing could be written, and the write would not say so; and
+    // one whose write failed, until what it received is read.
+    if (!CanWrite() && (isLost() || State::isLoggedIn(m_nState))) {
         SavePacket(packet);
         return 0;
     }
@@ -378,9 +411,8 @@ int ZAN_Conn::SendPacketHere(ZAN_Packet* packet)
     if (result < 0) {
         ZAN_Comm_Errorf(0, "**Error!! SendPacketHere: error sending data. Closing connection on slot %d, State %d.\n",
                         int(m_nSlot), int(m_nState));
-        // A failed write has closed the connection already.
-        if (m_pSocket)
-            CloseConnection(false);
+        // A failed write has given the connection up already.
+        GiveUpAfterFailedSend();
     }
     return result;
 }
@@ -436,7 +468,7 @@ int ZAN_Conn::DoSendBuffer()
     if (m_bHold)
         return 0;
     m_nFlags |= kFlagSent;
-    if (m_nState == State::Free || !socketValid() || !ZAN_Comm_Api::m_pOutBuffer)
+    if (m_nState == State::Free || !CanWrite() || !ZAN_Comm_Api::m_pOutBuffer)
         return 0;
     ZAN_Buffer* copy = m_pBufferPool ? m_pBufferPool->copy_buffer(ZAN_Comm_Api::m_pOutBuffer) : nullptr;
     if (!copy) {
@@ -456,7 +488,7 @@ int ZAN_Conn::DoSendBuffer()
             freeBuffers(copy);
             return 0;
         }
-        if (drained < -2 || !socketValid()) {
+        if (drained < -2 || !CanWrite()) {
             AddToPendBuf(copy);
             return 0;
         }
@@ -482,7 +514,7 @@ int ZAN_Conn::DoSendBuffer()
             ZAN_Comm_Errorf(1, "***Error!!! DoSendBuffer to slot %d, id 0x%x has error, code %d\n", int(m_nSlot),
                             m_nPeerId, int(code));
             AddToPendBuf(copy);
-            CloseConnection(false);
+            GiveUpAfterFailedSend();
             return -1;
         }
         copy->m_nPosition += uint32_t(n);
@@ -542,7 +574,7 @@ int ZAN_Conn::DrainOutputQueue(double seconds)
 {
     if (!m_pSendQueue && !m_pPendingFirst && !m_bResendDue)
         return 0;
-    if (!socketValid()) {
+    if (!CanWrite()) {
         ZAN_Comm_Errorf(8, "DrainOutputQueue:Not a valid socket %d\n", int(m_nSlot));
         return -1;
     }
@@ -623,7 +655,7 @@ int ZAN_Conn::DrainOutputQueue(double seconds)
         // The last write may have found the line gone. A pending packet
         // taken now would have no socket to go to and be dropped; left
         // pending, it goes with the rest to the next connection.
-        if (!socketValid())
+        if (!CanWrite())
             return -1;
         ZAN_Comm_Errorf(9, "DrainOutputQueue: Handling the next Pending Packet to player 0x%x.\n", m_nPeerId);
         ZAN_Packet* first = m_pPendingFirst;
@@ -634,11 +666,10 @@ int ZAN_Conn::DrainOutputQueue(double seconds)
         const int result = first->m_bHasContent ? sendPacked(first) : 0;
         freePackets(&first);
         if (result < 0) {
-            if (m_pSocket)
-                CloseConnection(false);
+            GiveUpAfterFailedSend();
             return -4;
         }
-        if (!socketValid())
+        if (!CanWrite())
             return -1;
     }
 }
@@ -867,8 +898,7 @@ int ZAN_Conn::HeartbeatSendAlive()
     }
     if (result < 0) {
         ZAN_Comm_Errorf(0, "*Warning! Can not send heartbeat sendalive to 0x%x. Closing connection.\n", m_nPeerId);
-        if (m_pSocket)
-            CloseConnection(false);
+        GiveUpAfterFailedSend();
         return -1;
     }
     return 1;
@@ -896,8 +926,15 @@ int ZAN_Conn::ReceiveBuffer(int64_t now)
         const int length = SocketApi::ReceiveHeader(m_pSocket, in);
         if (length <= 0)
             return length;
+        if (uint32_t(length) < kHeadBytes) {
+            // Shorter than the magic and the length just read: those 8
+            // bytes are spent, and the stream reads on from the next one.
+            ZAN_Comm_Errorf(0, "***HACK???  Packet length %d is shorter than its own head - dropped\n", length);
+            dropReceivedPacket();
+            return 0;
+        }
         in->m_nLength = uint32_t(length);
-        in->m_nPosition = 8;
+        in->m_nPosition = kHeadBytes;
         ZAN_LogPacketHeader(m_pPeerName, m_nPeerId, int(m_nSlot), m_nKey, in->m_pData);
     }
 

@@ -117,6 +117,16 @@ public:
     int HandshakeDownstream();
 
     int CloseConnection(bool force);
+    // What a send that failed hard does: the slot is given up
+    // (CloseConnection(false)), but a live one whose line still holds what
+    // the peer sent first keeps its socket until the engine has read that;
+    // it writes nothing meanwhile.
+    void GiveUpAfterFailedSend();
+    // Whether the slot has a socket to write on: a valid one, no write of
+    // which has failed.
+    bool CanWrite() const;
+    // A write failed and the slot waits for its read to be given up.
+    bool WriteFailed() const { return m_bWriteFailed; }
     void SendDisconnect(const char* title, const char* message);
 
     bool HasPendingPacket() const;
@@ -184,4 +194,6 @@ private:
     // A resend was asked for while a buffer was half written: it goes as
     // soon as that buffer is complete, since nothing may cut into it.
     bool m_bResendDue = false;
+    // See GiveUpAfterFailedSend.
+    bool m_bWriteFailed = false;
 };

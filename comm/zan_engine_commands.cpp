@@ -71,7 +71,7 @@ int ZAN_Comm_Api::HandleCommand(ZAN_Packet* packet, ZAN_Cmd* command, ZAN_Conn* 
             m_pWorkPacket->Reset();
             if (r < 0) {
                 ZAN_Comm_Error("Can not send heartbeat ack. Closing connection\n", 0);
-                connection->CloseConnection(false);
+                connection->GiveUpAfterFailedSend();
             }
         }
         break;

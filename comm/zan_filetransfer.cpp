@@ -454,11 +454,11 @@ void FileTransfer::XFer_SendFiles()
     for (int i = 0; i < m_nNumFiles;) {
         _Transfer_File* r = m_pFiles[i];
         // A connection without a working socket (lost, awaiting its
-        // reconnection) takes no pieces: they would pile up in its pending
-        // queue, and moving its last-heard date would close it sooner. The
-        // reconnection moves the transfer to the new slot.
-        if (!r->direction || !r->slot || r->slot->m_pSendQueue || !r->slot->m_pSocket
-            || !r->slot->m_pSocket->isValid()) {
+        // reconnection, or refusing writes) takes no pieces: they would pile
+        // up in its pending queue, and moving its last-heard date would
+        // close it sooner. The reconnection moves the transfer to the new
+        // slot.
+        if (!r->direction || !r->slot || r->slot->m_pSendQueue || !r->slot->CanWrite()) {
             ++i;
             continue;
         }
@@ -496,6 +496,10 @@ void FileTransfer::XFer_SendFiles()
             std::fprintf(fpZAN_PacketLogfile, "sending - ");
         const int queuedBefore = queuedCount(m_pEngine);
         const int sent = m_pEngine->sendBatch(packet, ZAN_Requests::FilePiece, true).result;
+        // A send that gave its slot up has ended the slot's transfers, this
+        // one perhaps among them; the record now at this place goes next.
+        if (At(i) != r)
+            continue;
         if (sent <= 0 && queuedCount(m_pEngine) <= queuedBefore) {
             // Not handed to any connection: the same piece is read and sent
             // again next turn, so the receiver never misses bytes.

@@ -18,7 +18,12 @@ void ZAN_Negot::Reset()
 
 uint16_t ZAN_Negot::CalculateBufferSize() const
 {
-    return uint16_t(3 + 4 * (m_nFlags & 0x03));
+    return CalculateBufferSizeFor(m_nFlags);
+}
+
+uint16_t ZAN_Negot::CalculateBufferSizeFor(uint8_t flags)
+{
+    return uint16_t(3 + 4 * (flags & 0x03));
 }
 
 uint16_t ZAN_Negot::Pack(char* dest)
@@ -41,14 +46,19 @@ uint16_t ZAN_Negot::Pack(char* dest)
 
 uint16_t ZAN_Negot::Unpack(const char* data, uint32_t offset, uint32_t limit)
 {
-    if (offset >= limit || limit - offset < 3)
+    if (offset >= limit || limit - offset < 2)
         return 0;
     const uint16_t length = getU16(data + offset);
+    if (length > limit - offset)
+        return 0;
+    // A length shorter than its flags call for would have the values read
+    // past the record's own end (and one below 3 would stall the walk). A
+    // longer one is the sender's: the caller advances by it, and nothing is
+    // read beyond it, which the check above holds to the bytes present.
+    if (length < 3)
+        return 0;
     const uint8_t flags = uint8_t(data[offset + 2]);
-    // The declared length must be exactly what the flags call for and fit in
-    // the bytes left: a short length would stall the walk, a long one overrun it.
-    const uint16_t needed = uint16_t(3 + ((flags & ZAN_NEGOT_HELLO) ? 4 : 0) + ((flags & ZAN_NEGOT_REPLY) ? 8 : 0));
-    if (length != needed || length > limit - offset)
+    if (length < CalculateBufferSizeFor(flags))
         return 0;
     m_nLength = length;
     m_nFlags = flags;

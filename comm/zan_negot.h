@@ -17,8 +17,12 @@ public:
 
     void Reset();
     uint16_t CalculateBufferSize() const;
+    // The wire size the flags call for: 3, plus 4 with HELLO, plus 8 with REPLY.
+    static uint16_t CalculateBufferSizeFor(uint8_t flags);
     uint16_t Pack(char* dest);
-    // Answers the record's length (the caller advances by it), 0 when refused.
+    // Answers the record's declared length (the caller advances by it), 0
+    // when refused: fewer than 2 bytes left, a length beyond them, or one
+    // shorter than the flags call for.
     uint16_t Unpack(const char* data, uint32_t offset, uint32_t limit);
     bool is_allocated() const { return m_nMarker == 0x1234; }
 

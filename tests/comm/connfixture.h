@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <functional>
 
 // An engine whose boot and close hooks only take notes.
 class RecordingEngine : public ZAN_Comm_Api
@@ -132,6 +133,8 @@ struct PeerSim
         uint32_t value = 0;
         uint32_t totalSize = 0; // pad with a buffer to exactly this size; 0 no padding
         bool nackOnly = false;
+        // Fills the command instead of `command` and `value` (no padding).
+        std::function<void(ZAN_Cmd*)> fill;
     };
 
     // A packet with explicit chain fields; the chain state is left alone.
@@ -148,8 +151,11 @@ struct PeerSim
             packet.SetNegotNack();
         } else {
             ZAN_Cmd* cmd = packet.NewCommand();
-            cmd->SetCommand_L(shape.command, shape.value);
-            if (shape.totalSize) {
+            if (shape.fill)
+                shape.fill(cmd);
+            else
+                cmd->SetCommand_L(shape.command, shape.value);
+            if (shape.totalSize && !shape.fill) {
                 // Grow one buffer until the packet has the asked size.
                 uint32_t n = 0;
                 const char* data = nullptr;

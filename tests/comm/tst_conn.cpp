@@ -189,10 +189,11 @@ private slots:
                                    << "***HACK???  Bad magic in ReceiveHeader !!! Closing connection\n";
         QTest::newRow("negative length") << header(0xFFFFFFFB) << false << none << -1 << 0
                                          << "Bad length(-5) in ReceiveHeader";
-        QTest::newRow("zero length") << header(0) << false << none << -2 << 0
-                                     << "Packet length 0 out of bounds in ReceiveHeader";
-        QTest::newRow("one below the smallest") << header(50) << false << none << -2 << 0
-                                                << "Packet length 50 out of bounds in ReceiveHeader";
+        // A length shorter than any packet is answered as it stands: the
+        // reader drops its packet and the stream reads on.
+        QTest::newRow("zero length") << header(0) << false << none << 0 << 0 << QString();
+        QTest::newRow("length 7") << header(7) << false << none << 7 << 0 << QString();
+        QTest::newRow("one below the smallest") << header(50) << false << none << 50 << 0 << QString();
         QTest::newRow("smallest") << header(51) << false << none << 51 << 0 << QString();
         QTest::newRow("largest") << header(ZAN_MaxPacketSize) << false << none << int(ZAN_MaxPacketSize) << 0
                                  << QString();
@@ -722,12 +723,13 @@ private slots:
         QTest::addColumn<int>("stateAfter");
         QTest::addColumn<int>("lost");
         QTest::addColumn<int>("closedCalls");
-        QTest::newRow("length 50, upstream") << header(50) << 9 << true << -2 << -2 << 1 << 0;
         QTest::newRow("length above the bound, upstream")
             << header(ZAN_MaxPacketSize + 1) << 16 << true << -2 << -2 << 1 << 0;
         QTest::newRow("bad magic, upstream") << headerBytes(0x12345678, 100) << 9 << true << -2 << -2 << 1 << 0;
-        QTest::newRow("length 7, downstream logged in") << header(7) << 16 << false << -2 << 11 << 1 << 0;
-        QTest::newRow("length 50, handshaken downstream") << header(50) << 8 << false << -2 << 0 << 0 << 1;
+        QTest::newRow("length above the bound, downstream logged in")
+            << header(ZAN_MaxPacketSize + 1) << 16 << false << -2 << 11 << 1 << 0;
+        QTest::newRow("bad magic, handshaken downstream") << headerBytes(0x12345678, 100) << 8 << false << -2 << 0
+                                                          << 0 << 1;
         // The engine closes the slot on this one (too many errors).
         QTest::newRow("negative length") << header(0x80000000) << 9 << true << -1 << 9 << 0 << 0;
     }
@@ -756,6 +758,60 @@ private slots:
         }
         if (stateAfter != 0)
             QCOMPARE(m_conn->m_nFlags, uint8_t(0x40));
+    }
+
+    // A declared length shorter than a packet's header still frames the
+    // stream: the reader takes what it declares (the 8 bytes of the magic
+    // and the length when it declares fewer, for those are read before the
+    // length is known), drops it, keeps the connection and reads the next
+    // packet from its own start. One of 8 bytes or more is read whole and
+    // refused as too small, which boots a member but not a server.
+    void shortDeclaredLengthsKeepTheStreamInStep_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<uint>("peerId");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("bootReason"); // empty: no boot
+        const QString shorter = "is shorter than its own head - dropped";
+        const QString tooSmall = "***HACK???  Packet Too Small !!! !!!!\n";
+        QTest::newRow("0, server") << 0 << 0x90000000u << 9 << 0 << QString() << QString();
+        QTest::newRow("7, server") << 7 << 0x90000000u << 16 << 0 << shorter << QString();
+        QTest::newRow("7, member logged in") << 7 << 0x5678u << 16 << 0 << shorter << QString();
+        QTest::newRow("8, server") << 8 << 0x90000000u << 9 << -3 << tooSmall << QString();
+        QTest::newRow("50, server") << 50 << 0x90000000u << 16 << -3 << tooSmall << QString();
+        QTest::newRow("50, handshaken server") << 50 << 0x90000000u << 8 << -3 << tooSmall << QString();
+        QTest::newRow("50, member") << 50 << 0x5678u << 16 << -3 << tooSmall
+                                    << "Dovrane to Zurudov: Packet Too Small - Hack? - Booting";
+    }
+
+    void shortDeclaredLengthsKeepTheStreamInStep()
+    {
+        QFETCH(int, length);
+        QFETCH(uint, peerId);
+        QFETCH(int, state);
+        QFETCH(int, result);
+        QFETCH(QString, report);
+        QFETCH(QString, bootReason);
+        LogCapture log;
+        m_conn->m_nPeerId = peerId;
+        m_conn->m_nState = state;
+        m_conn->m_bUpstream = int32_t(peerId) < 0;
+        m_peer.id = peerId;
+        const QByteArray good = m_peer.next(0x201, 7);
+        m_wire->deliver(header(uint32_t(length)) + QByteArray(qMax(0, length - 8), 'z') + good);
+        QCOMPARE(engineTurn(m_conn), result);
+        if (!report.isEmpty())
+            QVERIFY2(log.contains(report), qPrintable(log.all()));
+        QCOMPARE(m_engine->bootReasons, bootReason.isEmpty() ? QStringList() : QStringList{bootReason});
+        // Nothing given up, and nothing of the next packet taken.
+        QCOMPARE(m_conn->m_nState, state);
+        QVERIFY(!m_wire->released);
+        QCOMPARE(ZAN_Comm_Api::m_LostConnections, 0);
+        QCOMPARE(m_wire->incoming, good);
+        QCOMPARE(engineTurn(m_conn), good.size());
+        QVERIFY(m_wire->incoming.isEmpty());
     }
 
     void receiveWaitsOnWouldBlock()

@@ -243,10 +243,21 @@ private slots:
     // toolkit takes the next into its buffer and only then, handing it on,
     // finds the line gone, aborts the socket and throws the bytes away.
     // A write that answers "taken" must leave a socket to send them on:
-    // otherwise the slot counts a packet as sent that never left.
+    // otherwise the slot counts a packet as sent that never left. What the
+    // server sent before it closed is still there to be read after the
+    // failed write (the abort throws away what the toolkit holds), and the
+    // pipe is valid until it is read.
+    void writeAfterThePeerClosedIsTakenOnlyWhileTheSocketLasts_data()
+    {
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("nothing said before the close") << QByteArray();
+        QTest::newRow("last words before the close") << QByteArray("last words before the close");
+    }
+
     void writeAfterThePeerClosedIsTakenOnlyWhileTheSocketLasts()
     {
-        connectToPeer("conn_peer_closes.py");
+        QFETCH(QByteArray, said);
+        connectToPeer("conn_peer_closes.py", said.isEmpty() ? QStringList() : QStringList{"say=" + QString::fromLatin1(said)});
         // Waited for without running the event loop, so the toolkit still
         // believes the line is up.
         QVERIFY(m_peer->finished([] {}, kWaitMs));
@@ -271,6 +282,15 @@ private slots:
         QVERIFY2(result < 0, "the writes never failed");
         QVERIFY(taken >= 1);
         QVERIFY(socket->error() != QAbstractSocket::TemporaryError);
+        QCOMPARE(socket->bytesAvailable(), qint64(said.size()));
+        if (!said.isEmpty()) {
+            QVERIFY(socket->isValid());
+            QByteArray got(said.size() + 8, '\0');
+            QCOMPARE(socket->peek(got.data(), 4), qint64(4));
+            QCOMPARE(got.left(4), said.left(4));
+            QCOMPARE(socket->read(got.data(), got.size()), qint64(said.size()));
+            QCOMPARE(got.left(said.size()), said);
+        }
         QVERIFY(!socket->isValid());
     }
 

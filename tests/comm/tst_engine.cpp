@@ -512,6 +512,8 @@ private slots:
         QFETCH(bool, reconnects);
         LogCapture log;
         liveUpstream();
+        // Counted live, as the handshake leaves it: the poll reads.
+        m_engine->CheckSockets();
         m_engine->m_bReconnect = 1;
         m_engine->m_nCurrentPermissions = 3;
         Incoming in;
@@ -821,6 +823,71 @@ private slots:
             nacks += (p.negotFlags & ZAN_NEGOT_NACK) ? 1 : 0;
         QCOMPARE(nacks, 1);
         QCOMPARE(conn().m_nReceivedSignature, server.lastSignature);
+    }
+
+    // A send that fails hard gives the line up, but not before what the
+    // server sent ahead of its close is read and handled as the poll reads
+    // it: a disconnect there sets its hold, and the engine does not come
+    // back. Whatever send meets the closed line first: a request made
+    // between polls, the poll's keep-alive, which goes before its read, or
+    // the answer to a heartbeat read just before the disconnect. A line
+    // that holds nothing more is given up at once, as before.
+    void failedSendReadsWhatCameBeforeGivingTheLineUp_data()
+    {
+        QTest::addColumn<QString>("send");
+        QTest::addColumn<bool>("disconnect");
+        QTest::newRow("a request, a disconnect waiting") << "request" << true;
+        QTest::newRow("the keep-alive, a disconnect waiting") << "keep-alive" << true;
+        QTest::newRow("a heartbeat's answer, a disconnect behind it") << "answer" << true;
+        QTest::newRow("a request, nothing waiting") << "request" << false;
+    }
+
+    void failedSendReadsWhatCameBeforeGivingTheLineUp()
+    {
+        QFETCH(QString, send);
+        QFETCH(bool, disconnect);
+        liveUpstream();
+        // Counted live, as the handshake leaves it: the poll reads.
+        m_engine->CheckSockets();
+        m_engine->m_bReconnect = 1;
+        PeerSim server;
+        server.to = kOwnId;
+        if (send == "answer")
+            m_wire->deliver(server.next(1, 0));
+        if (disconnect) {
+            PeerSim::Shape shape;
+            shape.fill = [](ZAN_Cmd* c) { c->SetCommand_2S(16, "Removed by a moderator.", "Booted"); };
+            m_wire->deliver(server.next(shape));
+        }
+        m_wire->writeError = QAbstractSocket::RemoteHostClosedError;
+        LogCapture log; // the failure's reports, kept off the output
+        if (send == "request") {
+            QCOMPARE(m_engine->sendToServer(0x300), -1);
+            // Given up at once only when nothing waits to be read; until
+            // then the line writes nothing and keeps what is sent.
+            QCOMPARE(conn().m_nState, int32_t(disconnect ? ZAN_ConnState::LoggedIn : ZAN_ConnState::UpstreamLost));
+            QCOMPARE(m_wire->released, !disconnect);
+            QCOMPARE(m_engine->sendToServer(0x301), 0);
+            QCOMPARE(m_wire->writeCalls.size(), 1);
+            m_engine->Poll();
+        } else if (send == "keep-alive") {
+            m_clock->advanceMs(qint64(conn().m_nHeartbeatInterval) * 1000);
+            m_engine->Poll();
+            QCOMPARE(m_wire->writeCalls.size(), 1);
+        } else {
+            m_engine->Poll();
+            QCOMPARE(m_engine->commands.first(), uint16_t(1));
+        }
+        QCOMPARE(m_engine->commands.contains(16), disconnect);
+        QVERIFY(m_wire->incoming.isEmpty());
+        QVERIFY(m_wire->released);
+        QCOMPARE(conn().m_nState, int32_t(ZAN_ConnState::UpstreamLost));
+        QCOMPARE(bool(conn().m_bHold), disconnect);
+        // The next poll closes a held line for good; one not held waits
+        // for its reconnection.
+        m_engine->Poll();
+        QCOMPARE(conn().m_nState, int32_t(disconnect ? ZAN_ConnState::Free : ZAN_ConnState::UpstreamLost));
+        QCOMPARE(int(m_engine->m_bReconnect), disconnect ? 0 : 1);
     }
 
     void resendRequestWithNothingUnacknowledgedIsAcknowledged()

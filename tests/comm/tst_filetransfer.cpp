@@ -808,6 +808,44 @@ private slots:
         QCOMPARE(client.m_pFileTransfer->At(0)->done, 0u);
     }
 
+    // A slot that forgets its peer tells the transfers: the one it ran
+    // with that peer ends as a failed one; another peer's on the slot, and
+    // the peer's on another slot, go on.
+    void resetEndsTheTransferWithItsPeer_data()
+    {
+        QTest::addColumn<uint32_t>("peer");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("the slot's peer") << kMember << 0 << true;
+        QTest::newRow("another peer on the slot") << kMember + 1 << 0 << false;
+        QTest::newRow("the slot's peer on another slot") << kMember << 1 << false;
+    }
+
+    void resetEndsTheTransferWithItsPeer()
+    {
+        QFETCH(uint32_t, peer);
+        QFETCH(int, slot);
+        QFETCH(bool, ended);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(writeFile(tmp.filePath("f.bin"), makeData("text", 5000)));
+        RecordingClientWindow window;
+        FileClient client(&window);
+        client.directory = QFile::encodeName(tmp.path());
+        QCOMPARE(client.Initialize(kEngineId, 2), 0);
+        for (int i = 0; i < 2; ++i) {
+            ZAN_Conn& c = client.m_pConnections[i];
+            c.m_nState = ZAN_ConnState::Online;
+            c.m_nPeerId = kMember;
+        }
+        QVERIFY(client.StartSendingFile(peer, 0, "f.bin", nullptr, nullptr, &client.m_pConnections[slot]));
+        window.calls.clear();
+        client.m_pConnections[0].Reset();
+        QCOMPARE(client.m_pFileTransfer->Count(), ended ? 0 : 1);
+        QCOMPARE(fileCalls(window.calls),
+                 ended ? QStringList{"Msg_FileTransferError(2147483648,f.bin)"} : QStringList());
+    }
+
     // Names taken from the other side.
     void plainNames_data()
     {

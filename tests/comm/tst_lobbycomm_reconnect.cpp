@@ -4,21 +4,29 @@
 // new connection once the reconnection is granted, and each of them, like
 // every other packet, carries the cipher bit exactly when the connection's
 // key is set. The peer also damages one packet on the new connection, so
-// the client's resend request travels with them.
+// the client's resend request travels with them. And the room that boots
+// the member (scripts/lobby_boot.py): its disconnect, sent just before it
+// closes the line, is seen however the client's next send meets the close,
+// and the member is not brought back.
 
 #include "buildconfig.h"
 #include "fakeclock.h"
+#include "logcapture.h"
 #include "lobbyrecorder.h"
 #include "lobbyrequestrows.h"
 #include "peerprocess.h"
+#include "transport.h"
 #include "zan_cmd.h"
 #include "zan_conn.h"
 #include "zan_lobbycomm.h"
 #include "zan_packet.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTcpSocket>
+#include <QThread>
 #include <QtTest>
 
 #include <functional>
@@ -30,6 +38,7 @@ constexpr int64_t kNow = 1765500000;
 constexpr int kWaitMs = 30000;
 constexpr uint16_t kDrop = 0x7FE6;
 constexpr uint16_t kDamaged = 0x7FE7;
+constexpr uint16_t kBoot = 0x7FE8;
 constexpr uint16_t kTable = 7;
 
 // One kind of request held while the line is down.
@@ -94,12 +103,12 @@ class TestLobbyCommReconnect : public QObject
     Q_OBJECT
 
 private:
-    void marker(LoopbackLobby& role, uint16_t number)
+    int marker(LoopbackLobby& role, uint16_t number)
     {
         ZAN_Packet packet;
         role.InitPacketTo(&packet, kServer, 0, nullptr, 0);
         packet.NewCommand()->SetSimpleCommand(number);
-        role.SendPacket(&packet);
+        return role.SendPacket(&packet);
     }
 
 private slots:
@@ -152,6 +161,89 @@ private slots:
         }
         QCOMPARE(numbers, expected);
         QVERIFY(after.at(0).value("resent").toBool());
+    }
+
+    // The room boots the member: its disconnect goes out and the line
+    // closes. The client's next send comes before its read of the line and
+    // fails: a request made outside the poll, or the poll's own keep-alive,
+    // which it sends before it reads; the toolkit has seen the close by then
+    // and holds the disconnect, or has seen nothing yet and takes a write or
+    // two before the line's reset fails one. The disconnect is handled all
+    // the same, once, with its text and title, and its hold keeps the
+    // client from coming back, however long it runs on.
+    void bootJustBeforeTheCloseIsSeen_data()
+    {
+        QTest::addColumn<bool>("closeSeen");
+        QTest::addColumn<bool>("keepAlive");
+        QTest::newRow("a request, the close seen") << true << false;
+        QTest::newRow("the keep-alive, the close seen") << true << true;
+        QTest::newRow("requests, nothing seen yet") << false << false;
+    }
+
+    void bootJustBeforeTheCloseIsSeen()
+    {
+        QFETCH(bool, closeSeen);
+        QFETCH(bool, keepAlive);
+        FakeClock clock(kNow);
+        LobbyRecorder window;
+        LoopbackLobby role(&window);
+        QCOMPARE(role.Initialize(0x1234, 2), 0);
+        role.m_pMyNick = strdup("me");
+        PeerProcess peer;
+        const quint16 port = peer.start(QFINDTESTDATA("scripts/lobby_boot.py"), {}, 60);
+        QVERIFY2(port, peer.errors().constData());
+        QVERIFY2(enterLoopbackRoom(role, kServer, port, kWaitMs), peer.errors().constData());
+        ZAN_Conn& line = role.m_pConnections[0];
+        const QString booted = "Msg_Disconnect(\"You were removed from the room by a moderator.\", \"Booted\")";
+
+        // The room's last word and its close, in the line before the
+        // client reads it: the script ends once it has closed, and neither
+        // the poll nor the event loop runs meanwhile.
+        QVERIFY(marker(role, kBoot) >= 0);
+        QVERIFY2(peer.finished([] {}, kWaitMs), "the script did not end");
+        QVERIFY2(peer.passed(), peer.errors().constData());
+        QCOMPARE(peer.notes("booted").size(), 1);
+        window.clear();
+        LogCapture log;
+        if (closeSeen) {
+            // The event loop reads the line: the toolkit holds the
+            // disconnect and knows the line is closed.
+            auto* socket = static_cast<TcpTransport*>(line.m_pSocket)->socket();
+            QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, kWaitMs);
+        }
+        if (keepAlive) {
+            // An interval of silence: the poll's every-second work sends
+            // first, and the poll reads after it.
+            clock.advanceMs(qint64(line.m_nHeartbeatInterval) * 1000);
+            role.Poll();
+        } else if (closeSeen) {
+            QVERIFY(marker(role, 0x300) < 0);
+        } else {
+            // The system takes a write to the closed line and answers it
+            // with a reset; a later write meets the reset and fails.
+            QDeadlineTimer deadline(kWaitMs);
+            int sent = 0;
+            while ((sent = marker(role, 0x300)) >= 0 && !deadline.hasExpired())
+                QThread::msleep(1); // only paces: the loop ends on the failed write
+            QVERIFY2(sent < 0, "no write failed");
+        }
+        QVERIFY2(pollUntil(role, [&] { return !window.callsNamed("Msg_Disconnect").isEmpty(); }),
+                 qPrintable(window.calls.join("\n") + "\n" + log.all()));
+        QCOMPARE(window.callsNamed("Msg_Disconnect"), QStringList{booted});
+
+        // Half a minute of engine seconds: the slot is given up for good
+        // and no connection is made again.
+        for (int second = 0; second < 30; ++second) {
+            clock.advanceMs(1000);
+            for (int p = 0; p < 5; ++p) {
+                role.Poll();
+                QCoreApplication::processEvents();
+            }
+        }
+        for (int i = 0; i < role.m_nNumConnections; ++i)
+            QCOMPARE(role.m_pConnections[i].m_nState, int32_t(ZAN_ConnState::Free));
+        QVERIFY2(!log.contains("Attempting to connect upstream"), qPrintable(log.all()));
+        QCOMPARE(window.callsNamed("Msg_Disconnect"), QStringList{booted});
     }
 };
 

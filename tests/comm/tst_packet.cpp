@@ -96,8 +96,8 @@ private slots:
         QTest::newRow("length 11 with 10 left") << hex("000B02000000010000") + QByteArray(1, 0) << 0;
         QTest::newRow("length below the minimum") << hex("000020") << 0;
         QTest::newRow("length 2 cannot stall the walk") << hex("000220") << 0;
-        QTest::newRow("length larger than the flags need") << hex("0007200000000000") << 0;
         QTest::newRow("length smaller than the flags need") << hex("000301") + QByteArray(4, 0) << 0;
+        QTest::newRow("HELLO|REPLY declaring what HELLO alone needs") << hex("000703") + QByteArray(12, 0) << 0;
     }
 
     void negotRefusals()
@@ -108,6 +108,69 @@ private slots:
         std::memcpy(exact.data(), bytes.constData(), size_t(bytes.size()));
         ZAN_Negot negot;
         QCOMPARE(int(negot.Unpack(exact.data(), uint32_t(offset), uint32_t(bytes.size()))), 0);
+    }
+
+    // A record whose declared length is longer than its flags need is read
+    // as its flags say, and the caller advances by the declared length: it
+    // fits the bytes that remain, so nothing is read beyond it.
+    void negotAnswersItsDeclaredLength_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<uint32_t>("hello");
+        QTest::newRow("NACK declaring 7") << hex("0007200000000000") << 0 << 7 << 0x20 << 0u;
+        QTest::newRow("HELLO declaring 9, up to the limit") << hex("FFFF" "00090111223344AABB") << 2 << 9 << 0x01
+                                                             << 0x11223344u;
+        QTest::newRow("ACK declaring 4, bytes after it") << hex("00041000AAAAAA") << 0 << 4 << 0x10 << 0u;
+    }
+
+    void negotAnswersItsDeclaredLength()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, offset);
+        QFETCH(int, length);
+        QFETCH(int, flags);
+        QFETCH(uint32_t, hello);
+        QScopedArrayPointer<char> exact(new char[size_t(bytes.size())]);
+        std::memcpy(exact.data(), bytes.constData(), size_t(bytes.size()));
+        ZAN_Negot negot;
+        QCOMPARE(int(negot.Unpack(exact.data(), uint32_t(offset), uint32_t(bytes.size()))), length);
+        QCOMPARE(int(negot.m_nFlags), flags);
+        QCOMPARE(negot.m_nHelloValue, hello);
+    }
+
+    // In a packet, the walk goes on after the declared length: the record
+    // behind a long one is read where it begins, and the trailer matches.
+    void packetWithALongNegotUnpacks()
+    {
+        ZAN_Packet sent;
+        sent.InitThisPacketTo(0x90000000, 0, nullptr, 0x1234, 5, 6);
+        sent.SetNegotAck();
+        sent.SetNegotHello(0x11223344);
+        ZAN_Buffer* packed = nullptr;
+        const uint32_t length = sent.PackItUp(&packed, ZAN_Pools::buffers);
+        QCOMPARE(length, 66u + 2 + 3 + 7 + 4);
+        // The ACK declares three bytes more, which now stand before the HELLO.
+        QByteArray bytes = bytesOf(packed);
+        ZAN_Pools::buffers->free_buffer(packed);
+        bytes.insert(68 + 3, QByteArray(3, char(0x5A)));
+        putU16(bytes.data() + 68, 6);
+        putU32(bytes.data() + 4, uint32_t(bytes.size()));
+        putU32(bytes.data() + bytes.size() - 4, uint32_t(bytes.size()));
+        ZAN_Buffer* buffer = bufferWith(bytes);
+        LogCapture log;
+        ZAN_Packet packet;
+        QCOMPARE(packet.UnPack(buffer), bytes.size());
+        QVERIFY2(log.lines().isEmpty(), qPrintable(log.all()));
+        QCOMPARE(int(packet.HasNegots()), 2);
+        QCOMPARE(int(packet.m_pFirstNegot->m_nFlags), 0x10);
+        QCOMPARE(int(packet.m_pFirstNegot->m_nLength), 6);
+        uint32_t value = 0;
+        QVERIFY(packet.GetNegotHello(&value));
+        QCOMPARE(value, 0x11223344u);
+        ZAN_Pools::buffers->free_buffer(buffer);
     }
 
     void nackOnlyPacketIs75Bytes()

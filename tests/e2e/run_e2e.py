@@ -22,7 +22,14 @@ Table" in its Table menu leaves: the leave
 reaches the site, the lobby page shows again and the row no longer names
 the member. Then the member watches chair 1 of the running table: the watch
 (a sit with seat -1) reaches the site, the game page shows chair 1's view
-(its red plate at the bottom), and the member leaves again.
+(its red plate at the bottom), and the member leaves again. Seated at the
+waiting table once more, his game page shown, he is booted: the program is
+stopped, the site (on the test's cue) sends the room's disconnect, its
+reason titled "Booted", and closes the line, and the program goes on once
+its keep-alive is due, so that its first poll sends before it reads. The
+Booted box must show with its title and text, Okay must leave the rooms
+page with no game page, and the room must have had no second login; the
+member then enters the room again.
 Then private chat with the members the site plays itself (bob and carol):
 on the test's cue bob says hello, with markup, to the program, whose chat
 page opens; the test types an answer there, with an emoticon picked by
@@ -106,6 +113,9 @@ FOCUSED_HINT = "its hint, with the focus"
 WHITE = (0xFF, 0xFF, 0xFF)
 # A message box over the pages: its red frame.
 BOX_FRAME = (0xFF, 0x00, 0x00)
+# What the site's room says when it boots a member (zanpeer/site.py).
+BOOT_TEXT = "You were removed from the room by a moderator."
+BOOT_TITLE = "Booted"
 PICKED_CODE = emoticon_catalogue.codes()[emoticon_catalogue.tabs()[1][1][0]]
 # Members of the world file the site plays itself, and their ids.
 SCRIPTED = ("bob", "carol")
@@ -1198,41 +1208,45 @@ class Run:
         self.settled_screenshot(shot)
         self.click(main, column - x + 60, bottom - y - 14)
 
-    def tables(self, main, x, y, width, height, running, room_server):
-        """Sits at the waiting table and starts, plays nothing and leaves;
-        then watches the running table and leaves: each through the menus a
-        member uses, each request as the site logs it, each game page with
-        the cribbage table on its canvas."""
-        def requests(number, table):
-            return [e for e in self.log.find(kind="seat", server=room_server, nick=ACCOUNT[0], number=number)
-                    if e.get("table") == table]
+    def seat_requests(self, room_server, number, table):
+        """The member's seat requests of this number for the table, as the
+        site logged them."""
+        return [e for e in self.log.find(kind="seat", server=room_server, nick=ACCOUNT[0], number=number)
+                if e.get("table") == table]
 
-        def no_fault(when):
-            faults = [e for e in self.log.lines() if e.get("kind") in ("fault", "site-error")]
-            if faults:
-                raise Failure("the site logged a fault %s: %s" % (when, json.dumps(faults[0])))
-
+    def take_waiting_chair(self, main, x, y, width, height, running, room_server, shot):
+        """Through the waiting table's seat menu, whose one entry is its
+        empty chair, the member sits there (chair 2) and, once the room's
+        echo names him in the row, presses Start, the last entry of the
+        menu then: the site logs the sit, the thumbs-up and the start for
+        chair 2, and the game page opens from chair 2. The screenshot shows
+        the first menu. The canvas's place; the row, the band of it right of
+        the menu and the height of an entry are kept in waiting_row."""
         def rows():
             found = self.table_rows(x, y, width, height)
             return found if len(found[1]) > max(WAITING_TABLE, RUNNING_TABLE) else None
 
-        # The waiting table: its seat menu offers the empty chair only.
+        def new(number):
+            return lambda: self.seat_requests(room_server, number, WAITING_TABLE)[before[number]:]
+        before = {number: len(self.seat_requests(room_server, number, WAITING_TABLE))
+                  for number in (SIT, READY, START)}
         pop_left, table_rows = wait_for("the tables view's rows", running(rows), 30, interval=0.3)
         waiting = table_rows[WAITING_TABLE - 1]
         left, top, right, bottom = self.seat_menu(main, x, y, waiting, running,
                                                   "the seat menu of the waiting table")
         entry = bottom - top
-        # Right of the menu the row shows no text yet: Fenna's is shorter.
         band = (right - x + 4, pop_left - 30)
+        self.waiting_row = (waiting, band, entry)
+        # Right of the menu the row shows no text yet: Fenna's is shorter.
         if self.row_text_end(x, y, waiting, *band):
             raise Failure("the waiting table's row shows text right of its seat menu before the member sits")
-        self.settled_screenshot("seat-menu.png")
+        self.settled_screenshot(shot)
         self.click(main, left - x + 60, top - y + entry // 2)
-        sat = wait_for("the sit request", running(lambda: requests(SIT, WAITING_TABLE)), 30)
+        sat = wait_for("the sit request", running(new(SIT)), 30)
         if sat[0]["seat"] != 2:
             raise Failure("the sit asked for seat %s of table %d, not its empty chair 2"
                           % (sat[0]["seat"], WAITING_TABLE))
-        no_fault("after the sit")
+        self.no_fault("after the sit")
         # The room's echo: the row names the member too.
         wait_for("the member in the waiting table's row",
                  running(lambda: self.row_text_end(x, y, waiting, *band)), 30, interval=0.3)
@@ -1245,10 +1259,33 @@ class Run:
         self.click(main, left - x + 60, bottom - y - entry // 2)
         for number in (READY, START):
             asked = wait_for("the %s request" % ("thumbs-up" if number == READY else "start"),
-                             running(lambda: requests(number, WAITING_TABLE)), 30)
+                             running(new(number)), 30)
             if asked[0]["seat"] != 2:
                 raise Failure("request 0x%x named seat %s, not the member's 2" % (number, asked[0]["seat"]))
-        canvas = self.game_page(x, y, width, height, 2, running, "the game page of the waiting table")
+        return self.game_page(x, y, width, height, 2, running, "the game page of the waiting table")
+
+    def no_fault(self, when):
+        faults = [e for e in self.log.lines() if e.get("kind") in ("fault", "site-error")]
+        if faults:
+            raise Failure("the site logged a fault %s: %s" % (when, json.dumps(faults[0])))
+
+    def tables(self, main, x, y, width, height, running, room_server):
+        """Sits at the waiting table and starts, plays nothing and leaves;
+        then watches the running table and leaves: each through the menus a
+        member uses, each request as the site logs it, each game page with
+        the cribbage table on its canvas."""
+        def requests(number, table):
+            return self.seat_requests(room_server, number, table)
+
+        no_fault = self.no_fault
+
+        def rows():
+            found = self.table_rows(x, y, width, height)
+            return found if len(found[1]) > max(WAITING_TABLE, RUNNING_TABLE) else None
+
+        # The waiting table: its seat menu offers the empty chair only.
+        canvas = self.take_waiting_chair(main, x, y, width, height, running, room_server, "seat-menu.png")
+        waiting, band, entry = self.waiting_row
         self.settled_game_page(x, y, width, height, canvas, 2, "table.png")
         no_fault("at the table")
 
@@ -1292,6 +1329,127 @@ class Run:
         wait_for("the watcher's leave request", running(lambda: requests(LEAVE, RUNNING_TABLE)), 30)
         self.wait_for_lobby("the lobby page after watching", running, 60)
         no_fault("after leaving the tables")
+
+    # -- the boot -----------------------------------------------------------
+
+    def boot_box(self, x, y, width, height):
+        """The message box over the pages as the screen shows it, or None
+        while there is none: the rows of its title bar (black) and of its
+        message (white), in window pixels, the columns of the title's light
+        text and of the message's dark text, and a window y inside its Okay
+        button, at the frame's foot."""
+        if "a message box" not in self.boxes_over(x, y, width, height):
+            return None
+        # Down the frame's left inside, left of every centred title and of
+        # the message's padding.
+        left = width // 6
+        column = self.grab(x + left + 6, y, 1, height)
+        # The frame's top edge, then its title bar.
+        k = 0
+        while k < height and column.at(0, k) != BOX_FRAME:
+            k += 1
+        while k < height and column.at(0, k) == BOX_FRAME:
+            k += 1
+        bar_top = k
+        while k < height and column.at(0, k) == (0, 0, 0):
+            k += 1
+        bar_bottom = k
+        while k < height and column.at(0, k) != WHITE:
+            k += 1
+        text_top = k
+        while k < height and column.at(0, k) == WHITE:
+            k += 1
+        text_bottom = k
+        # The frame's red between the message and Okay, at the frame's foot.
+        while k < height and column.at(0, k) == BOX_FRAME:
+            k += 1
+        okay_top = k
+        if (bar_bottom - bar_top < 8 or text_bottom - text_top < 30 or okay_top - text_bottom > 4
+                or okay_top >= height - 8):
+            return None
+        inside = width - 2 * left - 8
+        bar = self.grab(x + left + 4, y + bar_top, inside, bar_bottom - bar_top)
+        title = [col for col in range(inside) if any(min(bar.at(col, row)) > 0xC0
+                                                      for row in range(bar_bottom - bar_top))]
+        text = self.text_columns(x + left + 4, y + text_top, inside, min(120, text_bottom - text_top))
+        return {"title": title, "text": text, "okay": okay_top + 8}
+
+    def boot(self, main, x, y, width, height, running, room_server):
+        """The room boots the member while he sits at a table, just before
+        it closes his line, and his program sends before it reads that line.
+        He sits at the waiting table and starts, and his game page shows;
+        the program is stopped; the site, on the test's cue, sends him the
+        disconnect (its reason and the title "Booted") and closes the line;
+        the program stands still until its keep-alive falls due and then
+        goes on, so that its first poll sends (the keep-alive) before it
+        reads. The Booted box must show with its title and text, the rooms
+        page under it once Okay closes it, no game page, and the room must
+        have had no second login: the boot holds the program back."""
+        canvas = self.take_waiting_chair(main, x, y, width, height, running, room_server, "boot-seat-menu.png")
+        self.settled_game_page(x, y, width, height, canvas, 2, "boot-table.png")
+        self.no_fault("at the table before the boot")
+        logins = len(self.log.find(kind="login", server=room_server, nick=ACCOUNT[0]))
+        closed = len(self.log.find(kind="closed", server=room_server, nick=ACCOUNT[0]))
+        interval = self.log.find(kind="listening")[0]["heartbeat"]
+
+        os.kill(self.program.pid, signal.SIGSTOP)
+        stopped = time.monotonic()
+        try:
+            url = "http://127.0.0.1:%d/scripted/boot?nick=%s" % (self.args.web_port, ACCOUNT[0])
+            with urllib.request.urlopen(url, timeout=10) as reply:
+                if reply.read() != b"OK":
+                    raise Failure("the site did not take the boot's cue")
+            wait_for("the room to boot the member and close his line",
+                     lambda: self.log.find(kind="event", server=room_server, event="booted", nick=ACCOUNT[0])
+                     and len(self.log.find(kind="closed", server=room_server, nick=ACCOUNT[0])) > closed, 30)
+            # The program's keep-alive is due once it has sent nothing for
+            # an interval: it sent nothing while it stood still.
+            wait_for("the program's keep-alive to fall due", lambda: time.monotonic() > stopped + interval + 1,
+                     interval + 30, interval=0.2)
+        finally:
+            os.kill(self.program.pid, signal.SIGCONT)
+
+        last = [None]
+
+        def shown():
+            last[0] = self.boot_box(x, y, width, height)
+            return last[0]
+        try:
+            box = wait_for("the Booted box", running(shown), 60, interval=0.3)
+        except Failure as failure:
+            self.screenshot("boot-failed.png")
+            raise Failure("%s; the window shows instead: %s" % (failure, self.window_report()))
+        if len(box["title"]) < self.typed_columns(BOOT_TITLE):
+            raise Failure("the Booted box's title shows %d light columns, fewer than %r takes"
+                          % (len(box["title"]), BOOT_TITLE))
+        if len(box["text"]) < self.typed_columns(BOOT_TEXT):
+            raise Failure("the Booted box's message shows %d dark columns, fewer than its text takes"
+                          % len(box["text"]))
+        self.settled_screenshot("booted.png")
+        self.click(main, width // 2, box["okay"])
+        try:
+            wait_for("the rooms page once the box is closed", running(
+                lambda: not self.boxes_over(x, y, width, height) and self.rooms_shown(x, y, width, height)),
+                60, interval=0.3)
+        except Failure as failure:
+            raise Failure("%s; the window shows instead: %s" % (failure, self.window_report()))
+        drawn = self.pages_drawn(x, y, width, height)
+        _, title = self.xdotool("getwindowname", str(main))
+        if "a game page" in drawn or title_page(title) != "the rooms page":
+            raise Failure("after the boot the window shows %s, titled %r" % (", ".join(drawn), title))
+        self.settled_screenshot("booted-rooms.png")
+        again = self.log.find(kind="login", server=room_server, nick=ACCOUNT[0])[logins:]
+        if again:
+            raise Failure("the program logged in to the room again after the boot: %s" % json.dumps(again[0]))
+        self.no_fault("after the boot")
+
+    def enter_room(self, main, width):
+        """Clicks the room's row on the rooms page: its row is the second of
+        the list, below the page's heading and the grey header of its group."""
+        row_height = self.args.row_height
+        self.xdotool("mousemove", "--window", str(main), str(width // 3),
+                     str(self.args.list_top + row_height + row_height // 2))
+        self.xdotool("click", "1")
 
     # -- the test ---------------------------------------------------------
 
@@ -1338,13 +1496,9 @@ class Run:
         # the header's grey lies above the room row's light background.
         x, y, width, height = self.geometry(main)
         self.main, self.frame = main, (x, y, width, height)
-        row_height = self.args.row_height
-        column = width // 3
-        room_y = self.args.list_top + row_height + row_height // 2
         wait_for("the rooms to be drawn", running(lambda: self.rooms_shown(x, y, width, height)), 90, interval=0.3)
         self.settled_screenshot("rooms.png")
-        self.xdotool("mousemove", "--window", str(main), str(column), str(room_y))
-        self.xdotool("click", "1")
+        self.enter_room(main, width)
         room_server = "lobby:" + ROOM
         wait_for("the blocked check", running(lambda: self.log.find(kind="web", path="/login/checkBlocked.php")),
                  90)
@@ -1428,12 +1582,24 @@ class Run:
         # running one: each opens the game page with the cribbage table.
         self.tables(main, x, y, width, height, running, room_server)
 
+        # 4d. Seated again, the member is booted by the room just before it
+        # closes his line, while his program stands still: the boot is seen
+        # and holds, and he is on the rooms page. He enters the room again.
+        self.boot(main, x, y, width, height, running, room_server)
+        logins = len(self.log.find(kind="login", server=room_server, nick=ACCOUNT[0], granted=True))
+        self.enter_room(main, width)
+        wait_for("the lobby login after the boot", running(lambda: len(self.log.find(
+            kind="login", server=room_server, nick=ACCOUNT[0], granted=True)) > logins), 90)
+        self.wait_for_lobby("the lobby page after entering the room again", running, 90)
+
         # 5. Private chat and a conference with the scripted members; then
         # a group conference asked for on the friends page.
         self.chat(main, x, y, width, height, running)
         self.group_conference(main, x, y, width, height, running, room_server)
 
         # 6. Closed as a window manager closes it: goodbye, exit 0.
+        closed = {server: len(self.log.find(kind="closed", server=server, nick=ACCOUNT[0]))
+                  for server in ("friends", room_server)}
         close_window(self.display, main)
         try:
             code = self.program.wait(60)
@@ -1442,9 +1608,9 @@ class Run:
         if code != 0:
             raise Failure("the program exited with %d:\n%s" % (code, self.read("program.out")))
         for server in ("friends", room_server):
-            wait_for("the %s server to see the program go" % server,
-                     lambda: self.log.find(kind="closed", server=server, nick=ACCOUNT[0]), 30)
-            if not self.log.find(kind="goodbye", server=server, nick=ACCOUNT[0]):
+            gone = wait_for("the %s server to see the program go" % server,
+                            lambda: self.log.find(kind="closed", server=server, nick=ACCOUNT[0])[closed[server]:], 30)
+            if not gone[0].get("goodbye"):
                 raise Failure("the program left the %s server without a goodbye" % server)
 
         # 7. The site saw no fault of the client, and nothing loaded the

@@ -635,6 +635,35 @@ class SiteTest(RunningSite, unittest.TestCase):
         self.assertEqual(table_four(again), [])
         self.assertEqual(self.log(kind="fault"), [])
 
+    def test_a_room_boots_a_member_on_the_tests_cue(self):
+        alice = self.enter("alice", 4097, "a&b=c")
+        bob = self.enter("bob", 4098, "bob-pw")
+        alice.pending = []
+        bob.pending = []
+        self.seat((alice, bob))
+        with urllib.request.urlopen("http://127.0.0.1:%d/scripted/boot?nick=alice" % self.site.web_port,
+                                    timeout=5) as reply:
+            self.assertEqual(reply.read(), b"OK")
+        # His last word from the room: the disconnect with its reason and
+        # title; then the line closes.
+        _, booted = alice.wait_for(EngineCmd.Disconnect)
+        self.assertEqual(unpack_signature(booted, "2S"),
+                         ["You were removed from the room by a moderator.", "Booted"])
+        with self.assertRaisesRegex(AssertionError, "closed the connection"):
+            alice.next()
+        # The room sees him leave his seat and the room.
+        _, left = bob.wait_for(ServerCmd.Unsit)
+        self.assertEqual(unpack_signature(left, "LW"), [4097, 5])
+        _, exited = bob.wait_for(EngineCmd.UserExited)
+        self.assertEqual(unpack_signature(exited, "SL"), ["alice", 4097])
+        self.assertEqual(len(self.log(kind="event", event="booted", nick="alice")), 1)
+        self.assertEqual([e["goodbye"] for e in self.log(kind="closed", nick="alice")], [False])
+        # A boot for a member in no room is the test's mistake.
+        with urllib.request.urlopen("http://127.0.0.1:%d/scripted/boot?nick=alice" % self.site.web_port,
+                                    timeout=5) as reply:
+            self.assertEqual(reply.read(), b"OK")
+        self.assertEqual([f["text"] for f in self.wait_log(kind="fault")], ["a boot for a member in no room"])
+
     def test_the_games_seed_page_answers_twelve_digits(self):
         with urllib.request.urlopen("http://127.0.0.1:%d/sitepolicies/mtrand123.php?seeds=1" % self.site.web_port,
                                     timeout=5) as reply:

@@ -16,13 +16,9 @@
 import json
 
 from zanpeer import cmd_from_signature, cmd_simple
-from zanpeer.clientevents import start_lobby
-from zanpeer.lobbyevents import describe_packet, event_from_json, grant_lobby_login, initialise_room
-from zanpeer.server import expect_login, handshake
-from zanpeer.names import EngineCmd
+from zanpeer.lobbyevents import describe_packet, event_from_json, start_online
 
 ME = 0x1234
-ONLINE = 16
 # The tests' fixed clock: told as the server's time, dates read as written.
 NOW = 1765500000
 ROW_END = 0x7FE1
@@ -34,13 +30,8 @@ BYE = 0x7FE5
 
 def run(peer):
     conn = peer.accept(timeout=10)
-    handshake(conn, date=NOW)
-    # Heartbeats and their answers are the engine's business, not the test's.
-    conn.skip(EngineCmd.Heartbeat, EngineCmd.Ack)
-    expect_login(conn)
-    grant_lobby_login(conn, ME, grant_text=peer.args.get("granttext", "grant"))
-    initialise_room(conn, int(peer.args.get("tables", "20")))
-    conn.send(conn.packet(commands=[start_lobby(ME, ONLINE)]))
+    start_online(conn, ME, int(peer.args.get("tables", "20")), date=NOW,
+                 grant_text=peer.args.get("granttext", "grant"))
     pending = []
     while True:
         got = conn.recv(timeout=20, what="a lobby request or a test marker")

@@ -15,8 +15,7 @@
 """
 
 from zanpeer import NACK, cmd_simple
-from zanpeer.clientevents import start_lobby
-from zanpeer.lobbyevents import grant_lobby_login, initialise_room
+from zanpeer.lobbyevents import start_online
 from zanpeer.server import expect_login, grant_reconnect, handshake
 from zanpeer.names import EngineCmd
 
@@ -42,12 +41,7 @@ def check_cipher_bit(peer, conn, received):
 
 def run(peer):
     first = peer.accept(timeout=10)
-    handshake(first)
-    first.skip(EngineCmd.Heartbeat, EngineCmd.Ack)
-    expect_login(first)
-    grant_lobby_login(first, ME)
-    initialise_room(first, 20)
-    first.send(first.packet(commands=[start_lobby(ME, ONLINE)]))
+    start_online(first, ME)
     while True:
         got = first.recv(timeout=20, what="the client's marker to drop it")
         check_cipher_bit(peer, first, got)

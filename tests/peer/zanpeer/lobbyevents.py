@@ -9,9 +9,10 @@ taken from the client's code.
 
 import json
 
-from .clientevents import login_grant, room_information
+from .clientevents import login_grant, room_information, start_lobby
 from .codec import cmd_from_signature, cmd_simple, unpack_signature
-from .names import EngineCmd, ServerCmd
+from .names import ConnectionStates, EngineCmd, ServerCmd
+from .server import expect_login, handshake
 
 SERVER_ID = 0x90000000
 
@@ -117,6 +118,20 @@ def initialise_room(conn, tables, idle_minutes=0, game_parm="-fast"):
     files, `tables` tables, the idle limit in minutes."""
     conn.send(conn.packet(commands=[room_information("KEY", game_parm, "127.0.0.1", [], [], [],
                                                      tables, 1, 1999, idle_minutes, 1)]))
+
+
+def start_online(conn, own_id, tables=20, date=None, grant_text="grant"):
+    """The opening of the lobby role's loopback scripts: the handshake (the
+    server's time `date`, the machine's when None), the login read and
+    granted, the room initialised with `tables` tables and the lobby
+    started with the member online (15). Heartbeats and their answers are
+    left to the engine from the handshake on."""
+    handshake(conn, date=date)
+    conn.skip(EngineCmd.Heartbeat, EngineCmd.Ack)
+    expect_login(conn)
+    grant_lobby_login(conn, own_id, grant_text=grant_text)
+    initialise_room(conn, tables)
+    conn.send(conn.packet(commands=[start_lobby(own_id, ConnectionStates.Status_Online)]))
 
 
 def event_from_json(text):

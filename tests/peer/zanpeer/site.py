@@ -64,6 +64,10 @@ LOST_INTERVALS = 5
 # down waits for the reconnection (at most the time a lost member is kept).
 DATE_AHEAD_SECONDS = 5
 DATE_BEHIND_SLACK_SECONDS = 30
+# What a room tells the member it boots on the test's cue (command 16:
+# the reason, then its title).
+BOOT_TEXT = "You were removed from the room by a moderator."
+BOOT_TITLE = "Booted"
 # Ids of the members a flood brings in; the flood's chat comes from them.
 FLOOD_FIRST_ID = 0x30000
 FLOOD_PRESENT = 5
@@ -1424,6 +1428,17 @@ class Room(Service):
         flood.exits_sent += 1
         self.broadcast(cmd_from_signature(EngineCmd.UserExited, "SL", "Flood%05d" % k, FLOOD_FIRST_ID + k))
 
+    def boot(self, session, text, title):
+        """A moderator's boot, as a server gives it: the disconnect (16, the
+        reason and its title), its last word to him, and then the line
+        closes. He leaves the room as any member does: his seat is free for
+        others."""
+        session.event("booted", text=text, title=title)
+        session.send(cmd_from_signature(EngineCmd.Disconnect, "2S", text, title))
+        session.conn.close()
+        session.closed()
+        session.state = "gone"
+
     def greet(self, session):
         if not self.greeting:
             return
@@ -1791,6 +1806,9 @@ def make_web_handler(site):
             if path == "/scripted/cue" and site.friends.scripted:
                 site.cues.put(query.get("step", ""))
                 return 200, self.reply(200, "OK")
+            if path == "/scripted/boot":
+                site.boots.put(query.get("nick", ""))
+                return 200, self.reply(200, "OK")
             if path == "/sitepolicies/mtrand123.php":
                 # The games' seed page: twelve digits, fresh each time.
                 return 200, self.reply(200, "%012d" % random.randrange(10 ** 11, 10 ** 12))
@@ -1855,6 +1873,8 @@ class Site:
         self.cues = queue.SimpleQueue()
         # Cues for the fault plan, likewise.
         self.fault_cues = queue.SimpleQueue()
+        # Members to boot from the rooms they are in, on the test's cue.
+        self.boots = queue.SimpleQueue()
         self.friends = FriendsServer(self, friends_port, scripted)
         self.rooms = [Room(self, spec) for spec in self.world.get("rooms", [])]
         self.web_state = WebState(self)
@@ -1900,6 +1920,8 @@ class Site:
                     self.on_readable(target)
                 while not self.cues.empty():
                     self.friends.on_cue(self.cues.get())
+                while not self.boots.empty():
+                    self.boot(self.boots.get())
                 while not self.fault_cues.empty():
                     name = self.fault_cues.get()
                     if self.faults.give_cue(name):
@@ -1915,6 +1937,19 @@ class Site:
             self.selector.close()
             self.log.write("stopped", faults=self.log.faults)
             self.log.close()
+
+    def boot(self, nick):
+        """Every room the member is in boots him (BOOT_TEXT, BOOT_TITLE)."""
+        booted = False
+        for room in self.rooms:
+            for session in list(room.sessions):
+                member = session.member
+                if (member is not None and member.nick.lower() == nick.lower() and session.state == "in"
+                        and not session.conn.closed and not session.conn.client_closed):
+                    room.boot(session, BOOT_TEXT, BOOT_TITLE)
+                    booted = True
+        if not booted:
+            self.log.fault("web", None, "a boot for a member in no room", nick=nick)
 
     def settled(self):
         """No fault of the plan is still to come and every member the site
