@@ -25,7 +25,8 @@ Menu {
 
     // The menu's list takes in the chats that came and went while it was
     // closed before the focus goes into it: laid out late, it hands the
-    // focus to the entry that stood at an index before, and the menu and
-    // its list then chase the focus round in a loop.
+    // focus to the entry that stood at an index before (an entry picked
+    // while another window held the keys keeps the focus inside the menu),
+    // and the menu and its list then chase the focus round in a loop.
     onAboutToShow: contentItem.forceLayout()
 }

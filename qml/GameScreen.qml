@@ -22,6 +22,8 @@ Item {
     readonly property bool iconListShows: appWindow.numAlertMessages > 0 && appWindow.isImageGridOpen(tableNum)
     // The chat entry's text: the emoticon picker adds its codes here.
     property alias entryText: chatField.text
+    // The line the main window gives the keys while the page is shown.
+    property alias entryLine: chatField
     // The chat's text. Held as the script's string: a string property would
     // copy the whole chat each time a line joins it.
     property var bodyTextText: ""
@@ -239,18 +241,25 @@ Item {
                 width: entryRow.width - iconsButton.width - sendButton.width - 2 * entryRow.spacing
                 placeholderText: "Type here to chat"
                 onAccepted: gamePage.sendChat(false)
+                // Tab goes round the line and its two buttons.
+                KeyNavigation.tab: iconsButton
+                KeyNavigation.backtab: sendButton
             }
-            Button {
+            LineButton {
                 id: iconsButton
                 objectName: "iconsButton"
                 text: "Icons"
                 onClicked: appWindow.toggleImageGrid(gamePage.tableNum)
+                KeyNavigation.tab: sendButton
+                KeyNavigation.backtab: chatField
             }
-            Button {
+            LineButton {
                 id: sendButton
                 objectName: "sendButton"
                 text: "Send"
                 onClicked: gamePage.sendChat(true)
+                KeyNavigation.tab: chatField
+                KeyNavigation.backtab: iconsButton
             }
         }
     }

@@ -21,6 +21,8 @@ Item {
     property string selectedPlayer: ""
     // The chat entry line's text (the emoticon picker adds to it).
     property alias entryText: chatEntry.text
+    // The line the main window gives the keys while the page is shown.
+    property alias entryLine: chatEntry
     property bool popViewInvisible: false
     property bool tablesInvisible: false
     // Whether the picker this page opened is open, read off the overlays.
@@ -445,6 +447,7 @@ Item {
             anchors.bottom: parent.bottom
             height: lobbyPage.guiMultiLineRowSize + 8
             spacing: 4
+            // Tab goes round the line and its two buttons.
             TextField {
                 id: chatEntry
                 objectName: "chatEntry"
@@ -453,20 +456,26 @@ Item {
                 font.pointSize: lobbyPage.guiPopPointSize
                 Keys.onReturnPressed: lobbyPage.sendChat()
                 Keys.onEnterPressed: lobbyPage.sendChat()
+                KeyNavigation.tab: iconsButton
+                KeyNavigation.backtab: sendButton
             }
-            Button {
+            LineButton {
                 id: iconsButton
                 objectName: "iconsButton"
                 text: "Icons"
                 height: entryRow.height
                 onClicked: lobbyPage.toggleIcons()
+                KeyNavigation.tab: sendButton
+                KeyNavigation.backtab: chatEntry
             }
-            Button {
+            LineButton {
                 id: sendButton
                 objectName: "sendButton"
                 text: "Send"
                 height: entryRow.height
                 onClicked: lobbyPage.sendChat()
+                KeyNavigation.tab: chatEntry
+                KeyNavigation.backtab: iconsButton
             }
         }
     }

@@ -25,6 +25,8 @@ Item {
     readonly property bool iconListShows: appWindow.numAlertMessages > 0 && appWindow.isImageGridOpen(-1, chatID1, chatID2)
     // The chat entry's text: the emoticon picker adds its codes here.
     property alias entryText: input.text
+    // The line the main window gives the keys while the page is shown.
+    property alias entryLine: input
     property int topMenuPointSize: 24
     property int menuPaddingLeft: 40
     property int menuPaddingTop: 15
@@ -377,20 +379,27 @@ Item {
             }
             Keys.onReturnPressed: chatPage.send(false)
             Keys.onEnterPressed: chatPage.send(false)
+            // Tab goes round the line and its two buttons.
+            KeyNavigation.tab: iconsButton
+            KeyNavigation.backtab: sendButton
         }
-        Button {
+        LineButton {
             id: iconsButton
             objectName: "iconsButton"
             text: "Icons"
             font.pointSize: chatPage.guiButtonPointSize
             onClicked: chatPage.toggleIcons()
+            KeyNavigation.tab: sendButton
+            KeyNavigation.backtab: input
         }
-        Button {
+        LineButton {
             id: sendButton
             objectName: "sendButton"
             text: "Send"
             font.pointSize: chatPage.guiButtonPointSize
             onClicked: chatPage.send(true)
+            KeyNavigation.tab: input
+            KeyNavigation.backtab: iconsButton
         }
     }
 }

@@ -90,6 +90,8 @@ Item {
             anchors.margins: 8
             model: picker.gridTabs
             currentIndex: 1
+            // The keys stay in the chat line the picker adds to.
+            focusPolicy: Qt.NoFocus
             onCurrentIndexChanged: iconGridModel.setTab(currentIndex)
         }
 

@@ -348,6 +348,45 @@ ApplicationWindow {
             page.visible = true
         stackView.currentIndex = index
         standOnCurrentPage()
+        focusPageShown()
+    }
+
+    // The member types where he looks. The page shown takes the keys in its
+    // chat line, the cursor at the line's end, whenever it is shown and
+    // whenever a page, box or picker over it closes; a page without a line
+    // takes them itself (a prompt in its first field), so that none reach
+    // a line out of sight. A box over the page that holds the keys (its own
+    // controls), or a menu open over it, keeps them while it is open.
+    function focusPageShown() {
+        var page = stackView.currentItem
+        if (!page || keysHeldOver())
+            return
+        var line = page.entryLine
+        if (line && line.visible) {
+            line.forceActiveFocus()
+            line.cursorPosition = line.length
+        } else if (!holds(page, appWindow.activeFocusItem)) {
+            page.forceActiveFocus()
+        }
+    }
+
+    function holds(ancestor, item) {
+        for (var p = item; p; p = p.parent) {
+            if (p === ancestor)
+                return true
+        }
+        return false
+    }
+
+    function keysHeldOver() {
+        var item = appWindow.activeFocusItem
+        if (holds(appWindow.overlay, item))
+            return true
+        for (var i = 0; i < numAlertMessages; ++i) {
+            if (holds(alertMessageObject[i], item))
+                return true
+        }
+        return false
     }
 
     // The stack's view stands on its current page at once. Left to follow
@@ -978,6 +1017,7 @@ ApplicationWindow {
         numAlertMessages--
         if (overlay)
             overlay.destroy()
+        focusPageShown()
     }
 
     function closeOverlaysWhere(test) {
@@ -1171,11 +1211,15 @@ ApplicationWindow {
     }
 
     // The emoticon picker's code added to the end of the entry line of the
-    // page that opened it. The page may have gone while the picker stayed
-    // open (its table left, its chat closed): then nothing is added.
+    // page that opened it, where the member goes on typing. The page may
+    // have gone while the picker stayed open (its table left, its chat
+    // closed): then nothing is added.
     function addMacroToPage(index, macro) {
-        if (index >= 0)
-            stackView.itemAt(index).entryText += macro
+        if (index < 0)
+            return
+        stackView.itemAt(index).entryText += macro
+        if (index === stackView.currentIndex)
+            focusPageShown()
     }
 
     function addMacroToLobbyEntry(macro) {

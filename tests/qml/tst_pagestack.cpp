@@ -14,7 +14,9 @@
 //   from any page but a prompt, flag, about or options page, which stays
 //   until its own button closes it;
 // - the page shown stands in the window and takes his clicks, however the
-//   stack changed just before, on a machine that draws few frames too.
+//   stack changed just before, on a machine that draws few frames too;
+// - a page's Chats menu opens with the chats as they stand after chats came
+//   while it was closed, and settles.
 // After every step the counters, the chat list and lobbyOpened read what
 // the stack holds, the page shown is visible, no dialog page waits behind
 // another page, and nothing logged a warning.
@@ -23,12 +25,14 @@
 #include "emoticoncatalogue.h"
 #include "emoticonpicker.h"
 #include "lobbystandins.h"
+#include "pagewords.h"
 #include "qmlharness.h"
 #include "stackaccount.h"
 
 #include <QAnimationDriver>
 #include <QBasicTimer>
 #include <QPointer>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -1208,6 +1212,134 @@ private slots:
         shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         clock.uninstall();
+    }
+
+    // ---- the Chats menus
+
+private:
+    // The page's Chats menu, opened by its word as the member clicks it.
+    QObject* openChatsMenu(QQuickItem* page)
+    {
+        const QString type = page->property("windowType").toString();
+        const char* word = type == QLatin1String("Lobby")   ? "chatsMenuWord"
+                           : type == QLatin1String("Chat") ? "header_chats"
+                                                            : "title_chats";
+        QObject* menu = child(page, "chatsMenu");
+        QQuickItem* title = QmlShell::findItem(page, QString::fromLatin1(word));
+        if (!menu || !title)
+            return nullptr;
+        shell->click(title);
+        return QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, QmlShell::kSettleMs) ? menu
+                                                                                                          : nullptr;
+    }
+    // The names the menu's entries show, in its order.
+    static QStringList entriesShown(QObject* menu)
+    {
+        QStringList out;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem* entry = menuEntryAt(menu, i);
+            out << (entry ? entry->property("text").toString() : QStringLiteral("(none)"));
+        }
+        return out;
+    }
+    QStringList chatsListed() const
+    {
+        QStringList out;
+        for (int i = 0; i < shell->js(QStringLiteral("chatList.count")).toInt(); ++i)
+            out << shell->js(QStringLiteral("chatList.get(%1).username").arg(i)).toString();
+        return out;
+    }
+    // The entries the menu's list lays out, top to bottom, each right
+    // below the one before.
+    static QStringList entriesLaidOut(QObject* menu)
+    {
+        QStringList out;
+        QQuickItem* list = menu->property("contentItem").value<QQuickItem*>();
+        qreal below = -1;
+        for (int i = 0; list && i < menu->property("count").toInt(); ++i) {
+            QQuickItem* entry = listRowAt(list, i);
+            if (!entry || !entry->isVisible() || (below >= 0 && qAbs(entry->y() - below) > 0.5))
+                break;
+            below = entry->y() + entry->height();
+            out << entry->property("text").toString();
+        }
+        return out;
+    }
+
+private slots:
+    void chatsMenuOpensWithTheChatsAsTheyStand_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("picked");
+        QTest::addColumn<int>("came");
+        // The chats listed: pal, ann and cy; the second or the last picked.
+        for (const char* where : {"lobby", "chat 55", "friends"})
+            for (int picked : {1, 2})
+                for (int came : {1, 2})
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2 picked, %3 came")
+                                                 .arg(where, picked == 1 ? "ann" : "cy")
+                                                 .arg(came == 1 ? "one" : "two")))
+                        << where << picked << came;
+    }
+    // The member picks a chat under a page's Chats while another window of
+    // the program holds the keys (a box of the lobby's, say), so the entry
+    // he picks keeps the focus inside the menu; he comes back to the page;
+    // chats come while the menu is closed; the window takes the keys back,
+    // and he opens the menu again. It opens with the chats as they stand,
+    // one entry each in the chat list's order, laid out one below the
+    // other, and settles: nothing warns (a menu whose list took in the
+    // change late would hand the keys to the entry that stood at that place
+    // before, and the menu and its list would chase them round).
+    void chatsMenuOpensWithTheChatsAsTheyStand()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, picked);
+        QFETCH(int, came);
+        start();
+        openPlaces();
+        shell->call("addChat", {"ann", 56, 0, member(56), kMine, "hi"});
+        shell->call("addChat", {"cy", 57, 0, member(57), kMine, "hello"});
+        QQuickItem* page = where == QLatin1String("friends") ? friendsPage() : place(where);
+        auto backToThePage = [&] {
+            if (where == QLatin1String("friends"))
+                shell->call("moveToFriends", {0});
+            else
+                showPlace(where);
+            return standsInTheWindow(page);
+        };
+        QVERIFY(backToThePage());
+
+        QWindow other;
+        other.resize(100, 100);
+        other.show();
+        other.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QObject* menu = openChatsMenu(page);
+        QVERIFY2(menu, "the Chats menu does not open");
+        QTRY_COMPARE(entriesLaidOut(menu), chatsListed());
+        shell->click(menuEntryAt(menu, picked));
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QTRY_COMPARE(shell->currentPage(), chatPage(55 + picked));
+        QVERIFY(backToThePage());
+        STACK_HOLDS("a chat picked under Chats while another window held the keys");
+
+        for (int k = 0; k < came; ++k)
+            shell->call("addChat", {QStringLiteral("new%1").arg(k), 58 + k, 0, member(58 + k), kMine, "hey"});
+        QCOMPARE(shell->currentPage(), page);
+        other.close();
+        shell->window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(shell->window));
+        const QStringList listed = chatsListed();
+
+        QVERIFY2(openChatsMenu(page) == menu, "the Chats menu does not open again");
+        QCOMPARE(entriesShown(menu), listed);
+        QTRY_COMPARE(entriesLaidOut(menu), listed);
+        // Settled: the frames drawn change nothing.
+        for (int frame = 0; frame < 3; ++frame)
+            QVERIFY(shell->nextFrame());
+        QCOMPARE(entriesLaidOut(menu), listed);
+        QVERIFY(menu->property("opened").toBool());
+        STACK_HOLDS("the Chats menu opened after the chats changed");
     }
 };
 

@@ -55,6 +55,8 @@
 //   fetched the picture a name or a line with markup points to;
 // - a menu of the lobby page he opened stays open while he is on the page
 //   and goes with it when another page takes the window;
+// - the page shown with a chat line holds the keys in it while no box,
+//   picker or menu covers it and the window holds them (outside a wait);
 // and a chat he asked for shows when its grant comes while no other chat
 // page is open and he is on no dialog page (else it waits, listed), and a
 // second grant of a chat makes no second page and moves nobody; a line
@@ -1152,6 +1154,27 @@ private:
             .arg(wrong.join(QStringLiteral(", ")), nameOf(current()));
     }
 
+    // The keys wait in the line of the page shown while nothing covers it:
+    // no box, picker or menu over it, the window holding the keys (a widget
+    // window of the program may have taken them) and no wait under way.
+    QString keysProblem() const
+    {
+        QQuickItem* page = current();
+        QQuickItem* line = page ? page->property("entryLine").value<QQuickItem*>() : nullptr;
+        if (!line || inside || !shell->overlays().isEmpty() || !shell->window->isActive() || line->hasActiveFocus())
+            return QString();
+        for (QObject* popup : popups()) {
+            if (popup->property("visible").toBool())
+                return QString();
+        }
+        QQuickItem* holder = shell->window->activeFocusItem();
+        return QStringLiteral("the keys go to %1, not to the line of %2 (expected: the page shown takes them in its "
+                              "line while nothing covers it)")
+            .arg(holder ? holder->objectName() + QLatin1Char(' ') + QString::fromLatin1(holder->metaObject()->className())
+                        : QStringLiteral("nothing"),
+                 nameOf(page));
+    }
+
     // Everything that must hold after a step. After the member's, both
     // servers have read what the window sent (what the window sends on a
     // server's event is read with his next step).
@@ -1169,7 +1192,8 @@ private:
         // The offscreen platform's word about the widget windows is not
         // the program's.
         warnings.removeAll(QStringLiteral("This plugin does not support propagateSizeHints()"));
-        if (!failOn(stackProblem(*shell, warnings)) || !failOn(dialogProblem()) || !failOn(overlayProblem()))
+        if (!failOn(stackProblem(*shell, warnings)) || !failOn(dialogProblem()) || !failOn(overlayProblem())
+            || !failOn(keysProblem()))
             return false;
         if (trap.touched())
             return fail(QStringLiteral("a page fetched the picture a name or a line with markup points to"));
