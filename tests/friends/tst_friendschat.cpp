@@ -251,8 +251,11 @@ private slots:
         QCOMPARE(chatPageCount(annShell), 1);
         QCOMPARE(chatPageCount(bobShell), 1);
         QQuickItem* annConference = chatPage(annShell, int(kConference), 4);
-        // The page's one pass over its neighbours puts Bob before Ann.
-        QCOMPARE(participants(annConference), (QStringList{"Bob:258:16:12", "Ann:257:16:0", "Cy:259:0:65531"}));
+        // The page's one pass over its neighbours puts Bob before Ann. Cy
+        // joins with no status and the page asks for his; the server's
+        // answer (online) may come in the same poll as his join or later.
+        QTRY_COMPARE_WITH_TIMEOUT(participants(annConference),
+                                  (QStringList{"Bob:258:16:12", "Ann:257:16:0", "Cy:259:16:65531"}), kWaitMs);
         const QString joined = chatLines(annConference).at(2);
         // The joining member's picture is read signed: 65531 shows as 5, in blue.
         QVERIFY2(joined.contains("color:#0000ff;"), qPrintable(joined));
