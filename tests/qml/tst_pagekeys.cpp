@@ -16,16 +16,8 @@ class TestPageKeys : public QObject, private WholeWindowSteps
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_store;
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_store.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_store.path());
-        QmlShell::useSoftwareRendering();
-    }
+    void initTestCase() { QVERIFY(setUpCase()); }
 
     void init() { QVERIFY(startWorld()); }
 

@@ -30,8 +30,6 @@ class TestPagePickers : public QObject, private WholeWindowSteps
     Q_OBJECT
 
 private:
-    QTemporaryDir m_store;
-
     // The entry lines of the pages that have one.
     QHash<QQuickItem*, QString> lines() const
     {
@@ -58,12 +56,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_store.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_store.path());
-        QmlShell::useSoftwareRendering();
-    }
+    void initTestCase() { QVERIFY(setUpCase()); }
 
     void init() { QVERIFY(startWorld()); }
 

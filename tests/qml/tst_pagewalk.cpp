@@ -273,7 +273,6 @@ class TestPageWalk : public QObject, private WholeWindow
     Q_OBJECT
 
 private:
-    QTemporaryDir m_store;
     QStringList warnings;
     // A name or a line with markup points its picture here; no page may
     // fetch it.
@@ -2511,9 +2510,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_store.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_store.path());
-        QmlShell::useSoftwareRendering();
+        QVERIFY(setUpCase());
         installWarningRecorder();
         QVERIFY(trap.listen());
         oddName = QStringLiteral("<b>odd</b>&amp;") + trap.pictureTag();

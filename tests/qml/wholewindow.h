@@ -105,6 +105,19 @@ public:
     StandInSiteModel site;
     // Whether the room's marker member is in the room now.
     bool roomMarkerIn = false;
+    // The test case's own settings folder.
+    QTemporaryDir store;
+
+    // Once, before the first world starts: the settings go to the case's
+    // own folder, and the pages are drawn in software.
+    bool setUpCase()
+    {
+        if (!store.isValid())
+            return false;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+        QmlShell::useSoftwareRendering();
+        return true;
+    }
 
     // The servers up and the member logged in to the friends server, the
     // pages loaded and wired, the room listings shown at rest; not in the
